@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Installs what the project needs on Debian 12, configures and builds.
+#   scripts/setup.sh deps   install packages only
+#   scripts/setup.sh app    build the application (build/)
+#   scripts/setup.sh test   build with sanitizers (build-test/)
+#   scripts/setup.sh bench  build the benchmarks (build-bench/)
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+what="${1:-app}"
+
+packages=(
+  g++ cmake ninja-build pkg-config ccache
+  qt6-base-dev qt6-declarative-dev qt6-charts-dev qt6-pdf-dev qt6-httpserver-dev qt6-svg-dev
+  qt6-qpa-plugins libqt6sql6-sqlite
+  qcoro-qt6-dev qtkeychain-qt6-dev libxlsxwriter-dev libminizip-dev libsqlitecpp-dev libsqlite3-dev
+  libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
+  qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript qml6-module-qtquick
+  qml6-module-qtquick-controls qml6-module-qtquick-templates qml6-module-qtquick-layouts
+  qml6-module-qtquick-window qml6-module-qtquick-dialogs qml6-module-qtquick-shapes
+  qml6-module-qtquick-pdf qml6-module-qtcharts qml6-module-qttest
+  xvfb xauth libgl1-mesa-dri fonts-dejavu-core dbus dbus-x11 gnome-keyring libsecret-1-0
+  python3 python3-openpyxl
+)
+
+install_deps() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  if ! DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/tmp/solvendara-apt.log 2>&1; then
+    # Name the package that failed so the fix is obvious.
+    for p in "${missing[@]}"; do
+      if ! DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "$p" >>/tmp/solvendara-apt.log 2>&1; then
+        echo "setup: could not install package '$p' (see /tmp/solvendara-apt.log)" >&2
+        exit 1
+      fi
+    done
+  fi
+}
+
+jobs="$(nproc 2>/dev/null || echo 2)"
+
+configure_build() {
+  local dir="$1"; shift
+  cmake -S "$here" -B "$here/$dir" -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@"
+  cmake --build "$here/$dir" -j "$jobs"
+}
+
+install_deps
+case "$what" in
+  deps) ;;
+  app) configure_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo ;;
+  test) configure_build build-test -DCMAKE_BUILD_TYPE=Debug -DSOLVENDARA_SANITIZE=ON -DSOLVENDARA_TESTS=ON ;;
+  bench) configure_build build-bench -DCMAKE_BUILD_TYPE=Release -DSOLVENDARA_BENCH=ON ;;
+  *) echo "usage: $0 [deps|app|test|bench]" >&2; exit 2 ;;
+esac

@@ -1,0 +1,302 @@
+#include "data/models/json.h"
+
+#include <QRegularExpression>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace json {
+
+Json parse(const QByteArray& bytes)
+{
+    return Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+}
+
+QByteArray dump(const Json& value)
+{
+    const std::string s = value.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return QByteArray(s.data(), qsizetype(s.size()));
+}
+
+namespace {
+QString realText(double d)
+{
+    if (std::isnan(d))
+        return QStringLiteral("NaN");
+    if (std::isinf(d))
+        return d > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, d);
+    QString s = QString::fromLatin1(buf, int(res.ptr - buf));
+    // A whole real keeps its ".0", so it stays told apart from an integer.
+    if (!s.contains(QLatin1Char('.')) && !s.contains(QLatin1Char('e')))
+        s += QStringLiteral(".0");
+    return s;
+}
+}  // namespace
+
+QString textForm(const Json& v)
+{
+    switch (v.type()) {
+    case Json::value_t::string:
+        return QString::fromStdString(v.get_ref<const std::string&>());
+    case Json::value_t::boolean:
+        return v.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+    case Json::value_t::number_integer:
+        return QString::number(v.get<qint64>());
+    case Json::value_t::number_unsigned:
+        return QString::number(v.get<quint64>());
+    case Json::value_t::number_float:
+        return realText(v.get<double>());
+    case Json::value_t::null:
+    case Json::value_t::discarded:
+        return QStringLiteral("null");
+    default:
+        return QString::fromUtf8(dump(v));
+    }
+}
+
+}  // namespace json
+
+QString dateOnly(const QDate& d)
+{
+    if (!d.isValid())
+        return QString();
+    const int y = d.year();
+    QString year = QString::number(std::abs(y)).rightJustified(4, QLatin1Char('0'));
+    if (y < 0)
+        year.prepend(QLatin1Char('-'));
+    return year + QLatin1Char('-') + QString::number(d.month()).rightJustified(2, QLatin1Char('0')) + QLatin1Char('-')
+           + QString::number(d.day()).rightJustified(2, QLatin1Char('0'));
+}
+
+QString dateOnly(const QDateTime& dt)
+{
+    return dateOnly(dt.date());
+}
+
+JsonRead::JsonRead(const Json& object) : m_object(object) {}
+
+const Json* JsonRead::value(std::string_view key) const
+{
+    if (!m_object.is_object())
+        return nullptr;
+    auto it = m_object.find(key);
+    if (it != m_object.end())
+        return &*it;
+    const QString wanted = QString::fromUtf8(key.data(), qsizetype(key.size())).toLower();
+    for (auto i = m_object.begin(); i != m_object.end(); ++i) {
+        if (QString::fromStdString(i.key()).toLower() == wanted)
+            return &i.value();
+    }
+    return nullptr;
+}
+
+QString JsonRead::str(std::string_view key, const QString& fallback) const
+{
+    const Json* v = value(key);
+    if (v == nullptr || v->is_null())
+        return fallback;
+    return json::textForm(*v);
+}
+
+std::optional<QString> JsonRead::strOrNull(std::string_view key) const
+{
+    const Json* v = value(key);
+    if (v == nullptr || v->is_null())
+        return std::nullopt;
+    QString s = json::textForm(*v);
+    if (s.isEmpty())
+        return std::nullopt;
+    return s;
+}
+
+namespace {
+std::optional<qint64> parseIntText(const QString& text)
+{
+    const QString t = text.trimmed();
+    bool ok = false;
+    const qint64 n = t.toLongLong(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return n;
+}
+
+std::optional<double> parseRealText(const QString& text)
+{
+    const QString t = text.trimmed();
+    // Only decimal forms: "NaN", "inf" and "Infinity" are not numbers here.
+    static const QRegularExpression decimal(QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)"));
+    if (!decimal.match(t).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double d = t.toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        return std::nullopt;
+    return d;
+}
+
+std::optional<qint64> truncateReal(double d)
+{
+    // Casting a non-finite or out-of-range real to an integer is undefined: refuse it.
+    if (!std::isfinite(d))
+        return std::nullopt;
+    const double t = std::trunc(d);
+    if (t < -9223372036854775808.0 || t >= 9223372036854775808.0)
+        return std::nullopt;
+    return static_cast<qint64>(t);
+}
+}  // namespace
+
+std::optional<qint64> JsonRead::toInteger(const Json& v)
+{
+    switch (v.type()) {
+    case Json::value_t::number_integer:
+        return v.get<qint64>();
+    case Json::value_t::number_unsigned: {
+        const quint64 u = v.get<quint64>();
+        if (u > quint64(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        return qint64(u);
+    }
+    case Json::value_t::number_float:
+        return truncateReal(v.get<double>());
+    case Json::value_t::null:
+    case Json::value_t::discarded:
+    case Json::value_t::boolean:
+        return std::nullopt;
+    default:
+        return parseIntText(json::textForm(v));
+    }
+}
+
+std::optional<double> JsonRead::toNumber(const Json& v)
+{
+    switch (v.type()) {
+    case Json::value_t::number_integer:
+        return double(v.get<qint64>());
+    case Json::value_t::number_unsigned:
+        return double(v.get<quint64>());
+    case Json::value_t::number_float: {
+        const double d = v.get<double>();
+        if (!std::isfinite(d))
+            return std::nullopt;
+        return d;
+    }
+    case Json::value_t::null:
+    case Json::value_t::discarded:
+        return std::nullopt;
+    default:
+        return parseRealText(json::textForm(v));
+    }
+}
+
+qint64 JsonRead::integer(std::string_view key, qint64 fallback) const
+{
+    const Json* v = value(key);
+    if (v == nullptr)
+        return fallback;
+    return toInteger(*v).value_or(fallback);
+}
+
+std::optional<qint64> JsonRead::intOrNull(std::string_view key) const
+{
+    const Json* v = value(key);
+    if (v == nullptr)
+        return std::nullopt;
+    return toInteger(*v);
+}
+
+double JsonRead::number(std::string_view key, double fallback) const
+{
+    const Json* v = value(key);
+    if (v == nullptr)
+        return fallback;
+    return toNumber(*v).value_or(fallback);
+}
+
+std::optional<double> JsonRead::numberOrNull(std::string_view key) const
+{
+    const Json* v = value(key);
+    if (v == nullptr)
+        return std::nullopt;
+    return toNumber(*v);
+}
+
+bool JsonRead::flag(std::string_view key, bool fallback) const
+{
+    const Json* v = value(key);
+    if (v == nullptr)
+        return fallback;
+    if (v->is_boolean())
+        return v->get<bool>();
+    if (v->is_string())
+        return json::textForm(*v).compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+    return fallback;
+}
+
+QStringList JsonRead::strings(std::string_view key) const
+{
+    QStringList out;
+    const Json* v = value(key);
+    if (v == nullptr || !v->is_array())
+        return out;
+    for (const Json& item : *v)
+        out.append(json::textForm(item));
+    return out;
+}
+
+Json JsonRead::obj(std::string_view key) const
+{
+    const Json* v = value(key);
+    if (v != nullptr && v->is_object())
+        return *v;
+    return Json::object();
+}
+
+std::optional<Json> JsonRead::objOrNull(std::string_view key) const
+{
+    const Json* v = value(key);
+    if (v != nullptr && v->is_object())
+        return *v;
+    return std::nullopt;
+}
+
+std::optional<QDateTime> JsonRead::parseDate(const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral(
+        R"(^([+-]?\d{4,6})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:[.,]\d+)?)?\s?(?:Z|z|[+-]\d{2}(?::?\d{2})?)?)?$)"));
+    const auto m = re.match(text.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    if (!d.isValid())
+        return std::nullopt;
+    int hour = 0;
+    int minute = 0;
+    if (m.capturedLength(4) > 0) {
+        hour = m.captured(4).toInt();
+        minute = m.captured(5).toInt();
+        const int second = m.capturedLength(6) > 0 ? m.captured(6).toInt() : 0;
+        if (hour > 23 || minute > 59 || second > 59)
+            return std::nullopt;
+    }
+    return QDateTime(d, QTime(hour, minute), Qt::LocalTime);
+}
+
+std::optional<QDateTime> JsonRead::dateOrNull(std::string_view key) const
+{
+    const Json* v = value(key);
+    if (v == nullptr || v->is_null())
+        return std::nullopt;
+    return parseDate(json::textForm(*v));
+}
+
+QDateTime JsonRead::date(std::string_view key) const
+{
+    auto d = dateOrNull(key);
+    if (d)
+        return *d;
+    return QDateTime(QDate(1900, 1, 1), QTime(0, 0), Qt::LocalTime);
+}

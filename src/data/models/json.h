@@ -1,0 +1,95 @@
+#pragma once
+// The project's one JSON value type. nlohmann's ordered_json keeps object keys in the
+// order of the text both when reading and writing: the lenient key rule depends on the
+// order of the server's text, and request bodies are written with their keys in a fixed order.
+#include <nlohmann/json.hpp>
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+using Json = nlohmann::ordered_json;
+
+namespace json {
+
+inline std::string toStd(const QString& s) { return s.toStdString(); }
+inline QString toQ(const std::string& s) { return QString::fromStdString(s); }
+
+// Parses text; anything that is not JSON gives a discarded value (is_discarded()).
+Json parse(const QByteArray& bytes);
+QByteArray dump(const Json& value);
+
+// The text form of a value: a text as is, 12 as "12", 2.5 as "2.5", 2.0 as "2.0",
+// true as "true", null as "null", objects and arrays as compact JSON.
+QString textForm(const Json& value);
+
+// A JSON text, or null when the optional is empty.
+inline Json orNull(const std::optional<QString>& s) { return s ? Json(s->toStdString()) : Json(nullptr); }
+template <typename T>
+Json orNull(const std::optional<T>& v) { return v ? Json(*v) : Json(nullptr); }
+
+}  // namespace json
+
+// The one writer of dates: "yyyy-MM-dd", the year padded to at least four digits,
+// taken from the date-time as it is (local gives local, UTC gives UTC).
+QString dateOnly(const QDateTime& date);
+QString dateOnly(const QDate& date);
+
+// Lenient readers over one JSON object: a missing key, a null, a value of another kind or a
+// key in another letter case gives a default, never an error.
+class JsonRead {
+public:
+    explicit JsonRead(const Json& object);
+    JsonRead(Json&&) = delete;  // it reads through a reference: keep the object alive
+
+    // Exact key first (even when its value is null), else the first key that matches
+    // without regard to case, in the order of the text; nullptr when there is none.
+    const Json* value(std::string_view key) const;
+
+    QString str(std::string_view key, const QString& fallback = QString()) const;
+    std::optional<QString> strOrNull(std::string_view key) const;
+    qint64 integer(std::string_view key, qint64 fallback = 0) const;
+    std::optional<qint64> intOrNull(std::string_view key) const;
+    double number(std::string_view key, double fallback = 0.0) const;
+    std::optional<double> numberOrNull(std::string_view key) const;
+    bool flag(std::string_view key, bool fallback = false) const;
+    QStringList strings(std::string_view key) const;
+    Json obj(std::string_view key) const;
+    std::optional<Json> objOrNull(std::string_view key) const;
+    std::optional<QDateTime> dateOrNull(std::string_view key) const;
+    QDateTime date(std::string_view key) const;
+
+    // Each object item of an array read by fromJson, in order; other items are skipped.
+    template <typename F>
+    auto list(std::string_view key, F fromJson) const -> QList<decltype(fromJson(std::declval<const Json&>()))>
+    {
+        QList<decltype(fromJson(std::declval<const Json&>()))> out;
+        const Json* v = value(key);
+        if (v == nullptr || !v->is_array())
+            return out;
+        for (const Json& item : *v) {
+            if (item.is_object())
+                out.append(fromJson(item));
+        }
+        return out;
+    }
+
+    const Json& object() const { return m_object; }
+
+    // The readers' rules on a bare value, for callers that already hold it.
+    static std::optional<qint64> toInteger(const Json& v);
+    static std::optional<double> toNumber(const Json& v);
+    // The ISO-8601 date or date-time grammar of the readers; the result keeps minutes,
+    // drops seconds and the zone (without conversion) and is local time.
+    static std::optional<QDateTime> parseDate(const QString& text);
+
+private:
+    const Json& m_object;
+};
