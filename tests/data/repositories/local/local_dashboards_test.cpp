@@ -2,6 +2,8 @@
 
 #include <QLocale>
 
+#include <cmath>
+
 namespace {
 
 // A tile as one line, so a whole row of tiles compares at once:
@@ -47,9 +49,9 @@ protected:
         LocalReportTest::TearDown();
     }
 
-    MainDashboard main() { return runTask(repo()->mainDashboard()); }
-    GivingDashboard giving() { return runTask(repo()->givingDashboard()); }
-    MembershipDashboard membership() { return runTask(repo()->membershipDashboard()); }
+    MainDashboard main() { return runTask(fresh()->mainDashboard()); }
+    GivingDashboard giving() { return runTask(fresh()->givingDashboard()); }
+    MembershipDashboard membership() { return runTask(fresh()->membershipDashboard()); }
 };
 
 TEST_F(LocalDashboardsTest, EmptyChurchShowsZerosWithExactTexts)
@@ -117,7 +119,7 @@ TEST_F(LocalDashboardsTest, MonthCountsPostedGiftsUpToTodayOnly)
 
     const MainDashboard m = main();
     EXPECT_EQ(line(m.kpis.at(0)), QStringLiteral("Giving this month | KES 1,500 | vs KES 400 same period last month | 275 | positive"));
-    EXPECT_EQ(m.kpis.at(1).value, QStringLiteral("KES 3,700"));  // the year to today: 1,500 + 2,000 + 400 + 800
+    EXPECT_EQ(m.kpis.at(1).value, QStringLiteral("KES 4,700"));  // the year to today: 1,500 + 2,000 + 400 + 800
     EXPECT_EQ(m.kpis.at(2).value, QStringLiteral("1"));
     EXPECT_EQ(points(m.monthlyGiving).mid(8), (QStringList{"Dec 25=5000.00", "Jan 26=0.00", "Feb 26=3200.00", "Mar 26=1800.00"}));
 }
@@ -190,7 +192,7 @@ TEST_F(LocalDashboardsTest, ChangeAndToneFollowTheComparison)
             gift("2026-02-02", c.lastMonth);
         const Kpi k = main().kpis.at(0);
         EXPECT_EQ(k.changePercent ? QString::number(*k.changePercent) : QStringLiteral("-"), QString::fromLatin1(c.change));
-        if (k.changePercent)
+        if (k.changePercent && *k.changePercent == 0)
             EXPECT_FALSE(std::signbit(*k.changePercent));
         EXPECT_EQ(k.tone, QString::fromLatin1(c.tone));
     }
@@ -250,11 +252,12 @@ TEST_F(LocalDashboardsTest, GivingByFundAndRecentGifts)
     sql().exec("DELETE FROM contributions WHERE is_anonymous = 1");
     const QList<RecentGift> recent = main().recentContributions;
     ASSERT_EQ(recent.size(), 4);
-    EXPECT_EQ(recent.at(2).giver, QStringLiteral("VISITOR"));
-    EXPECT_EQ(recent.at(3).giver, QStringLiteral("JANE A WANJIRU"));
-    EXPECT_EQ(recent.at(3).funds, QStringLiteral("TITHE, OFFERINGS"));
-    EXPECT_EQ(recent.at(3).amount, 150.0);
-    EXPECT_EQ(recent.at(3).currency, QStringLiteral("KES"));
+    EXPECT_EQ(recent.at(1).giver, QStringLiteral("VISITOR"));
+    EXPECT_EQ(recent.at(2).giver, QStringLiteral("JANE A WANJIRU"));
+    EXPECT_EQ(recent.at(2).funds, QStringLiteral("TITHE, OFFERINGS"));
+    EXPECT_EQ(recent.at(2).amount, 150.0);
+    EXPECT_EQ(recent.at(2).currency, QStringLiteral("KES"));
+    EXPECT_EQ(recent.at(3).date, midnight(2025, 12, 31));
 }
 
 TEST_F(LocalDashboardsTest, BirthdaysOfTheNextTwoWeeks)

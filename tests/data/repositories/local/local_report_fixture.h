@@ -1,43 +1,20 @@
 #pragma once
-// A church file on a fixed day, with rows written straight into its tables, for the
-// dashboards and export tables that only read them.
-#include "../../local/local_db_fixture.h"
-#include "data/repositories/local_church_repository.h"
-#include "fixed_clock.h"
+// Rows written straight into the church file's tables, for the dashboards and export
+// tables that only read them.
+#include "local_repo_fixture.h"
 
 #include <QVariant>
 
+#include <functional>
 #include <initializer_list>
-#include <memory>
 #include <utility>
 
-class LocalReportTest : public LocalDbTest {
+class LocalReportTest : public LocalRepoTest {
 protected:
     using Values = std::initializer_list<std::pair<const char*, QVariant>>;
 
-    void SetUp() override
-    {
-        LocalDbTest::SetUp();
-        m_db = open(QStringLiteral("grace"));
-    }
-
-    // A new repository, so its lookup cache sees the lookups as they are now.
-    std::unique_ptr<LocalChurchRepository> repo(QString userName = QStringLiteral("clerk@grace"))
-    {
-        return std::make_unique<LocalChurchRepository>(m_db, std::move(userName), LocalChurchRepository::DocumentDownload{}, clock);
-    }
-
-    SQLite::Database& sql() { return m_db->db(); }
-
-    qint64 lookupId(const char* kind, const char* code)
-    {
-        SQLite::Statement q(sql(), "SELECT id FROM lookups WHERE kind = ? AND code = ?");
-        q.bind(1, kind);
-        q.bind(2, code);
-        if (!q.executeStep())
-            throw std::logic_error(std::string("no lookup ") + kind + "/" + code);
-        return q.getColumn(0).getInt64();
-    }
+    // A new repository each time, so its lookup cache sees the lookups as they are now.
+    std::unique_ptr<LocalChurchRepository> fresh() const { return repository(QString::fromLatin1(adminName)); }
 
     // Inserts a row; synced tables get their sync id and time stamps.
     qint64 insert(const char* table, Values values)
@@ -129,9 +106,6 @@ protected:
         sql().exec("PRAGMA foreign_keys = ON");
     }
 
-    std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>(2026, 3, 15);
-
 private:
-    std::shared_ptr<LocalDatabase> m_db;
     int m_receipts = 0;
 };
