@@ -164,6 +164,10 @@ public:
     // The pledges a member added, or none.
     const QList<Pledge>* extraPledgesOf(qint64 memberId) const;
 
+    // The contribution status filter: "posted", "draft", "voided" (refunded too) or anything
+    // else for every gift.
+    static bool passesStatus(const DemoGift& gift, const QString& filter);
+
     // A new transaction reference: "S" and nine characters drawn from the generator.
     QString reference();
 

@@ -26,7 +26,8 @@ QCoro::Task<Me> DemoChurchRepository::me()
 QCoro::Task<QList<AppUser>> DemoChurchRepository::users()
 {
     co_await answer();
-    co_return m_church->users;
+    // A copy: QCoro's co_return moves from a non-const lvalue.
+    co_return QList<AppUser>(m_church->users);
 }
 
 QCoro::Task<QList<AppRole>> DemoChurchRepository::roles()

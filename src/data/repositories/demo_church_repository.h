@@ -77,7 +77,10 @@ public:
     QCoro::Task<std::optional<QByteArray>> sermonCover(Sermon s) override;
 
 private:
+    friend struct DemoStoreAccess;  // the tests' way to the church behind the operations
+
     // Every operation starts with `co_await answer();` and then does all its work at once.
+    // It co_returns copies of stored lists: QCoro's co_return moves from a non-const lvalue.
     DemoAnswerDelay::Awaiter answer() const { return m_delay.turn(); }
 
     std::unique_ptr<DemoChurch> m_church;

@@ -73,6 +73,17 @@ void takeStatus(const DemoChurch& church, DemoGift& gift, bool post)
 
 }  // namespace
 
+bool DemoChurch::passesStatus(const DemoGift& gift, const QString& filter)
+{
+    if (filter == ContributionStatusFilter::posted)
+        return gift.status == ContributionStatusKind::posted;
+    if (filter == ContributionStatusFilter::draft)
+        return gift.status == ContributionStatusKind::draft;
+    if (filter == ContributionStatusFilter::voided)
+        return gift.status == ContributionStatusKind::voided || gift.status == ContributionStatusKind::refunded;
+    return true;
+}
+
 ContributionDetail DemoChurch::detail(const DemoGift& gift) const
 {
     const DemoMember* member = memberOf(gift);
@@ -109,14 +120,7 @@ QCoro::Task<Paged<ContributionSummary>> DemoChurchRepository::contributions(std:
     const QString q = search.value_or(QString()).trimmed().toUpper();
     QList<const DemoGift*> found;
     for (const DemoGift& gift : church.gifts) {
-        bool passes = true;
-        if (status == ContributionStatusFilter::posted)
-            passes = gift.status == ContributionStatusKind::posted;
-        else if (status == ContributionStatusFilter::draft)
-            passes = gift.status == ContributionStatusKind::draft;
-        else if (status == ContributionStatusFilter::voided)
-            passes = gift.status == ContributionStatusKind::voided || gift.status == ContributionStatusKind::refunded;
-        if (!passes)
+        if (!DemoChurch::passesStatus(gift, status))
             continue;
         if (!q.isEmpty() && !gift.number.contains(q) && !church.giverName(gift).contains(q) && !gift.reference.value_or(QString()).contains(q))
             continue;
