@@ -244,13 +244,19 @@ QString DemoChurch::numbered(const QString& prefix, int year, qint64 id)
     return prefix + QLatin1Char('/') + QString::number(year) + QLatin1Char('/') + QString::number(id).rightJustified(6, QLatin1Char('0'));
 }
 
-QString DemoChurch::normalizePhone(const std::optional<QString>& phone)
+QString DemoChurch::digitsOf(const QString& text)
 {
     QString digits;
-    for (const QChar ch : phone.value_or(QString())) {
+    for (const QChar ch : text) {
         if (ch >= QLatin1Char('0') && ch <= QLatin1Char('9'))
             digits += ch;
     }
+    return digits;
+}
+
+QString DemoChurch::normalizePhone(const std::optional<QString>& phone)
+{
+    const QString digits = digitsOf(phone.value_or(QString()));
     if (digits.isEmpty() || digits.startsWith(QStringLiteral("254")))
         return digits;
     if (digits.startsWith(QLatin1Char('0')))

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -164,6 +165,19 @@ public:
     // The pledges a member added, or none.
     const QList<Pledge>* extraPledgesOf(qint64 memberId) const;
 
+    // One page of records as their summaries, with the count of all of them.
+    template <typename Summary, typename Record>
+    Paged<Summary> page(const QList<const Record*>& found, int skip, int take) const
+    {
+        Paged<Summary> page;
+        page.total = found.size();
+        const qsizetype from = std::clamp<qsizetype>(skip, 0, found.size());
+        const qsizetype to = from + std::clamp<qsizetype>(take, 0, found.size() - from);
+        for (qsizetype k = from; k < to; ++k)
+            page.items << summary(*found[k]);
+        return page;
+    }
+
     // The contribution status filter: "posted", "draft", "voided" (refunded too) or anything
     // else for every gift.
     static bool passesStatus(const DemoGift& gift, const QString& filter);
@@ -171,6 +185,8 @@ public:
     // A new transaction reference: "S" and nine characters drawn from the generator.
     QString reference();
 
+    // The decimal digits of a text, in order.
+    static QString digitsOf(const QString& text);
     // Digits only, in the "254" form where the number allows it.
     static QString normalizePhone(const std::optional<QString>& phone);
     // prefix/year/six-digit id; a longer id is written whole.

@@ -127,14 +127,7 @@ QCoro::Task<Paged<ContributionSummary>> DemoChurchRepository::contributions(std:
         found << &gift;
     }
     std::stable_sort(found.begin(), found.end(), [](const DemoGift* a, const DemoGift* b) { return a->date > b->date; });
-
-    Paged<ContributionSummary> page;
-    page.total = found.size();
-    const qsizetype from = std::clamp<qsizetype>(skip, 0, found.size());
-    const qsizetype to = std::min<qsizetype>(from + kPage, found.size());
-    for (qsizetype k = from; k < to; ++k)
-        page.items << church.summary(*found[k]);
-    co_return page;
+    co_return church.page<ContributionSummary>(found, skip, kPage);
 }
 
 QCoro::Task<ContributionDetail> DemoChurchRepository::contribution(qint64 id)

@@ -130,11 +130,7 @@ QCoro::Task<Paged<MemberSummary>> DemoChurchRepository::members(QString filter, 
     const DemoChurch& church = *m_church;
     QList<const DemoMember*> found;
     const QString q = search.value_or(QString()).trimmed().toUpper();
-    QString digits;
-    for (const QChar ch : q) {
-        if (ch >= QLatin1Char('0') && ch <= QLatin1Char('9'))
-            digits += ch;
-    }
+    const QString digits = DemoChurch::digitsOf(q);
     for (const DemoMember& m : church.members) {
         const bool passes = filter == MemberFilter::visitors ? m.membershipType.code == DemoCode::visitor
                             : filter == MemberFilter::all    ? true
@@ -146,14 +142,7 @@ QCoro::Task<Paged<MemberSummary>> DemoChurchRepository::members(QString filter, 
         found << &m;
     }
     std::stable_sort(found.begin(), found.end(), [](const DemoMember* a, const DemoMember* b) { return a->fullName() < b->fullName(); });
-
-    Paged<MemberSummary> page;
-    page.total = found.size();
-    const qsizetype from = std::clamp<qsizetype>(skip, 0, found.size());
-    const qsizetype to = from + std::clamp<qsizetype>(take, 0, found.size() - from);
-    for (qsizetype k = from; k < to; ++k)
-        page.items << church.summary(*found[k]);
-    co_return page;
+    co_return church.page<MemberSummary>(found, skip, take);
 }
 
 QCoro::Task<MemberDetail> DemoChurchRepository::member(qint64 id)
