@@ -103,8 +103,9 @@ TEST_F(DemoMembersTest, SearchMatchesNameNumberAndLongEnoughPhoneDigits)
     for (const Case& c : cases) {
         const Paged<MemberSummary> page = find("active", c.search);
         EXPECT_EQ(page.total, c.total < 0 ? 46 : c.total) << c.search.value_or("(none)").toStdString();
-        if (c.total == 1 && page.total == 1)
+        if (c.total == 1 && page.total == 1) {
             EXPECT_EQ(page.items[0].id, 49);
+        }
     }
     // A seeded member is found by the digits of their phone after "254".
     const DemoMember& seeded = church().members[0];

@@ -126,8 +126,9 @@ TEST(DemoSeedTest, MembersFollowTheirRules)
         EXPECT_GE(joinedDaysAgo, 20);
         EXPECT_LT(joinedDaysAgo, 1820);
         EXPECT_EQ(m.baptismDate.has_value(), m.isBaptized);
-        if (m.isBaptized)
+        if (m.isBaptized) {
             EXPECT_EQ(m.baptismDate, m.joinDate.addDays(i + 30));
+        }
         if (m.membershipType.code == QLatin1String("VISITOR"))
             visitors << m.id;
         if (m.memberStatus.code == QLatin1String("INACTIVE"))
@@ -166,8 +167,9 @@ TEST(DemoSeedTest, InactiveMembersJoinNoGroupAndGroupsAreLedByTheirFirstMember)
             const DemoMember& m = c.memberById(g.members[k].memberId);
             EXPECT_TRUE(m.isActive()) << g.name.toStdString() << " has " << m.id;
             EXPECT_EQ(g.members[k].role, k == 0 ? QStringLiteral("LEADER") : k == 1 ? QStringLiteral("SECRETARY") : QStringLiteral("MEMBER"));
-            if (k > 0)
+            if (k > 0) {
                 EXPECT_LT(g.members[k - 1].memberId, m.id);
+            }
         }
     }
     // WORSHIP takes the active members with (3 + id) mod 5 = 0: 2, 7, 12 …
