@@ -319,8 +319,6 @@ QCoro::Task<QByteArray> LocalChurchRepository::documentContent(ChurchDocument d)
     const DocumentDownload download = m_downloadDocument;
     const std::shared_ptr<LocalDatabase> database = m_database;
     const QByteArray downloaded = co_await download(stored->value(QStringLiteral("sync_id")).toString());
-    if (downloaded.isEmpty())
-        co_return downloaded;  // nothing to keep: the next call asks the server again
     // Only the bytes: a fetched file is not a local change the sync should send back.
     writing([&] {
         SQLite::Statement update(database->db(), "UPDATE documents SET content = ? WHERE id = ?");

@@ -561,6 +561,22 @@ TEST_F(LocalDocumentsTest, DownloadsAMissingOrEmptyFileOnceAndStoresItWithoutMar
     }
 }
 
+// The repository is rebuilt whenever the data changes, which may happen while a file is
+// still coming down.
+TEST_F(LocalDocumentsTest, ADownloadOutlivesTheRepositoryThatStartedIt)
+{
+    repo = repository(clerkName, [](QString) -> QCoro::Task<QByteArray> {
+        co_await QCoro::sleepFor(5ms);
+        co_return QByteArray("%PDF-1.7 letter");
+    });
+    const qint64 id = fromServer("NULL");
+
+    QCoro::Task<QByteArray> download = repo->documentContent(ChurchDocument{.id = id});
+    repo.reset();
+    EXPECT_EQ(runTask(std::move(download)), QByteArray("%PDF-1.7 letter"));
+    EXPECT_EQ(value("SELECT content FROM documents").toByteArray(), QByteArray("%PDF-1.7 letter"));
+}
+
 TEST_F(LocalDocumentsTest, AFailedDownloadReachesTheCallerUnchangedAndStoresNothing)
 {
     repo = repository(clerkName, [](QString) -> QCoro::Task<QByteArray> {
