@@ -273,6 +273,8 @@ private:
     // Throws when the service date lies more than the allowed window ahead.
     void checkServiceDate(const QDateTime& date) const;
     Columns serviceValues(const NewService& s) const;
+    // Deletes one synced-table row in its own transaction, recording it when the server has it.
+    void deleteById(const QString& table, qint64 id, const QString& notFoundMessage) const;
 
     // ---- Sermons and documents (local_content.cpp) ----
 

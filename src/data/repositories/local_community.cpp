@@ -1,6 +1,7 @@
 #include "data/repositories/local_church_repository.h"
 
 #include "data/local/local_database.h"
+#include "data/repositories/local_row_values.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -22,22 +23,6 @@ const QString duplicateService = QStringLiteral("This service has already been r
 
 // How far ahead a service may be dated: 30 days.
 constexpr qint64 serviceWindowSeconds = 30 * 24 * 60 * 60;
-
-std::optional<QString> text(const QVariant& v)
-{
-    if (v.isNull())
-        return std::nullopt;
-    return v.toString();
-}
-
-std::optional<qint64> integer(const QVariant& v)
-{
-    if (v.isNull())
-        return std::nullopt;
-    return v.toLongLong();
-}
-
-QVariant orNull(const std::optional<QString>& v) { return v ? QVariant(*v) : QVariant(); }
 
 QString checkedGroupName(const NewGroup& g)
 {
@@ -78,13 +63,13 @@ QCoro::Task<QList<ChurchGroup>> LocalChurchRepository::groups()
         for (const Row& r : rows) {
             const bool hasLeader = !r.value(QStringLiteral("leader_id")).isNull();
             out.append(ChurchGroup{.id = r.value(QStringLiteral("id")).toLongLong(),
-                                   .description = text(r.value(QStringLiteral("description"))),
-                                   .meetingTime = text(r.value(QStringLiteral("meeting_time"))),
+                                   .description = textOrNone(r.value(QStringLiteral("description"))),
+                                   .meetingTime = textOrNone(r.value(QStringLiteral("meeting_time"))),
                                    .name = r.value(QStringLiteral("name")).toString(),
-                                   .type = name(integer(r.value(QStringLiteral("type_id")))),
+                                   .type = name(integerOrNone(r.value(QStringLiteral("type_id")))),
                                    .leader = hasLeader ? std::optional<QString>(fullName(r, QStringLiteral("l_"))) : std::nullopt,
-                                   .meetingDay = text(r.value(QStringLiteral("meeting_day"))),
-                                   .meetingLocation = text(r.value(QStringLiteral("meeting_location"))),
+                                   .meetingDay = textOrNone(r.value(QStringLiteral("meeting_day"))),
+                                   .meetingLocation = textOrNone(r.value(QStringLiteral("meeting_location"))),
                                    .memberCount = r.value(QStringLiteral("member_count")).toLongLong()});
         }
         return out;
@@ -101,8 +86,8 @@ QCoro::Task<QList<GroupMember>> LocalChurchRepository::groupMembers(qint64 group
         for (const Row& r : rows) {
             out.append(GroupMember{.memberId = r.value(QStringLiteral("id")).toLongLong(),
                                    .fullName = fullName(r),
-                                   .phone = text(r.value(QStringLiteral("phone"))),
-                                   .role = name(integer(r.value(QStringLiteral("role_id")))),
+                                   .phone = textOrNone(r.value(QStringLiteral("phone"))),
+                                   .role = name(integerOrNone(r.value(QStringLiteral("role_id")))),
                                    .joinedOn = date(r.value(QStringLiteral("joined_on"))).value_or(today())});
         }
         return out;
@@ -229,6 +214,14 @@ QCoro::Task<void> LocalChurchRepository::addGroupMember(ChurchGroup group, Membe
     co_return;
 }
 
+void LocalChurchRepository::deleteById(const QString& table, qint64 id, const QString& notFoundMessage) const
+{
+    row(table, id, notFoundMessage);
+    SQLite::Transaction transaction(db());
+    deleteRows(transaction, table, {id});
+    transaction.commit();
+}
+
 // ---- services ----
 
 void LocalChurchRepository::checkServiceDate(const QDateTime& date) const
@@ -260,9 +253,9 @@ QCoro::Task<QList<ChurchService>> LocalChurchRepository::services(int take)
             ChurchService s{.id = r.value(QStringLiteral("id")).toLongLong(),
                             .newConverts = r.value(QStringLiteral("new_converts")).toLongLong(),
                             .date = date(r.value(QStringLiteral("date"))).value_or(today()),
-                            .serviceType = name(integer(r.value(QStringLiteral("service_type_id")))).value_or(QStringLiteral("Service")),
-                            .theme = text(r.value(QStringLiteral("theme"))),
-                            .preacher = text(r.value(QStringLiteral("preacher"))),
+                            .serviceType = name(integerOrNone(r.value(QStringLiteral("service_type_id")))).value_or(QStringLiteral("Service")),
+                            .theme = textOrNone(r.value(QStringLiteral("theme"))),
+                            .preacher = textOrNone(r.value(QStringLiteral("preacher"))),
                             .men = r.value(QStringLiteral("men")).toLongLong(),
                             .women = r.value(QStringLiteral("women")).toLongLong(),
                             .youth = r.value(QStringLiteral("youth")).toLongLong(),
@@ -317,11 +310,6 @@ QCoro::Task<void> LocalChurchRepository::updateService(ChurchService existing, N
 
 QCoro::Task<void> LocalChurchRepository::deleteService(ChurchService s)
 {
-    writing([&] {
-        row(servicesTable, s.id, NotFoundText::service);
-        SQLite::Transaction transaction(db());
-        deleteRows(transaction, servicesTable, {s.id});
-        transaction.commit();
-    });
+    writing([&] { deleteById(servicesTable, s.id, NotFoundText::service); });
     co_return;
 }

@@ -2,6 +2,7 @@
 
 #include "core/config/video_site.h"
 #include "data/local/local_database.h"
+#include "data/repositories/local_row_values.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -46,22 +47,6 @@ QString videoLinkMessage()
         .arg(VideoSite::mainHost, VideoSite::shortLinkHost);
 }
 
-std::optional<QString> text(const QVariant& v)
-{
-    if (v.isNull())
-        return std::nullopt;
-    return v.toString();
-}
-
-std::optional<qint64> integer(const QVariant& v)
-{
-    if (v.isNull())
-        return std::nullopt;
-    return v.toLongLong();
-}
-
-QVariant orNull(const std::optional<QString>& v) { return v ? QVariant(*v) : QVariant(); }
-
 // The stored default is 1, so only an explicit 0 hides a sermon.
 bool published(const QVariant& v) { return v.isNull() || v.toLongLong() == 1; }
 
@@ -98,23 +83,23 @@ std::optional<LocalChurchRepository::Lookup> LocalChurchRepository::chosenLookup
 
 Sermon LocalChurchRepository::sermon(const Row& r, bool withNotes) const
 {
-    const Lookup* type = lookup(integer(r.value(QStringLiteral("type_id"))));
-    const Lookup* topic = lookup(integer(r.value(QStringLiteral("topic_id"))));
+    const Lookup* type = lookup(integerOrNone(r.value(QStringLiteral("type_id"))));
+    const Lookup* topic = lookup(integerOrNone(r.value(QStringLiteral("topic_id"))));
     return Sermon{.id = r.value(QStringLiteral("id")).toLongLong(),
-                  .syncId = text(r.value(QStringLiteral("sync_id"))),
+                  .syncId = textOrNone(r.value(QStringLiteral("sync_id"))),
                   .title = r.value(QStringLiteral("title")).toString(),
                   .type = type != nullptr ? type->name : QStringLiteral("SERMON"),
                   .typeCode = type != nullptr ? type->code : std::nullopt,
                   .isDevotional = type != nullptr && type->flag("isDevotional"),
                   .topic = topic != nullptr ? std::optional<QString>(topic->name) : std::nullopt,
                   .topicCode = topic != nullptr ? topic->code : std::nullopt,
-                  .speaker = text(r.value(QStringLiteral("speaker"))),
+                  .speaker = textOrNone(r.value(QStringLiteral("speaker"))),
                   .date = date(r.value(QStringLiteral("date"))).value_or(today()),
-                  .scripture = text(r.value(QStringLiteral("scripture"))),
-                  .series = text(r.value(QStringLiteral("series"))),
-                  .summary = text(r.value(QStringLiteral("summary"))),
-                  .notes = withNotes ? text(r.value(QStringLiteral("notes"))) : std::nullopt,
-                  .youTubeUrl = text(r.value(QStringLiteral("youtube_url"))),
+                  .scripture = textOrNone(r.value(QStringLiteral("scripture"))),
+                  .series = textOrNone(r.value(QStringLiteral("series"))),
+                  .summary = textOrNone(r.value(QStringLiteral("summary"))),
+                  .notes = withNotes ? textOrNone(r.value(QStringLiteral("notes"))) : std::nullopt,
+                  .youTubeUrl = textOrNone(r.value(QStringLiteral("youtube_url"))),
                   .hasCover = r.value(QStringLiteral("has_cover")).toLongLong() == 1,
                   .isPublished = published(r.value(QStringLiteral("is_published")))};
 }
@@ -223,10 +208,7 @@ QCoro::Task<void> LocalChurchRepository::deleteSermon(Sermon s)
 {
     writing([&] {
         mustManageSermons();
-        row(sermonsTable, s.id, NotFoundText::sermon);
-        SQLite::Transaction transaction(db());
-        deleteRows(transaction, sermonsTable, {s.id});
-        transaction.commit();
+        deleteById(sermonsTable, s.id, NotFoundText::sermon);
     });
     co_return;
 }
@@ -248,22 +230,22 @@ QCoro::Task<std::optional<QByteArray>> LocalChurchRepository::sermonCover(Sermon
 
 ChurchDocument LocalChurchRepository::document(const Row& r) const
 {
-    const Lookup* category = lookup(integer(r.value(QStringLiteral("category_id"))));
-    const std::optional<qint64> memberId = integer(r.value(QStringLiteral("member_id")));
+    const Lookup* category = lookup(integerOrNone(r.value(QStringLiteral("category_id"))));
+    const std::optional<qint64> memberId = integerOrNone(r.value(QStringLiteral("member_id")));
     return ChurchDocument{.id = r.value(QStringLiteral("id")).toLongLong(),
-                          .syncId = text(r.value(QStringLiteral("sync_id"))),
+                          .syncId = textOrNone(r.value(QStringLiteral("sync_id"))),
                           .title = r.value(QStringLiteral("title")).toString(),
                           .category = category != nullptr ? category->name : QStringLiteral("OTHER"),
                           .categoryCode = category != nullptr ? category->code : std::nullopt,
                           .memberId = memberId,
                           .memberName = memberId ? std::optional<QString>(fullName(r, QStringLiteral("m_"))) : std::nullopt,
-                          .memberNumber = text(r.value(QStringLiteral("m_member_number"))),
+                          .memberNumber = textOrNone(r.value(QStringLiteral("m_member_number"))),
                           .date = date(r.value(QStringLiteral("document_date"))).value_or(today()),
-                          .referenceNumber = text(r.value(QStringLiteral("reference_number"))),
-                          .description = text(r.value(QStringLiteral("description"))),
-                          .fileName = text(r.value(QStringLiteral("file_name"))).value_or(defaultFileName),
-                          .contentType = text(r.value(QStringLiteral("content_type"))),
-                          .size = integer(r.value(QStringLiteral("size"))).value_or(0),
+                          .referenceNumber = textOrNone(r.value(QStringLiteral("reference_number"))),
+                          .description = textOrNone(r.value(QStringLiteral("description"))),
+                          .fileName = textOrNone(r.value(QStringLiteral("file_name"))).value_or(defaultFileName),
+                          .contentType = textOrNone(r.value(QStringLiteral("content_type"))),
+                          .size = integerOrNone(r.value(QStringLiteral("size"))).value_or(0),
                           .hasContent = r.value(QStringLiteral("has_content")).toLongLong() == 1};
 }
 
@@ -384,11 +366,6 @@ QCoro::Task<void> LocalChurchRepository::saveDocument(std::optional<ChurchDocume
 
 QCoro::Task<void> LocalChurchRepository::deleteDocument(ChurchDocument d)
 {
-    writing([&] {
-        row(documentsTable, d.id, NotFoundText::document);
-        SQLite::Transaction transaction(db());
-        deleteRows(transaction, documentsTable, {d.id});
-        transaction.commit();
-    });
+    writing([&] { deleteById(documentsTable, d.id, NotFoundText::document); });
     co_return;
 }
