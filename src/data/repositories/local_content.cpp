@@ -47,7 +47,7 @@ QString videoLinkMessage()
         .arg(VideoSite::mainHost, VideoSite::shortLinkHost);
 }
 
-// The stored default is 1, so only an explicit 0 hides a sermon.
+// A NULL counts as published, like the column's default.
 bool published(const QVariant& v) { return v.isNull() || v.toLongLong() == 1; }
 
 // Bytes of a blob column; none for NULL. An empty blob stays an empty array.
