@@ -157,7 +157,6 @@ private:
     void onReadyRead(QTcpSocket* socket);
     void dispatch(QTcpSocket* socket, TestRequest request);
     void writeResponse(QTcpSocket* socket, const TestResponse& response);
-    const Route* match(const QByteArray& method, const QString& path, QHash<QString, QString>* params) const;
 
     QTcpServer* m_server = nullptr;
     QList<Route> m_routes;
