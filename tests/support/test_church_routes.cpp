@@ -92,7 +92,7 @@ Json sampleLookups()
     return l;
 }
 
-Json member(qint64 id, const char* number, const char* first, const char* last, qint64 genderId, const char* born, qint64 typeId, const char* phone)
+Json member(qint64 id, const char* number, const char* first, const char* last, qint64 genderId, const char* born, qint64 typeId, Json phone)
 {
     return Json{{"id", id},
                 {"memberNumber", number},
@@ -151,7 +151,9 @@ void seedSampleChurch(TestChurchRecords& r)
                        contribution(2, "PMT/2024/000002", "2024-03-03", 1, "posted", Json::array({line(1, 500.0), line(2, 250.5)}), "QWE123RTY"),
                        contribution(3, "PMT/2024/000003", "2024-02-25", nullptr, "voided", Json::array({line(1, 80.0)}))};
     r.campaigns = {Json{{"id", 1}, {"name", "NEW SANCTUARY"}, {"fundId", 2}, {"goal", 100000.0}, {"startDate", "2024-01-01"}, {"endDate", "2024-12-31"},
-                        {"description", "Roof and walls"}}};
+                        {"description", "Roof and walls"}},
+                   Json{{"id", 2}, {"name", "CHOIR ROBES"}, {"fundId", 1}, {"goal", 20000.0}, {"startDate", "2024-02-01"}, {"endDate", nullptr},
+                        {"description", nullptr}}};
     r.pledges = {Json{{"id", 1}, {"number", "PLG/2024/000001"}, {"campaignId", 1}, {"memberId", 2}, {"amount", 12000.0}, {"paid", 3000.0},
                       {"frequencyId", 1}, {"pledgeDate", "2024-01-07"}, {"endDate", nullptr}, {"notes", nullptr}, {"statusId", 1}}};
     r.groups = {Json{{"id", 1}, {"name", "CHOIR"}, {"groupTypeId", 1}, {"description", nullptr}, {"leaderId", 1}, {"meetingDay", "Thursday"},

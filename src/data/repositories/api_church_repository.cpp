@@ -11,9 +11,14 @@ ApiChurchRepository::ApiChurchRepository(std::shared_ptr<HttpClient> client, std
 
 QCoro::Task<Json> ApiChurchRepository::send(std::shared_ptr<HttpClient> client, QByteArray method, QString path, HttpBody body, HttpQuery query)
 {
+    // The request is built outside the co_await: GCC 12 destroys some temporaries of a
+    // co_await expression twice.
+    HttpOptions options;
+    options.query = std::move(query);
+    QCoro::Task<HttpResponse> request = client->send(std::move(method), QStringLiteral("/api/v1/") + path, std::move(body), std::move(options));
     HttpResponse response;
     try {
-        response = co_await client->send(std::move(method), QStringLiteral("/api/v1/") + path, std::move(body), HttpOptions{.query = std::move(query)});
+        response = co_await std::move(request);
     } catch (const HttpFailure& failure) {
         throw ApiException::fromDio(failure);
     }
@@ -42,9 +47,12 @@ QCoro::Task<Json> ApiChurchRepository::remove(std::shared_ptr<HttpClient> client
 
 QCoro::Task<std::optional<QByteArray>> ApiChurchRepository::bytes(std::shared_ptr<HttpClient> client, QString path)
 {
+    HttpOptions options;
+    options.rawBytes = true;
+    QCoro::Task<HttpResponse> request = client->get(QStringLiteral("/api/v1/") + path, std::move(options));
     HttpResponse response;
     try {
-        response = co_await client->get(QStringLiteral("/api/v1/") + path, HttpOptions{.rawBytes = true});
+        response = co_await std::move(request);
     } catch (const HttpFailure& failure) {
         // A 404 means there is nothing to read, not a failure.
         if (failure.kind == HttpFailure::Kind::BadResponse && failure.statusCode == 404)
