@@ -147,6 +147,7 @@ void seedSampleChurch(TestChurchRecords& r)
     r.members = {member(1, "MBR/2020/000001", "JANE", "WANJIKU", 2, "1985-06-15", 1, "254712345678"),
                  member(2, "MBR/2020/000002", "PETER", "OTIENO", 1, "1990-01-20", 1, "254722000111"),
                  member(3, "MBR/2024/000003", "MARY", "ACHIENG", 2, "2001-11-02", 2, nullptr)};
+    r.members[2]["memberStatusId"] = 2;
     r.contributions = {contribution(1, "PMT/2024/000001", "2024-03-10", 1, "draft", Json::array({line(1, 1000.0)})),
                        contribution(2, "PMT/2024/000002", "2024-03-03", 1, "posted", Json::array({line(1, 500.0), line(2, 250.5)}), "QWE123RTY"),
                        contribution(3, "PMT/2024/000003", "2024-02-25", nullptr, "voided", Json::array({line(1, 80.0)}))};

@@ -44,7 +44,7 @@ struct TestChurchRecords {
 };
 
 // The sample church every test starts from. Its ids are fixed:
-// members 1 JANE WANJIKU (active), 2 PETER OTIENO (active), 3 MARY ACHIENG (visitor);
+// members 1 JANE WANJIKU (active), 2 PETER OTIENO (active), 3 MARY ACHIENG (an inactive visitor);
 // contributions 1 (draft, member 1), 2 (posted, member 1, two funds), 3 (voided, anonymous);
 // campaign 1 with pledge 1 of member 2, campaign 2 without pledges; group 1 (leader member 1, member 2 as member);
 // service 1; document 1 of member 1 with a file, document 2 of the church without one;
