@@ -18,6 +18,11 @@ const Json* TestChurchRecords::find(const QList<Json>& rows, qint64 id)
     return find(const_cast<QList<Json>&>(rows), id);
 }
 
+bool TestChurchRecords::remove(QList<Json>& rows, qint64 id)
+{
+    return rows.removeIf([id](const Json& row) { return row.value("id", qint64(-1)) == id; }) > 0;
+}
+
 const Json* TestChurchRecords::lookup(const char* list, qint64 id) const
 {
     const auto it = lookups.find(list);

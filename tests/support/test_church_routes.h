@@ -36,6 +36,8 @@ struct TestChurchRecords {
     // The row of that id, or null.
     static Json* find(QList<Json>& rows, qint64 id);
     static const Json* find(const QList<Json>& rows, qint64 id);
+    // Removes the row of that id; false when there was none.
+    static bool remove(QList<Json>& rows, qint64 id);
     // The item of that id in one of the lookup lists, or null.
     const Json* lookup(const char* list, qint64 id) const;
     const Json* lookupByCode(const char* list, const QString& code) const;

@@ -150,9 +150,8 @@ void addCommunityRoutes(TestChurchServer& server)
 
     serve(server, "DELETE", QStringLiteral("community/groups/{id}"), "canManageGroups", [](const TestRequest& request, TestChurchRecords& r) {
         const qint64 groupId = idParam(request);
-        if (TestChurchRecords::find(r.groups, groupId) == nullptr)
+        if (!TestChurchRecords::remove(r.groups, groupId))
             return notFound(QStringLiteral("Group not found."));
-        r.groups.removeIf([&](const Json& g) { return v(g, "id") == groupId; });
         r.memberships.removeIf([&](const Json& ms) { return id(ms, "groupId") == groupId; });
         return noContent();
     });
@@ -211,9 +210,8 @@ void addCommunityRoutes(TestChurchServer& server)
 
     serve(server, "DELETE", QStringLiteral("community/services/{id}"), "canRecordAttendance", [](const TestRequest& request, TestChurchRecords& r) {
         const qint64 sid = idParam(request);
-        if (TestChurchRecords::find(r.services, sid) == nullptr)
+        if (!TestChurchRecords::remove(r.services, sid))
             return notFound(QStringLiteral("Service not found."));
-        r.services.removeIf([&](const Json& s) { return v(s, "id") == sid; });
         return noContent();
     });
 }

@@ -185,9 +185,8 @@ void addContentRoutes(TestChurchServer& server)
 
     serve(server, "DELETE", QStringLiteral("content/documents/{id}"), "canManageDocuments", [](const TestRequest& request, TestChurchRecords& r) {
         const qint64 did = idParam(request);
-        if (TestChurchRecords::find(r.documents, did) == nullptr)
+        if (!TestChurchRecords::remove(r.documents, did))
             return notFound(QStringLiteral("Document not found."));
-        r.documents.removeIf([&](const Json& d) { return v(d, "id") == did; });
         r.documentFiles.remove(did);
         return noContent();
     });
@@ -259,9 +258,8 @@ void addContentRoutes(TestChurchServer& server)
 
     serve(server, "DELETE", QStringLiteral("content/sermons/{id}"), "canManageSermons", [](const TestRequest& request, TestChurchRecords& r) {
         const qint64 sid = idParam(request);
-        if (TestChurchRecords::find(r.sermons, sid) == nullptr)
+        if (!TestChurchRecords::remove(r.sermons, sid))
             return notFound(QStringLiteral("Sermon not found."));
-        r.sermons.removeIf([&](const Json& s) { return v(s, "id") == sid; });
         r.sermonCovers.remove(sid);
         return noContent();
     });

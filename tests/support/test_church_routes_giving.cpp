@@ -220,7 +220,7 @@ void addGivingRoutes(TestChurchServer& server)
             return notFound(QStringLiteral("Contribution not found."));
         if (v(*c, "status") != "draft")
             return refused(QStringLiteral("Only draft contributions can be deleted."));
-        r.contributions.removeIf([&](const Json& row) { return v(row, "id") == cid; });
+        TestChurchRecords::remove(r.contributions, cid);
         return done();
     });
 
@@ -257,7 +257,7 @@ void addGivingRoutes(TestChurchServer& server)
             return notFound(QStringLiteral("Campaign not found."));
         if (std::any_of(r.pledges.begin(), r.pledges.end(), [&](const Json& p) { return id(p, "campaignId") == cid; }))
             return refused(QStringLiteral("This campaign has pledges and cannot be deleted."));
-        r.campaigns.removeIf([&](const Json& row) { return v(row, "id") == cid; });
+        TestChurchRecords::remove(r.campaigns, cid);
         return noContent();
     });
 
@@ -300,9 +300,8 @@ void addGivingRoutes(TestChurchServer& server)
 
     serve(server, "DELETE", QStringLiteral("giving/pledges/{id}"), "canManagePledges", [](const TestRequest& request, TestChurchRecords& r) {
         const qint64 pid = idParam(request);
-        if (TestChurchRecords::find(r.pledges, pid) == nullptr)
+        if (!TestChurchRecords::remove(r.pledges, pid))
             return notFound(QStringLiteral("Pledge not found."));
-        r.pledges.removeIf([&](const Json& row) { return v(row, "id") == pid; });
         return noContent();
     });
 }

@@ -159,7 +159,7 @@ void addMemberRoutes(TestChurchServer& server)
         const auto refersTo = [&](const Json& row) { return id(row, "memberId") == memberId; };
         if (std::any_of(r.contributions.begin(), r.contributions.end(), refersTo) || std::any_of(r.pledges.begin(), r.pledges.end(), refersTo))
             return refused(QStringLiteral("This member has contributions or pledges and cannot be deleted."));
-        r.members.removeIf([&](const Json& m) { return v(m, "id") == memberId; });
+        TestChurchRecords::remove(r.members, memberId);
         r.memberships.removeIf(refersTo);
         return noContent();
     });

@@ -202,14 +202,7 @@ TEST_F(ApiRepositoryTest, OtherListsComeOnlyAsArrays)
 
 TEST_F(ApiRepositoryTest, WritesAreKeptByTheServersChurch)
 {
-    NewMember m;
-    m.firstName = QStringLiteral("Grace");
-    m.lastName = QStringLiteral("Muthoni");
-    m.genderId = 2;
-    m.dateOfBirth = day(1995, 7, 9);
-    m.maritalStatusId = 1;
-    m.membershipTypeId = 1;
-    const MemberDetail created = runTask(repo->createMember(m));
+    const MemberDetail created = runTask(repo->createMember(sampleNewMember()));
     EXPECT_EQ(created.summary.fullName, "GRACE MUTHONI");
     EXPECT_TRUE(created.summary.memberNumber.startsWith("MBR/"));
     const Paged<MemberSummary> found = runTask(repo->members(MemberFilter::all, QStringLiteral("muthoni"), 30));

@@ -84,3 +84,17 @@ inline QDateTime day(int y, int m, int d)
 {
     return QDateTime(QDate(y, m, d), QTime(0, 0), Qt::LocalTime);
 }
+
+// A new member as the member form saves one.
+inline NewMember sampleNewMember()
+{
+    NewMember m;
+    m.firstName = QStringLiteral("Grace");
+    m.lastName = QStringLiteral("Muthoni");
+    m.genderId = 2;
+    m.dateOfBirth = day(1995, 7, 9);
+    m.maritalStatusId = 1;
+    m.membershipTypeId = 1;
+    m.phone = QStringLiteral("254733000222");
+    return m;
+}

@@ -23,18 +23,6 @@ struct RouteCase {
 
 std::ostream& operator<<(std::ostream& os, const RouteCase& c) { return os << c.name; }
 
-NewMember newMember()
-{
-    NewMember m;
-    m.firstName = QStringLiteral("Grace");
-    m.lastName = QStringLiteral("Muthoni");
-    m.genderId = 2;
-    m.dateOfBirth = day(1995, 7, 9);
-    m.maritalStatusId = 1;
-    m.membershipTypeId = 1;
-    m.phone = QStringLiteral("254733000222");
-    return m;
-}
 const char* const kNewMemberBody = R"({"firstName":"Grace","middleName":null,"lastName":"Muthoni","genderId":2,"dateOfBirth":"1995-07-09",
     "maritalStatusId":1,"memberStatusId":null,"membershipTypeId":1,"campusId":null,"phone":"254733000222","email":null,"address":null,
     "residence":null,"occupation":null})";
@@ -198,8 +186,8 @@ const RouteCase kCases[] = {
     {"membersSearchNextPage", [](R& r) { run(r.members(MemberFilter::all, QStringLiteral("wanj"), 40, 40)); }, "GET", "members",
      Q{{"search", "wanj"}, {"filter", "all"}, {"skip", "40"}, {"take", "40"}}},
     {"member", [](R& r) { run(r.member(1)); }, "GET", "members/1", {}},
-    {"createMember", [](R& r) { run(r.createMember(newMember())); }, "POST", "members", {}, kNewMemberBody},
-    {"updateMember", [](R& r) { run(r.updateMember(memberDetail(2), newMember())); }, "PUT", "members/2", {}, kNewMemberBody},
+    {"createMember", [](R& r) { run(r.createMember(sampleNewMember())); }, "POST", "members", {}, kNewMemberBody},
+    {"updateMember", [](R& r) { run(r.updateMember(memberDetail(2), sampleNewMember())); }, "PUT", "members/2", {}, kNewMemberBody},
     {"deleteMember", [](R& r) { run(r.deleteMember(memberRef(3))); }, "DELETE", "members/3", {}},
 
     {"contributionsFirstPage", [](R& r) { run(r.contributions(std::nullopt, 0, ContributionStatusFilter::all, 30)); }, "GET", "giving/contributions",
