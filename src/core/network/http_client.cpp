@@ -236,7 +236,22 @@ QNetworkRequest baseRequest(const QUrl& url)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    // HTTP/1.1 reports each step of sending, which the send and receive limits rely on.
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     return request;
+}
+
+// The access manager all clients share (made on first use, owned by the application object).
+QNetworkAccessManager& sharedNetworkAccess()
+{
+    static QPointer<QNetworkAccessManager> manager;
+    Q_ASSERT(QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread());
+    if (!manager) {
+        manager = new QNetworkAccessManager(QCoreApplication::instance());
+        manager->setCookieJar(new NoCookieJar(manager));
+        manager->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+    }
+    return *manager;
 }
 
 QCoro::Task<Exchange> perform(QNetworkRequest request, QByteArray method, Payload payload, Limits limits)
@@ -329,26 +344,14 @@ QByteArray HttpResponse::header(const QByteArray& name) const
     return {};
 }
 
-QNetworkAccessManager& sharedNetworkAccess()
-{
-    static QPointer<QNetworkAccessManager> manager;
-    Q_ASSERT(QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread());
-    if (!manager) {
-        manager = new QNetworkAccessManager(QCoreApplication::instance());
-        manager->setCookieJar(new NoCookieJar(manager));
-        manager->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
-    }
-    return *manager;
-}
-
-HttpClient::HttpClient(QString baseUrl, std::optional<QString> token, UnauthorizedHook onUnauthorized, HttpTimeouts timeouts)
+HttpClient::HttpClient(Key, QString baseUrl, std::optional<QString> token, UnauthorizedHook onUnauthorized, HttpTimeouts timeouts)
     : m_baseUrl(std::move(baseUrl)), m_token(std::move(token)), m_onUnauthorized(std::move(onUnauthorized)), m_timeouts(timeouts)
 {
 }
 
 std::shared_ptr<HttpClient> createDio(QString baseUrl, std::optional<QString> token, HttpClient::UnauthorizedHook onUnauthorized, HttpTimeouts timeouts)
 {
-    return std::make_shared<HttpClient>(std::move(baseUrl), std::move(token), std::move(onUnauthorized), timeouts);
+    return std::make_shared<HttpClient>(HttpClient::Key(), std::move(baseUrl), std::move(token), std::move(onUnauthorized), timeouts);
 }
 
 QCoro::Task<HttpResponse> HttpClient::get(QString path, HttpOptions options)
@@ -417,8 +420,6 @@ QCoro::Task<HttpResponse> HttpClient::run(std::shared_ptr<HttpClient> self, QByt
     } else if (auto* form = std::get_if<MultipartForm>(&body)) {
         payload = std::move(*form);  // the form sets its own content type
     }
-    for (const auto& [name, value] : options.headers)
-        request.setRawHeader(name, value);
 
     const Limits limits{self->m_timeouts.connect, self->m_timeouts.send, options.receiveTimeout.value_or(self->m_timeouts.receive)};
     Exchange answer = co_await perform(request, method, std::move(payload), limits);

@@ -20,8 +20,6 @@
 #include <utility>
 #include <variant>
 
-class QNetworkAccessManager;
-
 // Query parameters, sent in the order given; keys and values are percent-encoded on the way out.
 using HttpQuery = QList<std::pair<QString, QString>>;
 // Header names and values as they travel.
@@ -75,8 +73,6 @@ struct HttpOptions {
     std::optional<std::chrono::milliseconds> receiveTimeout;
     // Leaves the body undecoded: the answer's bytes only, body stays null.
     bool rawBytes = false;
-    // Extra headers of this request.
-    HttpHeaders headers;
 };
 
 // A successful answer (status 200 to 299).
@@ -93,10 +89,16 @@ struct HttpResponse {
 };
 
 class HttpClient : public std::enable_shared_from_this<HttpClient> {
+    // Clients are made by createDio only: a request holds its client through shared_from_this.
+    struct Key {
+        explicit Key() = default;
+    };
+    friend std::shared_ptr<HttpClient> createDio(QString, std::optional<QString>, std::function<void()>, HttpTimeouts);
+
 public:
     using UnauthorizedHook = std::function<void()>;
 
-    HttpClient(QString baseUrl, std::optional<QString> token, UnauthorizedHook onUnauthorized, HttpTimeouts timeouts);
+    HttpClient(Key, QString baseUrl, std::optional<QString> token, UnauthorizedHook onUnauthorized, HttpTimeouts timeouts);
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
@@ -113,7 +115,6 @@ public:
     const HttpTimeouts& timeouts() const { return m_timeouts; }
 
 private:
-    struct Prepared;
     static QCoro::Task<HttpResponse> run(std::shared_ptr<HttpClient> self, QByteArray method, QString path, HttpBody body, HttpOptions options);
     static QCoro::Task<std::optional<QString>> fetchCsrfToken(QString baseUrl, QString path, std::chrono::milliseconds limit);
 
@@ -128,9 +129,6 @@ private:
 // one counts) and the hook is set.
 std::shared_ptr<HttpClient> createDio(QString baseUrl, std::optional<QString> token = std::nullopt,
                                       HttpClient::UnauthorizedHook onUnauthorized = {}, HttpTimeouts timeouts = {});
-
-// The access manager all clients share (created on first use, owned by the application object).
-QNetworkAccessManager& sharedNetworkAccess();
 
 // One path segment built from data (an id, a church key, a sync id), percent-encoded so
 // that "/", "?" or "#" in it cannot change the route.
