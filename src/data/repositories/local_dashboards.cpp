@@ -2,6 +2,7 @@
 
 #include "core/utils/fmt.h"
 #include "data/local/local_database.h"
+#include "data/repositories/local_row_values.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
@@ -46,18 +47,25 @@ QString toneOf(const std::optional<double>& change)
     return *change >= 0 ? KpiTone::positive : KpiTone::negative;
 }
 
-std::optional<qint64> integer(const QVariant& v)
+// A money tile against the same period of an earlier month or year, toned by the change.
+Kpi comparisonKpi(const QString& title, const QString& currency, double current, double comparison, const QString& period)
 {
-    if (v.isNull())
-        return std::nullopt;
-    return v.toLongLong();
+    const std::optional<double> change = changeOf(current, comparison);
+    return Kpi{.title = title,
+               .value = money(currency, current),
+               .caption = QStringLiteral("vs ") + money(currency, comparison) + QStringLiteral(" same period ") + period,
+               .changePercent = change,
+               .tone = toneOf(change)};
 }
 
-std::optional<QString> text(const QVariant& v)
+// The first days of the twelve months up to today's, oldest first.
+QList<QDate> lastTwelveMonths(const QDate& today)
 {
-    if (v.isNull())
-        return std::nullopt;
-    return v.toString();
+    const QDate monthStart(today.year(), today.month(), 1);
+    QList<QDate> months;
+    for (int back = 11; back >= 0; --back)
+        months.append(monthStart.addMonths(-back));
+    return months;
 }
 
 QDateTime midnight(const QDate& d) { return QDateTime(d, QTime(0, 0), Qt::LocalTime); }
@@ -107,7 +115,7 @@ QList<ChartPoint> LocalChurchRepository::givingByFund(const QDate& from) const
                                              "JOIN contributions c ON c.id = l.contribution_id WHERE c.status = 'posted' AND c.date >= ? "
                                              "GROUP BY l.fund_id ORDER BY s DESC"),
                               {dateOnly(from)})) {
-        points.append({name(integer(r.value(QStringLiteral("fund_id")))).value_or(QStringLiteral("OTHER")), r.value(QStringLiteral("s")).toDouble()});
+        points.append({name(integerOrNone(r.value(QStringLiteral("fund_id")))).value_or(QStringLiteral("OTHER")), r.value(QStringLiteral("s")).toDouble()});
     }
     return points;
 }
@@ -131,7 +139,7 @@ QList<Birthday> LocalChurchRepository::upcomingBirthdays() const
         found.append({next, Birthday{.name = fullName(r),
                                      .date = midnight(next),
                                      .turningAge = next.year() - birth->date().year(),
-                                     .phone = text(r.value(QStringLiteral("phone")))}});
+                                     .phone = textOrNone(r.value(QStringLiteral("phone")))}});
     }
     std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     QList<Birthday> out;
@@ -183,13 +191,8 @@ MainDashboard LocalChurchRepository::buildMainDashboard() const
     MainDashboard d;
     d.currencyCode = base;
     d.canViewGiving = true;
-    const std::optional<double> change = changeOf(thisMonth, sameTimeLastMonth);
     d.kpis = {
-        Kpi{.title = QStringLiteral("Giving this month"),
-            .value = money(base, thisMonth),
-            .caption = QStringLiteral("vs ") + money(base, sameTimeLastMonth) + QStringLiteral(" same period last month"),
-            .changePercent = change,
-            .tone = toneOf(change)},
+        comparisonKpi(QStringLiteral("Giving this month"), base, thisMonth, sameTimeLastMonth, QStringLiteral("last month")),
         Kpi{.title = QStringLiteral("Giving year to date"),
             .value = money(base, yearToDate),
             .caption = QString::number(today.year()),
@@ -208,10 +211,8 @@ MainDashboard LocalChurchRepository::buildMainDashboard() const
             .tone = openFollowUps == 0 ? KpiTone::neutral : KpiTone::negative},
     };
 
-    for (int back = 11; back >= 0; --back) {
-        const QDate first = monthStart.addMonths(-back);
+    for (const QDate& first : lastTwelveMonths(today))
         d.monthlyGiving.append({monthLabel(first, QStringLiteral("MMM yy")), postedBetween(first, first.addMonths(1))});
-    }
     d.givingByFund = givingByFund(yearStart);
     for (const Row& r : query(QStringLiteral("SELECT * FROM contributions WHERE status = 'posted' ORDER BY date DESC, id DESC LIMIT 8"))) {
         const ContributionSummary s = contributionSummary(r);
@@ -243,7 +244,7 @@ GivingDashboard LocalChurchRepository::buildGivingDashboard() const
     for (const Row& r : query(QStringLiteral("SELECT payment_method_id, SUM(total * exchange_rate) AS s FROM contributions "
                                              "WHERE status = 'posted' AND date >= ? GROUP BY payment_method_id ORDER BY s DESC"),
                               {dateOnly(yearStart)})) {
-        const Lookup* method = lookup(integer(r.value(QStringLiteral("payment_method_id"))));
+        const Lookup* method = lookup(integerOrNone(r.value(QStringLiteral("payment_method_id"))));
         const double s = r.value(QStringLiteral("s")).toDouble();
         d.byPaymentMethod.append({method != nullptr ? method->name : QStringLiteral("OTHER"), s});
         if (method != nullptr && method->flag("isMobileMoney"))
@@ -267,14 +268,9 @@ GivingDashboard LocalChurchRepository::buildGivingDashboard() const
                                   postedBetween(firstLastYear, firstLastYear.addMonths(1))});
     }
 
-    const std::optional<double> change = changeOf(yearToDate, sameTimeLastYear);
     const double share = yearToDate == 0 ? 0.0 : std::round(mobileMoney / yearToDate * 100.0);
     d.kpis = {
-        Kpi{.title = QStringLiteral("Year to date"),
-            .value = money(base, yearToDate),
-            .caption = QStringLiteral("vs ") + money(base, sameTimeLastYear) + QStringLiteral(" same period last year"),
-            .changePercent = change,
-            .tone = toneOf(change)},
+        comparisonKpi(QStringLiteral("Year to date"), base, yearToDate, sameTimeLastYear, QStringLiteral("last year")),
         Kpi{.title = QStringLiteral("Gifts recorded"),
             .value = QString::number(gifts),
             .caption = QStringLiteral("average ") + money(base, gifts == 0 ? 0.0 : yearToDate / double(gifts)),
@@ -358,11 +354,8 @@ MembershipDashboard LocalChurchRepository::buildMembershipDashboard(const QList<
     d.byGender = countByName(activeGenders);
     for (std::size_t b = 0; b < std::size(ageBands); ++b)
         d.byAgeBand.append({QString::fromLatin1(ageBands[b].label), double(bandCounts[b])});
-    const QDate monthStart(today.year(), today.month(), 1);
-    for (int back = 11; back >= 0; --back) {
-        const QDate first = monthStart.addMonths(-back);
+    for (const QDate& first : lastTwelveMonths(today))
         d.newMembersByMonth.append({monthLabel(first, QStringLiteral("MMM yy")), double(joinedByMonth.value(first.year() * 12 + first.month()))});
-    }
 
     const QDateTime midnightToday = midnight(today);
     for (const Row& r : query(QStringLiteral("SELECT f.*, m.first_name, m.middle_name, m.last_name FROM follow_ups f "
@@ -370,9 +363,9 @@ MembershipDashboard LocalChurchRepository::buildMembershipDashboard(const QList<
         const QDateTime due = date(r.value(QStringLiteral("due_date"))).value_or(midnightToday);
         d.followUps.append(FollowUpItem{
             .member = r.value(QStringLiteral("member_id")).isNull() ? QStringLiteral("UNKNOWN") : fullName(r),
-            .type = name(integer(r.value(QStringLiteral("type_id")))).value_or(QStringLiteral("FOLLOW-UP")),
+            .type = name(integerOrNone(r.value(QStringLiteral("type_id")))).value_or(QStringLiteral("FOLLOW-UP")),
             .due = due,
-            .assignedTo = text(r.value(QStringLiteral("assigned_to"))),
+            .assignedTo = textOrNone(r.value(QStringLiteral("assigned_to"))),
             .isOverdue = due.date() < today,
         });
     }

@@ -1,6 +1,7 @@
 #include "data/repositories/local_church_repository.h"
 
 #include "data/local/local_database.h"
+#include "data/repositories/local_row_values.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
@@ -123,31 +124,6 @@ public:
     double real(int i) { return m_q.getColumn(i).getDouble(); }
     bool flag(int i) { return integer(i) == 1; }
 
-    // The row as the repository's helpers take it.
-    QVariantMap row()
-    {
-        QVariantMap out;
-        for (const auto& [name, i] : m_index) {
-            const SQLite::Column c = m_q.getColumn(i);
-            const QString key = QString::fromStdString(name);
-            switch (c.getType()) {
-            case SQLITE_INTEGER:
-                out.insert(key, qint64(c.getInt64()));
-                break;
-            case SQLITE_FLOAT:
-                out.insert(key, c.getDouble());
-                break;
-            case SQLITE_TEXT:
-                out.insert(key, QString::fromUtf8(c.getText(), c.getBytes()));
-                break;
-            default:
-                out.insert(key, QVariant());
-                break;
-            }
-        }
-        return out;
-    }
-
 private:
     SQLite::Statement m_q;
     std::unordered_map<std::string, int> m_index;
@@ -187,13 +163,20 @@ const QString* const yesno = &ExportColumnType::yesno;
 // The table builders, over the repository's lookup cache and row helpers.
 class LocalExportTables {
 public:
-    LocalExportTables(const LocalChurchRepository& repo, const ExportFilter& filter) : m_repo(repo), m_filter(filter) {}
+    // `progress`: the active campaigns with their figures, for the campaigns table.
+    LocalExportTables(const LocalChurchRepository& repo, const ExportFilter& filter, const QList<Campaign>& progress)
+        : m_repo(repo), m_filter(filter), m_progress(progress)
+    {
+    }
+
+    using Builder = void (LocalExportTables::*)(ExportTable&);
+    static Builder builderOf(const QString& kind);
 
     void members(ExportTable& t);
     void contributions(ExportTable& t);
     void givingByFund(ExportTable& t);
     void pledges(ExportTable& t);
-    void campaigns(ExportTable& t, const QList<Campaign>& progress);
+    void campaigns(ExportTable& t);
     void groups(ExportTable& t);
     void groupMembers(ExportTable& t);
     void attendance(ExportTable& t);
@@ -222,25 +205,23 @@ private:
             it = m_days.insert(key, cell(LocalChurchRepository::date(*stored)));
         return *it;
     }
-    // Upper-cased status texts, shared between the rows that have them.
-    ExportCell upper(const std::optional<QString>& v)
+    // Texts of few values (statuses, sources), kept once and shared between the rows.
+    static ExportCell pooled(QHash<QString, QString>& pool, const std::optional<QString>& v, QString (*form)(const QString&))
     {
         if (!v)
             return std::monostate{};
-        auto it = m_upper.constFind(*v);
-        if (it == m_upper.constEnd())
-            it = m_upper.insert(*v, v->toUpper());
+        auto it = pool.constFind(*v);
+        if (it == pool.constEnd())
+            it = pool.insert(*v, form(*v));
         return *it;
     }
-    // Texts of few values (the source), shared between the rows that have them.
+    ExportCell upper(const std::optional<QString>& v)
+    {
+        return pooled(m_upper, v, [](const QString& s) { return s.toUpper(); });
+    }
     ExportCell shared(const std::optional<QString>& v)
     {
-        if (!v)
-            return std::monostate{};
-        auto it = m_shared.constFind(*v);
-        if (it == m_shared.constEnd())
-            it = m_shared.insert(*v, *v);
-        return *it;
+        return pooled(m_shared, v, [](const QString& s) { return s; });
     }
     // The member's name of the joined "m_" columns, or none when no member row joined.
     static std::optional<QString> memberName(Cursor& c, int first, int middle, int last)
@@ -258,10 +239,29 @@ private:
 
     const LocalChurchRepository& m_repo;
     const ExportFilter& m_filter;
+    const QList<Campaign>& m_progress;
     QHash<QString, ExportCell> m_days;
     QHash<QString, QString> m_upper;
     QHash<QString, QString> m_shared;
 };
+
+LocalExportTables::Builder LocalExportTables::builderOf(const QString& kind)
+{
+    static const QHash<QString, Builder> builders = {
+        {ExportKindKey::members, &LocalExportTables::members},
+        {ExportKindKey::contributions, &LocalExportTables::contributions},
+        {ExportKindKey::givingByFund, &LocalExportTables::givingByFund},
+        {ExportKindKey::pledges, &LocalExportTables::pledges},
+        {ExportKindKey::campaigns, &LocalExportTables::campaigns},
+        {ExportKindKey::groups, &LocalExportTables::groups},
+        {ExportKindKey::groupMembers, &LocalExportTables::groupMembers},
+        {ExportKindKey::attendance, &LocalExportTables::attendance},
+        {ExportKindKey::followUps, &LocalExportTables::followUps},
+        {ExportKindKey::documents, &LocalExportTables::documents},
+        {ExportKindKey::sermons, &LocalExportTables::sermons},
+    };
+    return builders.value(kind);
+}
 
 void LocalExportTables::members(ExportTable& t)
 {
@@ -373,26 +373,28 @@ void LocalExportTables::pledges(ExportTable& t)
                            {"Balance", money}, {"Pledge Date", date}, {"Frequency", text}, {"Start Date", date}, {"End Date", date},
                            {"Status", text}});
     const Condition where = range(QStringLiteral("x.pledge_date"), m_filter);
-    Cursor c(db(), QStringLiteral("SELECT x.*, c.name AS campaign_name, ") + memberColumns + QStringLiteral(" FROM pledges x ") + joinMember +
-                       QStringLiteral(" LEFT JOIN campaigns c ON c.id = x.campaign_id WHERE ") + where.sql + QStringLiteral(" ORDER BY x.number"),
-             where.args);
-    const int number = c.at("number"), campaign = c.at("campaign_name"), memberNumber = c.at("m_member_number"), first = c.at("m_first_name"),
-              middle = c.at("m_middle_name"), last = c.at("m_last_name"), pledgeDate = c.at("pledge_date"), frequency = c.at("frequency_id"),
-              start = c.at("start_date"), end = c.at("end_date"), status = c.at("status_id");
-    while (c.next()) {
+    // Each pledge goes through the pledge helper for what posted lines have paid.
+    for (const LocalChurchRepository::Row& r :
+         m_repo.query(QStringLiteral("SELECT x.*, c.name AS campaign_name, ") + memberColumns + QStringLiteral(" FROM pledges x ") + joinMember +
+                          QStringLiteral(" LEFT JOIN campaigns c ON c.id = x.campaign_id WHERE ") + where.sql + QStringLiteral(" ORDER BY x.number"),
+                      QVariantList(where.args.begin(), where.args.end()))) {
         const Pledge p{};  // PLEDGE-HELPER
-        t.rows.append({cell(c.text(number)), cell(c.text(campaign)), cell(c.text(memberNumber)), cell(memberName(c, first, middle, last)),
-                       p.pledged, p.paid, p.balance, day(c.text(pledgeDate)), name(c.integer(frequency)), day(c.text(start)), day(c.text(end)),
-                       name(c.integer(status))});
+        const std::optional<QString> member =
+            r.value(QStringLiteral("m_first_name")).isNull() ? std::nullopt : std::optional<QString>(LocalChurchRepository::fullName(r, QStringLiteral("m_")));
+        t.rows.append({cell(textOrNone(r.value(QStringLiteral("number")))), cell(textOrNone(r.value(QStringLiteral("campaign_name")))),
+                       cell(textOrNone(r.value(QStringLiteral("m_member_number")))), cell(member), p.pledged, p.paid, p.balance,
+                       day(textOrNone(r.value(QStringLiteral("pledge_date")))), name(integerOrNone(r.value(QStringLiteral("frequency_id")))),
+                       day(textOrNone(r.value(QStringLiteral("start_date")))), day(textOrNone(r.value(QStringLiteral("end_date")))),
+                       name(integerOrNone(r.value(QStringLiteral("status_id"))))});
     }
 }
 
-void LocalExportTables::campaigns(ExportTable& t, const QList<Campaign>& progress)
+void LocalExportTables::campaigns(ExportTable& t)
 {
     t.columns = columnsOf({{"Name", text}, {"Fund", text}, {"Goal", money}, {"Pledged", money}, {"Received", money}, {"Pledgers", number},
                            {"Start Date", date}, {"End Date", date}, {"Active", yesno}});
     QHash<qint64, const Campaign*> byId;
-    for (const Campaign& campaign : progress)
+    for (const Campaign& campaign : m_progress)
         byId.insert(campaign.id, &campaign);
     const Condition where = range(QStringLiteral("start_date"), m_filter);
     Cursor c(db(), QStringLiteral("SELECT * FROM campaigns WHERE ") + where.sql + QStringLiteral(" ORDER BY start_date"), where.args);
@@ -541,29 +543,8 @@ QCoro::Task<ExportTable> LocalChurchRepository::exportTable(QString kind, Export
         ExportTable t;
         t.kind = kind;
         t.title = found->label;
-        LocalExportTables tables(*this, filter);
-        if (kind == ExportKindKey::members)
-            tables.members(t);
-        else if (kind == ExportKindKey::contributions)
-            tables.contributions(t);
-        else if (kind == ExportKindKey::givingByFund)
-            tables.givingByFund(t);
-        else if (kind == ExportKindKey::pledges)
-            tables.pledges(t);
-        else if (kind == ExportKindKey::campaigns)
-            tables.campaigns(t, progress);
-        else if (kind == ExportKindKey::groups)
-            tables.groups(t);
-        else if (kind == ExportKindKey::groupMembers)
-            tables.groupMembers(t);
-        else if (kind == ExportKindKey::attendance)
-            tables.attendance(t);
-        else if (kind == ExportKindKey::followUps)
-            tables.followUps(t);
-        else if (kind == ExportKindKey::documents)
-            tables.documents(t);
-        else
-            tables.sermons(t);
+        LocalExportTables tables(*this, filter, progress);
+        (tables.*LocalExportTables::builderOf(kind))(t);
         return t;
     });
 }
