@@ -1,0 +1,321 @@
+#pragma once
+// The repository of the offline mode: every operation answered from one church's SQLite
+// file, for the signed-in user. Private helpers are synchronous and run on the shared
+// connection; the operations wrap them so a storage failure reaches callers as an
+// ApiException without a status (it must never look like a server answer).
+#include "core/network/api_exception.h"
+#include "core/utils/clock.h"
+#include "data/models/json.h"
+#include "data/repositories/church_repository.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+
+class LocalDatabase;
+namespace SQLite {
+class Database;
+class Statement;
+class Transaction;
+}  // namespace SQLite
+
+// The synced tables under their entity keys, in the order the sync and the deletion
+// records use them.
+struct SyncEntityTable {
+    QString key;
+    QString table;
+};
+extern const QList<SyncEntityTable> syncEntityTables;
+
+namespace LocalStoreText {
+inline const QString notSaved = QStringLiteral("The church data on this phone could not be saved. Please try again.");
+inline const QString notRead = QStringLiteral("The church data on this phone could not be read. Please try again.");
+}  // namespace LocalStoreText
+
+// Lookup kind keys of the lookups table.
+namespace LookupKind {
+inline const QString fund = QStringLiteral("fund");
+inline const QString paymentMethod = QStringLiteral("payment_method");
+inline const QString currency = QStringLiteral("currency");
+inline const QString gender = QStringLiteral("gender");
+inline const QString maritalStatus = QStringLiteral("marital_status");
+inline const QString memberStatus = QStringLiteral("member_status");
+inline const QString membershipType = QStringLiteral("membership_type");
+inline const QString campus = QStringLiteral("campus");
+inline const QString frequency = QStringLiteral("frequency");
+inline const QString groupType = QStringLiteral("group_type");
+inline const QString groupRole = QStringLiteral("group_role");
+inline const QString serviceType = QStringLiteral("service_type");
+inline const QString followUpType = QStringLiteral("follow_up_type");
+inline const QString pledgeStatus = QStringLiteral("pledge_status");
+inline const QString documentCategory = QStringLiteral("document_category");
+inline const QString sermonType = QStringLiteral("sermon_type");
+inline const QString sermonTopic = QStringLiteral("sermon_topic");
+}  // namespace LookupKind
+
+class LocalChurchRepository : public ChurchRepository {
+public:
+    // Fetches a document's file from the church server by its sync id.
+    using DocumentDownload = std::function<QCoro::Task<QByteArray>(QString syncId)>;
+
+    // One fund line as the importer and the contribution forms hand it over.
+    struct LineValues {
+        double amount = 0.0;
+        qint64 fundId = 0;
+        std::optional<qint64> pledgeId;
+    };
+
+    // The arguments of insertContribution, given by name.
+    struct ContributionInput {
+        std::optional<QString> contributorName;
+        std::optional<qint64> currencyId;
+        QDateTime date;
+        bool isAnonymous = false;
+        QList<LineValues> lines;
+        std::optional<qint64> memberId;
+        qint64 paymentMethodId = 0;
+        bool post = false;
+        std::optional<QString> reference;
+        QString source = QStringLiteral("MOBILE APP");
+    };
+
+    LocalChurchRepository(std::shared_ptr<LocalDatabase> database, QString userName, DocumentDownload downloadDocument = {},
+                          std::shared_ptr<Clock> clock = Clock::system());
+    ~LocalChurchRepository() override;
+
+    // The meta key under which the server's profile of a user is kept.
+    static QString profileKey(const QString& userName);
+    // Telephone numbers in the stored "254" form; text without digits stays as typed.
+    static std::optional<QString> normalizePhone(const std::optional<QString>& text);
+    // First, middle and last name of a row's columns with the given prefix ("m_" in joins).
+    static QString fullName(const QVariantMap& row, const QString& prefix = QString());
+
+    // Account and lookups
+    QCoro::Task<Lookups> lookups() override;
+    QCoro::Task<Me> me() override;
+    QCoro::Task<QList<AppUser>> users() override;
+    QCoro::Task<QList<AppRole>> roles() override;
+    QCoro::Task<void> saveUser(std::optional<AppUser> existing, UserSave save) override;
+
+    // Members
+    QCoro::Task<Paged<MemberSummary>> members(QString filter, std::optional<QString> search, int take, int skip = 0) override;
+    QCoro::Task<MemberDetail> member(qint64 id) override;
+    QCoro::Task<MemberDetail> createMember(NewMember m) override;
+    QCoro::Task<MemberDetail> updateMember(MemberDetail existing, NewMember m) override;
+    QCoro::Task<void> deleteMember(MemberSummary m) override;
+    // The importer's way in; yields the new member's id.
+    QCoro::Task<qint64> insertMember(NewMember m);
+
+    // Contributions
+    QCoro::Task<Paged<ContributionSummary>> contributions(std::optional<QString> search, int skip, QString status, int take) override;
+    QCoro::Task<ContributionDetail> contribution(qint64 id) override;
+    QCoro::Task<ContributionDetail> createContribution(NewContribution c) override;
+    QCoro::Task<ContributionDetail> updateContribution(ContributionDetail existing, NewContribution c) override;
+    QCoro::Task<ContributionDetail> postContribution(qint64 id) override;
+    QCoro::Task<void> deleteContribution(ContributionSummary c) override;
+    // The importer's way in (source "IMPORT"); yields the new contribution's id.
+    QCoro::Task<qint64> insertContribution(ContributionInput input);
+
+    // Campaigns and pledges
+    QCoro::Task<QList<Campaign>> campaigns() override;
+    QCoro::Task<void> createCampaign(NewCampaign c) override;
+    QCoro::Task<void> updateCampaign(Campaign existing, NewCampaign c) override;
+    QCoro::Task<void> deleteCampaign(Campaign c) override;
+    QCoro::Task<void> createPledge(NewPledge p) override;
+    QCoro::Task<void> updatePledge(Pledge existing, NewPledge p) override;
+    QCoro::Task<void> deletePledge(Pledge p) override;
+
+    // Groups and services
+    QCoro::Task<QList<ChurchGroup>> groups() override;
+    QCoro::Task<QList<GroupMember>> groupMembers(qint64 groupId) override;
+    QCoro::Task<void> createGroup(NewGroup g) override;
+    QCoro::Task<void> updateGroup(ChurchGroup existing, NewGroup g) override;
+    QCoro::Task<void> deleteGroup(ChurchGroup g) override;
+    QCoro::Task<void> addGroupMember(ChurchGroup group, MemberSummary member, std::optional<LookupItem> role) override;
+    QCoro::Task<QList<ChurchService>> services(int take = 12) override;
+    QCoro::Task<void> createService(NewService s) override;
+    QCoro::Task<void> updateService(ChurchService existing, NewService s) override;
+    QCoro::Task<void> deleteService(ChurchService s) override;
+
+    // Dashboards and exports
+    QCoro::Task<MainDashboard> mainDashboard() override;
+    QCoro::Task<GivingDashboard> givingDashboard() override;
+    QCoro::Task<MembershipDashboard> membershipDashboard() override;
+    QCoro::Task<QList<ExportKind>> exportKinds() override;
+    QCoro::Task<ExportTable> exportTable(QString kind, ExportFilter filter) override;
+
+    // Documents and sermons
+    QCoro::Task<QList<ChurchDocument>> documents(std::optional<QString> category, std::optional<qint64> memberId, QString scope,
+                                                 std::optional<QString> search) override;
+    QCoro::Task<QByteArray> documentContent(ChurchDocument d) override;
+    QCoro::Task<void> saveDocument(std::optional<ChurchDocument> existing, NewDocument d) override;
+    QCoro::Task<void> deleteDocument(ChurchDocument d) override;
+    QCoro::Task<QList<Sermon>> sermons(std::optional<QString> search, std::optional<QString> topic, std::optional<QString> type) override;
+    QCoro::Task<Sermon> sermon(qint64 id) override;
+    QCoro::Task<void> saveSermon(std::optional<Sermon> existing, NewSermon s) override;
+    QCoro::Task<void> deleteSermon(Sermon s) override;
+    QCoro::Task<std::optional<QByteArray>> sermonCover(Sermon s) override;
+
+private:
+    // The tests reach the shared helpers through it.
+    friend struct LocalRepositoryInternals;
+
+    // ---- Foundations (local_church_repository.cpp) ----
+
+    using Row = QVariantMap;
+    // Column values in the order they are written.
+    using Columns = QList<std::pair<QString, QVariant>>;
+
+    // One lookups row.
+    struct Lookup {
+        qint64 id = 0;
+        QString kind;
+        std::optional<QString> code;
+        QString name;
+        Json extra = Json::object();  // always an object; unreadable text gives an empty one
+        bool isActive = true;
+        qint64 sortOrder = 0;
+
+        // True only when the extra holds the boolean true under the key.
+        bool flag(const char* key) const;
+        // False only when the extra holds the boolean false under the key.
+        bool flagUnlessFalse(const char* key) const;
+    };
+
+    // Runs storage work, turning any failure other than an ApiException into the
+    // read or save message.
+    template <typename F>
+    static auto reading(F&& work) -> decltype(work());
+    template <typename F>
+    static auto writing(F&& work) -> decltype(work());
+    [[noreturn]] static void notAvailableYet(const QString& what);
+
+    SQLite::Database& db() const;
+
+    // Plain SQL over the connection. Values are always bound; table and column names
+    // come from the code only.
+    QList<Row> query(const QString& sql, const QVariantList& args = {}) const;
+    std::optional<Row> queryRow(const QString& sql, const QVariantList& args = {}) const;
+    // Yields the number of rows changed.
+    int execute(const QString& sql, const QVariantList& args = {}) const;
+    // Inserts the columns in order and yields the new row id.
+    qint64 insertRow(const QString& table, const Columns& values) const;
+    int updateRow(const QString& table, qint64 id, const Columns& values) const;
+    static void bind(SQLite::Statement& statement, const QVariantList& args);
+    static Row readRow(SQLite::Statement& statement);
+
+    // The lookup cache, loaded on first use and kept for the life of the instance.
+    const QList<Lookup>& loadLookups() const;
+    const Lookup* lookup(std::optional<qint64> id) const;
+    QList<Lookup> kind(const QString& kind, bool activeOnly = true) const;
+    std::optional<Lookup> defaultLookup(const QString& kind) const;
+    std::optional<Lookup> byCode(const QString& kind, const std::optional<QString>& text) const;
+    std::optional<QString> name(std::optional<qint64> id) const;
+    QSet<qint64> activeStatusIds() const;
+    QSet<qint64> visitorTypeIds() const;
+    // "(1,2,3)" for an IN clause; "(NULL)" matches nothing.
+    static QString in(const QSet<qint64>& ids);
+
+    // prefix/year/six-digit counter, one past the highest of this year.
+    QString nextNumber(const QString& table, const QString& column, const QString& prefix) const;
+    QString now() const;
+    QDateTime today() const;
+    // The local midnight of a stored date (its first ten characters), or none.
+    static std::optional<QDateTime> date(const QVariant& value);
+    QString currency() const;
+    static std::optional<QString> clean(const std::optional<QString>& text);
+    // Money as stored: formatted with two decimals and read back.
+    static double roundMoney(double value);
+
+    Row row(const QString& table, qint64 id, const QString& notFoundMessage) const;
+    Row memberRow(qint64 id) const;
+    qint64 count(const QString& sql, const QVariantList& args = {}) const;
+    // Deletes the row inside the caller's transaction and, when the server has it,
+    // records the deletion for the next sync.
+    void deleteRows(SQLite::Transaction& transaction, const QString& table, const QVariantList& args) const;
+
+    // ---- Users and roles (local_users.cpp) ----
+
+    std::optional<Row> user() const;
+    bool isAdmin() const;
+    // Throws 403 unless the signed-in user is an administrator.
+    void mustManageSermons() const;
+
+    // ---- Contributions (local_contributions.cpp) ----
+
+    // Checks a contribution in order and yields its ten column values.
+    Columns contributionValues(const ContributionInput& input, std::optional<qint64> exceptId) const;
+    ContributionSummary contributionSummary(const Row& row) const;
+    // The summary of a row whose lines' fund ids are already known.
+    ContributionSummary summaryOf(const Row& row, const QList<qint64>& fundIds) const;
+    ContributionDetail contributionDetail(qint64 id) const;
+    qint64 insertContributionNow(const ContributionInput& input);
+
+    // ---- Members, campaigns and pledges (local_members.cpp, local_campaigns.cpp) ----
+
+    // ---- Groups, group members and services (local_community.cpp) ----
+
+    // The id of the "LEADER" group role, or NULL when the church has none.
+    QVariant leaderRoleId() const;
+    void insertMembership(qint64 groupId, qint64 memberId, const QVariant& roleId, const QString& stamp) const;
+    // Throws when the service date lies more than the allowed window ahead.
+    void checkServiceDate(const QDateTime& date) const;
+    Columns serviceValues(const NewService& s) const;
+    // Deletes one synced-table row in its own transaction, recording it when the server has it.
+    void deleteById(const QString& table, qint64 id, const QString& notFoundMessage) const;
+
+    // ---- Sermons and documents (local_content.cpp) ----
+
+    // A row of the sermon queries; notes only when asked for.
+    Sermon sermon(const Row& row, bool withNotes = false) const;
+    // A row of the documents query.
+    ChurchDocument document(const Row& row) const;
+    // The cached row of the id when there is one, else the row of the code; none when
+    // that is missing or of another kind.
+    std::optional<Lookup> chosenLookup(const QString& kind, qint64 id, const QString& code) const;
+
+    // ---- Dashboards and export tables (local_dashboards.cpp, local_exports.cpp) ----
+
+    std::shared_ptr<LocalDatabase> m_database;
+    QString m_userName;
+    DocumentDownload m_downloadDocument;
+    std::shared_ptr<Clock> m_clock;
+    mutable std::optional<QList<Lookup>> m_cache;
+    mutable QHash<qint64, qsizetype> m_cacheIndex;
+};
+
+template <typename F>
+auto LocalChurchRepository::reading(F&& work) -> decltype(work())
+{
+    try {
+        return work();
+    } catch (const ApiException&) {
+        throw;
+    } catch (const std::exception&) {
+        throw ApiException(LocalStoreText::notRead);
+    }
+}
+
+template <typename F>
+auto LocalChurchRepository::writing(F&& work) -> decltype(work())
+{
+    try {
+        return work();
+    } catch (const ApiException&) {
+        throw;
+    } catch (const std::exception&) {
+        throw ApiException(LocalStoreText::notSaved);
+    }
+}

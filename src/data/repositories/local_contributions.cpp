@@ -1,0 +1,362 @@
+#include "data/repositories/local_church_repository.h"
+
+#include "data/local/local_database.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <QHash>
+
+namespace {
+
+const QString draftStatus = QStringLiteral("draft");
+const QString postedStatus = QStringLiteral("posted");
+const QString contributionsTable = QStringLiteral("contributions");
+const QString numberPrefix = QStringLiteral("APP-PMT");
+
+// Every contribution a page can show; the page size is fixed whatever the caller asks.
+constexpr int pageSize = 30;
+
+std::optional<QString> text(const QVariant& v)
+{
+    if (v.isNull())
+        return std::nullopt;
+    return v.toString();
+}
+
+std::optional<qint64> integer(const QVariant& v)
+{
+    if (v.isNull())
+        return std::nullopt;
+    return v.toLongLong();
+}
+
+std::optional<QDateTime> localTime(const QVariant& stamp)
+{
+    if (stamp.typeId() != QMetaType::QString)
+        return std::nullopt;
+    const std::optional<QDateTime> t = parseTimestamp(stamp.toString());
+    if (!t)
+        return std::nullopt;
+    return t->toLocalTime();
+}
+
+LocalChurchRepository::ContributionInput inputOf(const NewContribution& c)
+{
+    LocalChurchRepository::ContributionInput input;
+    input.contributorName = c.contributorName;
+    input.currencyId = c.currencyId;
+    input.date = c.date;
+    input.isAnonymous = c.isAnonymous;
+    for (const NewContributionLine& line : c.lines)
+        input.lines.append({.amount = line.amount, .fundId = line.fundId});
+    input.memberId = c.memberId;
+    input.paymentMethodId = c.paymentMethodId;
+    input.post = c.post;
+    input.reference = c.reference;
+    return input;
+}
+
+}  // namespace
+
+LocalChurchRepository::Columns LocalChurchRepository::contributionValues(const ContributionInput& input, std::optional<qint64> exceptId) const
+{
+    if (input.lines.isEmpty() || std::any_of(input.lines.begin(), input.lines.end(), [](const LineValues& l) { return l.amount <= 0; }))
+        throw ApiException(QStringLiteral("Add at least one fund with an amount greater than zero."), 400);
+    for (const LineValues& line : input.lines) {
+        const Lookup* fund = lookup(line.fundId);
+        if (fund == nullptr || fund->kind != LookupKind::fund)
+            throw ApiException(QStringLiteral("Select a fund for every line."), 400);
+    }
+    if (input.date > m_clock->now())
+        throw ApiException(QStringLiteral("Date of giving cannot be in the future."), 400);
+    const std::optional<QString> name = clean(input.contributorName);
+    if (!input.memberId && !input.isAnonymous && !name)
+        throw ApiException(QStringLiteral("Select a member, enter the giver's name or mark the gift as anonymous."), 400);
+
+    const Lookup* method = lookup(input.paymentMethodId);
+    if (method == nullptr || method->kind != LookupKind::paymentMethod)
+        throw ApiException(QStringLiteral("Select a payment method."), 400);
+    std::optional<QString> reference = clean(input.reference);
+    if (reference)
+        reference = reference->toUpper();
+    if (method->flag("requiresReference") && !reference)
+        throw ApiException(QStringLiteral("%1 requires a transaction reference.").arg(method->name), 400);
+    if (reference &&
+        count(QStringLiteral("SELECT COUNT(*) FROM contributions WHERE payment_method_id = ? AND reference = ? AND id != ?"),
+              {method->id, *reference, exceptId.value_or(0)}) > 0)
+        throw ApiException(QStringLiteral("A contribution with this transaction reference has already been recorded."), 400);
+
+    // A given currency of another kind counts as unknown: the base currency applies.
+    const Lookup* chosen = lookup(input.currencyId);
+    std::optional<Lookup> currencyRow;
+    if (chosen != nullptr && chosen->kind == LookupKind::currency) {
+        currencyRow = *chosen;
+    } else {
+        for (const Lookup& l : kind(LookupKind::currency)) {
+            if (l.flag("isBase")) {
+                currencyRow = l;
+                break;
+            }
+        }
+    }
+    double rate = 1.0;
+    if (currencyRow) {
+        const auto r = currencyRow->extra.find("exchangeRate");
+        if (r != currencyRow->extra.end() && r->is_number())
+            rate = r->get<double>();
+    }
+
+    QVariant phone;
+    if (input.memberId)
+        phone = memberRow(*input.memberId).value(QStringLiteral("phone"));
+
+    double sum = 0.0;
+    for (const LineValues& line : input.lines)
+        sum += line.amount;
+
+    const bool namedVisitor = !input.memberId && !input.isAnonymous;
+    return Columns{
+        {QStringLiteral("date"), dateOnly(input.date)},
+        {QStringLiteral("member_id"), input.memberId ? QVariant(*input.memberId) : QVariant()},
+        {QStringLiteral("contributor_name"), namedVisitor ? QVariant(name->toUpper()) : QVariant()},
+        {QStringLiteral("contributor_phone"), phone},
+        {QStringLiteral("is_anonymous"), input.isAnonymous ? 1 : 0},
+        {QStringLiteral("payment_method_id"), method->id},
+        {QStringLiteral("currency_id"), currencyRow ? QVariant(currencyRow->id) : QVariant()},
+        {QStringLiteral("exchange_rate"), rate},
+        {QStringLiteral("reference"), reference ? QVariant(*reference) : QVariant()},
+        {QStringLiteral("total"), roundMoney(sum)},
+    };
+}
+
+qint64 LocalChurchRepository::insertContributionNow(const ContributionInput& input)
+{
+    Columns values = contributionValues(input, std::nullopt);
+    const QString stamp = now();
+    const QString number = nextNumber(contributionsTable, QStringLiteral("number"), numberPrefix);
+    values << Columns{
+        {QStringLiteral("sync_id"), newSyncId()},
+        {QStringLiteral("number"), number},
+        {QStringLiteral("status"), input.post ? postedStatus : draftStatus},
+        {QStringLiteral("source"), input.source},
+        {QStringLiteral("posted_at"), input.post ? QVariant(stamp) : QVariant()},
+        {QStringLiteral("posted_by"), input.post ? QVariant(m_userName) : QVariant()},
+        {QStringLiteral("created_by"), m_userName},
+        {QStringLiteral("created_at"), stamp},
+        {QStringLiteral("updated_at"), stamp},
+    };
+
+    SQLite::Transaction transaction(db());
+    const qint64 id = insertRow(contributionsTable, values);
+    for (const LineValues& line : input.lines) {
+        insertRow(QStringLiteral("contribution_lines"), {{QStringLiteral("contribution_id"), id},
+                                                         {QStringLiteral("fund_id"), line.fundId},
+                                                         {QStringLiteral("amount"), roundMoney(line.amount)},
+                                                         {QStringLiteral("pledge_id"), line.pledgeId ? QVariant(*line.pledgeId) : QVariant()}});
+    }
+    transaction.commit();
+    return id;
+}
+
+QCoro::Task<qint64> LocalChurchRepository::insertContribution(ContributionInput input)
+{
+    co_return writing([&] { return insertContributionNow(input); });
+}
+
+QCoro::Task<ContributionDetail> LocalChurchRepository::contribution(qint64 id)
+{
+    co_return reading([&] { return contributionDetail(id); });
+}
+
+QCoro::Task<ContributionDetail> LocalChurchRepository::createContribution(NewContribution c)
+{
+    const qint64 id = writing([&] { return insertContributionNow(inputOf(c)); });
+    co_return reading([&] { return contributionDetail(id); });
+}
+
+QCoro::Task<ContributionDetail> LocalChurchRepository::updateContribution(ContributionDetail existing, NewContribution c)
+{
+    const qint64 id = existing.summary.id;
+    writing([&] {
+        const Row stored = row(contributionsTable, id, NotFoundText::contribution);
+        const QString status = stored.value(QStringLiteral("status")).toString();
+        if (status != draftStatus)
+            throw ApiException(QStringLiteral("Contribution %1 is %2; only drafts can be changed.").arg(stored.value(QStringLiteral("number")).toString(), status),
+                               400);
+        const ContributionInput input = inputOf(c);
+        Columns values = contributionValues(input, id);
+        const QString stamp = now();
+
+        // A line keeps paying the pledge its fund's line paid before.
+        QHash<qint64, QVariant> pledgeOfFund;
+        for (const Row& line : query(QStringLiteral("SELECT fund_id, pledge_id FROM contribution_lines WHERE contribution_id = ? ORDER BY id"), {id}))
+            pledgeOfFund.insert(line.value(QStringLiteral("fund_id")).toLongLong(), line.value(QStringLiteral("pledge_id")));
+
+        if (input.post) {
+            values << Columns{{QStringLiteral("status"), postedStatus}, {QStringLiteral("posted_at"), stamp}, {QStringLiteral("posted_by"), m_userName}};
+        }
+        values << std::pair{QStringLiteral("updated_at"), QVariant(stamp)};
+
+        SQLite::Transaction transaction(db());
+        updateRow(contributionsTable, id, values);
+        execute(QStringLiteral("DELETE FROM contribution_lines WHERE contribution_id = ?"), {id});
+        for (const LineValues& line : input.lines) {
+            insertRow(QStringLiteral("contribution_lines"), {{QStringLiteral("contribution_id"), id},
+                                                             {QStringLiteral("fund_id"), line.fundId},
+                                                             {QStringLiteral("amount"), roundMoney(line.amount)},
+                                                             {QStringLiteral("pledge_id"), pledgeOfFund.value(line.fundId)}});
+        }
+        transaction.commit();
+    });
+    co_return reading([&] { return contributionDetail(id); });
+}
+
+QCoro::Task<ContributionDetail> LocalChurchRepository::postContribution(qint64 id)
+{
+    writing([&] {
+        const ContributionDetail detail = contributionDetail(id);
+        // The status kind decides, so a stored status nobody knows posts like a draft.
+        if (detail.summary.statusKind != ContributionStatusKind::draft)
+            throw ApiException(QStringLiteral("Contribution %1 is already %2.").arg(detail.summary.number, detail.summary.statusKind), 400);
+        const QString stamp = now();
+        updateRow(contributionsTable, id,
+                  {{QStringLiteral("status"), postedStatus},
+                   {QStringLiteral("posted_at"), stamp},
+                   {QStringLiteral("posted_by"), m_userName},
+                   {QStringLiteral("updated_at"), stamp}});
+    });
+    co_return reading([&] { return contributionDetail(id); });
+}
+
+QCoro::Task<void> LocalChurchRepository::deleteContribution(ContributionSummary c)
+{
+    writing([&] {
+        const Row stored = row(contributionsTable, c.id, NotFoundText::contribution);
+        const QString status = stored.value(QStringLiteral("status")).toString();
+        if (status != draftStatus)
+            throw ApiException(QStringLiteral("Contribution %1 is %2; only drafts can be deleted. Void it in the core instead.")
+                                   .arg(stored.value(QStringLiteral("number")).toString(), status),
+                               400);
+        SQLite::Transaction transaction(db());
+        // The lines go with their contribution (ON DELETE CASCADE).
+        deleteRows(transaction, contributionsTable, {c.id});
+        transaction.commit();
+    });
+    co_return;
+}
+
+QCoro::Task<Paged<ContributionSummary>> LocalChurchRepository::contributions(std::optional<QString> search, int skip, QString status, int take)
+{
+    Q_UNUSED(take);
+    co_return reading([&] {
+        QStringList conditions;
+        QVariantList args;
+        if (status == ContributionStatusFilter::posted)
+            conditions << QStringLiteral("c.status = 'posted'");
+        else if (status == ContributionStatusFilter::draft)
+            conditions << QStringLiteral("c.status = 'draft'");
+        else if (status == ContributionStatusFilter::voided)
+            conditions << QStringLiteral("c.status IN ('voided', 'refunded')");
+        if (const std::optional<QString> s = clean(search)) {
+            conditions << QStringLiteral(
+                "(UPPER(IFNULL(c.number, '')) LIKE ? OR UPPER(IFNULL(c.reference, '')) LIKE ? OR UPPER(IFNULL(c.contributor_name, '')) LIKE ? "
+                "OR UPPER(IFNULL(m.first_name, '') || ' ' || IFNULL(m.last_name, '')) LIKE ?)");
+            const QString pattern = u'%' + s->toUpper() + u'%';
+            args << pattern << pattern << pattern << pattern;
+        }
+        const QString from = QStringLiteral(" FROM contributions c LEFT JOIN members m ON m.id = c.member_id") +
+                             (conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")));
+
+        Paged<ContributionSummary> page;
+        page.total = count(QStringLiteral("SELECT COUNT(*)") + from, args);
+        QVariantList pageArgs = args;
+        pageArgs << pageSize << skip;
+        for (const Row& r : query(QStringLiteral("SELECT c.*") + from + QStringLiteral(" ORDER BY c.date DESC, c.id DESC LIMIT ? OFFSET ?"), pageArgs))
+            page.items.append(contributionSummary(r));
+        return page;
+    });
+}
+
+ContributionSummary LocalChurchRepository::contributionSummary(const Row& r) const
+{
+    QList<qint64> fundIds;
+    for (const Row& line : query(QStringLiteral("SELECT fund_id FROM contribution_lines WHERE contribution_id = ? ORDER BY id"),
+                                 {r.value(QStringLiteral("id"))}))
+        fundIds << line.value(QStringLiteral("fund_id")).toLongLong();
+    return summaryOf(r, fundIds);
+}
+
+ContributionSummary LocalChurchRepository::summaryOf(const Row& r, const QList<qint64>& fundIds) const
+{
+    ContributionSummary s;
+    s.id = r.value(QStringLiteral("id")).toLongLong();
+    s.number = r.value(QStringLiteral("number")).toString();
+    s.date = date(r.value(QStringLiteral("date"))).value_or(today());
+    s.memberId = integer(r.value(QStringLiteral("member_id")));
+    s.amount = r.value(QStringLiteral("total")).toDouble();
+    s.source = text(r.value(QStringLiteral("source")));
+
+    QStringList funds;
+    for (qint64 fundId : fundIds) {
+        const std::optional<QString> fund = name(fundId);
+        if (fund && !funds.contains(*fund))
+            funds << *fund;
+    }
+    s.funds = funds.join(QStringLiteral(", "));
+
+    if (r.value(QStringLiteral("is_anonymous")).toLongLong() == 1) {
+        s.giver = QStringLiteral("ANONYMOUS");
+    } else if (!s.memberId) {
+        s.giver = text(r.value(QStringLiteral("contributor_name"))).value_or(QStringLiteral("VISITOR"));
+    } else {
+        const std::optional<Row> m =
+            queryRow(QStringLiteral("SELECT first_name, middle_name, last_name FROM members WHERE id = ? LIMIT 1"), {*s.memberId});
+        s.giver = m ? fullName(*m) : QStringLiteral("MEMBER");
+    }
+
+    s.paymentMethod = name(integer(r.value(QStringLiteral("payment_method_id"))));
+    const Lookup* currencyRow = lookup(integer(r.value(QStringLiteral("currency_id"))));
+    s.currency = currencyRow != nullptr && currencyRow->kind == LookupKind::currency && currencyRow->code ? *currencyRow->code : currency();
+
+    const QString status = r.value(QStringLiteral("status")).toString();
+    s.statusKind = status == ContributionStatusKind::posted || status == ContributionStatusKind::voided || status == ContributionStatusKind::refunded
+                       ? status
+                       : ContributionStatusKind::draft;
+    return s;
+}
+
+ContributionDetail LocalChurchRepository::contributionDetail(qint64 id) const
+{
+    const std::optional<Row> r = queryRow(QStringLiteral("SELECT * FROM contributions WHERE id = ? LIMIT 1"), {id});
+    if (!r)
+        throw ApiException(NotFoundText::contribution, 404);
+    const QList<Row> lines = query(QStringLiteral("SELECT * FROM contribution_lines WHERE contribution_id = ? ORDER BY id"), {id});
+
+    QList<qint64> fundIds;
+    for (const Row& line : lines)
+        fundIds << line.value(QStringLiteral("fund_id")).toLongLong();
+
+    ContributionDetail d;
+    d.summary = summaryOf(*r, fundIds);
+    d.reference = text(r->value(QStringLiteral("reference")));
+    d.contributorPhone = text(r->value(QStringLiteral("contributor_phone")));
+    const QVariant rate = r->value(QStringLiteral("exchange_rate"));
+    d.baseAmount = r->value(QStringLiteral("total")).toDouble() * (rate.isNull() ? 1.0 : rate.toDouble());
+    d.refundedAmount = 0.0;
+    d.postedOn = localTime(r->value(QStringLiteral("posted_at")));
+    d.postedBy = text(r->value(QStringLiteral("posted_by")));
+    d.recordedBy = text(r->value(QStringLiteral("created_by")));
+    d.recordedOn = localTime(r->value(QStringLiteral("created_at"))).value_or(date(r->value(QStringLiteral("date"))).value_or(today()));
+    for (const Row& line : lines) {
+        ContributionLine out;
+        out.fund = name(integer(line.value(QStringLiteral("fund_id")))).value_or(QString());
+        out.amount = line.value(QStringLiteral("amount")).toDouble();
+        if (const std::optional<qint64> pledgeId = integer(line.value(QStringLiteral("pledge_id")))) {
+            const std::optional<Row> pledge = queryRow(QStringLiteral("SELECT number FROM pledges WHERE id = ? LIMIT 1"), {*pledgeId});
+            if (pledge)
+                out.pledge = text(pledge->value(QStringLiteral("number")));
+        }
+        d.lines.append(out);
+    }
+    return d;
+}
