@@ -1,9 +1,9 @@
 #include "demo_test_kit.h"
+#include "local_zone.h"
 
 #include <QSet>
 
 #include <cmath>
-#include <ctime>
 
 namespace {
 
@@ -11,37 +11,6 @@ DemoChurch churchOn(int year, int month, int day, int hour = 10)
 {
     return DemoChurch(std::make_shared<FixedClock>(year, month, day, hour));
 }
-
-void applyZone()
-{
-#ifdef Q_OS_WIN
-    _tzset();
-#else
-    tzset();
-#endif
-}
-
-// Local time in another zone for the length of a test.
-class LocalZone {
-public:
-    explicit LocalZone(const char* zone) : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        applyZone();
-    }
-    ~LocalZone()
-    {
-        if (m_had)
-            qputenv("TZ", m_old);
-        else
-            qunsetenv("TZ");
-        applyZone();
-    }
-
-private:
-    bool m_had;
-    QByteArray m_old;
-};
 
 }  // namespace
 
@@ -270,22 +239,22 @@ TEST(DemoSeedTest, ServicesAreTheLastTwelveSundaysOldestFirst)
     EXPECT_EQ(churchOn(2025, 3, 9).services.last().date.date(), QDate(2025, 3, 9));
 }
 
-// Santiago puts its clocks forward at midnight: 8 September 2024 has no 00:00.
+// Where the clocks go forward at midnight, the day's first moment stands in for 00:00.
 TEST(DemoSeedTest, ADayWithoutMidnightStartsAtItsFirstHour)
 {
-    const LocalZone zone("America/Santiago");
-    const QDate day(2024, 9, 8);
-    if (QDateTime(day, QTime(0, 0)).isValid())
+    const LocalZone zone(LocalZone::midnightGapZone);
+    if (!LocalZone::hasMidnightGap())
         GTEST_SKIP() << "this system has no zone whose clocks skip midnight";
+    const QDate day = LocalZone::midnightGapDay();
 
-    const DemoChurch c = churchOn(2024, 9, 8);
+    const DemoChurch c = churchOn(day.year(), day.month(), day.day());
     EXPECT_TRUE(c.today.isValid());
     EXPECT_EQ(c.today.date(), day);
-    const QDateTime born = DemoChurch::date(2024, 9, 8);
+    const QDateTime born = DemoChurch::date(day.year(), day.month(), day.day());
     EXPECT_TRUE(born.isValid());
     EXPECT_EQ(born.date(), day);
 
-    DemoChurchRepository repo(std::make_shared<FixedClock>(2024, 9, 8), std::chrono::milliseconds(0));
+    DemoChurchRepository repo(std::make_shared<FixedClock>(day.year(), day.month(), day.day()), std::chrono::milliseconds(0));
     const MemberDetail joined = runTask(repo.createMember(NewMember{.firstName = "Ana", .lastName = "Rojas", .dateOfBirth = born}));
     EXPECT_TRUE(joined.joinDate.isValid());
     EXPECT_EQ(joined.joinDate.date(), day);
