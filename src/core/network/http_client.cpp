@@ -303,7 +303,7 @@ Json decodeBody(const QByteArray& bytes, const QByteArray& contentType)
     if (bytes.isEmpty())
         return nullptr;
     const QByteArray type = contentType.split(';').first().trimmed().toLower();
-    if (type.isEmpty() || type == "application/json" || type.endsWith("+json")) {
+    if (type.isEmpty() || type == "application/json" || type == "text/json" || type.endsWith("+json")) {
         Json parsed = json::parse(bytes);
         if (!parsed.is_discarded())
             return parsed;

@@ -208,7 +208,8 @@ Me DemoChurch::me()
 
 DemoChurch::DemoChurch(std::shared_ptr<Clock> c) : clock(std::move(c))
 {
-    today = QDateTime(clock->today(), QTime(0, 0));
+    // startOfDay: where the clocks go forward at midnight, 00:00 does not exist that day.
+    today = clock->today().startOfDay();
     const std::array<std::pair<const char*, const char*>, 4> demoUsers = {
         {{"demo-1", "demo"}, {"demo-2", "finance"}, {"demo-3", "treasurer"}, {"demo-4", "pastor"}}};
     const std::array<const char*, 4> roles = {"Administrators", "Data Clerk", "Treasurer", "Pastor"};
@@ -236,7 +237,7 @@ QDateTime DemoChurch::date(int year, int month, int day)
     const int monthIndex = month - 1;
     const int carry = monthIndex >= 0 ? monthIndex / 12 : -((11 - monthIndex) / 12);
     const QDate first(year + carry, monthIndex - carry * 12 + 1, 1);
-    return QDateTime(first.addDays(day - 1), QTime(0, 0));
+    return first.addDays(day - 1).startOfDay();
 }
 
 QString DemoChurch::numbered(const QString& prefix, int year, qint64 id)

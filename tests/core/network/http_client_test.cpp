@@ -359,6 +359,17 @@ TEST_F(HttpClientTest, AnswersDecodeByContentTypeOrStayRawBytes)
     ASSERT_TRUE(ordered.body.is_object());
     EXPECT_EQ(ordered.body.begin().key(), "z");
 
+    // Every JSON media type is decoded, whatever its parameters; anything else stays text.
+    const std::pair<QByteArray, bool> types[] = {{"text/json", true}, {"application/problem+json; charset=utf-8", true},
+                                                 {"Application/JSON", true}, {"text/plain", false}};
+    for (const auto& [type, decoded] : types) {
+        SCOPED_TRACE(type.toStdString());
+        server.route("GET", QStringLiteral("/typed"), [type = type](const TestRequest&) { return TestResponse::text(R"({"a":1})", 200, type); });
+        const Json body = runTask(http->get(QStringLiteral("/typed"))).body;
+        const Json expected = decoded ? Json::parse(R"({"a":1})") : Json(R"({"a":1})");
+        EXPECT_EQ(body, expected);
+    }
+
     server.route("DELETE", QStringLiteral("/gone"), [](const TestRequest&) { return TestResponse::empty(204); });
     const HttpResponse gone = runTask(http->remove(QStringLiteral("/gone")));
     EXPECT_EQ(gone.statusCode, 204);

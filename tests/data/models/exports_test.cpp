@@ -1,5 +1,7 @@
 #include "data/models/exports.h"
 
+#include "local_zone.h"
+
 #include <gtest/gtest.h>
 
 #include <QTimeZone>
@@ -143,4 +145,18 @@ TEST(ExportModel, DateCellsKeepTheirZone)
         table["rows"] = Json::array({Json::array({bad})});
         EXPECT_TRUE(std::holds_alternative<std::monostate>(ExportTable::fromJson(table).rows[0][0]));
     }
+}
+
+TEST(ExportModel, ALocalDateTheClocksSkipIsStillADate)
+{
+    const LocalZone zone(LocalZone::midnightGapZone);
+    if (!LocalZone::hasMidnightGap())
+        GTEST_SKIP() << "this system has no zone whose clocks skip midnight";
+    Json table = Json::object();
+    table["columns"] = Json::array({Json{{"type", "date"}}});
+    table["rows"] = Json::array({Json::array({"2024-09-08"})});
+    const QDateTime got = cellAs<QDateTime>(ExportTable::fromJson(table).rows[0][0]);
+    EXPECT_TRUE(got.isValid());
+    EXPECT_EQ(got.date(), LocalZone::midnightGapDay());
+    EXPECT_EQ(got.timeSpec(), Qt::LocalTime);
 }

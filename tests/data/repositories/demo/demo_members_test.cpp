@@ -291,6 +291,7 @@ TEST_F(DemoMembersTest, DeletingAMemberTakesTheirMembershipsAndDocumentsAlong)
     const MemberSummary target = church().summary(*quiet);
     const qint64 id = target.id;
     church().documents << ChurchDocument{.id = 50, .title = "Theirs", .memberId = id} << ChurchDocument{.id = 51, .title = "Church's"};
+    const qsizetype kept = std::count_if(church().documents.cbegin(), church().documents.cend(), [&](const ChurchDocument& d) { return d.memberId != id; });
     QList<std::optional<QString>> leaders;
     for (const DemoGroup& g : church().groups)
         leaders << g.leader;
@@ -301,8 +302,8 @@ TEST_F(DemoMembersTest, DeletingAMemberTakesTheirMembershipsAndDocumentsAlong)
         EXPECT_FALSE(std::any_of(g.members.cbegin(), g.members.cend(), [&](const DemoGroupMembership& p) { return p.memberId == id; }));
         EXPECT_EQ(g.leader, leaders[k]);
     }
-    ASSERT_EQ(church().documents.size(), 1);
-    EXPECT_EQ(church().documents[0].id, 51);
+    ASSERT_EQ(church().documents.size(), kept);
+    EXPECT_EQ(church().documents.last().id, 51);
 
     // 47 members: "count + 1" would be 48, still taken, so the next member gets a fresh id.
     const qint64 next = runTask(repo.createMember(person("New", "Comer"))).summary.id;

@@ -1,4 +1,5 @@
 #include "demo_test_kit.h"
+#include "local_zone.h"
 
 #include <QSet>
 
@@ -236,4 +237,26 @@ TEST(DemoSeedTest, ServicesAreTheLastTwelveSundaysOldestFirst)
     }
     // Built on a Sunday, the last service is that day.
     EXPECT_EQ(churchOn(2025, 3, 9).services.last().date.date(), QDate(2025, 3, 9));
+}
+
+// Where the clocks go forward at midnight, the day's first moment stands in for 00:00.
+TEST(DemoSeedTest, ADayWithoutMidnightStartsAtItsFirstHour)
+{
+    const LocalZone zone(LocalZone::midnightGapZone);
+    if (!LocalZone::hasMidnightGap())
+        GTEST_SKIP() << "this system has no zone whose clocks skip midnight";
+    const QDate day = LocalZone::midnightGapDay();
+
+    const DemoChurch c = churchOn(day.year(), day.month(), day.day());
+    EXPECT_TRUE(c.today.isValid());
+    EXPECT_EQ(c.today.date(), day);
+    const QDateTime born = DemoChurch::date(day.year(), day.month(), day.day());
+    EXPECT_TRUE(born.isValid());
+    EXPECT_EQ(born.date(), day);
+
+    DemoChurchRepository repo(std::make_shared<FixedClock>(day.year(), day.month(), day.day()), std::chrono::milliseconds(0));
+    const MemberDetail joined = runTask(repo.createMember(NewMember{.firstName = "Ana", .lastName = "Rojas", .dateOfBirth = born}));
+    EXPECT_TRUE(joined.joinDate.isValid());
+    EXPECT_EQ(joined.joinDate.date(), day);
+    EXPECT_EQ(joined.dateOfBirth, born);
 }
