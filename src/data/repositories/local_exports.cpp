@@ -6,6 +6,7 @@
 
 #include <QHash>
 
+#include <charconv>
 #include <cmath>
 
 // The export tables of the church file: one register per kind, for a date range and, for
@@ -110,6 +111,16 @@ ExportCell cell(const std::optional<QString>& v)
     if (!v)
         return std::monostate{};
     return *v;
+}
+
+// Appends one row, each cell made in place.
+template <typename... Cells>
+void addRow(ExportTable& t, Cells&&... cells)
+{
+    ExportRow row;
+    row.reserve(qsizetype(sizeof...(cells)));
+    (row.emplaceBack(std::forward<Cells>(cells)), ...);
+    t.rows.append(std::move(row));
 }
 
 QList<ExportColumn> columnsOf(std::initializer_list<std::pair<const char*, const QString*>> columns)
@@ -288,11 +299,11 @@ void LocalExportTables::members(ExportTable& t)
               baptism = c.at("baptism_date");
     while (c.next()) {
         const bool isBaptised = c.flag(baptised);
-        t.rows.append({cell(c.text(number)), cell(c.text(first)), cell(c.text(middle)), cell(c.text(last)), name(c.integer(gender)),
+        addRow(t, cell(c.text(number)), cell(c.text(first)), cell(c.text(middle)), cell(c.text(last)), name(c.integer(gender)),
                        day(c.text(birth)), name(c.integer(marital)), cell(c.text(phone)), cell(c.text(altPhone)), cell(c.text(email)),
                        cell(c.text(idNumber)), cell(c.text(address)), cell(c.text(residence)), cell(c.text(occupation)),
                        name(c.integer(status)), name(c.integer(type)), name(c.integer(campus)), day(c.text(joined)), isBaptised,
-                       isBaptised ? day(c.text(baptism)) : ExportCell{}});
+                       isBaptised ? day(c.text(baptism)) : ExportCell{});
     }
 }
 
@@ -329,22 +340,30 @@ void LocalExportTables::contributions(ExportTable& t)
     const Condition where = both(range(QStringLiteral("x.date"), m_filter), statusClause(QStringLiteral("x.status"), m_filter));
 
     // The fund lines of the contributions in the table, in the order they were stored;
-    // without a filter every line belongs to the table.
+    // without a filter every line belongs to the table. Each line reads "<fund> 1500.00".
     QHash<qint64, QString> funds;
     {
         RowCursor l(db(), where.args.isEmpty() ? QStringLiteral("SELECT contribution_id, fund_id, amount FROM contribution_lines ORDER BY id")
-                                            : QStringLiteral("SELECT l.contribution_id, l.fund_id, l.amount FROM contribution_lines l "
-                                                             "JOIN contributions x ON x.id = l.contribution_id WHERE ") +
-                                                  where.sql + QStringLiteral(" ORDER BY l.id"),
-                 where.args);
+                                               : QStringLiteral("SELECT l.contribution_id, l.fund_id, l.amount FROM contribution_lines l "
+                                                                "JOIN contributions x ON x.id = l.contribution_id WHERE ") +
+                                                     where.sql + QStringLiteral(" ORDER BY l.id"),
+                    where.args);
         const int owner = l.at("contribution_id"), fund = l.at("fund_id"), amount = l.at("amount");
+        QHash<qint64, QString> prefixes;  // "<fund name> " by fund id; empty for a fund without a name
         while (l.next()) {
-            const QString figure = QString::number(l.real(amount), 'f', 2);
-            const std::optional<QString> fundName = m_repo.name(l.integer(fund));
+            const qint64 fundId = l.count(fund);
+            auto prefix = prefixes.constFind(fundId);
+            if (prefix == prefixes.constEnd()) {
+                const std::optional<QString> fundName = m_repo.name(l.integer(fund));
+                prefix = prefixes.insert(fundId, fundName ? *fundName + u' ' : QString());
+            }
             QString& text = funds[l.count(owner)];
             if (!text.isEmpty())
                 text += QLatin1String("; ");
-            text += fundName ? *fundName + u' ' + figure : figure;
+            text += *prefix;
+            char figure[64];
+            const auto end = std::to_chars(figure, figure + sizeof figure, l.real(amount), std::chars_format::fixed, 2).ptr;
+            text += QLatin1String(figure, end - figure);
         }
     }
 
@@ -357,9 +376,9 @@ void LocalExportTables::contributions(ExportTable& t)
         const JoinedMember* m = member(c.integer(memberId));
         const double amount = c.real(total);
         const double exchange = c.isNull(rate) ? 1.0 : c.real(rate);
-        t.rows.append({cell(c.text(number)), day(c.text(dateOf)), m ? cell(m->number) : ExportCell{}, giver(c, anonymous, m, contributor),
+        addRow(t, cell(c.text(number)), day(c.text(dateOf)), m ? cell(m->number) : ExportCell{}, giver(c, anonymous, m, contributor),
                        c.flag(anonymous), name(c.integer(method)), cell(c.text(reference)), code(c.integer(currency)), amount, amount * exchange,
-                       upper(c.text(status)), funds.value(c.count(id)), postedOn(c.text(postedAt)), shared(c.text(source))});
+                       upper(c.text(status)), funds.value(c.count(id)), postedOn(c.text(postedAt)), shared(c.text(source)));
     }
 }
 
@@ -377,9 +396,9 @@ void LocalExportTables::givingByFund(ExportTable& t)
               currency = c.at("currency_id"), method = c.at("payment_method_id"), status = c.at("status");
     while (c.next()) {
         const JoinedMember* m = member(c.integer(memberId));
-        t.rows.append({cell(c.text(number)), day(c.text(dateOf)), m ? cell(m->number) : ExportCell{}, giver(c, anonymous, m, contributor),
+        addRow(t, cell(c.text(number)), day(c.text(dateOf)), m ? cell(m->number) : ExportCell{}, giver(c, anonymous, m, contributor),
                        name(c.integer(fund)), c.real(amount), code(c.integer(currency)), name(c.integer(method)), upper(c.text(status)),
-                       cell(c.text(pledge))});
+                       cell(c.text(pledge)));
     }
 }
 
@@ -397,11 +416,11 @@ void LocalExportTables::pledges(ExportTable& t)
         const Pledge p{};  // PLEDGE-HELPER
         const std::optional<QString> member =
             r.value(QStringLiteral("m_first_name")).isNull() ? std::nullopt : std::optional<QString>(LocalChurchRepository::fullName(r, QStringLiteral("m_")));
-        t.rows.append({cell(textOrNone(r.value(QStringLiteral("number")))), cell(textOrNone(r.value(QStringLiteral("campaign_name")))),
+        addRow(t, cell(textOrNone(r.value(QStringLiteral("number")))), cell(textOrNone(r.value(QStringLiteral("campaign_name")))),
                        cell(textOrNone(r.value(QStringLiteral("m_member_number")))), cell(member), p.pledged, p.paid, p.balance,
                        day(textOrNone(r.value(QStringLiteral("pledge_date")))), name(integerOrNone(r.value(QStringLiteral("frequency_id")))),
                        day(textOrNone(r.value(QStringLiteral("start_date")))), day(textOrNone(r.value(QStringLiteral("end_date")))),
-                       name(integerOrNone(r.value(QStringLiteral("status_id"))))});
+                       name(integerOrNone(r.value(QStringLiteral("status_id")))));
     }
 }
 
@@ -419,8 +438,8 @@ void LocalExportTables::campaigns(ExportTable& t)
     while (c.next()) {
         // Only active campaigns have progress figures; the others show zeros.
         const Campaign* p = byId.value(c.count(id));
-        t.rows.append({cell(c.text(nameOf)), name(c.integer(fund)), c.real(goal), p ? p->pledged : 0.0, p ? p->received : 0.0,
-                       p ? p->pledgers : qint64(0), day(c.text(start)), day(c.text(end)), c.flag(active)});
+        addRow(t, cell(c.text(nameOf)), name(c.integer(fund)), c.real(goal), p ? p->pledged : 0.0, p ? p->received : 0.0,
+                       p ? p->pledgers : qint64(0), day(c.text(start)), day(c.text(end)), c.flag(active));
     }
 }
 
@@ -435,9 +454,9 @@ void LocalExportTables::groups(ExportTable& t)
               middle = c.at("m_middle_name"), last = c.at("m_last_name"), members = c.at("member_count"), meetingDay = c.at("meeting_day"),
               meetingTime = c.at("meeting_time"), location = c.at("meeting_location"), active = c.at("is_active");
     while (c.next()) {
-        t.rows.append({cell(c.text(codeOf)), cell(c.text(nameOf)), name(c.integer(type)), name(c.integer(campus)),
+        addRow(t, cell(c.text(codeOf)), cell(c.text(nameOf)), name(c.integer(type)), name(c.integer(campus)),
                        cell(memberName(c, first, middle, last)), c.count(members), cell(c.text(meetingDay)), cell(c.text(meetingTime)),
-                       cell(c.text(location)), c.flag(active)});
+                       cell(c.text(location)), c.flag(active));
     }
 }
 
@@ -451,8 +470,8 @@ void LocalExportTables::groupMembers(ExportTable& t)
     const int groupCode = c.at("g_code"), groupName = c.at("g_name"), memberNumber = c.at("m_member_number"), first = c.at("m_first_name"),
               middle = c.at("m_middle_name"), last = c.at("m_last_name"), role = c.at("role_id"), joined = c.at("joined_on"), left = c.at("left_on");
     while (c.next()) {
-        t.rows.append({cell(c.text(groupCode)), cell(c.text(groupName)), cell(c.text(memberNumber)), cell(memberName(c, first, middle, last)),
-                       name(c.integer(role)), day(c.text(joined)), day(c.text(left))});
+        addRow(t, cell(c.text(groupCode)), cell(c.text(groupName)), cell(c.text(memberNumber)), cell(memberName(c, first, middle, last)),
+                       name(c.integer(role)), day(c.text(joined)), day(c.text(left)));
     }
 }
 
@@ -469,8 +488,8 @@ void LocalExportTables::attendance(ExportTable& t)
     while (c.next()) {
         const qint64 m = c.count(men), w = c.count(women), y = c.count(youth), ch = c.count(children);
         // Visitors are counted apart and are not part of the total.
-        t.rows.append({day(c.text(dateOf)), name(c.integer(type)), name(c.integer(campus)), cell(c.text(theme)), cell(c.text(preacher)), m, w, y, ch,
-                       m + w + y + ch, c.count(visitors), c.count(converts)});
+        addRow(t, day(c.text(dateOf)), name(c.integer(type)), name(c.integer(campus)), cell(c.text(theme)), cell(c.text(preacher)), m, w, y, ch,
+                       m + w + y + ch, c.count(visitors), c.count(converts));
     }
 }
 
@@ -486,8 +505,8 @@ void LocalExportTables::followUps(ExportTable& t)
               type = c.at("type_id"), status = c.at("status"), due = c.at("due_date"), assigned = c.at("assigned_to"),
               completed = c.at("completed_on"), outcome = c.at("outcome");
     while (c.next()) {
-        t.rows.append({cell(c.text(memberNumber)), cell(memberName(c, first, middle, last)), name(c.integer(type)), upper(c.text(status)),
-                       day(c.text(due)), cell(c.text(assigned)), day(c.text(completed)), cell(c.text(outcome))});
+        addRow(t, cell(c.text(memberNumber)), cell(memberName(c, first, middle, last)), name(c.integer(type)), upper(c.text(status)),
+                       day(c.text(due)), cell(c.text(assigned)), day(c.text(completed)), cell(c.text(outcome)));
     }
 }
 
@@ -508,9 +527,9 @@ void LocalExportTables::documents(ExportTable& t)
         // Whole kilobytes, rounded up: 1 byte and 1024 bytes are 1 KB, 1025 bytes 2 KB.
         const qint64 bytes = c.count(size);
         const qint64 kilobytes = bytes > 0 ? (bytes + 1023) / 1024 : 0;
-        t.rows.append({cell(c.text(title)), name(c.integer(category)), cell(c.text(memberNumber)),
+        addRow(t, cell(c.text(title)), name(c.integer(category)), cell(c.text(memberNumber)),
                        memberName(c, first, middle, last).value_or(QStringLiteral("CHURCH")), day(c.text(dateOf)), cell(c.text(reference)),
-                       cell(c.text(file)), kilobytes, cell(c.text(description))});
+                       cell(c.text(file)), kilobytes, cell(c.text(description)));
     }
 }
 
@@ -527,8 +546,8 @@ void LocalExportTables::sermons(ExportTable& t)
               scripture = c.at("scripture"), series = c.at("series"), summary = c.at("summary"), youtube = c.at("youtube_url"),
               published = c.at("is_published");
     while (c.next()) {
-        t.rows.append({cell(c.text(title)), name(c.integer(type)), name(c.integer(topic)), cell(c.text(speaker)), day(c.text(dateOf)),
-                       cell(c.text(scripture)), cell(c.text(series)), cell(c.text(summary)), cell(c.text(youtube)), c.flag(published)});
+        addRow(t, cell(c.text(title)), name(c.integer(type)), name(c.integer(topic)), cell(c.text(speaker)), day(c.text(dateOf)),
+                       cell(c.text(scripture)), cell(c.text(series)), cell(c.text(summary)), cell(c.text(youtube)), c.flag(published));
     }
 }
 
