@@ -262,6 +262,22 @@ private:
 
     // ---- Members, campaigns and pledges (local_members.cpp, local_campaigns.cpp) ----
 
+    // Checks a member's values in order and yields the cleaned e-mail address.
+    std::optional<QString> validateMember(const NewMember& m) const;
+    // The written columns of a member; `joinFallback` is the date text kept when the
+    // values carry no join date.
+    Columns memberValues(const NewMember& m, const QVariant& joinFallback) const;
+    qint64 insertMemberNow(const NewMember& m);
+    // `activeIds`: the member statuses that count as active, read once per page.
+    MemberSummary memberSummary(const Row& row, const QSet<qint64>& activeIds) const;
+    MemberDetail memberDetail(qint64 id) const;
+    // Whole years from a stored birth date to `at`; 0 without a date, never below 0.
+    static qint64 age(const QVariant& dateOfBirth, const QDateTime& at);
+
+    void validateCampaign(const NewCampaign& c) const;
+    // A pledges row with what posted lines have paid against it.
+    Pledge pledge(const Row& row) const;
+
     // ---- Groups, group members and services (local_community.cpp) ----
 
     // ---- Sermons and documents (local_content.cpp) ----
