@@ -169,6 +169,9 @@ public:
     QCoro::Task<std::optional<QByteArray>> sermonCover(Sermon s) override;
 
 private:
+    // The tests reach the shared helpers through it.
+    friend struct LocalRepositoryInternals;
+
     // ---- Foundations (local_church_repository.cpp) ----
 
     using Row = QVariantMap;

@@ -163,6 +163,11 @@ QCoro::Task<qint64> LocalChurchRepository::insertContribution(ContributionInput 
     co_return writing([&] { return insertContributionNow(input); });
 }
 
+QCoro::Task<ContributionDetail> LocalChurchRepository::contribution(qint64 id)
+{
+    co_return reading([&] { return contributionDetail(id); });
+}
+
 QCoro::Task<ContributionDetail> LocalChurchRepository::createContribution(NewContribution c)
 {
     const qint64 id = writing([&] { return insertContributionNow(inputOf(c)); });
