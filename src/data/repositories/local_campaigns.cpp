@@ -14,24 +14,6 @@ const QString numberPrefix = QStringLiteral("APP-PLG");
 const QString pledgeAmountText = QStringLiteral("Enter the pledged amount.");
 const QString duplicateNameText = QStringLiteral("A campaign with this name already exists.");
 
-std::optional<QString> text(const QVariant& v)
-{
-    if (v.isNull())
-        return std::nullopt;
-    return v.toString();
-}
-
-std::optional<qint64> integer(const QVariant& v)
-{
-    if (v.isNull())
-        return std::nullopt;
-    return v.toLongLong();
-}
-
-QVariant orNull(const std::optional<QString>& s) { return s ? QVariant(*s) : QVariant(); }
-
-QVariant dateValue(const std::optional<QDateTime>& d) { return d && d->isValid() ? QVariant(dateOnly(*d)) : QVariant(); }
-
 }  // namespace
 
 // ---- campaigns ----
@@ -44,6 +26,18 @@ void LocalChurchRepository::validateCampaign(const NewCampaign& c) const
         throw ApiException(QStringLiteral("Goal must be greater than zero."), 400);
     if (c.endDate && *c.endDate < c.startDate)
         throw ApiException(QStringLiteral("End date cannot be before the start date."), 400);
+}
+
+LocalChurchRepository::Columns LocalChurchRepository::campaignValues(const NewCampaign& c)
+{
+    return Columns{
+        {QStringLiteral("name"), c.name.trimmed().toUpper()},
+        {QStringLiteral("description"), nullable(clean(c.description))},
+        {QStringLiteral("fund_id"), c.fund.id},
+        {QStringLiteral("goal"), c.goal},
+        {QStringLiteral("start_date"), dateColumn(c.startDate)},
+        {QStringLiteral("end_date"), dateColumn(c.endDate)},
+    };
 }
 
 QCoro::Task<QList<Campaign>> LocalChurchRepository::campaigns()
@@ -62,7 +56,7 @@ QCoro::Task<QList<Campaign>> LocalChurchRepository::campaigns()
             Campaign c;
             c.id = id;
             c.name = r.value(QStringLiteral("name")).toString();
-            c.fund = name(integer(r.value(QStringLiteral("fund_id"))));
+            c.fund = name(idOf(r.value(QStringLiteral("fund_id"))));
             c.goal = r.value(QStringLiteral("goal")).toDouble();
             c.pledged = pledged ? pledged->value(QStringLiteral("pledged")).toDouble() : 0.0;
             c.pledgers = pledged ? pledged->value(QStringLiteral("pledgers")).toLongLong() : 0;
@@ -70,7 +64,7 @@ QCoro::Task<QList<Campaign>> LocalChurchRepository::campaigns()
             c.percent = c.goal > 0 ? c.received / c.goal * 100 : 0.0;
             c.startDate = date(r.value(QStringLiteral("start_date"))).value_or(today());
             c.endDate = date(r.value(QStringLiteral("end_date")));
-            c.description = text(r.value(QStringLiteral("description")));
+            c.description = textOf(r.value(QStringLiteral("description")));
             out.append(std::move(c));
         }
         return out;
@@ -86,18 +80,10 @@ QCoro::Task<void> LocalChurchRepository::createCampaign(NewCampaign c)
         if (count(QStringLiteral("SELECT COUNT(*) FROM campaigns WHERE UPPER(name) = ?"), {name}) > 0)
             throw ApiException(duplicateNameText, 400);
         const QString stamp = now();
-        insertRow(campaignsTable, {
-                                      {QStringLiteral("sync_id"), newSyncId()},
-                                      {QStringLiteral("name"), name},
-                                      {QStringLiteral("description"), orNull(clean(c.description))},
-                                      {QStringLiteral("fund_id"), c.fund.id},
-                                      {QStringLiteral("goal"), c.goal},
-                                      {QStringLiteral("start_date"), dateValue(c.startDate)},
-                                      {QStringLiteral("end_date"), dateValue(c.endDate)},
-                                      {QStringLiteral("is_active"), 1},
-                                      {QStringLiteral("created_at"), stamp},
-                                      {QStringLiteral("updated_at"), stamp},
-                                  });
+        Columns values{{QStringLiteral("sync_id"), newSyncId()}};
+        values << campaignValues(c);
+        values << Columns{{QStringLiteral("is_active"), 1}, {QStringLiteral("created_at"), stamp}, {QStringLiteral("updated_at"), stamp}};
+        insertRow(campaignsTable, values);
     });
     co_return;
 }
@@ -111,16 +97,9 @@ QCoro::Task<void> LocalChurchRepository::updateCampaign(Campaign existing, NewCa
         const QString name = c.name.trimmed().toUpper();
         if (count(QStringLiteral("SELECT COUNT(*) FROM campaigns WHERE UPPER(name) = ? AND id != ?"), {name, id}) > 0)
             throw ApiException(duplicateNameText, 400);
-        updateRow(campaignsTable, id,
-                  {
-                      {QStringLiteral("name"), name},
-                      {QStringLiteral("description"), orNull(clean(c.description))},
-                      {QStringLiteral("fund_id"), c.fund.id},
-                      {QStringLiteral("goal"), c.goal},
-                      {QStringLiteral("start_date"), dateValue(c.startDate)},
-                      {QStringLiteral("end_date"), dateValue(c.endDate)},
-                      {QStringLiteral("updated_at"), now()},
-                  });
+        Columns values = campaignValues(c);
+        values << std::pair{QStringLiteral("updated_at"), QVariant(now())};
+        updateRow(campaignsTable, id, values);
     });
     co_return;
 }
@@ -160,10 +139,10 @@ Pledge LocalChurchRepository::pledge(const Row& r) const
     // Paying more than was promised leaves nothing owing and counts as complete.
     p.balance = std::max(p.pledged - p.paid, 0.0);
     p.percent = p.pledged > 0 ? std::min(p.paid / p.pledged * 100, 100.0) : 0.0;
-    p.status = name(integer(r.value(QStringLiteral("status_id"))));
-    p.frequency = name(integer(r.value(QStringLiteral("frequency_id"))));
+    p.status = name(idOf(r.value(QStringLiteral("status_id"))));
+    p.frequency = name(idOf(r.value(QStringLiteral("frequency_id"))));
     p.endDate = date(r.value(QStringLiteral("end_date")));
-    p.notes = text(r.value(QStringLiteral("notes")));
+    p.notes = textOf(r.value(QStringLiteral("notes")));
     return p;
 }
 
@@ -191,9 +170,9 @@ QCoro::Task<void> LocalChurchRepository::createPledge(NewPledge p)
                                     {QStringLiteral("pledge_date"), pledgedOn},
                                     {QStringLiteral("frequency_id"), frequency},
                                     {QStringLiteral("start_date"), pledgedOn},
-                                    {QStringLiteral("end_date"), dateValue(p.endDate)},
+                                    {QStringLiteral("end_date"), dateColumn(p.endDate)},
                                     {QStringLiteral("status_id"), active ? QVariant(active->id) : QVariant()},
-                                    {QStringLiteral("notes"), orNull(clean(p.notes))},
+                                    {QStringLiteral("notes"), nullable(clean(p.notes))},
                                     {QStringLiteral("created_at"), stamp},
                                     {QStringLiteral("updated_at"), stamp},
                                 });
@@ -211,8 +190,8 @@ QCoro::Task<void> LocalChurchRepository::updatePledge(Pledge existing, NewPledge
         Columns values{
             {QStringLiteral("amount"), p.amount},
             {QStringLiteral("frequency_id"), p.frequency ? QVariant(p.frequency->id) : QVariant()},
-            {QStringLiteral("end_date"), dateValue(p.endDate)},
-            {QStringLiteral("notes"), orNull(clean(p.notes))},
+            {QStringLiteral("end_date"), dateColumn(p.endDate)},
+            {QStringLiteral("notes"), nullable(clean(p.notes))},
         };
         if (p.status)
             values << std::pair{QStringLiteral("status_id"), QVariant(p.status->id)};

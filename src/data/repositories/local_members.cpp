@@ -15,27 +15,7 @@ namespace {
 const QString membersTable = QStringLiteral("members");
 const QString numberPrefix = QStringLiteral("APP-MBR");
 
-std::optional<QString> text(const QVariant& v)
-{
-    if (v.isNull())
-        return std::nullopt;
-    return v.toString();
-}
-
-std::optional<qint64> integer(const QVariant& v)
-{
-    if (v.isNull())
-        return std::nullopt;
-    return v.toLongLong();
-}
-
-QVariant orNull(const std::optional<QString>& s) { return s ? QVariant(*s) : QVariant(); }
-
 QVariant upperOrNull(const std::optional<QString>& s) { return s ? QVariant(s->toUpper()) : QVariant(); }
-
-// A date column; a date-time that holds no date writes NULL rather than an empty text.
-QVariant dateValue(const QDateTime& d) { return d.isValid() ? QVariant(dateOnly(d)) : QVariant(); }
-QVariant dateValue(const std::optional<QDateTime>& d) { return d ? dateValue(*d) : QVariant(); }
 
 QString digitsOf(const QString& s)
 {
@@ -50,6 +30,29 @@ QString digitsOf(const QString& s)
 QDateTime noDate() { return QDateTime(QDate(1900, 1, 1), QTime(0, 0), Qt::LocalTime); }
 
 }  // namespace
+
+// ---- stored values ----
+
+std::optional<QString> LocalChurchRepository::textOf(const QVariant& v)
+{
+    if (v.isNull())
+        return std::nullopt;
+    return v.toString();
+}
+
+std::optional<qint64> LocalChurchRepository::idOf(const QVariant& v)
+{
+    if (v.isNull())
+        return std::nullopt;
+    return v.toLongLong();
+}
+
+QVariant LocalChurchRepository::nullable(const std::optional<QString>& s) { return s ? QVariant(*s) : QVariant(); }
+
+QVariant LocalChurchRepository::dateColumn(const std::optional<QDateTime>& d)
+{
+    return d && d->isValid() ? QVariant(dateOnly(*d)) : QVariant();
+}
 
 // ---- checks and column values ----
 
@@ -84,21 +87,21 @@ LocalChurchRepository::Columns LocalChurchRepository::memberValues(const NewMemb
         {QStringLiteral("middle_name"), upperOrNull(clean(m.middleName))},
         {QStringLiteral("last_name"), m.lastName.trimmed().toUpper()},
         {QStringLiteral("gender_id"), required(m.genderId)},
-        {QStringLiteral("date_of_birth"), dateValue(m.dateOfBirth)},
+        {QStringLiteral("date_of_birth"), dateColumn(m.dateOfBirth)},
         {QStringLiteral("marital_status_id"), required(m.maritalStatusId)},
         {QStringLiteral("member_status_id"), orDefault(m.memberStatusId, LookupKind::memberStatus)},
         {QStringLiteral("membership_type_id"), orDefault(m.membershipTypeId, LookupKind::membershipType)},
         {QStringLiteral("campus_id"), orDefault(m.campusId, LookupKind::campus)},
-        {QStringLiteral("phone"), orNull(normalizePhone(m.phone))},
-        {QStringLiteral("alternate_phone"), orNull(normalizePhone(m.alternatePhone))},
-        {QStringLiteral("email"), orNull(clean(m.email))},
+        {QStringLiteral("phone"), nullable(normalizePhone(m.phone))},
+        {QStringLiteral("alternate_phone"), nullable(normalizePhone(m.alternatePhone))},
+        {QStringLiteral("email"), nullable(clean(m.email))},
         {QStringLiteral("id_number"), upperOrNull(clean(m.idNumber))},
-        {QStringLiteral("address"), orNull(clean(m.address))},
+        {QStringLiteral("address"), nullable(clean(m.address))},
         {QStringLiteral("residence"), upperOrNull(clean(m.residence))},
         {QStringLiteral("occupation"), upperOrNull(clean(m.occupation))},
-        {QStringLiteral("join_date"), m.joinDate ? dateValue(*m.joinDate) : joinFallback},
+        {QStringLiteral("join_date"), m.joinDate ? dateColumn(*m.joinDate) : joinFallback},
         {QStringLiteral("is_baptized"), m.isBaptized || m.baptismDate ? 1 : 0},
-        {QStringLiteral("baptism_date"), dateValue(m.baptismDate)},
+        {QStringLiteral("baptism_date"), dateColumn(m.baptismDate)},
     };
 }
 
@@ -109,7 +112,7 @@ qint64 LocalChurchRepository::insertMemberNow(const NewMember& m)
         {QStringLiteral("sync_id"), newSyncId()},
         {QStringLiteral("member_number"), nextNumber(membersTable, QStringLiteral("member_number"), numberPrefix)},
     };
-    values << memberValues(m, dateValue(today()));
+    values << memberValues(m, dateColumn(today()));
     values << Columns{{QStringLiteral("created_at"), stamp}, {QStringLiteral("updated_at"), stamp}};
     return insertRow(membersTable, values);
 }
@@ -141,16 +144,16 @@ MemberSummary LocalChurchRepository::memberSummary(const Row& r, const QSet<qint
     s.fullName = fullName(r);
     s.firstName = r.value(QStringLiteral("first_name")).toString();
     s.lastName = r.value(QStringLiteral("last_name")).toString();
-    s.phone = text(r.value(QStringLiteral("phone")));
-    s.email = text(r.value(QStringLiteral("email")));
-    s.gender = name(integer(r.value(QStringLiteral("gender_id"))));
+    s.phone = textOf(r.value(QStringLiteral("phone")));
+    s.email = textOf(r.value(QStringLiteral("email")));
+    s.gender = name(idOf(r.value(QStringLiteral("gender_id"))));
     s.age = age(r.value(QStringLiteral("date_of_birth")), m_clock->now());
-    const std::optional<qint64> status = integer(r.value(QStringLiteral("member_status_id")));
+    const std::optional<qint64> status = idOf(r.value(QStringLiteral("member_status_id")));
     s.status = name(status);
-    s.membershipType = name(integer(r.value(QStringLiteral("membership_type_id"))));
-    s.campus = name(integer(r.value(QStringLiteral("campus_id"))));
+    s.membershipType = name(idOf(r.value(QStringLiteral("membership_type_id"))));
+    s.campus = name(idOf(r.value(QStringLiteral("campus_id"))));
     s.isActiveMember = status && activeIds.contains(*status);
-    s.syncId = text(r.value(QStringLiteral("sync_id")));
+    s.syncId = textOf(r.value(QStringLiteral("sync_id")));
     return s;
 }
 
@@ -160,15 +163,15 @@ MemberDetail LocalChurchRepository::memberDetail(qint64 id) const
 
     MemberDetail d;
     d.summary = memberSummary(r, activeStatusIds());
-    d.middleName = text(r.value(QStringLiteral("middle_name")));
+    d.middleName = textOf(r.value(QStringLiteral("middle_name")));
     d.dateOfBirth = date(r.value(QStringLiteral("date_of_birth"))).value_or(noDate());
     d.joinDate = date(r.value(QStringLiteral("join_date"))).value_or(today());
-    d.alternatePhone = text(r.value(QStringLiteral("alternate_phone")));
-    d.address = text(r.value(QStringLiteral("address")));
-    d.residence = text(r.value(QStringLiteral("residence")));
-    d.occupation = text(r.value(QStringLiteral("occupation")));
-    d.maritalStatus = name(integer(r.value(QStringLiteral("marital_status_id"))));
-    d.idNumber = text(r.value(QStringLiteral("id_number")));
+    d.alternatePhone = textOf(r.value(QStringLiteral("alternate_phone")));
+    d.address = textOf(r.value(QStringLiteral("address")));
+    d.residence = textOf(r.value(QStringLiteral("residence")));
+    d.occupation = textOf(r.value(QStringLiteral("occupation")));
+    d.maritalStatus = name(idOf(r.value(QStringLiteral("marital_status_id"))));
+    d.idNumber = textOf(r.value(QStringLiteral("id_number")));
     d.isBaptized = r.value(QStringLiteral("is_baptized")).toLongLong() == 1;
     d.baptismDate = date(r.value(QStringLiteral("baptism_date")));
 
@@ -177,7 +180,7 @@ MemberDetail LocalChurchRepository::memberDetail(qint64 id) const
                               {id})) {
         d.groups.append(MemberGroup{.groupId = g.value(QStringLiteral("id")).toLongLong(),
                                     .group = g.value(QStringLiteral("name")).toString(),
-                                    .role = name(integer(g.value(QStringLiteral("role_id"))))});
+                                    .role = name(idOf(g.value(QStringLiteral("role_id"))))});
     }
 
     // Only posted gifts count as money, in the base currency.
@@ -269,7 +272,7 @@ QCoro::Task<MemberDetail> LocalChurchRepository::updateMember(MemberDetail exist
         m.email = validateMember(m);
         const Row stored = memberRow(id);
         // Without a join date the member keeps the one the profile showed.
-        const QVariant keptJoin = existing.joinDate.isValid() ? dateValue(existing.joinDate) : stored.value(QStringLiteral("join_date"));
+        const QVariant keptJoin = existing.joinDate.isValid() ? dateColumn(existing.joinDate) : stored.value(QStringLiteral("join_date"));
         Columns values = memberValues(m, keptJoin);
         values << std::pair{QStringLiteral("updated_at"), QVariant(now())};
         updateRow(membersTable, id, values);
