@@ -398,3 +398,38 @@ TEST_F(LocalCampaignsTest, PledgeDeletionIsRefusedWhileAnyLinePaysIt)
 }
 
 }  // namespace
+
+namespace {
+
+// The payment figures read lines by pledge; without these indexes a large file answers in
+// seconds instead of milliseconds.
+TEST_F(LocalCampaignsTest, PaymentFiguresUseTheirIndexesOnEveryOpenedFile)
+{
+    const auto planDetails = [&](const std::string& statement) {
+        QStringList out;
+        SQLite::Statement q(sql(), "EXPLAIN QUERY PLAN " + statement);
+        while (q.executeStep())
+            out << QString::fromStdString(q.getColumn(3).getString());
+        return out.join(QStringLiteral("; "));
+    };
+    const std::string received = "SELECT IFNULL(SUM(l.amount), 0) AS received FROM contribution_lines l JOIN contributions x ON x.id = l.contribution_id "
+                                 "JOIN pledges p ON p.id = l.pledge_id WHERE p.campaign_id = 1 AND x.status = 'posted'";
+    const std::string paid = "SELECT IFNULL(SUM(l.amount), 0) AS paid FROM contribution_lines l JOIN contributions c ON c.id = l.contribution_id "
+                             "WHERE l.pledge_id = 1 AND c.status = 'posted'";
+    const QString receivedPlan = planDetails(received);
+    EXPECT_TRUE(receivedPlan.contains(QStringLiteral("ix_pledges_campaign")) && receivedPlan.contains(QStringLiteral("ix_lines_pledge")))
+        << receivedPlan.toStdString();
+    EXPECT_TRUE(planDetails(paid).contains(QStringLiteral("ix_lines_pledge"))) << planDetails(paid).toStdString();
+
+    // A file made before the indexes gets them when it is opened.
+    exec("DROP INDEX ix_lines_pledge");
+    exec("DROP INDEX ix_pledges_campaign");
+    repo.reset();
+    database.reset();
+    reopenLater();
+    database = open(QString::fromLatin1(tenantKey));
+    EXPECT_EQ(strings(sql(), "SELECT name FROM sqlite_master WHERE name IN ('ix_lines_pledge', 'ix_pledges_campaign') ORDER BY name"),
+              (QStringList{"ix_lines_pledge", "ix_pledges_campaign"}));
+}
+
+}  // namespace
