@@ -24,10 +24,34 @@ const QList<SyncEntityTable> syncEntityTables = {
     {QStringLiteral("sermons"), QStringLiteral("sermons")},
 };
 
+namespace {
+
+// Indexes the giving register needs on a large file: without them the status counts, the
+// device numbering and the duplicate-reference check each read the whole table. None
+// changes a result.
+const char* const givingIndexes[] = {
+    // Status counts read only this index (the join needs member_id).
+    "CREATE INDEX IF NOT EXISTS ix_contributions_status_member ON contributions(status, member_id)",
+    // Status pages in date order without sorting the status's rows.
+    "CREATE INDEX IF NOT EXISTS ix_contributions_status_date ON contributions(status, date)",
+    // LIKE is case-insensitive, so only a NOCASE index serves the number prefix.
+    "CREATE INDEX IF NOT EXISTS ix_contributions_number ON contributions(number COLLATE NOCASE)",
+    "CREATE INDEX IF NOT EXISTS ix_contributions_reference ON contributions(reference)",
+};
+
+}  // namespace
+
 LocalChurchRepository::LocalChurchRepository(std::shared_ptr<LocalDatabase> database, QString userName, DocumentDownload downloadDocument,
                                              std::shared_ptr<Clock> clock)
     : m_database(std::move(database)), m_userName(std::move(userName)), m_downloadDocument(std::move(downloadDocument)), m_clock(std::move(clock))
 {
+    // Present after the first instance on a file; the rest find them in place. A failure
+    // leaves the answers the same, only slower, so it does not stop the repository.
+    try {
+        for (const char* sql : givingIndexes)
+            db().exec(sql);
+    } catch (const std::exception&) {
+    }
 }
 
 LocalChurchRepository::~LocalChurchRepository() = default;
@@ -39,7 +63,56 @@ void LocalChurchRepository::notAvailableYet(const QString& what)
 
 SQLite::Database& LocalChurchRepository::db() const { return m_database->db(); }
 
+LocalChurchRepository::ReadSnapshot::ReadSnapshot(SQLite::Database& db)
+{
+    if (sqlite3_get_autocommit(db.getHandle()) == 0)
+        return;  // inside the caller's transaction already
+    db.exec("BEGIN");
+    m_db = &db;
+}
+
+LocalChurchRepository::ReadSnapshot::~ReadSnapshot()
+{
+    if (m_db == nullptr)
+        return;
+    // Ending a read transaction cannot lose anything; a failure here leaves it to SQLite.
+    sqlite3_exec(m_db->getHandle(), "COMMIT", nullptr, nullptr, nullptr);
+}
+
 // ---- SQL ----
+
+struct LocalChurchRepository::KeptStatement {
+    KeptStatement(SQLite::Database& db, const QString& sql) : statement(db, sql.toStdString()) {}
+    SQLite::Statement statement;
+    bool busy = false;
+};
+
+LocalChurchRepository::Prepared::Prepared(const LocalChurchRepository& repository, const QString& sql)
+{
+    auto it = repository.m_statements.find(sql);
+    if (it == repository.m_statements.end())
+        it = repository.m_statements.emplace(sql, std::make_unique<KeptStatement>(repository.db(), sql)).first;
+    if (it->second->busy) {
+        m_own = std::make_unique<SQLite::Statement>(repository.db(), sql.toStdString());
+        m_statement = m_own.get();
+        return;
+    }
+    it->second->busy = true;
+    m_busy = &it->second->busy;
+    m_statement = &it->second->statement;
+}
+
+LocalChurchRepository::Prepared::~Prepared()
+{
+    if (m_busy == nullptr)
+        return;
+    m_statement->tryReset();
+    try {
+        m_statement->clearBindings();  // lets go of bound texts and blobs; cannot fail in SQLite
+    } catch (...) {
+    }
+    *m_busy = false;
+}
 
 void LocalChurchRepository::bind(SQLite::Statement& statement, const QVariantList& args)
 {
@@ -106,7 +179,8 @@ LocalChurchRepository::Row LocalChurchRepository::readRow(SQLite::Statement& sta
 
 QList<LocalChurchRepository::Row> LocalChurchRepository::query(const QString& sql, const QVariantList& args) const
 {
-    SQLite::Statement statement(db(), sql.toStdString());
+    const Prepared prepared(*this, sql);
+    SQLite::Statement& statement = *prepared;
     bind(statement, args);
     QList<Row> rows;
     while (statement.executeStep())
@@ -116,7 +190,8 @@ QList<LocalChurchRepository::Row> LocalChurchRepository::query(const QString& sq
 
 std::optional<LocalChurchRepository::Row> LocalChurchRepository::queryRow(const QString& sql, const QVariantList& args) const
 {
-    SQLite::Statement statement(db(), sql.toStdString());
+    const Prepared prepared(*this, sql);
+    SQLite::Statement& statement = *prepared;
     bind(statement, args);
     if (!statement.executeStep())
         return std::nullopt;
@@ -125,7 +200,8 @@ std::optional<LocalChurchRepository::Row> LocalChurchRepository::queryRow(const 
 
 int LocalChurchRepository::execute(const QString& sql, const QVariantList& args) const
 {
-    SQLite::Statement statement(db(), sql.toStdString());
+    const Prepared prepared(*this, sql);
+    SQLite::Statement& statement = *prepared;
     bind(statement, args);
     return statement.exec();
 }
@@ -378,10 +454,21 @@ std::optional<QDateTime> LocalChurchRepository::date(const QVariant& value)
 {
     if (value.typeId() != QMetaType::QString)
         return std::nullopt;
+    // "yyyy-MM-dd" read by hand: lists parse one per row.
     const QString text = value.toString();
-    if (text.size() < 10)
+    if (text.size() < 10 || text.at(4) != u'-' || text.at(7) != u'-')
         return std::nullopt;
-    const QDate d = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    int parts[3] = {0, 0, 0};
+    const int starts[3] = {0, 5, 8}, lengths[3] = {4, 2, 2};
+    for (int p = 0; p < 3; ++p) {
+        for (int i = starts[p]; i < starts[p] + lengths[p]; ++i) {
+            const QChar c = text.at(i);
+            if (c < u'0' || c > u'9')
+                return std::nullopt;
+            parts[p] = parts[p] * 10 + (c.unicode() - u'0');
+        }
+    }
+    const QDate d(parts[0], parts[1], parts[2]);
     if (!d.isValid())
         return std::nullopt;
     return QDateTime(d, QTime(0, 0), Qt::LocalTime);
@@ -463,7 +550,8 @@ LocalChurchRepository::Row LocalChurchRepository::memberRow(qint64 id) const
 
 qint64 LocalChurchRepository::count(const QString& sql, const QVariantList& args) const
 {
-    SQLite::Statement statement(db(), sql.toStdString());
+    const Prepared prepared(*this, sql);
+    SQLite::Statement& statement = *prepared;
     bind(statement, args);
     if (!statement.executeStep() || statement.getColumn(0).isNull())
         return 0;

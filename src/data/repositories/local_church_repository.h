@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 class LocalDatabase;
@@ -194,15 +195,50 @@ private:
         bool flagUnlessFalse(const char* key) const;
     };
 
-    // Runs storage work, turning any failure other than an ApiException into the
-    // read or save message.
+    // Runs storage work, turning any failure other than an ApiException into the read or
+    // save message. `reading` runs its work in one read transaction, so counts and pages
+    // come from the same state of the file and the file is locked once; nothing may write
+    // or open a transaction inside it. `writing` opens none: its callers do, around their writes.
     template <typename F>
-    static auto reading(F&& work) -> decltype(work());
+    auto reading(F&& work) const -> decltype(work());
     template <typename F>
     static auto writing(F&& work) -> decltype(work());
+
+    // Holds a read transaction while it lives, unless one is already open.
+    class ReadSnapshot {
+    public:
+        explicit ReadSnapshot(SQLite::Database& db);
+        ~ReadSnapshot();
+        ReadSnapshot(const ReadSnapshot&) = delete;
+        ReadSnapshot& operator=(const ReadSnapshot&) = delete;
+
+    private:
+        SQLite::Database* m_db = nullptr;
+    };
     [[noreturn]] static void notAvailableYet(const QString& what);
 
     SQLite::Database& db() const;
+
+    // Statements are prepared once per instance and kept by their text. A lease hands one
+    // out and resets it when done, so a kept statement holds no lock; a statement already
+    // in use is prepared afresh.
+    class Prepared {
+    public:
+        Prepared(const LocalChurchRepository& repository, const QString& sql);
+        ~Prepared();
+        Prepared(const Prepared&) = delete;
+        Prepared& operator=(const Prepared&) = delete;
+        SQLite::Statement& operator*() const { return *m_statement; }
+
+    private:
+        std::unique_ptr<SQLite::Statement> m_own;
+        SQLite::Statement* m_statement = nullptr;
+        bool* m_busy = nullptr;
+    };
+    struct KeptStatement;
+    struct TextHash {
+        size_t operator()(const QString& s) const noexcept { return qHash(s); }
+    };
 
     // Plain SQL over the connection. Values are always bound; table and column names
     // come from the code only.
@@ -302,12 +338,15 @@ private:
     std::shared_ptr<Clock> m_clock;
     mutable std::optional<QList<Lookup>> m_cache;
     mutable QHash<qint64, qsizetype> m_cacheIndex;
+    // After m_database: the statements go before the connection they belong to.
+    mutable std::unordered_map<QString, std::unique_ptr<KeptStatement>, TextHash> m_statements;
 };
 
 template <typename F>
-auto LocalChurchRepository::reading(F&& work) -> decltype(work())
+auto LocalChurchRepository::reading(F&& work) const -> decltype(work())
 {
     try {
+        const ReadSnapshot snapshot(db());
         return work();
     } catch (const ApiException&) {
         throw;

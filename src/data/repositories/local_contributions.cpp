@@ -30,11 +30,46 @@ std::optional<qint64> integer(const QVariant& v)
     return v.toLongLong();
 }
 
+// The stored form 2026-03-01T07:15:30.123Z, read by hand since every receipt has two;
+// any other text goes through the general reader.
+std::optional<QDateTime> storedStamp(const QString& text)
+{
+    static const char shape[] = "dddd-dd-ddTdd:dd:dd.dddZ";
+    if (text.size() != 24)
+        return std::nullopt;
+    int digits[17];
+    int n = 0;
+    for (int i = 0; i < 24; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (shape[i] == 'd') {
+            if (c < u'0' || c > u'9')
+                return std::nullopt;
+            digits[n++] = c - u'0';
+        } else if (c != char16_t(shape[i])) {
+            return std::nullopt;
+        }
+    }
+    const auto number = [&](int from, int count) {
+        int v = 0;
+        for (int i = from; i < from + count; ++i)
+            v = v * 10 + digits[i];
+        return v;
+    };
+    const QDate date(number(0, 4), number(4, 2), number(6, 2));
+    const QTime time(number(8, 2), number(10, 2), number(12, 2), number(14, 3));
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time, Qt::UTC);
+}
+
 std::optional<QDateTime> localTime(const QVariant& stamp)
 {
     if (stamp.typeId() != QMetaType::QString)
         return std::nullopt;
-    const std::optional<QDateTime> t = parseTimestamp(stamp.toString());
+    const QString text = stamp.toString();
+    std::optional<QDateTime> t = storedStamp(text);
+    if (!t)
+        t = parseTimestamp(text);
     if (!t)
         return std::nullopt;
     return t->toLocalTime();
@@ -291,7 +326,8 @@ ContributionSummary LocalChurchRepository::summaryOf(const Row& r, const QList<q
     ContributionSummary s;
     s.id = r.value(QStringLiteral("id")).toLongLong();
     s.number = r.value(QStringLiteral("number")).toString();
-    s.date = date(r.value(QStringLiteral("date"))).value_or(today());
+    const std::optional<QDateTime> day = date(r.value(QStringLiteral("date")));
+    s.date = day ? *day : today();
     s.memberId = integer(r.value(QStringLiteral("member_id")));
     s.amount = r.value(QStringLiteral("total")).toDouble();
     s.source = text(r.value(QStringLiteral("source")));
@@ -346,7 +382,10 @@ ContributionDetail LocalChurchRepository::contributionDetail(qint64 id) const
     d.postedOn = localTime(r->value(QStringLiteral("posted_at")));
     d.postedBy = text(r->value(QStringLiteral("posted_by")));
     d.recordedBy = text(r->value(QStringLiteral("created_by")));
-    d.recordedOn = localTime(r->value(QStringLiteral("created_at"))).value_or(date(r->value(QStringLiteral("date"))).value_or(today()));
+    if (const std::optional<QDateTime> created = localTime(r->value(QStringLiteral("created_at"))))
+        d.recordedOn = *created;
+    else
+        d.recordedOn = d.summary.date;  // the row's date, else today
     for (const Row& line : lines) {
         ContributionLine out;
         out.fund = name(integer(line.value(QStringLiteral("fund_id")))).value_or(QString());

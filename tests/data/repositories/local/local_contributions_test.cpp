@@ -495,6 +495,32 @@ TEST_F(LocalContributionsTest, StorageFailuresRollBackAndCarryNoStatus)
     EXPECT_EQ(readStatus, std::nullopt);
 }
 
+TEST_F(LocalContributionsTest, GivingStatementsFindTheirRowsByIndex)
+{
+    const auto plan = [&](const std::string& query) {
+        QString text;
+        SQLite::Statement q(sql(), "EXPLAIN QUERY PLAN " + query);
+        while (q.executeStep())
+            text += QString::fromStdString(q.getColumn(3).getString()) + u'\n';
+        return text;
+    };
+    const std::pair<std::string, const char*> cases[] = {
+        {"SELECT MAX(CAST(substr(number, 14) AS INTEGER)) AS n FROM contributions WHERE number LIKE 'APP-PMT/2026/%'",
+         "COVERING INDEX ix_contributions_number"},
+        {"SELECT COUNT(*) FROM contributions WHERE payment_method_id = 17 AND reference = 'X' AND id != 0", "INDEX ix_contributions_reference"},
+        {"SELECT COUNT(*) FROM contributions c LEFT JOIN members m ON m.id = c.member_id WHERE c.status = 'draft'",
+         "COVERING INDEX ix_contributions_status_member"},
+        {"SELECT c.* FROM contributions c LEFT JOIN members m ON m.id = c.member_id WHERE c.status = 'draft' ORDER BY c.date DESC, c.id DESC LIMIT 30",
+         "INDEX ix_contributions_status_date"},
+    };
+    for (const auto& [query, index] : cases) {
+        SCOPED_TRACE(query);
+        const QString p = plan(query);
+        EXPECT_TRUE(p.contains(QString::fromLatin1(index))) << p.toStdString();
+        EXPECT_FALSE(p.contains(QStringLiteral("TEMP B-TREE"))) << p.toStdString();
+    }
+}
+
 class LocalContributionListTest : public LocalContributionsTest {
 protected:
     void SetUp() override
