@@ -48,10 +48,12 @@ QCoro::Task<QList<Campaign>> LocalChurchRepository::campaigns()
             const qint64 id = r.value(QStringLiteral("id")).toLongLong();
             const std::optional<Row> pledged = queryRow(
                 QStringLiteral("SELECT IFNULL(SUM(amount), 0) AS pledged, COUNT(DISTINCT member_id) AS pledgers FROM pledges WHERE campaign_id = ?"), {id});
-            // Received counts lines of posted gifts only, in their own amounts.
+            // Received counts lines of posted gifts only, in their own amounts. The unary +
+            // keeps SQLite off the status index, which would walk every posted gift instead
+            // of the campaign's pledges.
             const std::optional<Row> received = queryRow(QStringLiteral(
                 "SELECT IFNULL(SUM(l.amount), 0) AS received FROM contribution_lines l JOIN contributions x ON x.id = l.contribution_id "
-                "JOIN pledges p ON p.id = l.pledge_id WHERE p.campaign_id = ? AND x.status = 'posted'"), {id});
+                "JOIN pledges p ON p.id = l.pledge_id WHERE p.campaign_id = ? AND +x.status = 'posted'"), {id});
 
             Campaign c;
             c.id = id;

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -397,29 +401,35 @@ TEST_F(LocalCampaignsTest, PledgeDeletionIsRefusedWhileAnyLinePaysIt)
     EXPECT_EQ(rows("SELECT COUNT(*) FROM deletions WHERE entity = 'pledges'"), 1);
 }
 
-}  // namespace
-
-namespace {
-
-// The payment figures read lines by pledge; without these indexes a large file answers in
-// seconds instead of milliseconds.
-TEST_F(LocalCampaignsTest, PaymentFiguresUseTheirIndexesOnEveryOpenedFile)
+// The payment figures read lines by pledge. On a large file a plan that walks the gifts
+// (a scan, or every posted gift through the status index) answers in seconds.
+TEST_F(LocalCampaignsTest, PaymentFiguresReadOnlyTheLinesOfTheirPledges)
 {
-    const auto planDetails = [&](const std::string& statement) {
-        QStringList out;
-        SQLite::Statement q(sql(), "EXPLAIN QUERY PLAN " + statement);
-        while (q.executeStep())
-            out << QString::fromStdString(q.getColumn(3).getString());
-        return out.join(QStringLiteral("; "));
+    const Campaign roof = created(campaign("Roof"));
+    pay(pledged(roof, ann, 1000), ann, 100);
+
+    std::vector<std::string> statements;
+    const auto trace = [](unsigned, void* context, void* statement, void*) {
+        static_cast<std::vector<std::string>*>(context)->push_back(sqlite3_sql(static_cast<sqlite3_stmt*>(statement)));
+        return 0;
     };
-    const std::string received = "SELECT IFNULL(SUM(l.amount), 0) AS received FROM contribution_lines l JOIN contributions x ON x.id = l.contribution_id "
-                                 "JOIN pledges p ON p.id = l.pledge_id WHERE p.campaign_id = 1 AND x.status = 'posted'";
-    const std::string paid = "SELECT IFNULL(SUM(l.amount), 0) AS paid FROM contribution_lines l JOIN contributions c ON c.id = l.contribution_id "
-                             "WHERE l.pledge_id = 1 AND c.status = 'posted'";
-    const QString receivedPlan = planDetails(received);
-    EXPECT_TRUE(receivedPlan.contains(QStringLiteral("ix_pledges_campaign")) && receivedPlan.contains(QStringLiteral("ix_lines_pledge")))
-        << receivedPlan.toStdString();
-    EXPECT_TRUE(planDetails(paid).contains(QStringLiteral("ix_lines_pledge"))) << planDetails(paid).toStdString();
+    sqlite3_trace_v2(sql().getHandle(), SQLITE_TRACE_STMT, trace, &statements);
+    runTask(repo->campaigns());
+    runTask(repo->member(ann));
+    sqlite3_trace_v2(sql().getHandle(), 0, nullptr, nullptr);
+
+    int checked = 0;
+    for (const std::string& statement : statements) {
+        if (statement.find("contribution") == std::string::npos)
+            continue;
+        ++checked;
+        SQLite::Statement plan(sql(), "EXPLAIN QUERY PLAN " + statement);
+        while (plan.executeStep()) {
+            const std::string step = plan.getColumn(3).getString();
+            EXPECT_TRUE(step.rfind("SCAN", 0) != 0 && step.find("(status=?)") == std::string::npos) << step << "\n  in " << statement;
+        }
+    }
+    EXPECT_GE(checked, 4);
 
     // A file made before the indexes gets them when it is opened.
     exec("DROP INDEX ix_lines_pledge");
