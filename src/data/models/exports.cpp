@@ -57,7 +57,7 @@ std::optional<QDateTime> parseZonedDate(const QString& text)
     }
     const QString zone = m.captured(8);
     if (zone.isEmpty())
-        return QDateTime(day, time, Qt::LocalTime);
+        return localDateTime(day, time);
     if (zone.compare(QLatin1String("Z"), Qt::CaseInsensitive) == 0)
         return QDateTime(day, time, Qt::UTC);
     const QString digits = QString(zone.mid(1)).remove(QLatin1Char(':'));

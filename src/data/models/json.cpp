@@ -76,6 +76,14 @@ QString dateOnly(const QDateTime& dt)
     return dateOnly(dt.date());
 }
 
+QDateTime localDateTime(const QDate& date, const QTime& time)
+{
+    QDateTime at(date, time, Qt::LocalTime);
+    if (!at.isValid() && date.isValid() && time.isValid())
+        at = date.startOfDay().addMSecs(time.msecsSinceStartOfDay());
+    return at;
+}
+
 JsonRead::JsonRead(const Json& object) : m_object(object) {}
 
 const Json* JsonRead::value(std::string_view key) const
@@ -282,7 +290,7 @@ std::optional<QDateTime> JsonRead::parseDate(const QString& text)
         if (hour > 23 || minute > 59 || second > 59)
             return std::nullopt;
     }
-    return QDateTime(d, QTime(hour, minute), Qt::LocalTime);
+    return localDateTime(d, QTime(hour, minute));
 }
 
 std::optional<QDateTime> JsonRead::dateOrNull(std::string_view key) const

@@ -42,6 +42,10 @@ Json orNull(const std::optional<T>& v) { return v ? Json(*v) : Json(nullptr); }
 QString dateOnly(const QDateTime& date);
 QString dateOnly(const QDate& date);
 
+// The local date-time of a date and a clock time. A time the clocks skip (where they go
+// forward, at midnight in some zones) moves on by the skipped length, so the result is valid.
+QDateTime localDateTime(const QDate& date, const QTime& time);
+
 // Lenient readers over one JSON object: a missing key, a null, a value of another kind or a
 // key in another letter case gives a default, never an error.
 class JsonRead {

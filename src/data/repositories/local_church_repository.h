@@ -328,7 +328,24 @@ private:
 
     // ---- Groups, group members and services (local_community.cpp) ----
 
+    // The id of the "LEADER" group role, or NULL when the church has none.
+    QVariant leaderRoleId() const;
+    void insertMembership(qint64 groupId, qint64 memberId, const QVariant& roleId, const QString& stamp) const;
+    // Throws when the service date lies more than the allowed window ahead.
+    void checkServiceDate(const QDateTime& date) const;
+    Columns serviceValues(const NewService& s) const;
+    // Deletes one synced-table row in its own transaction, recording it when the server has it.
+    void deleteById(const QString& table, qint64 id, const QString& notFoundMessage) const;
+
     // ---- Sermons and documents (local_content.cpp) ----
+
+    // A row of the sermon queries; notes only when asked for.
+    Sermon sermon(const Row& row, bool withNotes = false) const;
+    // A row of the documents query.
+    ChurchDocument document(const Row& row) const;
+    // The cached row of the id when there is one, else the row of the code; none when
+    // that is missing or of another kind.
+    std::optional<Lookup> chosenLookup(const QString& kind, qint64 id, const QString& code) const;
 
     // ---- Dashboards and export tables (local_dashboards.cpp, local_exports.cpp) ----
 

@@ -1,5 +1,7 @@
 #include "data/models/json.h"
 
+#include "local_zone.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -143,6 +145,25 @@ TEST(JsonReadDates, Grammar)
     const Json o = j(R"({"nul": null})");
     EXPECT_EQ(JsonRead(o).dateOrNull("nul"), std::nullopt);
     EXPECT_EQ(JsonRead(o).date("missing"), local(1900, 1, 1));
+}
+
+// A date or time the clocks skip still reads as a real moment of that day, not an invalid one.
+TEST(JsonReadDates, TimesTheClocksSkipMoveOn)
+{
+    const LocalZone zone(LocalZone::midnightGapZone);
+    if (!LocalZone::hasMidnightGap())
+        GTEST_SKIP() << "this system has no zone whose clocks skip midnight";
+    const QDate day = LocalZone::midnightGapDay();
+    const Json o = j(R"({"day": "2024-09-08", "early": "2024-09-08T00:30:00Z", "later": "2024-09-08T10:15"})");
+    const JsonRead r(o);
+    for (const auto& [key, expected] : {std::pair{"day", QTime(1, 0)}, {"early", QTime(1, 30)}, {"later", QTime(10, 15)}}) {
+        SCOPED_TRACE(key);
+        const QDateTime got = r.date(key);
+        EXPECT_TRUE(got.isValid());
+        EXPECT_EQ(got.date(), day);
+        EXPECT_EQ(got.time(), expected);
+        EXPECT_EQ(dateOnly(got), "2024-09-08");
+    }
 }
 
 TEST(DateOnly, PadsYearMonthAndDay)

@@ -1,0 +1,136 @@
+// The benchmark program: makes (or reuses) the generated church, works on a fresh copy of
+// it so write benchmarks leave the generated file as it was, times every registered pair
+// and ends with a table of medians and ratios.
+#include "bench_support.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSysInfo>
+#include <QThread>
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+namespace {
+
+constexpr double allowedRatio = 1.5;
+
+// The console output plus a summary of the medians of each pair.
+class PairReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            const bool single = r.run_type == Run::RT_Iteration && r.repetitions <= 1;
+            if (!r.error_occurred && (median || single))
+                m_ms[r.run_name.function_name] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1000.0;
+        }
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::map<std::string, std::pair<double, double>> pairs;
+        for (const auto& [name, ms] : m_ms) {
+            const auto slash = name.rfind('/');
+            const std::string op = name.substr(0, slash), side = name.substr(slash + 1);
+            (side == "repository" ? pairs[op].first : pairs[op].second) = ms;
+        }
+        std::printf("\n%-44s %14s %14s %8s\n", "operation (median)", "repository", "sqlite floor", "ratio");
+        for (const auto& [op, t] : pairs) {
+            const double ratio = t.second > 0 ? t.first / t.second : 0;
+            std::printf("%-44s %11.3f ms %11.3f ms %8.2f%s\n", op.c_str(), t.first, t.second, ratio, ratio > allowedRatio ? "  over 1.5x" : "");
+        }
+    }
+
+private:
+    std::map<std::string, double> m_ms;
+};
+
+qint64 scalar(const char* text)
+{
+    Sql q(text);
+    return q.step() ? q.integer(0) : 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+
+    GeneratorOptions options;
+    std::vector<std::string> rest;
+    if (!options.parse(argc, argv, &rest))
+        return 2;
+    for (const std::string& a : rest) {
+        if (a == "--help" || a == "-h") {
+            std::printf("bench_local [generator options] [benchmark options]\n%s", GeneratorOptions::help());
+            benchmark::PrintDefaultHelp();
+            return 0;
+        }
+    }
+
+    // The generated file stays where it is; the benchmarks run on a copy in run/ beside it.
+    QString generated;
+    {
+        const std::shared_ptr<LocalDatabase> database = openGeneratedChurch(options);
+        generated = database->path();
+        // As the application leaves a file after its first use: with the repository's indexes.
+        const LocalChurchRepository withIndexes(database, QString());
+    }
+    const QString runDir = QFileInfo(generated).dir().filePath(QStringLiteral("run"));
+    LocalDatabase::setDirectoryForTests(runDir);  // closes the generated file
+    QDir().mkpath(runDir);
+    const QString copy = LocalDatabase::pathFor(options.tenant());
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(copy + QLatin1String(suffix));
+    if (!QFile::copy(generated, copy)) {
+        std::fprintf(stderr, "bench: could not copy %s\n", qPrintable(generated));
+        return 1;
+    }
+
+    BenchChurch& c = church();
+    c.options = options;
+    c.database = runTask(LocalDatabase::open(options.tenant()));
+    c.userName = QStringLiteral("clerk@") + options.tenant();
+    c.repository = std::make_unique<LocalChurchRepository>(c.database, c.userName);
+
+    std::printf("church: %lld members, %lld contributions, %lld lines, %.0f MB; %s, %d cores, %s\n", scalar("SELECT COUNT(*) FROM members"),
+                scalar("SELECT COUNT(*) FROM contributions"), scalar("SELECT COUNT(*) FROM contribution_lines"),
+                QFileInfo(copy).size() / 1048576.0, qPrintable(QSysInfo::prettyProductName()), QThread::idealThreadCount(), sqlite3_libversion());
+    if (!checkComparisons())
+        std::fprintf(stderr, "bench: the ratios of the pairs above compare different work\n");
+
+    // Medians of several repetitions unless the caller says otherwise.
+    bool repetitionsGiven = false;
+    for (const std::string& a : rest)
+        repetitionsGiven = repetitionsGiven || a.rfind("--benchmark_repetitions", 0) == 0;
+    if (!repetitionsGiven) {
+        rest.push_back("--benchmark_repetitions=5");
+        rest.push_back("--benchmark_report_aggregates_only=true");
+    }
+    std::vector<char*> benchArgs{argv[0]};
+    for (std::string& a : rest)
+        benchArgs.push_back(a.data());
+    int benchArgc = int(benchArgs.size());
+    benchmark::Initialize(&benchArgc, benchArgs.data());
+    if (benchmark::ReportUnrecognizedArguments(benchArgc, benchArgs.data()))
+        return 2;
+    PairReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    // The copy holds what the write benchmarks added; only the generated file is kept.
+    c.repository.reset();
+    c.database.reset();
+    LocalDatabase::setDirectoryForTests({});
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(copy + QLatin1String(suffix));
+    return 0;
+}

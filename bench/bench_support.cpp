@@ -1,0 +1,180 @@
+#include "bench_support.h"
+
+#include <cstdio>
+#include <map>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+struct Comparison {
+    std::string name;
+    std::function<void()> repository;
+    std::function<void()> sqlite;
+};
+
+std::vector<Comparison>& comparisons()
+{
+    static std::vector<Comparison> all;
+    return all;
+}
+
+int traceStatement(unsigned type, void* context, void* statement, void* sqlText)
+{
+    if (type == SQLITE_TRACE_STMT) {
+        const char* text = static_cast<const char*>(sqlText);
+        // Trigger programs report themselves as comments; the statement text is what counts.
+        if (text && !(text[0] == '-' && text[1] == '-'))
+            static_cast<std::vector<std::string>*>(context)->push_back(sqlite3_sql(static_cast<sqlite3_stmt*>(statement)));
+    }
+    return 0;
+}
+
+std::vector<std::string> traced(const std::function<void()>& body)
+{
+    std::vector<std::string> texts;
+    sqlite3_trace_v2(church().handle(), SQLITE_TRACE_STMT, traceStatement, &texts);
+    try {
+        body();
+    } catch (...) {
+        sqlite3_trace_v2(church().handle(), 0, nullptr, nullptr);
+        throw;
+    }
+    sqlite3_trace_v2(church().handle(), 0, nullptr, nullptr);
+    return texts;
+}
+
+}  // namespace
+
+BenchChurch& church()
+{
+    static BenchChurch instance;
+    return instance;
+}
+
+bool registerComparison(const std::string& name, std::function<void()> repository, std::function<void()> sqlite)
+{
+    comparisons().push_back({name, repository, sqlite});
+    for (const auto& [side, body] : {std::pair{"repository", repository}, std::pair{"sqlite", sqlite}}) {
+        benchmark::RegisterBenchmark((name + "/" + side).c_str(),
+                                     [body = body](benchmark::State& state) {
+                                         for (auto _ : state)
+                                             body();
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+    return true;
+}
+
+bool checkComparisons()
+{
+    bool same = true;
+    for (const Comparison& c : comparisons()) {
+        // Once untraced first, so lookups, caches and samples are loaded on both sides.
+        c.repository();
+        c.sqlite();
+        const std::vector<std::string> a = traced(c.repository);
+        const std::vector<std::string> b = traced(c.sqlite);
+        if (a == b)
+            continue;
+        same = false;
+        std::fprintf(stderr, "bench: %s runs other SQL than its floor\n", c.name.c_str());
+        for (size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+            const std::string x = i < a.size() ? a[i] : "<none>", y = i < b.size() ? b[i] : "<none>";
+            if (x != y)
+                std::fprintf(stderr, "  #%zu repository: %s\n  #%zu sqlite:     %s\n", i, x.c_str(), i, y.c_str());
+        }
+    }
+    return same;
+}
+
+Sql::Sql(const char* text)
+{
+    if (sqlite3_prepare_v2(church().handle(), text, -1, &m_statement, nullptr) != SQLITE_OK)
+        throw std::runtime_error(std::string("prepare: ") + sqlite3_errmsg(church().handle()) + " in " + text);
+}
+
+Sql::~Sql() { sqlite3_finalize(m_statement); }
+
+Sql& Sql::bind(int index, std::int64_t value)
+{
+    sqlite3_bind_int64(m_statement, index, value);
+    return *this;
+}
+
+Sql& Sql::bind(int index, double value)
+{
+    sqlite3_bind_double(m_statement, index, value);
+    return *this;
+}
+
+Sql& Sql::bind(int index, const std::string& value)
+{
+    sqlite3_bind_text(m_statement, index, value.c_str(), int(value.size()), SQLITE_TRANSIENT);
+    return *this;
+}
+
+Sql& Sql::bindNull(int index)
+{
+    sqlite3_bind_null(m_statement, index);
+    return *this;
+}
+
+bool Sql::step()
+{
+    const int rc = sqlite3_step(m_statement);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc != SQLITE_DONE)
+        throw std::runtime_error(std::string("step: ") + sqlite3_errmsg(church().handle()));
+    return false;
+}
+
+void Sql::run()
+{
+    while (step()) {
+    }
+}
+
+bool Sql::isNull(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_NULL; }
+std::int64_t Sql::integer(int column) const { return sqlite3_column_int64(m_statement, column); }
+double Sql::real(int column) const { return sqlite3_column_double(m_statement, column); }
+
+std::string Sql::text(int column) const
+{
+    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+    return p ? std::string(p, size_t(sqlite3_column_bytes(m_statement, column))) : std::string();
+}
+
+void Sql::readRow()
+{
+    const int columns = sqlite3_column_count(m_statement);
+    for (int i = 0; i < columns; ++i) {
+        switch (sqlite3_column_type(m_statement, i)) {
+        case SQLITE_INTEGER:
+            benchmark::DoNotOptimize(sqlite3_column_int64(m_statement, i));
+            break;
+        case SQLITE_FLOAT:
+            benchmark::DoNotOptimize(sqlite3_column_double(m_statement, i));
+            break;
+        case SQLITE_TEXT:
+        case SQLITE_BLOB:
+            benchmark::DoNotOptimize(sqlite3_column_blob(m_statement, i));
+            benchmark::DoNotOptimize(sqlite3_column_bytes(m_statement, i));
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void sqlExec(const char* text)
+{
+    char* error = nullptr;
+    if (sqlite3_exec(church().handle(), text, nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string message = error ? error : "?";
+        sqlite3_free(error);
+        throw std::runtime_error(std::string("exec: ") + message);
+    }
+}

@@ -1,0 +1,68 @@
+#pragma once
+// What every benchmark file shares: the generated church, the repository over it, and
+// the pairing of a repository operation with the same SQL run straight through SQLite
+// (its floor). Add benchmarks in a new bench/*.cpp file with BENCH_COMPARE.
+#include "data/local/local_database.h"
+#include "data/repositories/local_church_repository.h"
+#include "generator/church_generator.h"
+#include "run_task.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+struct BenchChurch {
+    GeneratorOptions options;
+    std::shared_ptr<LocalDatabase> database;
+    std::unique_ptr<LocalChurchRepository> repository;
+    QString userName;
+
+    sqlite3* handle() const { return database->db().getHandle(); }
+};
+
+// Open before the first benchmark runs.
+BenchChurch& church();
+
+// Registers "<name>/repository" and "<name>/sqlite"; the summary prints their medians and
+// ratio. Before timing, both bodies run once with the statements traced, and a pair whose
+// SQL differs is reported, so the floor stays the same SQL as the repository's.
+bool registerComparison(const std::string& name, std::function<void()> repository, std::function<void()> sqlite);
+// Runs every pair once with tracing; false when some floor runs other SQL. main calls it.
+bool checkComparisons();
+#define BENCH_COMPARE_JOIN2(a, b) a##b
+#define BENCH_COMPARE_JOIN(a, b) BENCH_COMPARE_JOIN2(a, b)
+// BENCH_COMPARE(name, repositoryBody, sqliteBody), the bodies as lambdas.
+#define BENCH_COMPARE(name, ...) static const bool BENCH_COMPARE_JOIN(benchComparison_, __LINE__) = registerComparison(name, __VA_ARGS__)
+
+// One prepared statement straight on the church's connection, finalised when it goes.
+class Sql {
+public:
+    explicit Sql(const char* text);
+    explicit Sql(const std::string& text) : Sql(text.c_str()) {}
+    ~Sql();
+    Sql(const Sql&) = delete;
+    Sql& operator=(const Sql&) = delete;
+
+    Sql& bind(int index, std::int64_t value);
+    Sql& bind(int index, int value) { return bind(index, std::int64_t(value)); }
+    Sql& bind(int index, double value);
+    Sql& bind(int index, const std::string& value);
+    Sql& bindNull(int index);
+
+    bool step();  // true while there is a row
+    void run();   // steps to the end
+    bool isNull(int column) const;
+    std::int64_t integer(int column) const;
+    double real(int column) const;
+    std::string text(int column) const;
+    // Reads every column of the row the way a row reader must (type, then value).
+    void readRow();
+
+private:
+    sqlite3_stmt* m_statement = nullptr;
+};
+
+void sqlExec(const char* text);

@@ -1,0 +1,40 @@
+#pragma once
+#include "core/auth/secure_store.h"
+#include "core/utils/clock.h"
+#include "data/models/json.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// The saved connection of a local church to the church server: what the sync talks to and
+// with which token. Kept in the secure store, one entry per church database.
+struct CoreConnection {
+    QString serverUrl;
+    QString userName;
+    QString token;
+    std::optional<QDateTime> expiresAt;
+
+    // The expiry is expiresAt, else the token's own; without one the connection is valid,
+    // otherwise until 60 seconds before it.
+    bool isValid(const Clock& clock) const;
+    bool isValid() const { return isValid(*Clock::system()); }
+
+    // {"serverUrl", "userName", "token"} and "expiresAt" only when set.
+    Json toJson() const;
+    // None for absent text and for anything that is not such an object.
+    static std::optional<CoreConnection> fromJson(const std::optional<QString>& text);
+
+    bool operator==(const CoreConnection&) const = default;
+};
+
+// Saving and forgetting the connection of one church database; the provider side (the
+// connection of the open database, resume) builds on these.
+class CoreConnectionController {
+public:
+    static QString key(const QString& tenant);
+    static QCoro::Task<void> save(std::shared_ptr<SecureStore> store, QString tenant, CoreConnection connection);
+    static QCoro::Task<void> forget(std::shared_ptr<SecureStore> store, QString tenant);
+};

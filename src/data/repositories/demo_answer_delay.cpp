@@ -1,0 +1,81 @@
+#include "data/repositories/demo_answer_delay.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+#include <deque>
+
+struct DemoAnswerDelay::State : std::enable_shared_from_this<State> {
+    struct Waiting {
+        qint64 dueMs;
+        std::coroutine_handle<> handle;
+    };
+
+    qint64 waitMs = 0;
+    bool alive = true;
+    QElapsedTimer clock;
+    std::deque<Waiting> queue;
+    std::unique_ptr<QTimer> timer;
+
+    void enqueue(std::coroutine_handle<> handle)
+    {
+        queue.push_back({clock.elapsed() + waitMs, handle});
+        if (queue.size() == 1)
+            arm();
+    }
+
+    void arm()
+    {
+        if (queue.empty())
+            return;
+        if (!timer) {
+            timer = std::make_unique<QTimer>();
+            timer->setSingleShot(true);
+            timer->setTimerType(Qt::PreciseTimer);
+            std::weak_ptr<State> weak = weak_from_this();
+            QObject::connect(timer.get(), &QTimer::timeout, [weak] {
+                // Held for the whole call: the operation resumed below may drop the store.
+                if (std::shared_ptr<State> self = weak.lock()) {
+                    self->fire();
+                    // The store is gone: the timer is inside its own signal, so let the loop delete it.
+                    if (self.use_count() == 1 && self->timer)
+                        self->timer.release()->deleteLater();
+                }
+            });
+        }
+        timer->start(int(qMax<qint64>(0, queue.front().dueMs - clock.elapsed())));
+    }
+
+    void fire()
+    {
+        if (!alive || queue.empty())
+            return;
+        if (queue.front().dueMs > clock.elapsed()) {
+            arm();  // woke early
+            return;
+        }
+        const std::coroutine_handle<> handle = queue.front().handle;
+        queue.pop_front();
+        handle.resume();
+        if (alive)
+            arm();
+    }
+};
+
+DemoAnswerDelay::DemoAnswerDelay(std::chrono::milliseconds wait) : m_state(std::make_shared<State>())
+{
+    m_state->waitMs = qMax<qint64>(0, wait.count());
+    m_state->clock.start();
+}
+
+DemoAnswerDelay::~DemoAnswerDelay()
+{
+    m_state->alive = false;
+    m_state->queue.clear();
+}
+
+void DemoAnswerDelay::Awaiter::await_suspend(std::coroutine_handle<> handle)
+{
+    m_state->enqueue(handle);
+}

@@ -1,0 +1,121 @@
+// How the server's refusals and the client's failures reach the caller: always as
+// ApiException, with the server's status and message.
+#include "api_fixture.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+template <typename T>
+T withId(qint64 id)
+{
+    T record;
+    record.id = id;
+    return record;
+}
+
+NewCampaign campaign()
+{
+    NewCampaign c;
+    c.name = QStringLiteral("Youth camp");
+    c.fund = item(1);
+    c.goal = 50000;
+    c.startDate = day(2024, 4, 1);
+    return c;
+}
+
+}  // namespace
+
+TEST_F(ApiRepositoryTest, RefusalsCarryTheServersStatusAndMessage)
+{
+    ContributionDetail posted;
+    posted.summary.id = 2;
+    AppUser stranger;
+    stranger.oid = QStringLiteral("u-9");
+    NewSermon untitled;
+    untitled.type = SermonTypeItem{.id = 1};
+    untitled.date = day(2024, 3, 10);
+
+    struct Case {
+        const char* what;
+        std::function<ApiException()> fail;
+        int status;
+        QString message;
+    };
+    const Case cases[] = {
+        {"missing member", [&] { return failureOf(repo->member(99)); }, 404, NotFoundText::member},
+        {"missing contribution", [&] { return failureOf(repo->contribution(99)); }, 404, NotFoundText::contribution},
+        {"missing pledge", [&] { return failureOf(repo->updatePledge(withId<Pledge>(99), NewPledge{.amount = 10})); }, 404, NotFoundText::pledge},
+        {"missing user", [&] { return failureOf(repo->saveUser(stranger, UserSave{.roles = {QStringLiteral("Secretary")}})); }, 404,
+         NotFoundText::user},
+        {"member with gifts", [&] { return failureOf(repo->deleteMember(memberRef(1))); }, 400,
+         QStringLiteral("This member has contributions or pledges and cannot be deleted.")},
+        {"change of a posted gift", [&] { return failureOf(repo->updateContribution(posted, NewContribution{})); }, 400,
+         QStringLiteral("Only draft contributions can be changed.")},
+        {"posting a voided gift", [&] { return failureOf(repo->postContribution(3)); }, 400, QStringLiteral("Only draft contributions can be posted.")},
+        {"campaign with pledges", [&] { return failureOf(repo->deleteCampaign(withId<Campaign>(1))); }, 400,
+         QStringLiteral("This campaign has pledges and cannot be deleted.")},
+        {"member already in the group", [&] { return failureOf(repo->addGroupMember(withId<ChurchGroup>(1), memberRef(2), std::nullopt)); }, 400,
+         RepositoryText::alreadyInGroup},
+        {"sermon without a title", [&] { return failureOf(repo->saveSermon(std::nullopt, untitled)); }, 400, QStringLiteral("Enter a title.")},
+        {"export the user may not make", [&] { return failureOf(repo->exportTable(ExportKindKey::followUps, {})); }, 403, ErrorText::noPermission},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ApiException e = c.fail();
+        EXPECT_EQ(e.statusCode(), c.status);
+        EXPECT_EQ(e.message(), c.message);
+        EXPECT_FALSE(e.unauthorized());
+        EXPECT_FALSE(e.offline());
+    }
+    // A refused write changed nothing.
+    EXPECT_EQ(church().members.size(), 3);
+    EXPECT_EQ(church().campaigns.size(), 2);
+}
+
+TEST_F(ApiRepositoryTest, UserWithoutTheRightIsRefusedButCanRead)
+{
+    const auto reader = repositoryFor(kReaderEmail);
+    EXPECT_EQ(runTask(reader->members(MemberFilter::all, std::nullopt, 30)).total, 3);
+    const ApiException e = failureOf(reader->createCampaign(campaign()));
+    EXPECT_EQ(e.statusCode(), 403);
+    EXPECT_EQ(e.message(), ErrorText::noPermission);
+    EXPECT_EQ(church().campaigns.size(), 2);
+}
+
+TEST_F(ApiRepositoryTest, EndedSessionReachesTheCallerAsUnauthorized)
+{
+    int hookCalls = 0;
+    ApiChurchRepository r(createDio(server.baseUrl(), server.issueToken(kAdminEmail, QDateTime::currentDateTime().addSecs(-60)), [&hookCalls] { ++hookCalls; }),
+                          clock);
+
+    const ApiException read = failureOf(r.lookups());
+    EXPECT_TRUE(read.unauthorized());
+    EXPECT_EQ(read.statusCode(), 401);
+    EXPECT_EQ(hookCalls, 1);
+
+    // The byte routes do not swallow it either.
+    const ApiException file = failureOf(r.documentContent(withId<ChurchDocument>(1)));
+    EXPECT_TRUE(file.unauthorized());
+    const ApiException cover = failureOf(r.sermonCover(Sermon{.id = 1, .hasCover = true}));
+    EXPECT_TRUE(cover.unauthorized());
+    EXPECT_EQ(hookCalls, 3);
+}
+
+TEST_F(ApiRepositoryTest, UnreachableServerIsOffline)
+{
+    server.close();
+    const ApiException e = failureOf(repo->groups());
+    EXPECT_TRUE(e.offline());
+    EXPECT_EQ(e.message(), ErrorText::unreachable);
+    EXPECT_FALSE(e.unauthorized());
+}
+
+// The operation holds what it needs; the screen may drop the repository meanwhile.
+TEST_F(ApiRepositoryTest, OperationOutlivesTheRepository)
+{
+    server.fault("GET", QStringLiteral("/api/v1/members/{id}"), TestFault{.delay = 100ms});
+    QCoro::Task<MemberDetail> pending = repo->member(1);
+    repo.reset();
+    EXPECT_EQ(runTask(std::move(pending)).summary.fullName, "JANE WANJIKU");
+}
