@@ -27,7 +27,7 @@ QString digitsOf(const QString& s)
     return digits;
 }
 
-QDateTime noDate() { return QDateTime(QDate(1900, 1, 1), QTime(0, 0), Qt::LocalTime); }
+QDateTime noDate() { return localDateTime(QDate(1900, 1, 1), QTime(0, 0)); }
 
 }  // namespace
 
@@ -131,7 +131,8 @@ qint64 LocalChurchRepository::age(const QVariant& dateOfBirth, const QDateTime& 
     if (!birthday.isValid())
         birthday = QDate(year, 3, 1);
     qint64 years = year - born.year();
-    if (QDateTime(birthday, QTime(0, 0), Qt::LocalTime) > at)
+    // Where the clocks skip midnight the birthday starts at the first moment that exists.
+    if (localDateTime(birthday, QTime(0, 0)) > at)
         --years;
     return std::max<qint64>(years, 0);
 }

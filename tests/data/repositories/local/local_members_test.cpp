@@ -1,4 +1,5 @@
 #include "local_repo_fixture.h"
+#include "local_zone.h"
 
 #include <gtest/gtest.h>
 
@@ -314,6 +315,17 @@ TEST_F(LocalMembersTest, AgeCountsWholeYearsFromTheBirthday)
         clock->set(c.now);
         EXPECT_EQ(detail(id).summary.age, c.age);
     }
+
+    // A birthday on a day whose midnight the clocks skip is still ahead the day before.
+    const LocalZone zone(LocalZone::midnightGapZone);
+    if (!LocalZone::hasMidnightGap())
+        GTEST_SKIP() << "no zone with a midnight gap here";
+    const QDate gap = LocalZone::midnightGapDay();
+    set(id, "date_of_birth = '" + QDate(gap.year() - 30, gap.month(), gap.day()).toString(Qt::ISODate).toStdString() + "'");
+    clock->set(QDateTime(gap.addDays(-1), QTime(12, 0)));
+    EXPECT_EQ(detail(id).summary.age, 29);
+    clock->set(QDateTime(gap, QTime(12, 0)));
+    EXPECT_EQ(detail(id).summary.age, 30);
 }
 
 TEST_F(LocalMembersTest, ProfileWithoutDatesOrMoney)
