@@ -349,6 +349,18 @@ private:
 
     // ---- Dashboards and export tables (local_dashboards.cpp, local_exports.cpp) ----
 
+    // Posted giving in the base currency over the days from `from` up to, not including, `to`.
+    double postedBetween(const QDate& from, const QDate& to) const;
+    QList<ChartPoint> givingByFund(const QDate& from) const;
+    QList<Birthday> upcomingBirthdays() const;
+    // One point per lookup name ("NOT SET" for none), the most frequent first.
+    QList<ChartPoint> countByName(const QList<std::optional<qint64>>& ids) const;
+    MainDashboard buildMainDashboard() const;
+    GivingDashboard buildGivingDashboard() const;
+    MembershipDashboard buildMembershipDashboard(const QList<ChurchService>& latestServices) const;
+    // Builds the export tables over the lookup cache and the row helpers.
+    friend class LocalExportTables;
+
     std::shared_ptr<LocalDatabase> m_database;
     QString m_userName;
     DocumentDownload m_downloadDocument;

@@ -1,15 +1,550 @@
 #include "data/repositories/local_church_repository.h"
 
-// Export tables of the church file; replaced wholesale by their own code.
+#include "data/local/local_database.h"
+#include "data/repositories/local_row_values.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
+
+#include <QHash>
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+
+// The export tables of the church file: one register per kind, for a date range and, for
+// the giving registers, a status. Reads only.
+
+namespace {
+
+// The right each register needs: a user who may not read an entity may not export it.
+const QHash<QString, QString>& entityOfKind()
+{
+    static const QHash<QString, QString> entities = {
+        {ExportKindKey::members, QStringLiteral("members")},
+        {ExportKindKey::contributions, QStringLiteral("contributions")},
+        {ExportKindKey::givingByFund, QStringLiteral("contributions")},
+        {ExportKindKey::pledges, QStringLiteral("pledges")},
+        {ExportKindKey::campaigns, QStringLiteral("campaigns")},
+        {ExportKindKey::groups, QStringLiteral("groups")},
+        {ExportKindKey::groupMembers, QStringLiteral("groupMembers")},
+        {ExportKindKey::attendance, QStringLiteral("services")},
+        {ExportKindKey::followUps, QStringLiteral("followUps")},
+        {ExportKindKey::documents, QStringLiteral("documents")},
+        {ExportKindKey::sermons, QStringLiteral("sermons")},
+    };
+    return entities;
+}
+
+const ExportKind* findKind(const QString& kind)
+{
+    for (const ExportKind& k : storeExportKinds()) {
+        if (k.kind == kind)
+            return &k;
+    }
+    return nullptr;
+}
+
+// A condition with its bound values; filter values never become SQL text.
+struct Condition {
+    QString sql;
+    QStringList args;
+};
+
+Condition range(const QString& column, const ExportFilter& filter)
+{
+    Condition c;
+    QStringList parts;
+    if (filter.from) {
+        parts << column + QStringLiteral(" >= ?");
+        c.args << dateOnly(*filter.from);
+    }
+    if (filter.to) {
+        parts << column + QStringLiteral(" <= ?");
+        c.args << dateOnly(*filter.to);
+    }
+    c.sql = parts.isEmpty() ? QStringLiteral("1 = 1") : parts.join(QStringLiteral(" AND "));
+    return c;
+}
+
+Condition statusClause(const QString& column, const ExportFilter& filter)
+{
+    const QString status = filter.status.value_or(QString());
+    if (status == QStringLiteral("posted") || status == QStringLiteral("draft"))
+        return {column + QStringLiteral(" = ?"), {status}};
+    if (status == QStringLiteral("voided"))
+        return {column + QStringLiteral(" IN (?, ?)"), {QStringLiteral("voided"), QStringLiteral("refunded")}};
+    return {QStringLiteral("1 = 1"), {}};
+}
+
+Condition both(const Condition& a, const Condition& b) { return {a.sql + QStringLiteral(" AND ") + b.sql, a.args + b.args}; }
+
+const QString memberColumns = QStringLiteral(
+    "m.member_number AS m_member_number, m.first_name AS m_first_name, m.middle_name AS m_middle_name, m.last_name AS m_last_name");
+const QString joinMember = QStringLiteral("LEFT JOIN members m ON m.id = x.member_id");
+
+// Reads a statement's rows by column name, resolved once per statement.
+class Cursor {
+public:
+    Cursor(SQLite::Database& db, const QString& sql, const QStringList& args = {}) : m_q(db, sql.toStdString())
+    {
+        for (int i = 0; i < args.size(); ++i)
+            m_q.bind(i + 1, args.at(i).toStdString());
+        for (int i = 0; i < m_q.getColumnCount(); ++i)
+            m_index.emplace(m_q.getColumnName(i), i);  // the first of equal names wins
+    }
+
+    bool next() { return m_q.executeStep(); }
+
+    int at(const char* column) const
+    {
+        const auto it = m_index.find(column);
+        if (it == m_index.end())
+            throw std::logic_error(std::string("export: no column ") + column);
+        return it->second;
+    }
+
+    bool isNull(int i) { return m_q.getColumn(i).isNull(); }
+    std::optional<QString> text(int i)
+    {
+        const SQLite::Column c = m_q.getColumn(i);
+        if (c.isNull())
+            return std::nullopt;
+        return QString::fromUtf8(c.getText(), c.getBytes());
+    }
+    std::optional<qint64> integer(int i)
+    {
+        const SQLite::Column c = m_q.getColumn(i);
+        if (c.isNull())
+            return std::nullopt;
+        return qint64(c.getInt64());
+    }
+    qint64 count(int i) { return integer(i).value_or(0); }
+    double real(int i) { return m_q.getColumn(i).getDouble(); }
+    bool flag(int i) { return integer(i) == 1; }
+
+private:
+    SQLite::Statement m_q;
+    std::unordered_map<std::string, int> m_index;
+};
+
+ExportCell cell(const std::optional<QString>& v)
+{
+    if (!v)
+        return std::monostate{};
+    return *v;
+}
+
+ExportCell cell(const std::optional<QDateTime>& v)
+{
+    if (!v)
+        return std::monostate{};
+    return *v;
+}
+
+QList<ExportColumn> columnsOf(std::initializer_list<std::pair<const char*, const QString*>> columns)
+{
+    QList<ExportColumn> out;
+    out.reserve(qsizetype(columns.size()));
+    for (const auto& [title, type] : columns)
+        out.append(ExportColumn{QString::fromUtf8(title), *type});
+    return out;
+}
+
+const QString* const text = &ExportColumnType::text;
+const QString* const date = &ExportColumnType::date;
+const QString* const money = &ExportColumnType::money;
+const QString* const number = &ExportColumnType::number;
+const QString* const yesno = &ExportColumnType::yesno;
+
+}  // namespace
+
+// The table builders, over the repository's lookup cache and row helpers.
+class LocalExportTables {
+public:
+    // `progress`: the active campaigns with their figures, for the campaigns table.
+    LocalExportTables(const LocalChurchRepository& repo, const ExportFilter& filter, const QList<Campaign>& progress)
+        : m_repo(repo), m_filter(filter), m_progress(progress)
+    {
+    }
+
+    using Builder = void (LocalExportTables::*)(ExportTable&);
+    static Builder builderOf(const QString& kind);
+
+    void members(ExportTable& t);
+    void contributions(ExportTable& t);
+    void givingByFund(ExportTable& t);
+    void pledges(ExportTable& t);
+    void campaigns(ExportTable& t);
+    void groups(ExportTable& t);
+    void groupMembers(ExportTable& t);
+    void attendance(ExportTable& t);
+    void followUps(ExportTable& t);
+    void documents(ExportTable& t);
+    void sermons(ExportTable& t);
+
+private:
+    SQLite::Database& db() const { return m_repo.db(); }
+
+    ExportCell name(std::optional<qint64> id) const { return cell(m_repo.name(id)); }
+    // Currency columns show the code rather than the name.
+    ExportCell code(std::optional<qint64> id) const
+    {
+        const LocalChurchRepository::Lookup* l = m_repo.lookup(id);
+        return l == nullptr ? ExportCell{} : cell(l->code);
+    }
+    // A stored date as local midnight; the same few thousand days repeat across rows.
+    ExportCell day(const std::optional<QString>& stored)
+    {
+        if (!stored)
+            return std::monostate{};
+        const QString key = stored->left(10);
+        auto it = m_days.constFind(key);
+        if (it == m_days.constEnd())
+            it = m_days.insert(key, cell(LocalChurchRepository::date(*stored)));
+        return *it;
+    }
+    // Texts of few values (statuses, sources), kept once and shared between the rows.
+    static ExportCell pooled(QHash<QString, QString>& pool, const std::optional<QString>& v, QString (*form)(const QString&))
+    {
+        if (!v)
+            return std::monostate{};
+        auto it = pool.constFind(*v);
+        if (it == pool.constEnd())
+            it = pool.insert(*v, form(*v));
+        return *it;
+    }
+    ExportCell upper(const std::optional<QString>& v)
+    {
+        return pooled(m_upper, v, [](const QString& s) { return s.toUpper(); });
+    }
+    ExportCell shared(const std::optional<QString>& v)
+    {
+        return pooled(m_shared, v, [](const QString& s) { return s; });
+    }
+    // The member's name of the joined "m_" columns, or none when no member row joined.
+    static std::optional<QString> memberName(Cursor& c, int first, int middle, int last)
+    {
+        if (c.isNull(first))
+            return std::nullopt;
+        QStringList parts;
+        for (int i : {first, middle, last}) {
+            const std::optional<QString> v = c.text(i);
+            if (v && !v->isEmpty())
+                parts << *v;
+        }
+        return parts.join(u' ');
+    }
+
+    const LocalChurchRepository& m_repo;
+    const ExportFilter& m_filter;
+    const QList<Campaign>& m_progress;
+    QHash<QString, ExportCell> m_days;
+    QHash<QString, QString> m_upper;
+    QHash<QString, QString> m_shared;
+};
+
+LocalExportTables::Builder LocalExportTables::builderOf(const QString& kind)
+{
+    static const QHash<QString, Builder> builders = {
+        {ExportKindKey::members, &LocalExportTables::members},
+        {ExportKindKey::contributions, &LocalExportTables::contributions},
+        {ExportKindKey::givingByFund, &LocalExportTables::givingByFund},
+        {ExportKindKey::pledges, &LocalExportTables::pledges},
+        {ExportKindKey::campaigns, &LocalExportTables::campaigns},
+        {ExportKindKey::groups, &LocalExportTables::groups},
+        {ExportKindKey::groupMembers, &LocalExportTables::groupMembers},
+        {ExportKindKey::attendance, &LocalExportTables::attendance},
+        {ExportKindKey::followUps, &LocalExportTables::followUps},
+        {ExportKindKey::documents, &LocalExportTables::documents},
+        {ExportKindKey::sermons, &LocalExportTables::sermons},
+    };
+    return builders.value(kind);
+}
+
+void LocalExportTables::members(ExportTable& t)
+{
+    t.columns = columnsOf({{"Member No", text},      {"First Name", text},     {"Middle Name", text},  {"Last Name", text},
+                           {"Gender", text},         {"Date of Birth", date},  {"Marital Status", text}, {"Phone", text},
+                           {"Alternate Phone", text}, {"Email", text},         {"ID Number", text},    {"Address", text},
+                           {"Residence", text},      {"Occupation", text},     {"Member Status", text}, {"Membership Type", text},
+                           {"Campus", text},         {"Join Date", date},      {"Baptised", yesno},    {"Baptism Date", date}});
+    const Condition where = range(QStringLiteral("join_date"), m_filter);
+    Cursor c(db(), QStringLiteral("SELECT * FROM members WHERE ") + where.sql + QStringLiteral(" ORDER BY member_number"), where.args);
+    const int number = c.at("member_number"), first = c.at("first_name"), middle = c.at("middle_name"), last = c.at("last_name"),
+              gender = c.at("gender_id"), birth = c.at("date_of_birth"), marital = c.at("marital_status_id"), phone = c.at("phone"),
+              altPhone = c.at("alternate_phone"), email = c.at("email"), idNumber = c.at("id_number"), address = c.at("address"),
+              residence = c.at("residence"), occupation = c.at("occupation"), status = c.at("member_status_id"),
+              type = c.at("membership_type_id"), campus = c.at("campus_id"), joined = c.at("join_date"), baptised = c.at("is_baptized"),
+              baptism = c.at("baptism_date");
+    while (c.next()) {
+        const bool isBaptised = c.flag(baptised);
+        t.rows.append({cell(c.text(number)), cell(c.text(first)), cell(c.text(middle)), cell(c.text(last)), name(c.integer(gender)),
+                       day(c.text(birth)), name(c.integer(marital)), cell(c.text(phone)), cell(c.text(altPhone)), cell(c.text(email)),
+                       cell(c.text(idNumber)), cell(c.text(address)), cell(c.text(residence)), cell(c.text(occupation)),
+                       name(c.integer(status)), name(c.integer(type)), name(c.integer(campus)), day(c.text(joined)), isBaptised,
+                       isBaptised ? day(c.text(baptism)) : ExportCell{}});
+    }
+}
+
+void LocalExportTables::contributions(ExportTable& t)
+{
+    t.columns = columnsOf({{"Receipt No", text}, {"Date", date}, {"Member No", text}, {"Giver", text}, {"Anonymous", yesno},
+                           {"Payment Method", text}, {"Reference", text}, {"Currency", text}, {"Total", money}, {"Base Amount", money},
+                           {"Status", text}, {"Funds", text}, {"Posted On", date}, {"Source", text}});
+    const Condition where = both(range(QStringLiteral("x.date"), m_filter), statusClause(QStringLiteral("x.status"), m_filter));
+
+    // The fund lines of the contributions in the table, in the order they were stored.
+    QHash<qint64, QStringList> funds;
+    {
+        Cursor l(db(),
+                 QStringLiteral("SELECT l.contribution_id, l.fund_id, l.amount FROM contribution_lines l JOIN contributions x ON x.id = l.contribution_id "
+                                "WHERE ") + where.sql + QStringLiteral(" ORDER BY l.id"),
+                 where.args);
+        const int owner = l.at("contribution_id"), fund = l.at("fund_id"), amount = l.at("amount");
+        while (l.next()) {
+            const QString figure = QString::number(l.real(amount), 'f', 2);
+            const std::optional<QString> fundName = m_repo.name(l.integer(fund));
+            funds[l.count(owner)].append(fundName ? *fundName + u' ' + figure : figure);
+        }
+    }
+
+    Cursor c(db(), QStringLiteral("SELECT x.*, ") + memberColumns + QStringLiteral(" FROM contributions x ") + joinMember + QStringLiteral(" WHERE ") +
+                       where.sql + QStringLiteral(" ORDER BY x.date, x.number"),
+             where.args);
+    const int id = c.at("id"), number = c.at("number"), dateOf = c.at("date"), memberNumber = c.at("m_member_number"),
+              first = c.at("m_first_name"), middle = c.at("m_middle_name"), last = c.at("m_last_name"), anonymous = c.at("is_anonymous"),
+              contributor = c.at("contributor_name"), method = c.at("payment_method_id"), reference = c.at("reference"),
+              currency = c.at("currency_id"), total = c.at("total"), rate = c.at("exchange_rate"), status = c.at("status"),
+              postedAt = c.at("posted_at"), source = c.at("source");
+    while (c.next()) {
+        const bool isAnonymous = c.flag(anonymous);
+        QString giver;
+        if (isAnonymous)
+            giver = QStringLiteral("ANONYMOUS");
+        else if (const std::optional<QString> member = memberName(c, first, middle, last))
+            giver = *member;
+        else
+            giver = c.text(contributor).value_or(QString());
+        std::optional<QDateTime> postedOn;
+        if (const std::optional<QString> stamp = c.text(postedAt)) {
+            if (const std::optional<QDateTime> t = parseTimestamp(*stamp))
+                postedOn = t->toLocalTime();
+        }
+        const double amount = c.real(total);
+        const double exchange = c.isNull(rate) ? 1.0 : c.real(rate);
+        t.rows.append({cell(c.text(number)), day(c.text(dateOf)), cell(c.text(memberNumber)), giver, isAnonymous, name(c.integer(method)),
+                       cell(c.text(reference)), code(c.integer(currency)), amount, amount * exchange, upper(c.text(status)),
+                       funds.value(c.count(id)).join(QStringLiteral("; ")), cell(postedOn), shared(c.text(source))});
+    }
+}
+
+void LocalExportTables::givingByFund(ExportTable& t)
+{
+    t.columns = columnsOf({{"Receipt No", text}, {"Date", date}, {"Member No", text}, {"Giver", text}, {"Fund", text}, {"Amount", money},
+                           {"Currency", text}, {"Payment Method", text}, {"Status", text}, {"Pledge No", text}});
+    const Condition where = both(range(QStringLiteral("x.date"), m_filter), statusClause(QStringLiteral("x.status"), m_filter));
+    Cursor c(db(), QStringLiteral("SELECT l.fund_id, l.amount, p.number AS pledge_number, x.*, ") + memberColumns +
+                       QStringLiteral(" FROM contribution_lines l JOIN contributions x ON x.id = l.contribution_id ") + joinMember +
+                       QStringLiteral(" LEFT JOIN pledges p ON p.id = l.pledge_id WHERE ") + where.sql +
+                       QStringLiteral(" ORDER BY x.date, x.number, l.id"),
+             where.args);
+    const int fund = c.at("fund_id"), amount = c.at("amount"), pledge = c.at("pledge_number"), number = c.at("number"), dateOf = c.at("date"),
+              memberNumber = c.at("m_member_number"), first = c.at("m_first_name"), middle = c.at("m_middle_name"), last = c.at("m_last_name"),
+              anonymous = c.at("is_anonymous"), contributor = c.at("contributor_name"), currency = c.at("currency_id"),
+              method = c.at("payment_method_id"), status = c.at("status");
+    while (c.next()) {
+        QString giver;
+        if (c.flag(anonymous))
+            giver = QStringLiteral("ANONYMOUS");
+        else if (const std::optional<QString> member = memberName(c, first, middle, last))
+            giver = *member;
+        else
+            giver = c.text(contributor).value_or(QString());
+        t.rows.append({cell(c.text(number)), day(c.text(dateOf)), cell(c.text(memberNumber)), giver, name(c.integer(fund)), c.real(amount),
+                       code(c.integer(currency)), name(c.integer(method)), upper(c.text(status)), cell(c.text(pledge))});
+    }
+}
+
+void LocalExportTables::pledges(ExportTable& t)
+{
+    t.columns = columnsOf({{"Pledge No", text}, {"Campaign", text}, {"Member No", text}, {"Member", text}, {"Pledged", money}, {"Paid", money},
+                           {"Balance", money}, {"Pledge Date", date}, {"Frequency", text}, {"Start Date", date}, {"End Date", date},
+                           {"Status", text}});
+    const Condition where = range(QStringLiteral("x.pledge_date"), m_filter);
+    // Each pledge goes through the pledge helper for what posted lines have paid.
+    for (const LocalChurchRepository::Row& r :
+         m_repo.query(QStringLiteral("SELECT x.*, c.name AS campaign_name, ") + memberColumns + QStringLiteral(" FROM pledges x ") + joinMember +
+                          QStringLiteral(" LEFT JOIN campaigns c ON c.id = x.campaign_id WHERE ") + where.sql + QStringLiteral(" ORDER BY x.number"),
+                      QVariantList(where.args.begin(), where.args.end()))) {
+        const Pledge p{};  // PLEDGE-HELPER
+        const std::optional<QString> member =
+            r.value(QStringLiteral("m_first_name")).isNull() ? std::nullopt : std::optional<QString>(LocalChurchRepository::fullName(r, QStringLiteral("m_")));
+        t.rows.append({cell(textOrNone(r.value(QStringLiteral("number")))), cell(textOrNone(r.value(QStringLiteral("campaign_name")))),
+                       cell(textOrNone(r.value(QStringLiteral("m_member_number")))), cell(member), p.pledged, p.paid, p.balance,
+                       day(textOrNone(r.value(QStringLiteral("pledge_date")))), name(integerOrNone(r.value(QStringLiteral("frequency_id")))),
+                       day(textOrNone(r.value(QStringLiteral("start_date")))), day(textOrNone(r.value(QStringLiteral("end_date")))),
+                       name(integerOrNone(r.value(QStringLiteral("status_id"))))});
+    }
+}
+
+void LocalExportTables::campaigns(ExportTable& t)
+{
+    t.columns = columnsOf({{"Name", text}, {"Fund", text}, {"Goal", money}, {"Pledged", money}, {"Received", money}, {"Pledgers", number},
+                           {"Start Date", date}, {"End Date", date}, {"Active", yesno}});
+    QHash<qint64, const Campaign*> byId;
+    for (const Campaign& campaign : m_progress)
+        byId.insert(campaign.id, &campaign);
+    const Condition where = range(QStringLiteral("start_date"), m_filter);
+    Cursor c(db(), QStringLiteral("SELECT * FROM campaigns WHERE ") + where.sql + QStringLiteral(" ORDER BY start_date"), where.args);
+    const int id = c.at("id"), nameOf = c.at("name"), fund = c.at("fund_id"), goal = c.at("goal"), start = c.at("start_date"), end = c.at("end_date"),
+              active = c.at("is_active");
+    while (c.next()) {
+        // Only active campaigns have progress figures; the others show zeros.
+        const Campaign* p = byId.value(c.count(id));
+        t.rows.append({cell(c.text(nameOf)), name(c.integer(fund)), c.real(goal), p ? p->pledged : 0.0, p ? p->received : 0.0,
+                       p ? p->pledgers : qint64(0), day(c.text(start)), day(c.text(end)), c.flag(active)});
+    }
+}
+
+void LocalExportTables::groups(ExportTable& t)
+{
+    t.columns = columnsOf({{"Code", text}, {"Name", text}, {"Type", text}, {"Campus", text}, {"Leader", text}, {"Members", number},
+                           {"Meeting Day", text}, {"Meeting Time", text}, {"Location", text}, {"Active", yesno}});
+    Cursor c(db(), QStringLiteral("SELECT x.*, (SELECT COUNT(*) FROM group_members gm WHERE gm.group_id = x.id AND gm.left_on IS NULL) AS member_count, "
+                                  "m.first_name AS m_first_name, m.middle_name AS m_middle_name, m.last_name AS m_last_name "
+                                  "FROM groups x LEFT JOIN members m ON m.id = x.leader_id ORDER BY x.name"));
+    const int codeOf = c.at("code"), nameOf = c.at("name"), type = c.at("type_id"), campus = c.at("campus_id"), first = c.at("m_first_name"),
+              middle = c.at("m_middle_name"), last = c.at("m_last_name"), members = c.at("member_count"), meetingDay = c.at("meeting_day"),
+              meetingTime = c.at("meeting_time"), location = c.at("meeting_location"), active = c.at("is_active");
+    while (c.next()) {
+        t.rows.append({cell(c.text(codeOf)), cell(c.text(nameOf)), name(c.integer(type)), name(c.integer(campus)),
+                       cell(memberName(c, first, middle, last)), c.count(members), cell(c.text(meetingDay)), cell(c.text(meetingTime)),
+                       cell(c.text(location)), c.flag(active)});
+    }
+}
+
+void LocalExportTables::groupMembers(ExportTable& t)
+{
+    t.columns = columnsOf({{"Group Code", text}, {"Group", text}, {"Member No", text}, {"Member", text}, {"Role", text}, {"Joined", date},
+                           {"Left", date}});
+    Cursor c(db(), QStringLiteral("SELECT x.*, g.code AS g_code, g.name AS g_name, ") + memberColumns +
+                       QStringLiteral(" FROM group_members x LEFT JOIN members m ON m.id = x.member_id JOIN groups g ON g.id = x.group_id "
+                                      "ORDER BY g.name, m.first_name, m.last_name"));
+    const int groupCode = c.at("g_code"), groupName = c.at("g_name"), memberNumber = c.at("m_member_number"), first = c.at("m_first_name"),
+              middle = c.at("m_middle_name"), last = c.at("m_last_name"), role = c.at("role_id"), joined = c.at("joined_on"), left = c.at("left_on");
+    while (c.next()) {
+        t.rows.append({cell(c.text(groupCode)), cell(c.text(groupName)), cell(c.text(memberNumber)), cell(memberName(c, first, middle, last)),
+                       name(c.integer(role)), day(c.text(joined)), day(c.text(left))});
+    }
+}
+
+void LocalExportTables::attendance(ExportTable& t)
+{
+    t.columns = columnsOf({{"Date", date}, {"Service Type", text}, {"Campus", text}, {"Theme", text}, {"Preacher", text}, {"Men", number},
+                           {"Women", number}, {"Youth", number}, {"Children", number}, {"Total", number}, {"Visitors", number},
+                           {"New Converts", number}});
+    const Condition where = range(QStringLiteral("date"), m_filter);
+    Cursor c(db(), QStringLiteral("SELECT * FROM services WHERE ") + where.sql + QStringLiteral(" ORDER BY date"), where.args);
+    const int dateOf = c.at("date"), type = c.at("service_type_id"), campus = c.at("campus_id"), theme = c.at("theme"), preacher = c.at("preacher"),
+              men = c.at("men"), women = c.at("women"), youth = c.at("youth"), children = c.at("children"), visitors = c.at("visitors"),
+              converts = c.at("new_converts");
+    while (c.next()) {
+        const qint64 m = c.count(men), w = c.count(women), y = c.count(youth), ch = c.count(children);
+        // Visitors are counted apart and are not part of the total.
+        t.rows.append({day(c.text(dateOf)), name(c.integer(type)), name(c.integer(campus)), cell(c.text(theme)), cell(c.text(preacher)), m, w, y, ch,
+                       m + w + y + ch, c.count(visitors), c.count(converts)});
+    }
+}
+
+void LocalExportTables::followUps(ExportTable& t)
+{
+    t.columns = columnsOf({{"Member No", text}, {"Member", text}, {"Type", text}, {"Status", text}, {"Due Date", date}, {"Assigned To", text},
+                           {"Completed On", date}, {"Outcome", text}});
+    const Condition where = range(QStringLiteral("x.due_date"), m_filter);
+    Cursor c(db(), QStringLiteral("SELECT x.*, ") + memberColumns + QStringLiteral(" FROM follow_ups x ") + joinMember + QStringLiteral(" WHERE ") +
+                       where.sql + QStringLiteral(" ORDER BY x.due_date"),
+             where.args);
+    const int memberNumber = c.at("m_member_number"), first = c.at("m_first_name"), middle = c.at("m_middle_name"), last = c.at("m_last_name"),
+              type = c.at("type_id"), status = c.at("status"), due = c.at("due_date"), assigned = c.at("assigned_to"),
+              completed = c.at("completed_on"), outcome = c.at("outcome");
+    while (c.next()) {
+        t.rows.append({cell(c.text(memberNumber)), cell(memberName(c, first, middle, last)), name(c.integer(type)), upper(c.text(status)),
+                       day(c.text(due)), cell(c.text(assigned)), day(c.text(completed)), cell(c.text(outcome))});
+    }
+}
+
+void LocalExportTables::documents(ExportTable& t)
+{
+    t.columns = columnsOf({{"Title", text}, {"Category", text}, {"Member No", text}, {"Owner", text}, {"Date", date}, {"Reference No", text},
+                           {"File", text}, {"Size (KB)", number}, {"Description", text}});
+    const Condition where = range(QStringLiteral("x.document_date"), m_filter);
+    // The file bytes are never read for the table.
+    Cursor c(db(), QStringLiteral("SELECT x.id, x.title, x.category_id, x.document_date, x.reference_number, x.file_name, x.size, x.description, ") +
+                       memberColumns + QStringLiteral(" FROM documents x ") + joinMember + QStringLiteral(" WHERE ") + where.sql +
+                       QStringLiteral(" ORDER BY x.document_date"),
+             where.args);
+    const int title = c.at("title"), category = c.at("category_id"), memberNumber = c.at("m_member_number"), first = c.at("m_first_name"),
+              middle = c.at("m_middle_name"), last = c.at("m_last_name"), dateOf = c.at("document_date"), reference = c.at("reference_number"),
+              file = c.at("file_name"), size = c.at("size"), description = c.at("description");
+    while (c.next()) {
+        // Whole kilobytes, rounded up: 1 byte and 1024 bytes are 1 KB, 1025 bytes 2 KB.
+        const qint64 bytes = c.count(size);
+        const qint64 kilobytes = bytes > 0 ? (bytes + 1023) / 1024 : 0;
+        t.rows.append({cell(c.text(title)), name(c.integer(category)), cell(c.text(memberNumber)),
+                       memberName(c, first, middle, last).value_or(QStringLiteral("CHURCH")), day(c.text(dateOf)), cell(c.text(reference)),
+                       cell(c.text(file)), kilobytes, cell(c.text(description))});
+    }
+}
+
+void LocalExportTables::sermons(ExportTable& t)
+{
+    t.columns = columnsOf({{"Title", text}, {"Type", text}, {"Topic", text}, {"Speaker", text}, {"Date", date}, {"Scripture", text},
+                           {"Series", text}, {"Summary", text}, {"YouTube", text}, {"Published", yesno}});
+    const Condition where = range(QStringLiteral("date"), m_filter);
+    // The cover pictures are never read for the table.
+    Cursor c(db(), QStringLiteral("SELECT id, title, type_id, topic_id, speaker, date, scripture, series, summary, youtube_url, is_published "
+                                  "FROM sermons WHERE ") + where.sql + QStringLiteral(" ORDER BY date DESC"),
+             where.args);
+    const int title = c.at("title"), type = c.at("type_id"), topic = c.at("topic_id"), speaker = c.at("speaker"), dateOf = c.at("date"),
+              scripture = c.at("scripture"), series = c.at("series"), summary = c.at("summary"), youtube = c.at("youtube_url"),
+              published = c.at("is_published");
+    while (c.next()) {
+        t.rows.append({cell(c.text(title)), name(c.integer(type)), name(c.integer(topic)), cell(c.text(speaker)), day(c.text(dateOf)),
+                       cell(c.text(scripture)), cell(c.text(series)), cell(c.text(summary)), cell(c.text(youtube)), c.flag(published)});
+    }
+}
 
 QCoro::Task<QList<ExportKind>> LocalChurchRepository::exportKinds()
 {
-    notAvailableYet(QStringLiteral("Exports"));
-    co_return {};
+    const Me user = co_await me();
+    QList<ExportKind> kinds = storeExportKinds();
+    for (ExportKind& k : kinds)
+        k.allowed = user.can(entityOfKind().value(k.kind), EntityAction::read);
+    co_return kinds;
 }
 
 QCoro::Task<ExportTable> LocalChurchRepository::exportTable(QString kind, ExportFilter filter)
 {
-    notAvailableYet(QStringLiteral("Exports"));
-    co_return {};
+    const ExportKind* found = findKind(kind);
+    if (found == nullptr)
+        throw ApiException(QStringLiteral("Unknown export \"%1\".").arg(kind), 404);
+    const Me user = co_await me();
+    if (!user.can(entityOfKind().value(kind), EntityAction::read))
+        throw ApiException(ErrorText::noPermission, 403);
+    QList<Campaign> progress;
+    if (kind == ExportKindKey::campaigns)
+        progress = co_await campaigns();
+
+    co_return reading([&] {
+        // Every lookup a cell names comes from the cache, loaded once here.
+        loadLookups();
+        ExportTable t;
+        t.kind = kind;
+        t.title = found->label;
+        LocalExportTables tables(*this, filter, progress);
+        (tables.*LocalExportTables::builderOf(kind))(t);
+        return t;
+    });
 }
