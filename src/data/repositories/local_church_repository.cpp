@@ -37,6 +37,8 @@ const char* const givingIndexes[] = {
     // LIKE is case-insensitive, so only a NOCASE index serves the number prefix.
     "CREATE INDEX IF NOT EXISTS ix_contributions_number ON contributions(number COLLATE NOCASE)",
     "CREATE INDEX IF NOT EXISTS ix_contributions_reference ON contributions(reference)",
+    // The contributions export in receipt order, without sorting each day's receipts apart.
+    "CREATE INDEX IF NOT EXISTS ix_contributions_date_number ON contributions(date, number)",
 };
 
 }  // namespace

@@ -2,10 +2,8 @@
 
 #include "core/utils/fmt.h"
 #include "data/local/local_database.h"
+#include "data/repositories/local_row_cursor.h"
 #include "data/repositories/local_row_values.h"
-
-#include <SQLiteCpp/SQLiteCpp.h>
-#include <sqlite3.h>
 
 #include <QHash>
 #include <QLocale>
@@ -68,7 +66,8 @@ QList<QDate> lastTwelveMonths(const QDate& today)
     return months;
 }
 
-QDateTime midnight(const QDate& d) { return QDateTime(d, QTime(0, 0), Qt::LocalTime); }
+// A day as a date-time; where the clocks skip midnight, the day's first moment.
+QDateTime midnight(const QDate& d) { return localDateTime(d, QTime(0, 0)); }
 
 // The birthday of that month and day in a year; 29 February falls on 1 March in a
 // year without one.
@@ -79,11 +78,11 @@ QDate birthdayIn(const QDate& birth, int year)
 }
 
 // Whole years of age on `today`; 0 without a birth date, never below 0.
-int ageOn(const std::optional<QDateTime>& birth, const QDate& today)
+int ageOn(const std::optional<QDate>& birth, const QDate& today)
 {
     if (!birth)
         return 0;
-    const QDate b = birth->date();
+    const QDate b = *birth;
     int age = today.year() - b.year();
     if (b.month() > today.month() || (b.month() == today.month() && b.day() > today.day()))
         --age;
@@ -127,18 +126,18 @@ QList<Birthday> LocalChurchRepository::upcomingBirthdays() const
     for (const Row& r : query(QStringLiteral("SELECT first_name, middle_name, last_name, date_of_birth, phone FROM members "
                                              "WHERE member_status_id IN %1 AND date_of_birth IS NOT NULL")
                                   .arg(in(activeStatusIds())))) {
-        const std::optional<QDateTime> birth = date(r.value(QStringLiteral("date_of_birth")));
+        const std::optional<QDate> birth = storedDay(r.value(QStringLiteral("date_of_birth")));
         if (!birth)
             continue;
-        QDate next = birthdayIn(birth->date(), today.year());
+        QDate next = birthdayIn(*birth, today.year());
         if (next < today)
-            next = birthdayIn(birth->date(), today.year() + 1);
+            next = birthdayIn(*birth, today.year() + 1);
         // Today and the next 13 days: two weeks of calendar days.
         if (today.daysTo(next) > 13)
             continue;
         found.append({next, Birthday{.name = fullName(r),
                                      .date = midnight(next),
-                                     .turningAge = next.year() - birth->date().year(),
+                                     .turningAge = next.year() - birth->year(),
                                      .phone = textOrNone(r.value(QStringLiteral("phone")))}});
     }
     std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -150,16 +149,33 @@ QList<Birthday> LocalChurchRepository::upcomingBirthdays() const
 
 QList<ChartPoint> LocalChurchRepository::countByName(const QList<std::optional<qint64>>& ids) const
 {
-    QList<ChartPoint> points;
-    QHash<QString, qsizetype> at;
+    // Counted per id first, then per name: ids in the order they first appear give the
+    // names in the order they first appear.
+    QList<std::pair<std::optional<qint64>, qint64>> perId;
+    QHash<qint64, qsizetype> idAt;
+    qsizetype noneAt = -1;
     for (const std::optional<qint64>& id : ids) {
+        qsizetype at = id ? idAt.value(*id, -1) : noneAt;
+        if (at < 0) {
+            at = perId.size();
+            perId.append({id, 0});
+            if (id)
+                idAt.insert(*id, at);
+            else
+                noneAt = at;
+        }
+        ++perId[at].second;
+    }
+    QList<ChartPoint> points;
+    QHash<QString, qsizetype> nameAt;
+    for (const auto& [id, n] : perId) {
         const QString label = name(id).value_or(QStringLiteral("NOT SET"));
-        const auto it = at.constFind(label);
-        if (it == at.constEnd()) {
-            at.insert(label, points.size());
-            points.append({label, 1.0});
+        const auto it = nameAt.constFind(label);
+        if (it == nameAt.constEnd()) {
+            nameAt.insert(label, points.size());
+            points.append({label, double(n)});
         } else {
-            points[*it].value += 1.0;
+            points[*it].value += double(n);
         }
     }
     // Ties keep the order in which the names first appeared.
@@ -298,28 +314,27 @@ MembershipDashboard LocalChurchRepository::buildMembershipDashboard(const QList<
     // Joined per month of the last twelve, keyed year * 12 + month.
     QHash<int, qint64> joinedByMonth;
 
-    SQLite::Statement q(db(), "SELECT member_status_id, membership_type_id, gender_id, date_of_birth, baptism_date, join_date FROM members");
-    while (q.executeStep()) {
-        const auto id = [&](int column) { return q.getColumn(column).isNull() ? std::nullopt : std::optional<qint64>(q.getColumn(column).getInt64()); };
-        const auto day = [&](int column) {
-            const SQLite::Column c = q.getColumn(column);
-            return c.getType() == SQLITE_TEXT ? date(QString::fromUtf8(c.getText(), c.getBytes())) : std::nullopt;
-        };
+    RowCursor q(db(), QStringLiteral("SELECT member_status_id, membership_type_id, gender_id, date_of_birth, baptism_date, join_date FROM members"));
+    const auto day = [&](int column) {
+        const std::optional<std::string_view> text = q.utf8(column);
+        return text ? storedDay(text->data(), qsizetype(text->size())) : std::nullopt;
+    };
+    while (q.next()) {
         ++allMembers;
-        const std::optional<QDateTime> baptised = day(4);
-        if (baptised && baptised->date().year() == today.year())
+        const std::optional<QDate> baptised = day(4);
+        if (baptised && baptised->year() == today.year())
             ++baptisedThisYear;
-        if (const std::optional<QDateTime> joined = day(5))
-            ++joinedByMonth[joined->date().year() * 12 + joined->date().month()];
+        if (const std::optional<QDate> joined = day(5))
+            ++joinedByMonth[joined->year() * 12 + joined->month()];
 
-        const std::optional<qint64> status = id(0);
+        const std::optional<qint64> status = q.integer(0);
         if (!status || !activeIds.contains(*status))
             continue;
         ++activeMembers;
-        const std::optional<qint64> type = id(1);
+        const std::optional<qint64> type = q.integer(1);
         if (type && visitorIds.contains(*type))
             ++visitors;
-        activeGenders.append(id(2));
+        activeGenders.append(q.integer(2));
         const int age = ageOn(day(3), today);
         for (std::size_t b = 0; b < std::size(ageBands); ++b) {
             if (age >= ageBands[b].from && age <= ageBands[b].to)
@@ -360,13 +375,14 @@ MembershipDashboard LocalChurchRepository::buildMembershipDashboard(const QList<
     const QDateTime midnightToday = midnight(today);
     for (const Row& r : query(QStringLiteral("SELECT f.*, m.first_name, m.middle_name, m.last_name FROM follow_ups f "
                                              "LEFT JOIN members m ON m.id = f.member_id WHERE f.status != 'done' ORDER BY f.due_date LIMIT 20"))) {
-        const QDateTime due = date(r.value(QStringLiteral("due_date"))).value_or(midnightToday);
+        const std::optional<QDate> dueDay = storedDay(r.value(QStringLiteral("due_date")));
+        const QDateTime due = dueDay ? midnight(*dueDay) : midnightToday;
         d.followUps.append(FollowUpItem{
             .member = r.value(QStringLiteral("member_id")).isNull() ? QStringLiteral("UNKNOWN") : fullName(r),
             .type = name(integerOrNone(r.value(QStringLiteral("type_id")))).value_or(QStringLiteral("FOLLOW-UP")),
             .due = due,
             .assignedTo = textOrNone(r.value(QStringLiteral("assigned_to"))),
-            .isOverdue = due.date() < today,
+            .isOverdue = dueDay.value_or(today) < today,
         });
     }
     return d;

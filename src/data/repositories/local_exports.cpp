@@ -1,17 +1,12 @@
 #include "data/repositories/local_church_repository.h"
 
 #include "data/local/local_database.h"
+#include "data/repositories/local_row_cursor.h"
 #include "data/repositories/local_row_values.h"
-
-#include <SQLiteCpp/SQLiteCpp.h>
-#include <sqlite3.h>
 
 #include <QHash>
 
 #include <cmath>
-#include <stdexcept>
-#include <string>
-#include <unordered_map>
 
 // The export tables of the church file: one register per kind, for a date range and, for
 // the giving registers, a status. Reads only.
@@ -84,59 +79,33 @@ const QString memberColumns = QStringLiteral(
     "m.member_number AS m_member_number, m.first_name AS m_first_name, m.middle_name AS m_middle_name, m.last_name AS m_last_name");
 const QString joinMember = QStringLiteral("LEFT JOIN members m ON m.id = x.member_id");
 
-// Reads a statement's rows by column name, resolved once per statement.
-class Cursor {
-public:
-    Cursor(SQLite::Database& db, const QString& sql, const QStringList& args = {}) : m_q(db, sql.toStdString())
-    {
-        for (int i = 0; i < args.size(); ++i)
-            m_q.bind(i + 1, args.at(i).toStdString());
-        for (int i = 0; i < m_q.getColumnCount(); ++i)
-            m_index.emplace(m_q.getColumnName(i), i);  // the first of equal names wins
-    }
-
-    bool next() { return m_q.executeStep(); }
-
-    int at(const char* column) const
-    {
-        const auto it = m_index.find(column);
-        if (it == m_index.end())
-            throw std::logic_error(std::string("export: no column ") + column);
-        return it->second;
-    }
-
-    bool isNull(int i) { return m_q.getColumn(i).isNull(); }
-    std::optional<QString> text(int i)
-    {
-        const SQLite::Column c = m_q.getColumn(i);
-        if (c.isNull())
-            return std::nullopt;
-        return QString::fromUtf8(c.getText(), c.getBytes());
-    }
-    std::optional<qint64> integer(int i)
-    {
-        const SQLite::Column c = m_q.getColumn(i);
-        if (c.isNull())
-            return std::nullopt;
-        return qint64(c.getInt64());
-    }
-    qint64 count(int i) { return integer(i).value_or(0); }
-    double real(int i) { return m_q.getColumn(i).getDouble(); }
-    bool flag(int i) { return integer(i) == 1; }
-
-private:
-    SQLite::Statement m_q;
-    std::unordered_map<std::string, int> m_index;
-};
-
-ExportCell cell(const std::optional<QString>& v)
+// The stored form 2026-03-01T07:15:30.123Z, read by position; any other text goes to
+// the general reader.
+std::optional<QDateTime> storedUtc(const QString& text)
 {
-    if (!v)
-        return std::monostate{};
-    return *v;
+    static constexpr char16_t form[] = u"0000-00-00T00:00:00.000Z";
+    if (text.size() != 24)
+        return std::nullopt;
+    const char16_t* c = reinterpret_cast<const char16_t*>(text.constData());
+    for (int i = 0; i < 24; ++i) {
+        const bool digit = c[i] >= u'0' && c[i] <= u'9';
+        if (form[i] == u'0' ? !digit : c[i] != form[i])
+            return std::nullopt;
+    }
+    const auto at = [c](int from, int count) {
+        int v = 0;
+        for (int i = from; i < from + count; ++i)
+            v = v * 10 + (c[i] - u'0');
+        return v;
+    };
+    const QDate d(at(0, 4), at(5, 2), at(8, 2));
+    const QTime t(at(11, 2), at(14, 2), at(17, 2), at(20, 3));
+    if (!d.isValid() || !t.isValid())
+        return std::nullopt;
+    return QDateTime(d, t, Qt::UTC);
 }
 
-ExportCell cell(const std::optional<QDateTime>& v)
+ExportCell cell(const std::optional<QString>& v)
 {
     if (!v)
         return std::monostate{};
@@ -194,16 +163,42 @@ private:
         const LocalChurchRepository::Lookup* l = m_repo.lookup(id);
         return l == nullptr ? ExportCell{} : cell(l->code);
     }
-    // A stored date as local midnight; the same few thousand days repeat across rows.
+    // A stored date as the start of that local day; the same few thousand days repeat
+    // across rows, and each local date-time costs a time-zone lookup.
     ExportCell day(const std::optional<QString>& stored)
     {
         if (!stored)
             return std::monostate{};
-        const QString key = stored->left(10);
-        auto it = m_days.constFind(key);
+        const std::optional<QDate> d = storedDay(*stored);
+        if (!d)
+            return std::monostate{};
+        auto it = m_days.constFind(d->toJulianDay());
         if (it == m_days.constEnd())
-            it = m_days.insert(key, cell(LocalChurchRepository::date(*stored)));
+            it = m_days.insert(d->toJulianDay(), localDateTime(*d, QTime(0, 0)));
         return *it;
+    }
+    // A stored time stamp in local time. The offset from UTC is looked up once per UTC day
+    // and the cell carries it as a fixed offset: a local-time value would ask the system's
+    // time-zone rules again for every receipt. Days on which the offset changes are
+    // converted one by one.
+    ExportCell postedOn(const std::optional<QString>& stamp)
+    {
+        if (!stamp)
+            return std::monostate{};
+        std::optional<QDateTime> utc = storedUtc(*stamp);
+        if (!utc)
+            utc = parseTimestamp(*stamp);
+        if (!utc)
+            return std::monostate{};
+        const QDate day = utc->toUTC().date();
+        auto it = m_offsets.constFind(day.toJulianDay());
+        if (it == m_offsets.constEnd()) {
+            const QDateTime start(day, QTime(0, 0), Qt::UTC);
+            const int atStart = start.toLocalTime().offsetFromUtc();
+            const int atEnd = start.addDays(1).toLocalTime().offsetFromUtc();
+            it = m_offsets.insert(day.toJulianDay(), atStart == atEnd ? std::optional<int>(atStart) : std::nullopt);
+        }
+        return *it ? utc->toOffsetFromUtc(**it) : utc->toLocalTime();
     }
     // Texts of few values (statuses, sources), kept once and shared between the rows.
     static ExportCell pooled(QHash<QString, QString>& pool, const std::optional<QString>& v, QString (*form)(const QString&))
@@ -224,7 +219,7 @@ private:
         return pooled(m_shared, v, [](const QString& s) { return s; });
     }
     // The member's name of the joined "m_" columns, or none when no member row joined.
-    static std::optional<QString> memberName(Cursor& c, int first, int middle, int last)
+    static std::optional<QString> memberName(RowCursor& c, int first, int middle, int last)
     {
         if (c.isNull(first))
             return std::nullopt;
@@ -237,12 +232,25 @@ private:
         return parts.join(u' ');
     }
 
+    // A member's number and name as a join on member_id gives them to a gift's row.
+    struct JoinedMember {
+        std::optional<QString> number;
+        std::optional<QString> name;
+    };
+    // The members by id, read once for the giving tables: a join per gift costs a lookup
+    // of the wide members row for every one of them. None for no or a missing member.
+    const JoinedMember* member(std::optional<qint64> id);
+    // "ANONYMOUS", else the member's name, else the name the giver gave, else empty.
+    static QString giver(RowCursor& c, int anonymous, const JoinedMember* m, int contributor);
+
     const LocalChurchRepository& m_repo;
     const ExportFilter& m_filter;
     const QList<Campaign>& m_progress;
-    QHash<QString, ExportCell> m_days;
+    QHash<qint64, QDateTime> m_days;  // by Julian day
     QHash<QString, QString> m_upper;
     QHash<QString, QString> m_shared;
+    std::optional<QHash<qint64, JoinedMember>> m_members;
+    QHash<qint64, std::optional<int>> m_offsets;  // by UTC day; none where it changes that day
 };
 
 LocalExportTables::Builder LocalExportTables::builderOf(const QString& kind)
@@ -271,7 +279,7 @@ void LocalExportTables::members(ExportTable& t)
                            {"Residence", text},      {"Occupation", text},     {"Member Status", text}, {"Membership Type", text},
                            {"Campus", text},         {"Join Date", date},      {"Baptised", yesno},    {"Baptism Date", date}});
     const Condition where = range(QStringLiteral("join_date"), m_filter);
-    Cursor c(db(), QStringLiteral("SELECT * FROM members WHERE ") + where.sql + QStringLiteral(" ORDER BY member_number"), where.args);
+    RowCursor c(db(), QStringLiteral("SELECT * FROM members WHERE ") + where.sql + QStringLiteral(" ORDER BY member_number"), where.args);
     const int number = c.at("member_number"), first = c.at("first_name"), middle = c.at("middle_name"), last = c.at("last_name"),
               gender = c.at("gender_id"), birth = c.at("date_of_birth"), marital = c.at("marital_status_id"), phone = c.at("phone"),
               altPhone = c.at("alternate_phone"), email = c.at("email"), idNumber = c.at("id_number"), address = c.at("address"),
@@ -288,6 +296,31 @@ void LocalExportTables::members(ExportTable& t)
     }
 }
 
+const LocalExportTables::JoinedMember* LocalExportTables::member(std::optional<qint64> id)
+{
+    if (!m_members) {
+        m_members.emplace();
+        RowCursor c(db(), QStringLiteral("SELECT id, member_number, first_name, middle_name, last_name FROM members"));
+        const int key = c.at("id"), number = c.at("member_number"), first = c.at("first_name"), middle = c.at("middle_name"),
+                  last = c.at("last_name");
+        while (c.next())
+            m_members->insert(c.count(key), JoinedMember{c.text(number), memberName(c, first, middle, last)});
+    }
+    if (!id)
+        return nullptr;
+    const auto it = m_members->constFind(*id);
+    return it == m_members->constEnd() ? nullptr : &*it;
+}
+
+QString LocalExportTables::giver(RowCursor& c, int anonymous, const JoinedMember* m, int contributor)
+{
+    if (c.flag(anonymous))
+        return QStringLiteral("ANONYMOUS");
+    if (m != nullptr && m->name)
+        return *m->name;
+    return c.text(contributor).value_or(QString());
+}
+
 void LocalExportTables::contributions(ExportTable& t)
 {
     t.columns = columnsOf({{"Receipt No", text}, {"Date", date}, {"Member No", text}, {"Giver", text}, {"Anonymous", yesno},
@@ -295,48 +328,38 @@ void LocalExportTables::contributions(ExportTable& t)
                            {"Status", text}, {"Funds", text}, {"Posted On", date}, {"Source", text}});
     const Condition where = both(range(QStringLiteral("x.date"), m_filter), statusClause(QStringLiteral("x.status"), m_filter));
 
-    // The fund lines of the contributions in the table, in the order they were stored.
-    QHash<qint64, QStringList> funds;
+    // The fund lines of the contributions in the table, in the order they were stored;
+    // without a filter every line belongs to the table.
+    QHash<qint64, QString> funds;
     {
-        Cursor l(db(),
-                 QStringLiteral("SELECT l.contribution_id, l.fund_id, l.amount FROM contribution_lines l JOIN contributions x ON x.id = l.contribution_id "
-                                "WHERE ") + where.sql + QStringLiteral(" ORDER BY l.id"),
+        RowCursor l(db(), where.args.isEmpty() ? QStringLiteral("SELECT contribution_id, fund_id, amount FROM contribution_lines ORDER BY id")
+                                            : QStringLiteral("SELECT l.contribution_id, l.fund_id, l.amount FROM contribution_lines l "
+                                                             "JOIN contributions x ON x.id = l.contribution_id WHERE ") +
+                                                  where.sql + QStringLiteral(" ORDER BY l.id"),
                  where.args);
         const int owner = l.at("contribution_id"), fund = l.at("fund_id"), amount = l.at("amount");
         while (l.next()) {
             const QString figure = QString::number(l.real(amount), 'f', 2);
             const std::optional<QString> fundName = m_repo.name(l.integer(fund));
-            funds[l.count(owner)].append(fundName ? *fundName + u' ' + figure : figure);
+            QString& text = funds[l.count(owner)];
+            if (!text.isEmpty())
+                text += QLatin1String("; ");
+            text += fundName ? *fundName + u' ' + figure : figure;
         }
     }
 
-    Cursor c(db(), QStringLiteral("SELECT x.*, ") + memberColumns + QStringLiteral(" FROM contributions x ") + joinMember + QStringLiteral(" WHERE ") +
-                       where.sql + QStringLiteral(" ORDER BY x.date, x.number"),
-             where.args);
-    const int id = c.at("id"), number = c.at("number"), dateOf = c.at("date"), memberNumber = c.at("m_member_number"),
-              first = c.at("m_first_name"), middle = c.at("m_middle_name"), last = c.at("m_last_name"), anonymous = c.at("is_anonymous"),
+    RowCursor c(db(), QStringLiteral("SELECT x.* FROM contributions x WHERE ") + where.sql + QStringLiteral(" ORDER BY x.date, x.number"), where.args);
+    const int id = c.at("id"), number = c.at("number"), dateOf = c.at("date"), memberId = c.at("member_id"), anonymous = c.at("is_anonymous"),
               contributor = c.at("contributor_name"), method = c.at("payment_method_id"), reference = c.at("reference"),
               currency = c.at("currency_id"), total = c.at("total"), rate = c.at("exchange_rate"), status = c.at("status"),
               postedAt = c.at("posted_at"), source = c.at("source");
     while (c.next()) {
-        const bool isAnonymous = c.flag(anonymous);
-        QString giver;
-        if (isAnonymous)
-            giver = QStringLiteral("ANONYMOUS");
-        else if (const std::optional<QString> member = memberName(c, first, middle, last))
-            giver = *member;
-        else
-            giver = c.text(contributor).value_or(QString());
-        std::optional<QDateTime> postedOn;
-        if (const std::optional<QString> stamp = c.text(postedAt)) {
-            if (const std::optional<QDateTime> t = parseTimestamp(*stamp))
-                postedOn = t->toLocalTime();
-        }
+        const JoinedMember* m = member(c.integer(memberId));
         const double amount = c.real(total);
         const double exchange = c.isNull(rate) ? 1.0 : c.real(rate);
-        t.rows.append({cell(c.text(number)), day(c.text(dateOf)), cell(c.text(memberNumber)), giver, isAnonymous, name(c.integer(method)),
-                       cell(c.text(reference)), code(c.integer(currency)), amount, amount * exchange, upper(c.text(status)),
-                       funds.value(c.count(id)).join(QStringLiteral("; ")), cell(postedOn), shared(c.text(source))});
+        t.rows.append({cell(c.text(number)), day(c.text(dateOf)), m ? cell(m->number) : ExportCell{}, giver(c, anonymous, m, contributor),
+                       c.flag(anonymous), name(c.integer(method)), cell(c.text(reference)), code(c.integer(currency)), amount, amount * exchange,
+                       upper(c.text(status)), funds.value(c.count(id)), postedOn(c.text(postedAt)), shared(c.text(source))});
     }
 }
 
@@ -345,25 +368,18 @@ void LocalExportTables::givingByFund(ExportTable& t)
     t.columns = columnsOf({{"Receipt No", text}, {"Date", date}, {"Member No", text}, {"Giver", text}, {"Fund", text}, {"Amount", money},
                            {"Currency", text}, {"Payment Method", text}, {"Status", text}, {"Pledge No", text}});
     const Condition where = both(range(QStringLiteral("x.date"), m_filter), statusClause(QStringLiteral("x.status"), m_filter));
-    Cursor c(db(), QStringLiteral("SELECT l.fund_id, l.amount, p.number AS pledge_number, x.*, ") + memberColumns +
-                       QStringLiteral(" FROM contribution_lines l JOIN contributions x ON x.id = l.contribution_id ") + joinMember +
-                       QStringLiteral(" LEFT JOIN pledges p ON p.id = l.pledge_id WHERE ") + where.sql +
-                       QStringLiteral(" ORDER BY x.date, x.number, l.id"),
+    RowCursor c(db(), QStringLiteral("SELECT l.fund_id, l.amount, p.number AS pledge_number, x.* FROM contribution_lines l "
+                                  "JOIN contributions x ON x.id = l.contribution_id LEFT JOIN pledges p ON p.id = l.pledge_id WHERE ") +
+                       where.sql + QStringLiteral(" ORDER BY x.date, x.number, l.id"),
              where.args);
     const int fund = c.at("fund_id"), amount = c.at("amount"), pledge = c.at("pledge_number"), number = c.at("number"), dateOf = c.at("date"),
-              memberNumber = c.at("m_member_number"), first = c.at("m_first_name"), middle = c.at("m_middle_name"), last = c.at("m_last_name"),
-              anonymous = c.at("is_anonymous"), contributor = c.at("contributor_name"), currency = c.at("currency_id"),
-              method = c.at("payment_method_id"), status = c.at("status");
+              memberId = c.at("member_id"), anonymous = c.at("is_anonymous"), contributor = c.at("contributor_name"),
+              currency = c.at("currency_id"), method = c.at("payment_method_id"), status = c.at("status");
     while (c.next()) {
-        QString giver;
-        if (c.flag(anonymous))
-            giver = QStringLiteral("ANONYMOUS");
-        else if (const std::optional<QString> member = memberName(c, first, middle, last))
-            giver = *member;
-        else
-            giver = c.text(contributor).value_or(QString());
-        t.rows.append({cell(c.text(number)), day(c.text(dateOf)), cell(c.text(memberNumber)), giver, name(c.integer(fund)), c.real(amount),
-                       code(c.integer(currency)), name(c.integer(method)), upper(c.text(status)), cell(c.text(pledge))});
+        const JoinedMember* m = member(c.integer(memberId));
+        t.rows.append({cell(c.text(number)), day(c.text(dateOf)), m ? cell(m->number) : ExportCell{}, giver(c, anonymous, m, contributor),
+                       name(c.integer(fund)), c.real(amount), code(c.integer(currency)), name(c.integer(method)), upper(c.text(status)),
+                       cell(c.text(pledge))});
     }
 }
 
@@ -397,7 +413,7 @@ void LocalExportTables::campaigns(ExportTable& t)
     for (const Campaign& campaign : m_progress)
         byId.insert(campaign.id, &campaign);
     const Condition where = range(QStringLiteral("start_date"), m_filter);
-    Cursor c(db(), QStringLiteral("SELECT * FROM campaigns WHERE ") + where.sql + QStringLiteral(" ORDER BY start_date"), where.args);
+    RowCursor c(db(), QStringLiteral("SELECT * FROM campaigns WHERE ") + where.sql + QStringLiteral(" ORDER BY start_date"), where.args);
     const int id = c.at("id"), nameOf = c.at("name"), fund = c.at("fund_id"), goal = c.at("goal"), start = c.at("start_date"), end = c.at("end_date"),
               active = c.at("is_active");
     while (c.next()) {
@@ -412,7 +428,7 @@ void LocalExportTables::groups(ExportTable& t)
 {
     t.columns = columnsOf({{"Code", text}, {"Name", text}, {"Type", text}, {"Campus", text}, {"Leader", text}, {"Members", number},
                            {"Meeting Day", text}, {"Meeting Time", text}, {"Location", text}, {"Active", yesno}});
-    Cursor c(db(), QStringLiteral("SELECT x.*, (SELECT COUNT(*) FROM group_members gm WHERE gm.group_id = x.id AND gm.left_on IS NULL) AS member_count, "
+    RowCursor c(db(), QStringLiteral("SELECT x.*, (SELECT COUNT(*) FROM group_members gm WHERE gm.group_id = x.id AND gm.left_on IS NULL) AS member_count, "
                                   "m.first_name AS m_first_name, m.middle_name AS m_middle_name, m.last_name AS m_last_name "
                                   "FROM groups x LEFT JOIN members m ON m.id = x.leader_id ORDER BY x.name"));
     const int codeOf = c.at("code"), nameOf = c.at("name"), type = c.at("type_id"), campus = c.at("campus_id"), first = c.at("m_first_name"),
@@ -429,7 +445,7 @@ void LocalExportTables::groupMembers(ExportTable& t)
 {
     t.columns = columnsOf({{"Group Code", text}, {"Group", text}, {"Member No", text}, {"Member", text}, {"Role", text}, {"Joined", date},
                            {"Left", date}});
-    Cursor c(db(), QStringLiteral("SELECT x.*, g.code AS g_code, g.name AS g_name, ") + memberColumns +
+    RowCursor c(db(), QStringLiteral("SELECT x.*, g.code AS g_code, g.name AS g_name, ") + memberColumns +
                        QStringLiteral(" FROM group_members x LEFT JOIN members m ON m.id = x.member_id JOIN groups g ON g.id = x.group_id "
                                       "ORDER BY g.name, m.first_name, m.last_name"));
     const int groupCode = c.at("g_code"), groupName = c.at("g_name"), memberNumber = c.at("m_member_number"), first = c.at("m_first_name"),
@@ -446,7 +462,7 @@ void LocalExportTables::attendance(ExportTable& t)
                            {"Women", number}, {"Youth", number}, {"Children", number}, {"Total", number}, {"Visitors", number},
                            {"New Converts", number}});
     const Condition where = range(QStringLiteral("date"), m_filter);
-    Cursor c(db(), QStringLiteral("SELECT * FROM services WHERE ") + where.sql + QStringLiteral(" ORDER BY date"), where.args);
+    RowCursor c(db(), QStringLiteral("SELECT * FROM services WHERE ") + where.sql + QStringLiteral(" ORDER BY date"), where.args);
     const int dateOf = c.at("date"), type = c.at("service_type_id"), campus = c.at("campus_id"), theme = c.at("theme"), preacher = c.at("preacher"),
               men = c.at("men"), women = c.at("women"), youth = c.at("youth"), children = c.at("children"), visitors = c.at("visitors"),
               converts = c.at("new_converts");
@@ -463,7 +479,7 @@ void LocalExportTables::followUps(ExportTable& t)
     t.columns = columnsOf({{"Member No", text}, {"Member", text}, {"Type", text}, {"Status", text}, {"Due Date", date}, {"Assigned To", text},
                            {"Completed On", date}, {"Outcome", text}});
     const Condition where = range(QStringLiteral("x.due_date"), m_filter);
-    Cursor c(db(), QStringLiteral("SELECT x.*, ") + memberColumns + QStringLiteral(" FROM follow_ups x ") + joinMember + QStringLiteral(" WHERE ") +
+    RowCursor c(db(), QStringLiteral("SELECT x.*, ") + memberColumns + QStringLiteral(" FROM follow_ups x ") + joinMember + QStringLiteral(" WHERE ") +
                        where.sql + QStringLiteral(" ORDER BY x.due_date"),
              where.args);
     const int memberNumber = c.at("m_member_number"), first = c.at("m_first_name"), middle = c.at("m_middle_name"), last = c.at("m_last_name"),
@@ -481,7 +497,7 @@ void LocalExportTables::documents(ExportTable& t)
                            {"File", text}, {"Size (KB)", number}, {"Description", text}});
     const Condition where = range(QStringLiteral("x.document_date"), m_filter);
     // The file bytes are never read for the table.
-    Cursor c(db(), QStringLiteral("SELECT x.id, x.title, x.category_id, x.document_date, x.reference_number, x.file_name, x.size, x.description, ") +
+    RowCursor c(db(), QStringLiteral("SELECT x.id, x.title, x.category_id, x.document_date, x.reference_number, x.file_name, x.size, x.description, ") +
                        memberColumns + QStringLiteral(" FROM documents x ") + joinMember + QStringLiteral(" WHERE ") + where.sql +
                        QStringLiteral(" ORDER BY x.document_date"),
              where.args);
@@ -504,7 +520,7 @@ void LocalExportTables::sermons(ExportTable& t)
                            {"Series", text}, {"Summary", text}, {"YouTube", text}, {"Published", yesno}});
     const Condition where = range(QStringLiteral("date"), m_filter);
     // The cover pictures are never read for the table.
-    Cursor c(db(), QStringLiteral("SELECT id, title, type_id, topic_id, speaker, date, scripture, series, summary, youtube_url, is_published "
+    RowCursor c(db(), QStringLiteral("SELECT id, title, type_id, topic_id, speaker, date, scripture, series, summary, youtube_url, is_published "
                                   "FROM sermons WHERE ") + where.sql + QStringLiteral(" ORDER BY date DESC"),
              where.args);
     const int title = c.at("title"), type = c.at("type_id"), topic = c.at("topic_id"), speaker = c.at("speaker"), dateOf = c.at("date"),

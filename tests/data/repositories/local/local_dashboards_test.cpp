@@ -1,4 +1,5 @@
 #include "local_report_fixture.h"
+#include "local_zone.h"
 
 #include <QLocale>
 
@@ -192,8 +193,9 @@ TEST_F(LocalDashboardsTest, ChangeAndToneFollowTheComparison)
             gift("2026-02-02", c.lastMonth);
         const Kpi k = main().kpis.at(0);
         EXPECT_EQ(k.changePercent ? QString::number(*k.changePercent) : QStringLiteral("-"), QString::fromLatin1(c.change));
-        if (k.changePercent && *k.changePercent == 0)
+        if (k.changePercent && *k.changePercent == 0) {
             EXPECT_FALSE(std::signbit(*k.changePercent));
+        }
         EXPECT_EQ(k.tone, QString::fromLatin1(c.tone));
     }
 }
@@ -441,4 +443,39 @@ TEST_F(LocalDashboardsTest, AverageAttendanceOfTheLatestFourServices)
     const Kpi k = membership().kpis.at(3);
     EXPECT_EQ(k.value, QStringLiteral("11"));  // 10.5 rounds up
     EXPECT_EQ(k.caption, QStringLiteral("last 4 services (4 recorded)"));
+}
+
+// Days are calendar days: where the clocks went back in October, 27 days on from 1 October
+// is still 28 October, so the gifts of the 27th stay in last month's same period.
+TEST_F(LocalDashboardsTest, PeriodsCountCalendarDaysAcrossClockChanges)
+{
+    const LocalZone zone("Europe/Berlin");
+    clock->set(QDateTime(QDate(2026, 11, 27), QTime(9, 0), Qt::LocalTime));
+    gift("2026-10-27", 100);
+    gift("2026-10-28", 10000);
+    gift("2026-11-27", 50);
+    EXPECT_EQ(line(main().kpis.at(0)), QStringLiteral("Giving this month | KES 50 | vs KES 100 same period last month | -50 | negative"));
+}
+
+// Where the clocks skip midnight, today's birthdays and undated follow-ups still carry a date.
+TEST_F(LocalDashboardsTest, DatesOnADayWithoutMidnight)
+{
+    const LocalZone zone(LocalZone::midnightGapZone);
+    if (!LocalZone::hasMidnightGap())
+        GTEST_SKIP() << "this system has no zone whose clocks skip midnight";
+    const QDate day = LocalZone::midnightGapDay();
+    clock->set(QDateTime(day, QTime(12, 0), Qt::LocalTime));
+    member("GAP", "DAY", {{"date_of_birth", "2000-09-08"}});
+    insert("follow_ups", {{"status", "open"}});
+    gift("2024-09-08", 75);
+
+    const MainDashboard m = main();
+    EXPECT_EQ(m.kpis.at(0).value, QStringLiteral("KES 75"));
+    ASSERT_EQ(m.upcomingBirthdays.size(), 1);
+    EXPECT_TRUE(m.upcomingBirthdays.at(0).date.isValid());
+    EXPECT_EQ(m.upcomingBirthdays.at(0).date.date(), day);
+    const FollowUpItem f = membership().followUps.at(0);
+    EXPECT_TRUE(f.due.isValid());
+    EXPECT_EQ(f.due.date(), day);
+    EXPECT_FALSE(f.isOverdue);
 }

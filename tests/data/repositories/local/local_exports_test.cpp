@@ -1,10 +1,11 @@
 #include "local_report_fixture.h"
+#include "local_zone.h"
 
 #include <QTimeZone>
 
 namespace {
 
-// A cell as text: "-" for none, reals with two decimals, integers plain, dates as local
+// A cell as text: "-" for none, reals with two decimals, integers plain, date-times as
 // "yyyy-MM-dd HH:mm", so a row reads as one line.
 QString show(const ExportCell& c)
 {
@@ -14,9 +15,11 @@ QString show(const ExportCell& c)
         QString operator()(qint64 i) const { return QString::number(i); }
         QString operator()(double d) const { return QString::number(d, 'f', 2); }
         QString operator()(bool b) const { return b ? QStringLiteral("yes") : QStringLiteral("no"); }
+        // The cell's own fields must be the local wall-clock time.
         QString operator()(const QDateTime& t) const
         {
-            return t.timeSpec() == Qt::LocalTime ? t.toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QStringLiteral("not local");
+            const QString shown = t.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+            return shown == t.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")) ? shown : QStringLiteral("not local");
         }
         QString operator()(const ExportJsonValue&) const { return QStringLiteral("json"); }
     } visitor;
@@ -358,4 +361,26 @@ TEST_F(LocalExportsTest, PledgesWithPaymentsFromPostedGiftsOnly)
     EXPECT_EQ(rowsOf(table(QStringLiteral("pledges"), {.from = day(2026, 1, 10), .to = day(2026, 1, 10)})),
               (QStringList{"PLG-1|BUILDING|M-1|JANE WANJIRU|600.00|250.00|350.00|2026-01-10 00:00|MONTHLY|2026-01-10 00:00|-|ACTIVE"}));
     EXPECT_TRUE(table(QStringLiteral("pledges"), {.from = day(2026, 1, 11)}).rows.isEmpty());
+}
+
+// Posting times in local time on both sides of a change of the clocks, and a gift's date on
+// a day whose midnight the clocks skip.
+TEST_F(LocalExportsTest, TimesAndDatesInLocalTimeWhereClocksChange)
+{
+    {
+        const LocalZone zone("Europe/Berlin");
+        for (const char* stamp : {"2026-03-29T00:30:00.000Z", "2026-03-29T02:00:00.000Z", "2026-07-01T10:00:00.000Z", "2026-01-15T23:30:00.000Z"})
+            gift("2026-03-01", 1, "posted", {{"posted_at", stamp}});
+        EXPECT_EQ(column(table(QStringLiteral("contributions")), 12),
+                  (QStringList{"2026-03-29 01:30", "2026-03-29 04:00", "2026-07-01 12:00", "2026-01-16 00:30"}));
+    }
+    const LocalZone zone(LocalZone::midnightGapZone);
+    if (!LocalZone::hasMidnightGap())
+        GTEST_SKIP() << "this system has no zone whose clocks skip midnight";
+    sql().exec("DELETE FROM contributions");
+    gift("2024-09-08", 1);
+    const ExportCell date = table(QStringLiteral("contributions")).rows.at(0).at(1);
+    ASSERT_TRUE(std::holds_alternative<QDateTime>(date));
+    EXPECT_TRUE(std::get<QDateTime>(date).isValid());
+    EXPECT_EQ(std::get<QDateTime>(date).date(), LocalZone::midnightGapDay());
 }

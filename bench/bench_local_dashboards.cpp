@@ -1,0 +1,231 @@
+// The three dashboards and the two largest export tables, each against the same SQL run
+// straight through SQLite.
+#include "bench_support.h"
+
+#include <QDate>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+LocalChurchRepository& repo() { return *church().repository; }
+
+std::string day(const QDate& d) { return d.toString(Qt::ISODate).toStdString(); }
+
+// The repository reads each operation inside one read transaction; so does its floor.
+struct ReadTransaction {
+    ReadTransaction() { sqlExec("BEGIN"); }
+    ~ReadTransaction() { sqlExec("COMMIT"); }
+};
+
+void readAll(Sql& q)
+{
+    while (q.step())
+        q.readRow();
+}
+
+// The member statuses that count as active, as the repository writes them into its SQL.
+const std::string& activeIds()
+{
+    static const std::string ids = [] {
+        std::string out;
+        Sql q("SELECT id FROM lookups WHERE kind = 'member_status' AND json_extract(extra, '$.countsAsActive') = 1 ORDER BY id");
+        while (q.step()) {
+            out += out.empty() ? '(' : ',';
+            out += std::to_string(q.integer(0));
+        }
+        return out.empty() ? std::string("(NULL)") : out + ")";
+    }();
+    return ids;
+}
+
+// Which lookup ids are currencies, so the floor reads the base currency where the
+// repository must.
+bool isCurrency(qint64 id)
+{
+    static const std::vector<qint64> ids = [] {
+        std::vector<qint64> out;
+        Sql q("SELECT id FROM lookups WHERE kind = 'currency' AND code IS NOT NULL");
+        while (q.step())
+            out.push_back(q.integer(0));
+        return out;
+    }();
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+void meta()
+{
+    Sql q("SELECT value FROM meta WHERE key = ?");
+    q.bind(1, std::string("base_currency"));
+    readAll(q);
+}
+
+void posted(const QDate& from, const QDate& to)
+{
+    Sql q("SELECT IFNULL(SUM(total * exchange_rate), 0) AS s FROM contributions WHERE status = 'posted' AND date >= ? AND date < ?");
+    q.bind(1, day(from)).bind(2, day(to));
+    readAll(q);
+}
+
+void count(const std::string& sql, const std::vector<std::string>& args = {})
+{
+    Sql q(sql);
+    for (size_t i = 0; i < args.size(); ++i)
+        q.bind(int(i) + 1, args[i]);
+    readAll(q);
+}
+
+void mainFloor()
+{
+    const ReadTransaction snapshot;
+    const QDate today = QDate::currentDate();
+    const QDate monthStart(today.year(), today.month(), 1);
+    const QDate lastMonthStart = monthStart.addMonths(-1);
+    const QDate yearStart(today.year(), 1, 1);
+    meta();
+    posted(monthStart, today.addDays(1));
+    posted(lastMonthStart, std::min(lastMonthStart.addDays(today.day()), monthStart));
+    posted(yearStart, today.addDays(1));
+    count("SELECT COUNT(DISTINCT member_id) FROM contributions WHERE status = 'posted' AND member_id IS NOT NULL AND date >= ?", {day(monthStart)});
+    count("SELECT COUNT(*) FROM members WHERE member_status_id IN " + activeIds());
+    count("SELECT COUNT(*) FROM members WHERE join_date >= ?", {day(monthStart)});
+    count("SELECT COUNT(*) FROM follow_ups WHERE status != 'done'");
+    for (int back = 11; back >= 0; --back) {
+        const QDate first = monthStart.addMonths(-back);
+        posted(first, first.addMonths(1));
+    }
+    count("SELECT l.fund_id, SUM(l.amount * c.exchange_rate) AS s FROM contribution_lines l JOIN contributions c ON c.id = l.contribution_id "
+          "WHERE c.status = 'posted' AND c.date >= ? GROUP BY l.fund_id ORDER BY s DESC",
+          {day(yearStart)});
+
+    // The eight latest gifts, each with its lines, its giver's name and its currency.
+    struct Gift {
+        qint64 id, member, currency;
+        bool anonymous, hasMember;
+    };
+    std::vector<Gift> gifts;
+    {
+        Sql recent("SELECT * FROM contributions WHERE status = 'posted' ORDER BY date DESC, id DESC LIMIT 8");
+        while (recent.step()) {
+            recent.readRow();
+            gifts.push_back({recent.integer(0), recent.integer(3), recent.integer(8), recent.integer(6) == 1, !recent.isNull(3)});
+        }
+    }
+    for (const Gift& g : gifts) {
+        Sql lines("SELECT fund_id FROM contribution_lines WHERE contribution_id = ? ORDER BY id");
+        lines.bind(1, std::int64_t(g.id));
+        readAll(lines);
+        if (!g.anonymous && g.hasMember) {
+            Sql name("SELECT first_name, middle_name, last_name FROM members WHERE id = ? LIMIT 1");
+            name.bind(1, std::int64_t(g.member));
+            readAll(name);
+        }
+        if (!isCurrency(g.currency))
+            meta();
+    }
+    count("SELECT first_name, middle_name, last_name, date_of_birth, phone FROM members WHERE member_status_id IN " + activeIds() +
+          " AND date_of_birth IS NOT NULL");
+}
+
+void givingFloor()
+{
+    const ReadTransaction snapshot;
+    const QDate today = QDate::currentDate();
+    const int year = today.year();
+    const QDate yearStart(year, 1, 1);
+    meta();
+    posted(yearStart, today.addDays(1));
+    const QDate monthLastYear(year - 1, today.month(), 1);
+    posted(QDate(year - 1, 1, 1), QDate(year - 1, today.month(), std::min(today.day(), monthLastYear.daysInMonth())).addDays(1));
+    count("SELECT COUNT(*) FROM contributions WHERE status = 'posted' AND date >= ?", {day(yearStart)});
+    count("SELECT payment_method_id, SUM(total * exchange_rate) AS s FROM contributions WHERE status = 'posted' AND date >= ? "
+          "GROUP BY payment_method_id ORDER BY s DESC",
+          {day(yearStart)});
+    std::vector<qint64> givers;
+    {
+        Sql top("SELECT member_id, COUNT(*) AS n, SUM(total * exchange_rate) AS s FROM contributions WHERE status = 'posted' AND member_id IS NOT NULL "
+                "AND date >= ? GROUP BY member_id ORDER BY s DESC LIMIT 8");
+        top.bind(1, day(yearStart));
+        while (top.step()) {
+            top.readRow();
+            givers.push_back(top.integer(0));
+        }
+    }
+    for (qint64 id : givers) {
+        Sql member("SELECT * FROM members WHERE id = ? LIMIT 1");
+        member.bind(1, std::int64_t(id));
+        readAll(member);
+    }
+    for (int month = 1; month <= 12; ++month) {
+        const QDate first(year, month, 1);
+        const QDate firstLastYear(year - 1, month, 1);
+        if (month <= today.month())
+            posted(first, first.addMonths(1));
+        posted(firstLastYear, firstLastYear.addMonths(1));
+    }
+}
+
+void membershipFloor()
+{
+    {
+        const ReadTransaction snapshot;
+        Sql services("SELECT * FROM services ORDER BY date DESC, id DESC LIMIT ?");
+        services.bind(1, 4);
+        readAll(services);
+    }
+    const ReadTransaction snapshot;
+    count("SELECT member_status_id, membership_type_id, gender_id, date_of_birth, baptism_date, join_date FROM members");
+    count("SELECT f.*, m.first_name, m.middle_name, m.last_name FROM follow_ups f LEFT JOIN members m ON m.id = f.member_id "
+          "WHERE f.status != 'done' ORDER BY f.due_date LIMIT 20");
+}
+
+// The signed-in user's rights: a local profile, as the bench user has no kept one.
+void meFloor()
+{
+    const ReadTransaction snapshot;
+    const std::string user = church().userName.toStdString();
+    Sql profile("SELECT value FROM meta WHERE key = ?");
+    profile.bind(1, LocalChurchRepository::profileKey(church().userName).toStdString());
+    readAll(profile);
+    Sql account("SELECT * FROM users WHERE user_name = ? LIMIT 1");
+    account.bind(1, user);
+    readAll(account);
+    Sql name("SELECT value FROM meta WHERE key = ?");
+    name.bind(1, std::string("church_name"));
+    readAll(name);
+    meta();
+}
+
+BENCH_COMPARE(
+    "dashboards/main", [] { benchmark::DoNotOptimize(runTask(repo().mainDashboard())); }, [] { mainFloor(); });
+
+BENCH_COMPARE(
+    "dashboards/giving", [] { benchmark::DoNotOptimize(runTask(repo().givingDashboard())); }, [] { givingFloor(); });
+
+BENCH_COMPARE(
+    "dashboards/membership", [] { benchmark::DoNotOptimize(runTask(repo().membershipDashboard())); }, [] { membershipFloor(); });
+
+BENCH_COMPARE(
+    "exports/contributions_all", [] { benchmark::DoNotOptimize(runTask(repo().exportTable(QStringLiteral("contributions"), {})).rows.size()); },
+    [] {
+        meFloor();
+        const ReadTransaction snapshot;
+        count("SELECT contribution_id, fund_id, amount FROM contribution_lines ORDER BY id");
+        // The members are read once, when the first gift asks for its giver.
+        Sql gifts("SELECT x.* FROM contributions x WHERE 1 = 1 AND 1 = 1 ORDER BY x.date, x.number");
+        if (gifts.step())
+            gifts.readRow();
+        count("SELECT id, member_number, first_name, middle_name, last_name FROM members");
+        readAll(gifts);
+    });
+
+BENCH_COMPARE(
+    "exports/members_all", [] { benchmark::DoNotOptimize(runTask(repo().exportTable(QStringLiteral("members"), {})).rows.size()); },
+    [] {
+        meFloor();
+        const ReadTransaction snapshot;
+        count("SELECT * FROM members WHERE 1 = 1 ORDER BY member_number");
+    });
+
+}  // namespace
