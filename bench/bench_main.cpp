@@ -107,13 +107,16 @@ int main(int argc, char** argv)
     if (!checkComparisons())
         std::fprintf(stderr, "bench: the ratios of the pairs above compare different work\n");
 
-    // Medians of several repetitions unless the caller says otherwise.
+    // Medians of several repetitions unless the caller says otherwise, the repetitions of
+    // all benchmarks interleaved so that a busy moment of the machine does not fall on one
+    // side of a pair only.
     bool repetitionsGiven = false;
     for (const std::string& a : rest)
         repetitionsGiven = repetitionsGiven || a.rfind("--benchmark_repetitions", 0) == 0;
     if (!repetitionsGiven) {
         rest.push_back("--benchmark_repetitions=5");
         rest.push_back("--benchmark_report_aggregates_only=true");
+        rest.push_back("--benchmark_enable_random_interleaving=true");
     }
     std::vector<char*> benchArgs{argv[0]};
     for (std::string& a : rest)

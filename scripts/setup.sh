@@ -55,7 +55,7 @@ install_deps
 case "$what" in
   deps) ;;
   app) configure_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo ;;
-  test) configure_build build-test -DCMAKE_BUILD_TYPE=Debug -DSOLVENDARA_SANITIZE=ON -DSOLVENDARA_TESTS=ON ;;
+  test) configure_build build-test -DCMAKE_BUILD_TYPE=Debug -DSOLVENDARA_SANITIZE=ON -DSOLVENDARA_TESTS=ON -DSOLVENDARA_BENCH=ON ;;
   bench) configure_build build-bench -DCMAKE_BUILD_TYPE=Release -DSOLVENDARA_BENCH=ON ;;
   *) echo "usage: $0 [deps|app|test|bench]" >&2; exit 2 ;;
 esac

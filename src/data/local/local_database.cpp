@@ -169,6 +169,7 @@ SQLite::Database openFile(const QString& tenant, const QString& path)
         db.exec("PRAGMA user_version = 2");
         transaction.commit();
     }
+    local_schema::addSpeedIndexes(db);
     return db;
 }
 

@@ -110,6 +110,15 @@ constexpr const char* kIndexes[] = {
     "CREATE INDEX ix_group_members_group ON group_members(group_id)",
 };
 
+// Indexes beyond the file format, for the repository's own queries. Every open adds any that
+// are missing, so files made before them catch up; they change no result. The payment
+// figures of pledges and campaigns need both: with the lines' index alone SQLite walks
+// every contribution for a campaign.
+constexpr const char* kSpeedIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS ix_lines_pledge ON contribution_lines(pledge_id)",
+    "CREATE INDEX IF NOT EXISTS ix_pledges_campaign ON pledges(campaign_id)",
+};
+
 // The tables that gained the server's change time in version 2.
 constexpr const char* kTablesWithServerUpdatedAt[] = {"members", "campaigns", "pledges", "contributions",
                                                       "groups", "group_members", "services", "follow_ups"};
@@ -137,6 +146,12 @@ void migrateFromVersion1(SQLite::Database& db)
     db.exec(kDocumentsMemberIndex);
     local_seed::addContentLookups(db);
     db.exec("INSERT OR REPLACE INTO meta (key, value) VALUES ('schema_version', '2')");
+}
+
+void addSpeedIndexes(SQLite::Database& db)
+{
+    for (const char* sql : kSpeedIndexes)
+        db.exec(sql);
 }
 
 }  // namespace local_schema

@@ -10,5 +10,7 @@ void create(SQLite::Database& db);
 // Upgrades a version-1 file's tables and indexes, then adds the content lookups and the
 // new schema version to meta.
 void migrateFromVersion1(SQLite::Database& db);
+// Adds the indexes the repository's queries want that the file does not have yet.
+void addSpeedIndexes(SQLite::Database& db);
 
 }  // namespace local_schema

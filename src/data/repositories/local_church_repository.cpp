@@ -91,9 +91,16 @@ struct LocalChurchRepository::KeptStatement {
 
 LocalChurchRepository::Prepared::Prepared(const LocalChurchRepository& repository, const QString& sql)
 {
-    auto it = repository.m_statements.find(sql);
-    if (it == repository.m_statements.end())
-        it = repository.m_statements.emplace(sql, std::make_unique<KeptStatement>(repository.db(), sql)).first;
+    auto& kept = repository.m_statements;
+    auto it = kept.find(sql);
+    if (it == kept.end()) {
+        // Texts that carry their own values (id lists) would pile up; start over now and then.
+        if (kept.size() >= 256) {
+            for (auto k = kept.begin(); k != kept.end();)
+                k = k->second->busy ? std::next(k) : kept.erase(k);
+        }
+        it = kept.emplace(sql, std::make_unique<KeptStatement>(repository.db(), sql)).first;
+    }
     if (it->second->busy) {
         m_own = std::make_unique<SQLite::Statement>(repository.db(), sql.toStdString());
         m_statement = m_own.get();

@@ -301,6 +301,31 @@ private:
 
     // ---- Members, campaigns and pledges (local_members.cpp, local_campaigns.cpp) ----
 
+    // Stored values as the records carry them, and back: NULL is none.
+    static std::optional<QString> textOf(const QVariant& v);
+    static std::optional<qint64> idOf(const QVariant& v);
+    static QVariant nullable(const std::optional<QString>& s);
+    // A date column; a date-time that holds no date writes NULL rather than an empty text.
+    static QVariant dateColumn(const std::optional<QDateTime>& d);
+
+    // Checks a member's values in order and yields the cleaned e-mail address.
+    std::optional<QString> validateMember(const NewMember& m) const;
+    // The written columns of a member; `joinFallback` is the date text kept when the
+    // values carry no join date.
+    Columns memberValues(const NewMember& m, const QVariant& joinFallback) const;
+    qint64 insertMemberNow(const NewMember& m);
+    // `activeIds`: the member statuses that count as active, read once per page.
+    MemberSummary memberSummary(const Row& row, const QSet<qint64>& activeIds) const;
+    MemberDetail memberDetail(qint64 id) const;
+    // Whole years from a stored birth date to `at`; 0 without a date, never below 0.
+    static qint64 age(const QVariant& dateOfBirth, const QDateTime& at);
+
+    void validateCampaign(const NewCampaign& c) const;
+    // The columns a campaign's form writes, at create and update alike.
+    static Columns campaignValues(const NewCampaign& c);
+    // A pledges row with what posted lines have paid against it.
+    Pledge pledge(const Row& row) const;
+
     // ---- Groups, group members and services (local_community.cpp) ----
 
     // The id of the "LEADER" group role, or NULL when the church has none.

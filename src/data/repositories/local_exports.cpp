@@ -413,7 +413,7 @@ void LocalExportTables::pledges(ExportTable& t)
          m_repo.query(QStringLiteral("SELECT x.*, c.name AS campaign_name, ") + memberColumns + QStringLiteral(" FROM pledges x ") + joinMember +
                           QStringLiteral(" LEFT JOIN campaigns c ON c.id = x.campaign_id WHERE ") + where.sql + QStringLiteral(" ORDER BY x.number"),
                       QVariantList(where.args.begin(), where.args.end()))) {
-        const Pledge p{};  // PLEDGE-HELPER
+        const Pledge p = m_repo.pledge(r);
         const std::optional<QString> member =
             r.value(QStringLiteral("m_first_name")).isNull() ? std::nullopt : std::optional<QString>(LocalChurchRepository::fullName(r, QStringLiteral("m_")));
         addRow(t, cell(textOrNone(r.value(QStringLiteral("number")))), cell(textOrNone(r.value(QStringLiteral("campaign_name")))),

@@ -1,39 +1,307 @@
 #include "data/repositories/local_church_repository.h"
 
-// Members of the church file; replaced wholesale by the member register's own code.
+#include "data/local/local_database.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <QDate>
+#include <QRegularExpression>
+#include <QTime>
+
+#include <algorithm>
+
+namespace {
+
+const QString membersTable = QStringLiteral("members");
+const QString numberPrefix = QStringLiteral("APP-MBR");
+
+QVariant upperOrNull(const std::optional<QString>& s) { return s ? QVariant(s->toUpper()) : QVariant(); }
+
+QString digitsOf(const QString& s)
+{
+    QString digits;
+    for (const QChar c : s) {
+        if (c >= u'0' && c <= u'9')
+            digits.append(c);
+    }
+    return digits;
+}
+
+QDateTime noDate() { return localDateTime(QDate(1900, 1, 1), QTime(0, 0)); }
+
+}  // namespace
+
+// ---- stored values ----
+
+std::optional<QString> LocalChurchRepository::textOf(const QVariant& v)
+{
+    if (v.isNull())
+        return std::nullopt;
+    return v.toString();
+}
+
+std::optional<qint64> LocalChurchRepository::idOf(const QVariant& v)
+{
+    if (v.isNull())
+        return std::nullopt;
+    return v.toLongLong();
+}
+
+QVariant LocalChurchRepository::nullable(const std::optional<QString>& s) { return s ? QVariant(*s) : QVariant(); }
+
+QVariant LocalChurchRepository::dateColumn(const std::optional<QDateTime>& d)
+{
+    return d && d->isValid() ? QVariant(dateOnly(*d)) : QVariant();
+}
+
+// ---- checks and column values ----
+
+std::optional<QString> LocalChurchRepository::validateMember(const NewMember& m) const
+{
+    if (m.firstName.trimmed().isEmpty() || m.lastName.trimmed().isEmpty())
+        throw ApiException(QStringLiteral("First and last name are required."), 400);
+    const QDateTime at = m_clock->now();
+    if (m.dateOfBirth > at)
+        throw ApiException(QStringLiteral("Date of birth cannot be in the future."), 400);
+    if (m.baptismDate && *m.baptismDate > at)
+        throw ApiException(QStringLiteral("Baptism date cannot be in the future."), 400);
+    const std::optional<QString> email = clean(m.email);
+    static const QRegularExpression emailForm(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[A-Za-z]{2,}$"));
+    if (email && !emailForm.match(*email).hasMatch())
+        throw ApiException(QStringLiteral("Please enter a valid email address."), 400);
+    return email;
+}
+
+LocalChurchRepository::Columns LocalChurchRepository::memberValues(const NewMember& m, const QVariant& joinFallback) const
+{
+    // The form's required choices arrive as 0 when the importer has none.
+    const auto required = [](qint64 id) { return id > 0 ? QVariant(id) : QVariant(); };
+    const auto orDefault = [&](const std::optional<qint64>& id, const QString& kindKey) {
+        if (id)
+            return QVariant(*id);
+        const std::optional<Lookup> fallback = defaultLookup(kindKey);
+        return fallback ? QVariant(fallback->id) : QVariant();
+    };
+    return Columns{
+        {QStringLiteral("first_name"), m.firstName.trimmed().toUpper()},
+        {QStringLiteral("middle_name"), upperOrNull(clean(m.middleName))},
+        {QStringLiteral("last_name"), m.lastName.trimmed().toUpper()},
+        {QStringLiteral("gender_id"), required(m.genderId)},
+        {QStringLiteral("date_of_birth"), dateColumn(m.dateOfBirth)},
+        {QStringLiteral("marital_status_id"), required(m.maritalStatusId)},
+        {QStringLiteral("member_status_id"), orDefault(m.memberStatusId, LookupKind::memberStatus)},
+        {QStringLiteral("membership_type_id"), orDefault(m.membershipTypeId, LookupKind::membershipType)},
+        {QStringLiteral("campus_id"), orDefault(m.campusId, LookupKind::campus)},
+        {QStringLiteral("phone"), nullable(normalizePhone(m.phone))},
+        {QStringLiteral("alternate_phone"), nullable(normalizePhone(m.alternatePhone))},
+        {QStringLiteral("email"), nullable(clean(m.email))},
+        {QStringLiteral("id_number"), upperOrNull(clean(m.idNumber))},
+        {QStringLiteral("address"), nullable(clean(m.address))},
+        {QStringLiteral("residence"), upperOrNull(clean(m.residence))},
+        {QStringLiteral("occupation"), upperOrNull(clean(m.occupation))},
+        {QStringLiteral("join_date"), m.joinDate ? dateColumn(*m.joinDate) : joinFallback},
+        {QStringLiteral("is_baptized"), m.isBaptized || m.baptismDate ? 1 : 0},
+        {QStringLiteral("baptism_date"), dateColumn(m.baptismDate)},
+    };
+}
+
+qint64 LocalChurchRepository::insertMemberNow(const NewMember& m)
+{
+    const QString stamp = now();
+    Columns values{
+        {QStringLiteral("sync_id"), newSyncId()},
+        {QStringLiteral("member_number"), nextNumber(membersTable, QStringLiteral("member_number"), numberPrefix)},
+    };
+    values << memberValues(m, dateColumn(today()));
+    values << Columns{{QStringLiteral("created_at"), stamp}, {QStringLiteral("updated_at"), stamp}};
+    return insertRow(membersTable, values);
+}
+
+// ---- reading ----
+
+qint64 LocalChurchRepository::age(const QVariant& dateOfBirth, const QDateTime& at)
+{
+    const std::optional<QDateTime> birth = date(dateOfBirth);
+    if (!birth)
+        return 0;
+    const QDate born = birth->date();
+    const int year = at.date().year();
+    QDate birthday(year, born.month(), born.day());
+    // A 29 February birthday comes on 1 March in other years.
+    if (!birthday.isValid())
+        birthday = QDate(year, 3, 1);
+    qint64 years = year - born.year();
+    // Where the clocks skip midnight the birthday starts at the first moment that exists.
+    if (localDateTime(birthday, QTime(0, 0)) > at)
+        --years;
+    return std::max<qint64>(years, 0);
+}
+
+MemberSummary LocalChurchRepository::memberSummary(const Row& r, const QSet<qint64>& activeIds) const
+{
+    MemberSummary s;
+    s.id = r.value(QStringLiteral("id")).toLongLong();
+    s.memberNumber = r.value(QStringLiteral("member_number")).toString();
+    s.fullName = fullName(r);
+    s.firstName = r.value(QStringLiteral("first_name")).toString();
+    s.lastName = r.value(QStringLiteral("last_name")).toString();
+    s.phone = textOf(r.value(QStringLiteral("phone")));
+    s.email = textOf(r.value(QStringLiteral("email")));
+    s.gender = name(idOf(r.value(QStringLiteral("gender_id"))));
+    s.age = age(r.value(QStringLiteral("date_of_birth")), m_clock->now());
+    const std::optional<qint64> status = idOf(r.value(QStringLiteral("member_status_id")));
+    s.status = name(status);
+    s.membershipType = name(idOf(r.value(QStringLiteral("membership_type_id"))));
+    s.campus = name(idOf(r.value(QStringLiteral("campus_id"))));
+    s.isActiveMember = status && activeIds.contains(*status);
+    s.syncId = textOf(r.value(QStringLiteral("sync_id")));
+    return s;
+}
+
+MemberDetail LocalChurchRepository::memberDetail(qint64 id) const
+{
+    const Row r = memberRow(id);
+
+    MemberDetail d;
+    d.summary = memberSummary(r, activeStatusIds());
+    d.middleName = textOf(r.value(QStringLiteral("middle_name")));
+    d.dateOfBirth = date(r.value(QStringLiteral("date_of_birth"))).value_or(noDate());
+    d.joinDate = date(r.value(QStringLiteral("join_date"))).value_or(today());
+    d.alternatePhone = textOf(r.value(QStringLiteral("alternate_phone")));
+    d.address = textOf(r.value(QStringLiteral("address")));
+    d.residence = textOf(r.value(QStringLiteral("residence")));
+    d.occupation = textOf(r.value(QStringLiteral("occupation")));
+    d.maritalStatus = name(idOf(r.value(QStringLiteral("marital_status_id"))));
+    d.idNumber = textOf(r.value(QStringLiteral("id_number")));
+    d.isBaptized = r.value(QStringLiteral("is_baptized")).toLongLong() == 1;
+    d.baptismDate = date(r.value(QStringLiteral("baptism_date")));
+
+    for (const Row& g : query(QStringLiteral("SELECT g.id, g.name, gm.role_id, gm.joined_on FROM group_members gm JOIN groups g ON g.id = gm.group_id "
+                                             "WHERE gm.member_id = ? AND gm.left_on IS NULL ORDER BY g.name"),
+                              {id})) {
+        d.groups.append(MemberGroup{.groupId = g.value(QStringLiteral("id")).toLongLong(),
+                                    .group = g.value(QStringLiteral("name")).toString(),
+                                    .role = name(idOf(g.value(QStringLiteral("role_id"))))});
+    }
+
+    // Only posted gifts count as money, in the base currency.
+    const QString yearStart = dateOnly(QDate(m_clock->today().year(), 1, 1));
+    const std::optional<Row> totals = queryRow(
+        QStringLiteral("SELECT IFNULL(SUM(total * exchange_rate), 0) AS lifetime, IFNULL(SUM(CASE WHEN date >= ? THEN total * exchange_rate END), 0) AS ytd, "
+                       "MAX(date) AS last FROM contributions WHERE member_id = ? AND status = 'posted'"),
+        {yearStart, id});
+    MemberGiving giving;
+    if (totals) {
+        giving.lifetimeTotal = totals->value(QStringLiteral("lifetime")).toDouble();
+        giving.yearToDate = totals->value(QStringLiteral("ytd")).toDouble();
+        giving.lastGiftDate = date(totals->value(QStringLiteral("last")));
+    }
+    // The latest gifts of every status, drafts and reversed ones included.
+    for (const Row& c : query(QStringLiteral("SELECT * FROM contributions WHERE member_id = ? ORDER BY date DESC, id DESC LIMIT 10"), {id}))
+        giving.recent.append(contributionSummary(c));
+    d.giving = std::move(giving);
+
+    for (const Row& p : query(QStringLiteral("SELECT * FROM pledges WHERE member_id = ? ORDER BY pledge_date DESC"), {id}))
+        d.pledges.append(pledge(p));
+    return d;
+}
+
+// ---- operations ----
 
 QCoro::Task<Paged<MemberSummary>> LocalChurchRepository::members(QString filter, std::optional<QString> search, int take, int skip)
 {
-    notAvailableYet(QStringLiteral("Members"));
-    co_return {};
+    co_return reading([&] {
+        QStringList conditions;
+        QVariantList args;
+        if (filter == MemberFilter::visitors)
+            conditions << QStringLiteral("membership_type_id IN ") + in(visitorTypeIds());
+        else if (filter != MemberFilter::all)
+            conditions << QStringLiteral("member_status_id IN ") + in(activeStatusIds());
+
+        if (const std::optional<QString> cleaned = clean(search)) {
+            const QString s = cleaned->toUpper();
+            const QString pattern = u'%' + s + u'%';
+            QString condition = QStringLiteral(
+                "(UPPER(first_name || ' ' || IFNULL(middle_name, '') || ' ' || last_name) LIKE ? OR UPPER(IFNULL(member_number, '')) LIKE ?");
+            args << pattern << pattern;
+            // Telephones are stored as 254...: a local number typed with its 0 still finds them.
+            const QString digits = digitsOf(s);
+            if (digits.size() >= 3) {
+                condition += QStringLiteral(" OR phone LIKE ?");
+                args << u'%' + (digits.startsWith(u'0') ? digits.mid(1) : digits) + u'%';
+            }
+            condition += QStringLiteral(" OR UPPER(IFNULL(email, '')) LIKE ?)");
+            args << pattern;
+            conditions << condition;
+        }
+        const QString where = conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+
+        Paged<MemberSummary> page;
+        page.total = count(QStringLiteral("SELECT COUNT(*) FROM members") + where, args);
+        QVariantList pageArgs = args;
+        pageArgs << take << skip;
+        const QSet<qint64> activeIds = activeStatusIds();
+        for (const Row& r : query(QStringLiteral("SELECT * FROM members") + where + QStringLiteral(" ORDER BY first_name, last_name LIMIT ? OFFSET ?"), pageArgs))
+            page.items.append(memberSummary(r, activeIds));
+        return page;
+    });
 }
 
 QCoro::Task<MemberDetail> LocalChurchRepository::member(qint64 id)
 {
-    notAvailableYet(QStringLiteral("Members"));
-    co_return {};
-}
-
-QCoro::Task<MemberDetail> LocalChurchRepository::createMember(NewMember m)
-{
-    notAvailableYet(QStringLiteral("Members"));
-    co_return {};
-}
-
-QCoro::Task<MemberDetail> LocalChurchRepository::updateMember(MemberDetail existing, NewMember m)
-{
-    notAvailableYet(QStringLiteral("Members"));
-    co_return {};
-}
-
-QCoro::Task<void> LocalChurchRepository::deleteMember(MemberSummary m)
-{
-    notAvailableYet(QStringLiteral("Members"));
-    co_return;
+    co_return reading([&] { return memberDetail(id); });
 }
 
 QCoro::Task<qint64> LocalChurchRepository::insertMember(NewMember m)
 {
-    notAvailableYet(QStringLiteral("Members"));
-    co_return 0;
+    co_return writing([&] { return insertMemberNow(m); });
+}
+
+QCoro::Task<MemberDetail> LocalChurchRepository::createMember(NewMember m)
+{
+    const qint64 id = writing([&] {
+        m.email = validateMember(m);
+        return insertMemberNow(m);
+    });
+    co_return reading([&] { return memberDetail(id); });
+}
+
+QCoro::Task<MemberDetail> LocalChurchRepository::updateMember(MemberDetail existing, NewMember m)
+{
+    const qint64 id = existing.summary.id;
+    writing([&] {
+        m.email = validateMember(m);
+        const Row stored = memberRow(id);
+        // Without a join date the member keeps the one the profile showed.
+        const QVariant keptJoin = existing.joinDate.isValid() ? dateColumn(existing.joinDate) : stored.value(QStringLiteral("join_date"));
+        Columns values = memberValues(m, keptJoin);
+        values << std::pair{QStringLiteral("updated_at"), QVariant(now())};
+        updateRow(membersTable, id, values);
+    });
+    co_return reading([&] { return memberDetail(id); });
+}
+
+QCoro::Task<void> LocalChurchRepository::deleteMember(MemberSummary m)
+{
+    writing([&] {
+        const qint64 id = m.id;
+        memberRow(id);
+        const qint64 gifts = count(QStringLiteral("SELECT COUNT(*) FROM contributions WHERE member_id = ?"), {id});
+        const qint64 pledges = count(QStringLiteral("SELECT COUNT(*) FROM pledges WHERE member_id = ?"), {id});
+        if (gifts + pledges > 0)
+            throw ApiException(QStringLiteral("%1 has %2 gift(s) and %3 pledge(s) on record, so they cannot be deleted. "
+                                              "Change their membership status (e.g. INACTIVE or TRANSFERRED) instead.")
+                                   .arg(m.fullName, QString::number(gifts), QString::number(pledges)),
+                               400);
+
+        SQLite::Transaction transaction(db());
+        // What hangs on the member goes with it and is not sent as deletions of its own.
+        execute(QStringLiteral("DELETE FROM group_members WHERE member_id = ?"), {id});
+        execute(QStringLiteral("DELETE FROM follow_ups WHERE member_id = ?"), {id});
+        execute(QStringLiteral("DELETE FROM documents WHERE member_id = ?"), {id});
+        execute(QStringLiteral("UPDATE groups SET leader_id = NULL WHERE leader_id = ?"), {id});
+        deleteRows(transaction, membersTable, {id});
+        transaction.commit();
+    });
+    co_return;
 }
