@@ -117,6 +117,16 @@ constexpr const char* kIndexes[] = {
 constexpr const char* kSpeedIndexes[] = {
     "CREATE INDEX IF NOT EXISTS ix_lines_pledge ON contribution_lines(pledge_id)",
     "CREATE INDEX IF NOT EXISTS ix_pledges_campaign ON pledges(campaign_id)",
+    // The giving register: status counts read only this index (the join needs member_id).
+    "CREATE INDEX IF NOT EXISTS ix_contributions_status_member ON contributions(status, member_id)",
+    // Status pages in date order without sorting the status's rows.
+    "CREATE INDEX IF NOT EXISTS ix_contributions_status_date ON contributions(status, date)",
+    // LIKE is case-insensitive, so only a NOCASE index serves the device-number prefix.
+    "CREATE INDEX IF NOT EXISTS ix_contributions_number ON contributions(number COLLATE NOCASE)",
+    // The duplicate-reference check.
+    "CREATE INDEX IF NOT EXISTS ix_contributions_reference ON contributions(reference)",
+    // The contributions export in receipt order, without sorting each day's receipts apart.
+    "CREATE INDEX IF NOT EXISTS ix_contributions_date_number ON contributions(date, number)",
 };
 
 // The tables that gained the server's change time in version 2.

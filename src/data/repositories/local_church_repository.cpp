@@ -24,36 +24,11 @@ const QList<SyncEntityTable> syncEntityTables = {
     {QStringLiteral("sermons"), QStringLiteral("sermons")},
 };
 
-namespace {
-
-// Indexes the giving register needs on a large file: without them the status counts, the
-// device numbering and the duplicate-reference check each read the whole table. None
-// changes a result.
-const char* const givingIndexes[] = {
-    // Status counts read only this index (the join needs member_id).
-    "CREATE INDEX IF NOT EXISTS ix_contributions_status_member ON contributions(status, member_id)",
-    // Status pages in date order without sorting the status's rows.
-    "CREATE INDEX IF NOT EXISTS ix_contributions_status_date ON contributions(status, date)",
-    // LIKE is case-insensitive, so only a NOCASE index serves the number prefix.
-    "CREATE INDEX IF NOT EXISTS ix_contributions_number ON contributions(number COLLATE NOCASE)",
-    "CREATE INDEX IF NOT EXISTS ix_contributions_reference ON contributions(reference)",
-    // The contributions export in receipt order, without sorting each day's receipts apart.
-    "CREATE INDEX IF NOT EXISTS ix_contributions_date_number ON contributions(date, number)",
-};
-
-}  // namespace
 
 LocalChurchRepository::LocalChurchRepository(std::shared_ptr<LocalDatabase> database, QString userName, DocumentDownload downloadDocument,
                                              std::shared_ptr<Clock> clock)
     : m_database(std::move(database)), m_userName(std::move(userName)), m_downloadDocument(std::move(downloadDocument)), m_clock(std::move(clock))
 {
-    // Present after the first instance on a file; the rest find them in place. A failure
-    // leaves the answers the same, only slower, so it does not stop the repository.
-    try {
-        for (const char* sql : givingIndexes)
-            db().exec(sql);
-    } catch (const std::exception&) {
-    }
 }
 
 LocalChurchRepository::~LocalChurchRepository() = default;
