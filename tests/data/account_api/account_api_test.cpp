@@ -2,6 +2,7 @@
 #include "data/account_api/account_api_choice.h"
 #include "data/local/local_database.h"
 
+#include "support/api_failure.h"
 #include "support/fixed_clock.h"
 #include "support/local_zone.h"
 #include "support/run_task.h"
@@ -164,22 +165,13 @@ TEST_F(AccountApiTest, EachCallSendsItsRouteAndBodyOnce)
 TEST_F(AccountApiTest, AFailedCallIsNotRetried)
 {
     server.fault("POST", QStringLiteral("/api/v1/auth/forgot-password"), TestFault{.status = 503});
-    try {
-        runTask(publicApi.forgotPassword(QStringLiteral("clerk@grace.test")));
-        ADD_FAILURE() << "succeeded";
-    } catch (const ApiException& e) {
-        EXPECT_EQ(e.message(), ErrorText::serverProblem(503));
-        EXPECT_EQ(e.statusCode(), 503);
-    }
+    const ApiException refused = failureOf(publicApi.forgotPassword(QStringLiteral("clerk@grace.test")));
+    EXPECT_EQ(refused.message(), ErrorText::serverProblem(503));
+    EXPECT_EQ(refused.statusCode(), 503);
     EXPECT_EQ(calls().size(), 1);
 
     server.fault("POST", QStringLiteral("/api/v1/auth/resend-code"), TestFault{.drop = true});
-    try {
-        runTask(publicApi.resendCode(QStringLiteral("clerk@grace.test")));
-        ADD_FAILURE() << "succeeded";
-    } catch (const ApiException& e) {
-        EXPECT_TRUE(e.offline());
-    }
+    EXPECT_TRUE(failureOf(publicApi.resendCode(QStringLiteral("clerk@grace.test"))).offline());
     EXPECT_EQ(server.requestsTo("POST", QStringLiteral("/api/v1/auth/resend-code")).size(), 1);
 }
 
@@ -265,14 +257,10 @@ TEST_F(AccountApiTest, ThroughTheTestChurchsAccountFlows)
 
     // A Google address without an account is refused with the address in the details.
     server.state<TestAccountFlows>().googleTokens.insert(QStringLiteral("g-1"), QStringLiteral("nobody@gmail.test"));
-    try {
-        runTask(publicApi.google(QStringLiteral("g-1")));
-        ADD_FAILURE() << "succeeded";
-    } catch (const ApiException& e) {
-        EXPECT_EQ(e.code(), QStringLiteral("no_account"));
-        ASSERT_TRUE(e.details());
-        EXPECT_EQ(e.details()->value("email", std::string()), "nobody@gmail.test");
-    }
+    const ApiException noAccount = failureOf(publicApi.google(QStringLiteral("g-1")));
+    EXPECT_EQ(noAccount.code(), QStringLiteral("no_account"));
+    ASSERT_TRUE(noAccount.details());
+    EXPECT_EQ(noAccount.details()->value("email", std::string()), "nobody@gmail.test");
 
     // A forgotten password is reset with the code.
     const Json forgot = runTask(publicApi.forgotPassword(QStringLiteral("clerk@grace.test")));
@@ -289,12 +277,7 @@ TEST_F(AccountApiTest, ThroughTheTestChurchsAccountFlows)
 
     // Not an operator: 403.
     AccountApi clerkApi(createDio(server.baseUrl(), server.issueToken(QStringLiteral("clerk@grace.test"), QDateTime::currentDateTime().addSecs(60))));
-    try {
-        runTask(clerkApi.platformSettings());
-        ADD_FAILURE() << "succeeded";
-    } catch (const ApiException& e) {
-        EXPECT_EQ(e.statusCode(), 403);
-    }
+    EXPECT_EQ(failureOf(clerkApi.platformSettings()).statusCode(), 403);
 }
 
 TEST_F(AccountApiTest, PlatformChurchesKeepObjectEntriesOnly)

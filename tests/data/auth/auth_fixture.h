@@ -9,6 +9,7 @@
 #include "data/local/local_database.h"
 #include "features/auth/auth_controller.h"
 
+#include "support/api_failure.h"
 #include "support/fixed_clock.h"
 #include "support/memory_secure_store.h"
 #include "support/run_task.h"
@@ -79,22 +80,6 @@ private:
     std::chrono::milliseconds m_readWait;
     std::chrono::milliseconds m_removeWait;
 };
-
-// The failure of a task; fails the test when it succeeds or throws anything else.
-template <typename T>
-ApiException failureOf(QCoro::Task<T> task)
-{
-    try {
-        runTask(std::move(task));
-    } catch (const ApiException& e) {
-        return e;
-    } catch (const std::exception& e) {
-        ADD_FAILURE() << "not an ApiException: " << e.what();
-        return ApiException(QStringLiteral("other failure"));
-    }
-    ADD_FAILURE() << "the operation succeeded";
-    return ApiException(QStringLiteral("no failure"));
-}
 
 class AuthTest : public TempDirTest {
 protected:
