@@ -27,7 +27,8 @@ struct AuthAnswer {
     static AuthAnswer fromResult(const Json& result);
 };
 
-// The fields of a church registration, given by name.
+// The fields of a church registration, given by name (a named local before the co_await,
+// like every aggregate argument of a coroutine).
 struct ChurchRegistration {
     QString churchName;
     QString name;

@@ -50,7 +50,8 @@ struct ServerLogin {
 // AuthText::unexpectedAnswer; other failures those of ApiException::fromDio.
 QCoro::Task<ServerLogin> authenticateWithServer(QString serverUrl, QString userName, QString password);
 
-// A server answer to turn into a sign-in, given by name.
+// A server answer to turn into a sign-in, given by name. Build it as a named local before the
+// co_await: an aggregate written inside a co_await expression can be destroyed twice (GCC 12).
 struct ServerSignIn {
     std::optional<QDateTime> expiresAt;
     Json me = Json::object();
