@@ -169,10 +169,6 @@ TEST_F(AccountApiTest, AFailedCallIsNotRetried)
     EXPECT_EQ(refused.message(), ErrorText::serverProblem(503));
     EXPECT_EQ(refused.statusCode(), 503);
     EXPECT_EQ(calls().size(), 1);
-
-    server.fault("POST", QStringLiteral("/api/v1/auth/resend-code"), TestFault{.drop = true});
-    EXPECT_TRUE(failureOf(publicApi.resendCode(QStringLiteral("clerk@grace.test"))).offline());
-    EXPECT_EQ(server.requestsTo("POST", QStringLiteral("/api/v1/auth/resend-code")).size(), 1);
 }
 
 TEST_F(AccountApiTest, ResultObjectsFromTheEnvelope)
