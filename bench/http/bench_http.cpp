@@ -11,8 +11,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -68,11 +69,6 @@ private:
 // Made in main, and gone before the application object.
 std::shared_ptr<HttpClient> benchClient;
 
-const std::shared_ptr<HttpClient>& client()
-{
-    return benchClient;
-}
-
 Json gift()
 {
     return Json{{"memberId", 12}, {"date", "2024-03-10"}, {"method", "Cash"}, {"reference", "R-1001"},
@@ -90,49 +86,27 @@ MultipartForm sermonForm()
     return form;
 }
 
-void expectOk(const HttpResponse& answer, benchmark::State& state)
+void registerRequests()
 {
-    if (answer.statusCode != 200)
-        state.SkipWithError("the request was not answered with 200");
-}
-
-void BM_Get(benchmark::State& state)
-{
-    for (auto _ : state)
-        expectOk(runTask(client()->get(QStringLiteral("/api/v1/giving/contributions/41"))), state);
-}
-
-void BM_PostJson(benchmark::State& state)
-{
-    for (auto _ : state)
-        expectOk(runTask(client()->post(QStringLiteral("/api/v1/giving/contributions"), gift())), state);
-}
-
-void BM_PutJson(benchmark::State& state)
-{
-    for (auto _ : state)
-        expectOk(runTask(client()->put(QStringLiteral("/api/v1/giving/contributions/41"), gift())), state);
-}
-
-void BM_Delete(benchmark::State& state)
-{
-    for (auto _ : state)
-        expectOk(runTask(client()->remove(QStringLiteral("/api/v1/giving/contributions/41"))), state);
-}
-
-void BM_PostMultipart(benchmark::State& state)
-{
-    for (auto _ : state)
-        expectOk(runTask(client()->post(QStringLiteral("/api/v1/content/sermons"), sermonForm())), state);
+    using Send = std::function<QCoro::Task<HttpResponse>()>;
+    const std::pair<const char*, Send> requests[] = {
+        {"GET", [] { return benchClient->get(QStringLiteral("/api/v1/giving/contributions/41")); }},
+        {"POST JSON", [] { return benchClient->post(QStringLiteral("/api/v1/giving/contributions"), gift()); }},
+        {"PUT JSON", [] { return benchClient->put(QStringLiteral("/api/v1/giving/contributions/41"), gift()); }},
+        {"DELETE", [] { return benchClient->remove(QStringLiteral("/api/v1/giving/contributions/41")); }},
+        {"POST multipart", [] { return benchClient->post(QStringLiteral("/api/v1/content/sermons"), sermonForm()); }},
+    };
+    for (const auto& [name, send] : requests) {
+        benchmark::RegisterBenchmark(name, [send = send](benchmark::State& state) {
+            for (auto _ : state) {
+                if (runTask(send()).statusCode != 200)
+                    state.SkipWithError("the request was not answered with 200");
+            }
+        })->Unit(benchmark::kMicrosecond)->UseRealTime();
+    }
 }
 
 }  // namespace
-
-BENCHMARK(BM_Get)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_PostJson)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_PutJson)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_Delete)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_PostMultipart)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
@@ -141,6 +115,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     LoopbackServer server;
     benchClient = createDio(server.baseUrl(), QStringLiteral("bench.token.value"));
+    registerRequests();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     benchClient.reset();
