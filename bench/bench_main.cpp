@@ -85,9 +85,10 @@ int main(int argc, char** argv)
         const LocalChurchRepository withIndexes(database, QString());
     }
     const QString runDir = QFileInfo(generated).dir().filePath(QStringLiteral("run"));
-    LocalDatabase::setDirectoryForTests(runDir);  // closes the generated file
+    // The generated file is closed by now: the benchmarks work on a copy of it.
+    LocalDatabaseRegistry runRegistry(runDir, PresetChurches{});
     QDir().mkpath(runDir);
-    const QString copy = LocalDatabase::pathFor(options.tenant());
+    const QString copy = runRegistry.pathFor(options.tenant());
     for (const char* suffix : {"", "-journal", "-wal", "-shm"})
         QFile::remove(copy + QLatin1String(suffix));
     if (!QFile::copy(generated, copy)) {
@@ -97,7 +98,7 @@ int main(int argc, char** argv)
 
     BenchChurch& c = church();
     c.options = options;
-    c.database = runTask(LocalDatabase::open(options.tenant()));
+    c.database = runTask(runRegistry.open(options.tenant()));
     c.userName = QStringLiteral("clerk@") + options.tenant();
     c.repository = std::make_unique<LocalChurchRepository>(c.database, c.userName);
 
@@ -132,7 +133,6 @@ int main(int argc, char** argv)
     // The copy holds what the write benchmarks added; only the generated file is kept.
     c.repository.reset();
     c.database.reset();
-    LocalDatabase::setDirectoryForTests({});
     for (const char* suffix : {"", "-journal", "-wal", "-shm"})
         QFile::remove(copy + QLatin1String(suffix));
     return 0;

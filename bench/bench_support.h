@@ -3,7 +3,7 @@
 // the pairing of a repository operation with the same SQL run straight through SQLite
 // (its floor). Add benchmarks in a new bench/*.cpp file with BENCH_COMPARE.
 #include "data/local/local_database.h"
-#include "data/repositories/local_church_repository.h"
+#include "data/repositories/local/local_church_repository.h"
 #include "generator/church_generator.h"
 #include "run_task.h"
 

@@ -167,9 +167,10 @@ QString generatorSignature(const GeneratorOptions& options)
 
 std::shared_ptr<LocalDatabase> openGeneratedChurch(const GeneratorOptions& options)
 {
-    LocalDatabase::setDirectoryForTests(options.directory.isEmpty() ? QDir::current().filePath(QStringLiteral("church-data")) : options.directory);
+    LocalDatabaseRegistry registry(options.directory.isEmpty() ? QDir::current().filePath(QStringLiteral("church-data")) : options.directory,
+                                   PresetChurches{});
     const QString tenant = options.tenant();
-    const QString path = LocalDatabase::pathFor(tenant);
+    const QString path = registry.pathFor(tenant);
     const QString signature = generatorSignature(options);
     if (QFile::exists(path)) {
         bool current = false;
@@ -181,7 +182,7 @@ std::shared_ptr<LocalDatabase> openGeneratedChurch(const GeneratorOptions& optio
         } catch (const std::exception&) {
         }
         if (current)
-            return runTask(LocalDatabase::open(tenant));
+            return runTask(registry.open(tenant));
         std::fprintf(stderr, "generator: %s is incomplete or made otherwise; making it again\n", qPrintable(path));
         for (const char* suffix : {"", "-journal", "-wal", "-shm"})
             QFile::remove(path + QLatin1String(suffix));
@@ -190,7 +191,7 @@ std::shared_ptr<LocalDatabase> openGeneratedChurch(const GeneratorOptions& optio
     QElapsedTimer timer;
     timer.start();
     std::fprintf(stderr, "generator: writing %s (%s)\n", qPrintable(path), qPrintable(signature));
-    std::shared_ptr<LocalDatabase> database = runTask(LocalDatabase::open(tenant));
+    std::shared_ptr<LocalDatabase> database = runTask(registry.open(tenant));
     SQLite::Database& db = database->db();
     GeneratorContext context{.db = db, .options = options, .today = QDate::currentDate()};
     {

@@ -4,7 +4,7 @@
 // route. Route groups live in their own files as free functions
 // `void addXRoutes(TestChurchServer&)`; a test installs the groups it needs. The
 // constructor installs the sign-in routes (addAuthRoutes).
-#include "data/models/json.h"
+#include "core/utils/json.h"
 
 #include <QByteArray>
 #include <QDateTime>

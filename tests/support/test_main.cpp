@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QStandardPaths>
+#ifdef SOLVENDARA_TEST_GUI
+#include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#endif
 
 int main(int argc, char** argv)
 {
@@ -9,7 +15,7 @@ int main(int argc, char** argv)
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setOrganizationName(QStringLiteral("SolvendaraTests"));
     QCoreApplication::setApplicationName(QStringLiteral("SolvendaraTests"));
-    QCoreApplication app(argc, argv);
+    TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,7 +1,7 @@
 #pragma once
 #include "core/auth/secure_store.h"
 #include "core/utils/clock.h"
-#include "data/models/json.h"
+#include "core/utils/json.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "core/auth/session.h"
 
 #include "core/config/app_constants.h"
-#include "data/models/json.h"
+#include "core/utils/json.h"
 
 #include <QByteArray>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "data/models/json.h"
+#include "core/utils/json.h"
 
 #include <QString>
 

@@ -5,7 +5,7 @@
 // the public account POSTs. It neither unwraps answers nor builds ApiException: a failed
 // request throws HttpFailure, which each caller converts with ApiException::fromDio.
 #include "core/network/api_exception.h"
-#include "data/models/json.h"
+#include "core/utils/json.h"
 
 #include <QByteArray>
 #include <QList>

@@ -22,30 +22,6 @@ constexpr int kHashIterations = 20000;
 constexpr int kHashBytes = 32;
 constexpr int kSaltBytes = 16;
 
-// An opening is remembered with its outcome, failed ones included, for the whole run.
-struct OpenEntry {
-    std::shared_ptr<LocalDatabase> database;
-    std::exception_ptr error;
-};
-
-QHash<QString, OpenEntry>& openTable()
-{
-    static QHash<QString, OpenEntry> table;
-    return table;
-}
-
-QString& directoryOverride()
-{
-    static QString dir;
-    return dir;
-}
-
-PresetChurches& presetSetting()
-{
-    static PresetChurches presets = PresetChurches::fromBuild();
-    return presets;
-}
-
 const QString kInvalidTenant =
     QStringLiteral("This church key is not valid. Use only letters, digits, dots, hyphens and underscores.");
 
@@ -115,32 +91,25 @@ QString LocalDatabase::normalizeTenant(const QString& tenant)
     return tenant.toLower();
 }
 
-QString LocalDatabase::directory()
+LocalDatabaseRegistry::LocalDatabaseRegistry(QString directory, PresetChurches presets)
+    : m_directory(std::move(directory)), m_presets(std::move(presets))
 {
-    if (!directoryOverride().isEmpty())
-        return directoryOverride();
+}
+
+QString LocalDatabaseRegistry::standardDirectory()
+{
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
-QString LocalDatabase::pathFor(const QString& tenant)
+QString LocalDatabaseRegistry::pathFor(const QString& tenant) const
 {
-    return QDir(directory()).filePath(QStringLiteral("tavrilon_") + normalizeTenant(tenant) + QStringLiteral(".db"));
-}
-
-const PresetChurches& LocalDatabase::presets() { return presetSetting(); }
-
-void LocalDatabase::setPresets(PresetChurches presets) { presetSetting() = std::move(presets); }
-
-void LocalDatabase::setDirectoryForTests(const QString& dir)
-{
-    directoryOverride() = dir;
-    openTable().clear();
+    return QDir(m_directory).filePath(QStringLiteral("tavrilon_") + LocalDatabase::normalizeTenant(tenant) + QStringLiteral(".db"));
 }
 
 namespace {
 
 // The connection of a church file, built or upgraded to the current version.
-SQLite::Database openFile(const QString& tenant, const QString& path)
+SQLite::Database openFile(const QString& tenant, const QString& path, const PresetChurches& presets)
 {
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         throw ApiException(QStringLiteral("The folder for the church data could not be created."));
@@ -160,7 +129,7 @@ SQLite::Database openFile(const QString& tenant, const QString& path)
     if (version == 0) {
         SQLite::Transaction transaction(db);
         local_schema::create(db);
-        local_seed::seed(db, tenant, LocalDatabase::presets(), QDateTime::currentDateTime());
+        local_seed::seed(db, tenant, presets, QDateTime::currentDateTime());
         db.exec("PRAGMA user_version = 2");
         transaction.commit();
     } else if (version == 1) {
@@ -175,17 +144,17 @@ SQLite::Database openFile(const QString& tenant, const QString& path)
 
 }  // namespace
 
-QCoro::Task<std::shared_ptr<LocalDatabase>> LocalDatabase::open(QString tenant)
+QCoro::Task<std::shared_ptr<LocalDatabase>> LocalDatabaseRegistry::open(QString tenant)
 {
-    const QString key = normalizeTenant(tenant);
-    auto& table = openTable();
+    const QString key = LocalDatabase::normalizeTenant(tenant);
+    auto& table = m_open;
     auto it = table.find(key);
     if (it == table.end()) {
         // The entry goes in before any work, so a second caller shares this opening.
         it = table.insert(key, OpenEntry{});
         try {
             const QString path = pathFor(key);
-            SQLite::Database db = guarded([&] { return openFile(key, path); });
+            SQLite::Database db = guarded([&] { return openFile(key, path, m_presets); });
             it->database = std::shared_ptr<LocalDatabase>(new LocalDatabase(std::move(db), key, path));
         } catch (...) {
             it->error = std::current_exception();
@@ -198,12 +167,12 @@ QCoro::Task<std::shared_ptr<LocalDatabase>> LocalDatabase::open(QString tenant)
     co_return shared;
 }
 
-QCoro::Task<bool> LocalDatabase::exists(QString tenant)
+QCoro::Task<bool> LocalDatabaseRegistry::exists(QString tenant)
 {
-    if (!isValidTenant(tenant))
+    if (!LocalDatabase::isValidTenant(tenant))
         co_return false;
     const QString key = tenant.toLower();
-    if (openTable().contains(key))
+    if (m_open.contains(key))
         co_return true;
     co_return QFileInfo::exists(pathFor(key));
 }

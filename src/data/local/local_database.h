@@ -3,13 +3,16 @@
 #include "data/models/json.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <QCoro/QCoroTask>
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <exception>
 #include <memory>
+#include <type_traits>
 #include <optional>
 
 // The churches this build ships preset: a new file of one of these keys gets an
@@ -34,9 +37,10 @@ struct LocalUserInput {
     bool isAdministrator = false;
 };
 
-// One open church file. A file is opened once per church key per process and stays
-// open; every writer (repository, sign-in, saved connection, sync) shares its connection.
-// Used on the UI thread only.
+class LocalDatabaseRegistry;
+
+// One open church file. A file is opened once per church key per registry and stays open;
+// every writer (repository, sign-in, saved connection, sync) shares its connection.
 class LocalDatabase {
 public:
     static constexpr int schemaVersion = 2;
@@ -44,30 +48,17 @@ public:
     LocalDatabase(const LocalDatabase&) = delete;
     LocalDatabase& operator=(const LocalDatabase&) = delete;
 
-    // The open database of a church key (any case). Every call with the same key gets the
-    // same instance; a key whose opening failed fails again with the same error.
-    static QCoro::Task<std::shared_ptr<LocalDatabase>> open(QString tenant);
-    // True when the key is open (or failed to open) in this process, or its file exists.
-    // Never creates anything; false for a key that is not a valid church key.
-    static QCoro::Task<bool> exists(QString tenant);
-    // Full path of a church's file; throws ApiException (400) for an invalid key.
-    static QString pathFor(const QString& tenant);
-    // The current user's application data directory.
-    static QString directory();
-
     // The church key in its stored form (lower case); throws ApiException (400) when it
     // holds anything a file name or a secure-store key should not.
     static QString normalizeTenant(const QString& tenant);
     static bool isValidTenant(const QString& tenant);
 
-    // Preset churches used by every later file creation; the build's values by default.
-    static const PresetChurches& presets();
-    static void setPresets(PresetChurches presets);
+    // Runs a job with the file's connection and resumes the caller with its result or its
+    // exception. A job holds no co_await, and a transaction begins and ends inside one job.
+    template <typename F>
+    QCoro::Task<std::invoke_result_t<F&, SQLite::Database&>> run(F job);
 
-    // Points every later path at `dir` (empty: the standard directory again) and forgets
-    // the open files, so each test starts with a clean process-wide table.
-    static void setDirectoryForTests(const QString& dir);
-
+    // The connection itself, for the code that does not run its SQL as jobs yet.
     SQLite::Database& db() { return m_db; }
     const QString& tenant() const { return m_tenant; }
     const QString& path() const { return m_path; }
@@ -89,11 +80,56 @@ public:
     QCoro::Task<void> setPassword(QString userName, QString password);
 
 private:
+    friend class LocalDatabaseRegistry;
     LocalDatabase(SQLite::Database db, QString tenant, QString path);
 
     SQLite::Database m_db;
     QString m_tenant;
     QString m_path;
+};
+
+template <typename F>
+QCoro::Task<std::invoke_result_t<F&, SQLite::Database&>> LocalDatabase::run(F job)
+{
+    if constexpr (std::is_void_v<std::invoke_result_t<F&, SQLite::Database&>>) {
+        job(m_db);
+        co_return;
+    } else {
+        co_return job(m_db);
+    }
+}
+
+// The church files of one process: where they live, the preset churches new files get,
+// and the table of open files. The composition root owns one; tests make their own.
+class LocalDatabaseRegistry {
+public:
+    explicit LocalDatabaseRegistry(QString directory = standardDirectory(),
+                                   PresetChurches presets = PresetChurches::fromBuild());
+    LocalDatabaseRegistry(const LocalDatabaseRegistry&) = delete;
+    LocalDatabaseRegistry& operator=(const LocalDatabaseRegistry&) = delete;
+
+    // The current user's application data directory.
+    static QString standardDirectory();
+
+    // The open database of a church key (any case). Every call with the same key gets the
+    // same instance; a key whose opening failed fails again with the same error.
+    QCoro::Task<std::shared_ptr<LocalDatabase>> open(QString tenant);
+    // True when the key is open (or failed to open) here, or its file exists. Never creates
+    // anything; false for a key that is not a valid church key.
+    QCoro::Task<bool> exists(QString tenant);
+    // Full path of a church's file; throws ApiException (400) for an invalid key.
+    QString pathFor(const QString& tenant) const;
+    const QString& directory() const { return m_directory; }
+    const PresetChurches& presets() const { return m_presets; }
+
+private:
+    struct OpenEntry {
+        std::shared_ptr<LocalDatabase> database;
+        std::exception_ptr error;
+    };
+    QString m_directory;
+    PresetChurches m_presets;
+    QHash<QString, OpenEntry> m_open;
 };
 
 // A database failure in the form every operation reports.

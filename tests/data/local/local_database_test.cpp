@@ -14,8 +14,8 @@ class LocalDatabaseTest : public LocalDbTest {};
 TEST_F(LocalDatabaseTest, KeysInAnyCaseShareOneInstance)
 {
     // Two openings started together share one, as do later ones in another case.
-    auto first = LocalDatabase::open(QStringLiteral("ABC"));
-    auto second = LocalDatabase::open(QStringLiteral("abc"));
+    auto first = registry().open(QStringLiteral("ABC"));
+    auto second = registry().open(QStringLiteral("abc"));
     auto a = runTask(std::move(first));
     auto b = runTask(std::move(second));
     EXPECT_EQ(a.get(), b.get());
@@ -23,7 +23,7 @@ TEST_F(LocalDatabaseTest, KeysInAnyCaseShareOneInstance)
     EXPECT_EQ(a->tenant(), QStringLiteral("abc"));
     EXPECT_EQ(a->path(), QDir(dir()).filePath(QStringLiteral("tavrilon_abc.db")));
     EXPECT_TRUE(QFile::exists(a->path()));
-    EXPECT_EQ(LocalDatabase::pathFor(QStringLiteral("ABC")), a->path());
+    EXPECT_EQ(pathFor(QStringLiteral("ABC")), a->path());
 
     EXPECT_NE(open(QStringLiteral("other")).get(), a.get());
 }
@@ -41,7 +41,7 @@ TEST_F(LocalDatabaseTest, KeysThatCouldEscapeTheFolderAreRefusedBeforeTouchingTh
             EXPECT_EQ(e.statusCode(), 400);
             EXPECT_FALSE(e.message().isEmpty());
         }
-        EXPECT_THROW(LocalDatabase::pathFor(key), ApiException);
+        EXPECT_THROW(pathFor(key), ApiException);
         EXPECT_FALSE(exists(key));
     }
     EXPECT_TRUE(QDir(dir()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
@@ -55,7 +55,7 @@ TEST_F(LocalDatabaseTest, KeysThatCouldEscapeTheFolderAreRefusedBeforeTouchingTh
 TEST_F(LocalDatabaseTest, ExistsCountsOpenedKeysAndFilesButCreatesNothing)
 {
     EXPECT_FALSE(exists(QStringLiteral("grace")));
-    EXPECT_FALSE(QFile::exists(LocalDatabase::pathFor(QStringLiteral("grace"))));
+    EXPECT_FALSE(QFile::exists(pathFor(QStringLiteral("grace"))));
 
     auto db = open(QStringLiteral("grace"));
     EXPECT_TRUE(exists(QStringLiteral("GRACE")));
@@ -63,7 +63,7 @@ TEST_F(LocalDatabaseTest, ExistsCountsOpenedKeysAndFilesButCreatesNothing)
     EXPECT_TRUE(exists(QStringLiteral("grace")));
 
     // A file from an earlier run counts although this process never opened it.
-    QFile stray(LocalDatabase::pathFor(QStringLiteral("hope")));
+    QFile stray(pathFor(QStringLiteral("hope")));
     ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
     stray.close();
     EXPECT_TRUE(exists(QStringLiteral("hope")));

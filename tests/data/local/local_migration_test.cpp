@@ -98,7 +98,7 @@ TEST_F(LocalMigrationTest, FailedUpgradeLeavesTheFileAtVersion1)
 
 TEST_F(LocalMigrationTest, FailedCreationLeavesNoHalfMadeFile)
 {
-    const QString path = LocalDatabase::pathFor(QStringLiteral("grace"));
+    const QString path = pathFor(QStringLiteral("grace"));
     {
         SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         db.exec("CREATE TABLE deletions (x INTEGER)");
@@ -119,7 +119,7 @@ TEST_F(LocalMigrationTest, FailedCreationLeavesNoHalfMadeFile)
 
 TEST_F(LocalMigrationTest, NewerFileIsRefusedUnchangedAndTheRefusalIsKept)
 {
-    const QString path = LocalDatabase::pathFor(QStringLiteral("grace"));
+    const QString path = pathFor(QStringLiteral("grace"));
     {
         SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         db.exec("CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT); PRAGMA user_version = 3");
@@ -147,7 +147,7 @@ TEST_F(LocalMigrationTest, NewerFileIsRefusedUnchangedAndTheRefusalIsKept)
 
 TEST_F(LocalMigrationTest, FileThatIsNoDatabaseFailsAsApiException)
 {
-    QFile file(LocalDatabase::pathFor(QStringLiteral("grace")));
+    QFile file(pathFor(QStringLiteral("grace")));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(4096, 'x'));
     file.close();

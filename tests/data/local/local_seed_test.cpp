@@ -106,7 +106,7 @@ TEST_F(LocalSeedTest, SampleRowsAreStoredExactly)
 
 TEST_F(LocalSeedTest, PresetChurchGetsOneAdministratorWithTheConfiguredPassword)
 {
-    LocalDatabase::setPresets(PresetChurches::fromText(QStringLiteral(" Grace , HOPE"), QStringLiteral("Opening Day 2026")));
+    setPresets(PresetChurches::fromText(QStringLiteral(" Grace , HOPE"), QStringLiteral("Opening Day 2026")));
     auto db = open(QStringLiteral("Hope"));
 
     SQLite::Statement q(db->db(), "SELECT user_name, display_name, password_salt, password_hash, is_admin, is_active FROM users");
@@ -128,7 +128,7 @@ TEST_F(LocalSeedTest, PresetChurchGetsOneAdministratorWithTheConfiguredPassword)
 
 TEST_F(LocalSeedTest, NoPresetAccountWithoutAPassword)
 {
-    LocalDatabase::setPresets(PresetChurches::fromText(QStringLiteral("grace"), QString()));
+    setPresets(PresetChurches::fromText(QStringLiteral("grace"), QString()));
     EXPECT_EQ(count(open(QStringLiteral("grace"))->db(), "SELECT COUNT(*) FROM users"), 0);
 }
 

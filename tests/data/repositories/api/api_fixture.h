@@ -1,6 +1,6 @@
 #pragma once
 // A server repository signed in to the test church server, which serves the sample church.
-#include "data/repositories/api_church_repository.h"
+#include "data/repositories/api/api_church_repository.h"
 
 #include "support/fixed_clock.h"
 #include "support/run_task.h"

@@ -1,8 +1,8 @@
 #pragma once
 #include "core/config/app_constants.h"
 #include "core/network/api_exception.h"
-#include "data/repositories/demo_church_data.h"
-#include "data/repositories/demo_church_repository.h"
+#include "data/repositories/demo/demo_church_data.h"
+#include "data/repositories/demo/demo_church_repository.h"
 #include "fixed_clock.h"
 #include "run_task.h"
 

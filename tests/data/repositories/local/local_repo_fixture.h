@@ -1,6 +1,6 @@
 #pragma once
 #include "data/local/local_db_fixture.h"
-#include "data/repositories/local_church_repository.h"
+#include "data/repositories/local/local_church_repository.h"
 #include "fixed_clock.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>

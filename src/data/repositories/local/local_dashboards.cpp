@@ -1,9 +1,9 @@
-#include "data/repositories/local_church_repository.h"
+#include "data/repositories/local/local_church_repository.h"
 
 #include "core/utils/fmt.h"
 #include "data/local/local_database.h"
-#include "data/repositories/local_row_cursor.h"
-#include "data/repositories/local_row_values.h"
+#include "data/local/local_row_cursor.h"
+#include "data/local/local_row_values.h"
 
 #include <QHash>
 #include <QLocale>

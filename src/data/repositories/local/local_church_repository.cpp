@@ -1,4 +1,4 @@
-#include "data/repositories/local_church_repository.h"
+#include "data/repositories/local/local_church_repository.h"
 
 #include "data/local/local_database.h"
 
@@ -10,20 +10,6 @@
 
 #include <algorithm>
 #include <stdexcept>
-
-const QList<SyncEntityTable> syncEntityTables = {
-    {QStringLiteral("members"), QStringLiteral("members")},
-    {QStringLiteral("campaigns"), QStringLiteral("campaigns")},
-    {QStringLiteral("groups"), QStringLiteral("groups")},
-    {QStringLiteral("groupMembers"), QStringLiteral("group_members")},
-    {QStringLiteral("pledges"), QStringLiteral("pledges")},
-    {QStringLiteral("contributions"), QStringLiteral("contributions")},
-    {QStringLiteral("services"), QStringLiteral("services")},
-    {QStringLiteral("followUps"), QStringLiteral("follow_ups")},
-    {QStringLiteral("documents"), QStringLiteral("documents")},
-    {QStringLiteral("sermons"), QStringLiteral("sermons")},
-};
-
 
 LocalChurchRepository::LocalChurchRepository(std::shared_ptr<LocalDatabase> database, QString userName, DocumentDownload downloadDocument,
                                              std::shared_ptr<Clock> clock)

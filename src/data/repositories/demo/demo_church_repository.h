@@ -3,7 +3,7 @@
 // changed only by the operations called on it. Nothing is saved and nothing reaches a server.
 #include "core/utils/clock.h"
 #include "data/repositories/church_repository.h"
-#include "data/repositories/demo_answer_delay.h"
+#include "data/repositories/demo/demo_answer_delay.h"
 
 #include <chrono>
 #include <memory>

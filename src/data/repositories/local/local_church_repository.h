@@ -6,6 +6,7 @@
 #include "core/network/api_exception.h"
 #include "core/utils/clock.h"
 #include "data/models/json.h"
+#include "data/local/sync_entity_tables.h"
 #include "data/repositories/church_repository.h"
 
 #include <QByteArray>
@@ -31,14 +32,6 @@ class Database;
 class Statement;
 class Transaction;
 }  // namespace SQLite
-
-// The synced tables under their entity keys, in the order the sync and the deletion
-// records use them.
-struct SyncEntityTable {
-    QString key;
-    QString table;
-};
-extern const QList<SyncEntityTable> syncEntityTables;
 
 namespace LocalStoreText {
 inline const QString notSaved = QStringLiteral("The church data on this phone could not be saved. Please try again.");

@@ -1,4 +1,4 @@
-#include "data/repositories/demo_answer_delay.h"
+#include "data/repositories/demo/demo_answer_delay.h"
 
 #include <QElapsedTimer>
 #include <QObject>

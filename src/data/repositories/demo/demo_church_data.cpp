@@ -1,4 +1,4 @@
-#include "data/repositories/demo_church_data.h"
+#include "data/repositories/demo/demo_church_data.h"
 
 #include "core/config/app_constants.h"
 #include "core/network/api_exception.h"

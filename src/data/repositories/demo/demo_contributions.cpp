@@ -1,6 +1,6 @@
 #include "core/network/api_exception.h"
-#include "data/repositories/demo_church_data.h"
-#include "data/repositories/demo_church_repository.h"
+#include "data/repositories/demo/demo_church_data.h"
+#include "data/repositories/demo/demo_church_repository.h"
 
 #include <algorithm>
 

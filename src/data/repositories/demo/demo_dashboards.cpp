@@ -1,6 +1,6 @@
 #include "core/utils/fmt.h"
-#include "data/repositories/demo_church_data.h"
-#include "data/repositories/demo_church_repository.h"
+#include "data/repositories/demo/demo_church_data.h"
+#include "data/repositories/demo/demo_church_repository.h"
 
 #include <QLocale>
 

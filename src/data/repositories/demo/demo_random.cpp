@@ -1,4 +1,4 @@
-#include "data/repositories/demo_random.h"
+#include "data/repositories/demo/demo_random.h"
 
 quint64 DemoRandom::next()
 {

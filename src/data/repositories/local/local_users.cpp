@@ -1,4 +1,4 @@
-#include "data/repositories/local_church_repository.h"
+#include "data/repositories/local/local_church_repository.h"
 
 #include "data/local/local_database.h"
 

@@ -1,7 +1,7 @@
 // Groups, their members and services over the server's REST API.
-#include "data/repositories/api_church_repository.h"
+#include "data/repositories/api/api_church_repository.h"
 
-#include "data/repositories/api_request_values.h"
+#include "data/repositories/api/api_request_values.h"
 
 using namespace api_values;
 

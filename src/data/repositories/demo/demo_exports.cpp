@@ -1,5 +1,5 @@
-#include "data/repositories/demo_church_data.h"
-#include "data/repositories/demo_church_repository.h"
+#include "data/repositories/demo/demo_church_data.h"
+#include "data/repositories/demo/demo_church_repository.h"
 
 #include <algorithm>
 

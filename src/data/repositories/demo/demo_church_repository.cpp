@@ -1,8 +1,8 @@
-#include "data/repositories/demo_church_repository.h"
+#include "data/repositories/demo/demo_church_repository.h"
 
 #include "core/config/app_constants.h"
 #include "core/network/api_exception.h"
-#include "data/repositories/demo_church_data.h"
+#include "data/repositories/demo/demo_church_data.h"
 
 DemoChurchRepository::DemoChurchRepository(std::shared_ptr<Clock> clock, std::chrono::milliseconds wait)
     : m_church(std::make_unique<DemoChurch>(std::move(clock))), m_delay(wait)

@@ -1,7 +1,7 @@
 #include "core/config/video_site.h"
 #include "core/network/api_exception.h"
-#include "data/repositories/demo_church_data.h"
-#include "data/repositories/demo_church_repository.h"
+#include "data/repositories/demo/demo_church_data.h"
+#include "data/repositories/demo/demo_church_repository.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
-#include "data/repositories/local_church_repository.h"
+#include "data/repositories/local/local_church_repository.h"
 
 #include "data/local/local_database.h"
-#include "data/repositories/local_row_values.h"
+#include "data/local/local_row_values.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 

@@ -1,6 +1,6 @@
-#include "data/repositories/api_church_repository.h"
+#include "data/repositories/api/api_church_repository.h"
 
-#include "data/repositories/api_request_values.h"
+#include "data/repositories/api/api_request_values.h"
 
 ApiChurchRepository::ApiChurchRepository(std::shared_ptr<HttpClient> client, std::shared_ptr<Clock> clock)
     : m_client(std::move(client)), m_clock(clock ? std::move(clock) : Clock::system())

@@ -5,7 +5,7 @@
 #include "core/utils/clock.h"
 #include "data/models/models.h"
 #include "data/repositories/church_repository.h"
-#include "data/repositories/demo_random.h"
+#include "data/repositories/demo/demo_random.h"
 
 #include <QByteArray>
 #include <QDateTime>
