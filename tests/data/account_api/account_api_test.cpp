@@ -169,6 +169,11 @@ TEST_F(AccountApiTest, AFailedCallIsNotRetried)
     EXPECT_EQ(refused.message(), ErrorText::serverProblem(503));
     EXPECT_EQ(refused.statusCode(), 503);
     EXPECT_EQ(calls().size(), 1);
+
+    // The answer lost on the way back: the server has sent the code, and no second is asked for.
+    server.fault("POST", QStringLiteral("/api/v1/auth/resend-code"), TestFault{.dropAnswer = true});
+    EXPECT_TRUE(failureOf(publicApi.resendCode(QStringLiteral("clerk@grace.test"))).offline());
+    EXPECT_EQ(server.received("POST", QStringLiteral("/api/v1/auth/resend-code")), 1);
 }
 
 TEST_F(AccountApiTest, ResultObjectsFromTheEnvelope)
