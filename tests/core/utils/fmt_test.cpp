@@ -24,14 +24,20 @@ void expectAll(const std::vector<Case>& cases, F format)
     }
 }
 
-// A machine set to German groups with "." and writes "Mrz": the texts must not change.
-class FmtTest : public ::testing::Test {
+// Runs with the machine's locale set to another one: the texts must not change.
+class MachineLocale : public ::testing::Test {
 protected:
-    void SetUp() override { QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany)); }
-    void TearDown() override { QLocale::setDefault(m_saved); }
+    explicit MachineLocale(const QLocale& locale) { QLocale::setDefault(locale); }
+    ~MachineLocale() override { QLocale::setDefault(m_saved); }
 
 private:
-    QLocale m_saved;
+    QLocale m_saved;  // the default before the test
+};
+
+// German groups with "." and writes "Mrz".
+class FmtTest : public MachineLocale {
+protected:
+    FmtTest() : MachineLocale(QLocale(QLocale::German, QLocale::Germany)) {}
 };
 }  // namespace
 
@@ -108,14 +114,10 @@ QDateTime local(int y, int m, int d, int hour = 10, int minute = 0)
     return QDateTime(QDate(y, m, d), QTime(hour, minute), Qt::LocalTime);
 }
 
-// A machine set to British English writes "Sept" and "Tues": the texts must not change.
-class FmtDatesTest : public ::testing::Test {
+// British English writes "Sept" and "Tues".
+class FmtDatesTest : public MachineLocale {
 protected:
-    void SetUp() override { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom)); }
-    void TearDown() override { QLocale::setDefault(m_saved); }
-
-private:
-    QLocale m_saved;
+    FmtDatesTest() : MachineLocale(QLocale(QLocale::English, QLocale::UnitedKingdom)) {}
 };
 
 }  // namespace
