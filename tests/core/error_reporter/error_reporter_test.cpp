@@ -173,11 +173,16 @@ TEST_F(ErrorReporterTest, AnUnreachableOrFailingServerIsSwallowed)
     server.clearFaults();
     server.fault("POST", QStringLiteral("/v1/logs"), TestFault{.drop = true});
     EXPECT_NO_THROW(send(QStringLiteral("Server: drops")));
+    // The log keeps a report whose answer was lost; it is not sent again.
+    server.clearFaults();
+    server.fault("POST", QStringLiteral("/v1/logs"), TestFault{.dropAnswer = true});
+    EXPECT_NO_THROW(send(QStringLiteral("Server: loses the answer")));
+    EXPECT_EQ(server.state<TestClientLogs>().reports.size(), 1);
 
     server.close();
     EXPECT_NO_THROW(send(QStringLiteral("Server: closed")));
     // Not retried, and remembered as sent.
-    EXPECT_EQ(reporter.sent().size(), 3);
+    EXPECT_EQ(reporter.sent().size(), 4);
     EXPECT_NO_THROW(send(QStringLiteral("Server: closed")));
 }
 
