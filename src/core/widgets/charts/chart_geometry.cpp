@@ -42,14 +42,15 @@ QRectF barRect(double x, double width, double value, double max, const QRectF& p
     return QRectF(x, top, width, plot.bottom() - top);
 }
 
-// The index of the hit rectangle whose centre is nearest in x to the point, or -1.
-template <typename Rects>
-int nearestHit(const Rects& rects, QPointF p, double slop)
+// The index of the bar (anything with a rect) whose centre is nearest in x to the point
+// among those within slop of it, or -1.
+template <typename Bars>
+int nearestHit(const Bars& bars, QPointF p, double slop)
 {
     int best = -1;
     double bestDistance = std::numeric_limits<double>::infinity();
-    for (int i = 0; i < rects.size(); ++i) {
-        const QRectF r = rects[i];
+    for (int i = 0; i < bars.size(); ++i) {
+        const QRectF& r = bars[i].rect;
         if (!r.adjusted(-slop, -slop, slop, slop).contains(p))
             continue;
         const double distance = std::abs(p.x() - r.center().x());
@@ -192,10 +193,7 @@ BarChart barChart(const QList<ChartPoint>& points, double max, QSizeF size, int 
 
 int barAt(const BarChart& chart, QPointF p)
 {
-    QList<QRectF> rects;
-    for (const Bar& bar : chart.bars)
-        rects.append(bar.rect);
-    return nearestHit(rects, p, kBarTouchSlop);
+    return nearestHit(chart.bars, p, kBarTouchSlop);
 }
 
 double comparisonMax(const QList<MonthComparisonPoint>& points)
@@ -233,10 +231,7 @@ ComparisonChart comparisonChart(const QList<MonthComparisonPoint>& points, doubl
 
 int pairBarAt(const ComparisonChart& chart, QPointF p)
 {
-    QList<QRectF> rects;
-    for (const PairBar& bar : chart.bars)
-        rects.append(bar.rect);
-    return nearestHit(rects, p, kBarTouchSlop);
+    return nearestHit(chart.bars, p, kBarTouchSlop);
 }
 
 QList<CubicSegment> monotoneCurve(const QList<QPointF>& points, double smoothness)

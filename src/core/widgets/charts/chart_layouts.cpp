@@ -10,33 +10,6 @@ using namespace ChartGeometry;
 
 namespace {
 
-QVariantList levelMaps(const Axis& axis)
-{
-    QVariantList list;
-    for (const AxisLabel& l : axis.labels)
-        list.append(QVariantMap{{QStringLiteral("y"), l.y}, {QStringLiteral("text"), l.text}});
-    return list;
-}
-
-QString gridPathOf(const Axis& axis, const QRectF& plot)
-{
-    QString path;
-    for (const double y : axis.gridYs) {
-        if (!path.isEmpty())
-            path += QLatin1Char(' ');
-        path += QStringLiteral("M %1,%3 L %2,%3").arg(plot.left()).arg(plot.right()).arg(y);
-    }
-    return path;
-}
-
-QVariantList bottomLabelMaps(const QList<BottomLabel>& labels)
-{
-    QVariantList list;
-    for (const BottomLabel& l : labels)
-        list.append(QVariantMap{{QStringLiteral("x"), l.x}, {QStringLiteral("text"), l.text}});
-    return list;
-}
-
 QVariantMap rectMap(const QRectF& r)
 {
     return {{QStringLiteral("x"), r.x()}, {QStringLiteral("y"), r.y()}, {QStringLiteral("width"), r.width()}, {QStringLiteral("height"), r.height()}};
@@ -132,20 +105,45 @@ void ChartLayout::refresh()
     Q_EMIT geometryChanged();
 }
 
-// --- BarSeriesLayout -----------------------------------------------------------------------
+// --- AxisChartLayout ------------------------------------------------------------------------
 
-BarSeriesLayout::BarSeriesLayout(QObject* parent) : ChartLayout(kDurationMs, QEasingCurve::OutCubic, parent) {}
-
-void BarSeriesLayout::setPoints(const QVariantList& points)
+void AxisChartLayout::setPoints(const QVariantList& points)
 {
     m_source = points;
+    readPoints(points);
+    Q_EMIT pointsChanged();
+}
+
+void AxisChartLayout::setAxisParts(const QRectF& plot, const Axis& axis, const QList<BottomLabel>& labels)
+{
+    m_plot = plot;
+    m_levels.clear();
+    for (const AxisLabel& l : axis.labels)
+        m_levels.append(QVariantMap{{QStringLiteral("y"), l.y}, {QStringLiteral("text"), l.text}});
+    m_gridPath.clear();
+    for (const double y : axis.gridYs) {
+        if (!m_gridPath.isEmpty())
+            m_gridPath += QLatin1Char(' ');
+        m_gridPath += QStringLiteral("M %1,%3 L %2,%3")
+                          .arg(QString::number(plot.left(), 'f', 3), QString::number(plot.right(), 'f', 3), QString::number(y, 'f', 3));
+    }
+    m_bottomLabels.clear();
+    for (const BottomLabel& l : labels)
+        m_bottomLabels.append(QVariantMap{{QStringLiteral("x"), l.x}, {QStringLiteral("text"), l.text}});
+}
+
+// --- BarSeriesLayout -----------------------------------------------------------------------
+
+BarSeriesLayout::BarSeriesLayout(QObject* parent) : AxisChartLayout(kDurationMs, QEasingCurve::OutCubic, parent) {}
+
+void BarSeriesLayout::readPoints(const QVariantList& points)
+{
     m_points = ChartData::chartPoints(points);
     QList<double> values;
     for (const ChartPoint& p : m_points)
         values.append(p.value);
     QList<double> target{niceMax(values)};
     target.append(values);
-    Q_EMIT pointsChanged();
     setTarget(target);
 }
 
@@ -180,23 +178,19 @@ void BarSeriesLayout::relayout()
         m.insert(QStringLiteral("value"), m_points[i].value);
         m_bars.append(m);
     }
-    m_levels = levelMaps(m_chart.axis);
-    m_gridPath = gridPathOf(m_chart.axis, m_chart.plot);
-    m_bottomLabels = bottomLabelMaps(m_chart.bottomLabels);
+    setAxisParts(m_chart.plot, m_chart.axis, m_chart.bottomLabels);
 }
 
 // --- ComparisonLayout ----------------------------------------------------------------------
 
-ComparisonLayout::ComparisonLayout(QObject* parent) : ChartLayout(kDurationMs, QEasingCurve::Linear, parent) {}
+ComparisonLayout::ComparisonLayout(QObject* parent) : AxisChartLayout(kDurationMs, QEasingCurve::Linear, parent) {}
 
-void ComparisonLayout::setPoints(const QVariantList& points)
+void ComparisonLayout::readPoints(const QVariantList& points)
 {
-    m_source = points;
     m_points = ChartData::comparisonPoints(points);
     QList<double> target{comparisonMax(m_points)};
     for (const MonthComparisonPoint& p : m_points)
         target << p.lastYear << p.thisYear;
-    Q_EMIT pointsChanged();
     setTarget(target);
 }
 
@@ -224,25 +218,21 @@ void ComparisonLayout::relayout()
         m.insert(QStringLiteral("value"), bar.thisYear ? p.thisYear : p.lastYear);
         m_bars.append(m);
     }
-    m_levels = levelMaps(m_chart.axis);
-    m_gridPath = gridPathOf(m_chart.axis, m_chart.plot);
-    m_bottomLabels = bottomLabelMaps(m_chart.bottomLabels);
+    setAxisParts(m_chart.plot, m_chart.axis, m_chart.bottomLabels);
 }
 
 // --- TrendLayout ---------------------------------------------------------------------------
 
-TrendLayout::TrendLayout(QObject* parent) : ChartLayout(kDurationMs, QEasingCurve::Linear, parent) {}
+TrendLayout::TrendLayout(QObject* parent) : AxisChartLayout(kDurationMs, QEasingCurve::Linear, parent) {}
 
-void TrendLayout::setPoints(const QVariantList& points)
+void TrendLayout::readPoints(const QVariantList& points)
 {
-    m_source = points;
     m_points = ChartData::chartPoints(points);
     QList<double> values;
     for (const ChartPoint& p : m_points)
         values.append(p.value);
     QList<double> target{trendMin(values), niceMax(values)};
     target.append(values);
-    Q_EMIT pointsChanged();
     setTarget(target);
 }
 
@@ -274,9 +264,7 @@ void TrendLayout::relayout()
                                   {QStringLiteral("value"), m_points[i].value},
                                   {QStringLiteral("last"), i == m_chart.points.size() - 1}});
     }
-    m_levels = levelMaps(m_chart.axis);
-    m_gridPath = gridPathOf(m_chart.axis, m_chart.plot);
-    m_bottomLabels = bottomLabelMaps(m_chart.bottomLabels);
+    setAxisParts(m_chart.plot, m_chart.axis, m_chart.bottomLabels);
 }
 
 // --- DonutLayout ---------------------------------------------------------------------------

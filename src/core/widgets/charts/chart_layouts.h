@@ -72,156 +72,143 @@ private:
     QList<double> m_shown;
 };
 
+// What the bar, pair and line charts share: their points, the plot, the value levels at
+// the left, the dashed grid between them and the labels under the plot.
+class AxisChartLayout : public ChartLayout {
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(QVariantList points READ points WRITE setPoints NOTIFY pointsChanged)
+    Q_PROPERTY(QRectF plot READ plot NOTIFY geometryChanged)
+    // Each {y, text}: the labelled levels; gridPath holds the dashed lines between the ends.
+    Q_PROPERTY(QVariantList levels READ levels NOTIFY geometryChanged)
+    Q_PROPERTY(QString gridPath READ gridPath NOTIFY geometryChanged)
+    // Each {x, text}, x the centre of what it labels.
+    Q_PROPERTY(QVariantList bottomLabels READ bottomLabels NOTIFY geometryChanged)
+
+public:
+    QVariantList points() const { return m_source; }
+    void setPoints(const QVariantList& points);
+    QRectF plot() const { return m_plot; }
+    QVariantList levels() const { return m_levels; }
+    QString gridPath() const { return m_gridPath; }
+    QVariantList bottomLabels() const { return m_bottomLabels; }
+
+Q_SIGNALS:
+    void pointsChanged();
+
+protected:
+    using ChartLayout::ChartLayout;
+    // Takes the records from the points and sets the target.
+    virtual void readPoints(const QVariantList& points) = 0;
+    void setAxisParts(const QRectF& plot, const ChartGeometry::Axis& axis, const QList<ChartGeometry::BottomLabel>& labels);
+
+private:
+    QVariantList m_source;
+    QRectF m_plot;
+    QVariantList m_levels;
+    QString m_gridPath;
+    QVariantList m_bottomLabels;
+};
+
 // BarSeriesChart: bars from 0, 600 ms easing out cubically.
-class BarSeriesLayout : public ChartLayout {
+class BarSeriesLayout : public AxisChartLayout {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QVariantList points READ points WRITE setPoints NOTIFY pointsChanged)
     Q_PROPERTY(int labelEvery READ labelEvery WRITE setLabelEvery NOTIFY labelEveryChanged)
     Q_PROPERTY(int count READ count NOTIFY pointsChanged)
-    Q_PROPERTY(QRectF plot READ plot NOTIFY geometryChanged)
     Q_PROPERTY(double barWidth READ barWidth NOTIFY geometryChanged)
     // Each {x, y, width, height, path, backPath, label, value}; value is the point's own.
     Q_PROPERTY(QVariantList bars READ bars NOTIFY geometryChanged)
-    // Each {y, text}; gridPath holds the dashed lines between the ends.
-    Q_PROPERTY(QVariantList levels READ levels NOTIFY geometryChanged)
-    Q_PROPERTY(QString gridPath READ gridPath NOTIFY geometryChanged)
-    // Each {x, text}, x the centre under the bar.
-    Q_PROPERTY(QVariantList bottomLabels READ bottomLabels NOTIFY geometryChanged)
 
 public:
     static constexpr int kDurationMs = 600;
     explicit BarSeriesLayout(QObject* parent = nullptr);
 
-    QVariantList points() const { return m_source; }
-    void setPoints(const QVariantList& points);
     int labelEvery() const { return m_labelEvery; }
     void setLabelEvery(int every);
     int count() const { return static_cast<int>(m_points.size()); }
-    QRectF plot() const { return m_chart.plot; }
     double barWidth() const { return m_chart.barWidth; }
     QVariantList bars() const { return m_bars; }
-    QVariantList levels() const { return m_levels; }
-    QString gridPath() const { return m_gridPath; }
-    QVariantList bottomLabels() const { return m_bottomLabels; }
     const ChartGeometry::BarChart& chart() const { return m_chart; }
 
     Q_INVOKABLE int barAt(double x, double y) const;
 
 Q_SIGNALS:
-    void pointsChanged();
     void labelEveryChanged();
 
 protected:
+    void readPoints(const QVariantList& points) override;
     void relayout() override;
 
 private:
-    QVariantList m_source;
     QList<ChartPoint> m_points;
     int m_labelEvery = 1;
     ChartGeometry::BarChart m_chart;
     QVariantList m_bars;
-    QVariantList m_levels;
-    QString m_gridPath;
-    QVariantList m_bottomLabels;
 };
 
 // ComparisonBarChart: last year's and this year's bar per month, 600 ms linear.
-class ComparisonLayout : public ChartLayout {
+class ComparisonLayout : public AxisChartLayout {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QVariantList points READ points WRITE setPoints NOTIFY pointsChanged)
+    // The number of bars: two per month.
     Q_PROPERTY(int count READ count NOTIFY pointsChanged)
-    Q_PROPERTY(QRectF plot READ plot NOTIFY geometryChanged)
     // Two per month, last year's first: each {x, y, width, height, path, thisYear, month, value}.
     Q_PROPERTY(QVariantList bars READ bars NOTIFY geometryChanged)
-    Q_PROPERTY(QVariantList levels READ levels NOTIFY geometryChanged)
-    Q_PROPERTY(QString gridPath READ gridPath NOTIFY geometryChanged)
-    Q_PROPERTY(QVariantList bottomLabels READ bottomLabels NOTIFY geometryChanged)
 
 public:
     static constexpr int kDurationMs = 600;
     explicit ComparisonLayout(QObject* parent = nullptr);
 
-    QVariantList points() const { return m_source; }
-    void setPoints(const QVariantList& points);
-    // The number of bars: two per month.
     int count() const { return static_cast<int>(m_points.size()) * 2; }
-    QRectF plot() const { return m_chart.plot; }
     QVariantList bars() const { return m_bars; }
-    QVariantList levels() const { return m_levels; }
-    QString gridPath() const { return m_gridPath; }
-    QVariantList bottomLabels() const { return m_bottomLabels; }
     const ChartGeometry::ComparisonChart& chart() const { return m_chart; }
 
     Q_INVOKABLE int barAt(double x, double y) const;
 
-Q_SIGNALS:
-    void pointsChanged();
-
 protected:
+    void readPoints(const QVariantList& points) override;
     void relayout() override;
 
 private:
-    QVariantList m_source;
     QList<MonthComparisonPoint> m_points;
     ChartGeometry::ComparisonChart m_chart;
     QVariantList m_bars;
-    QVariantList m_levels;
-    QString m_gridPath;
-    QVariantList m_bottomLabels;
 };
 
 // TrendLineChart: the curve, its area and dots, 600 ms linear.
-class TrendLayout : public ChartLayout {
+class TrendLayout : public AxisChartLayout {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QVariantList points READ points WRITE setPoints NOTIFY pointsChanged)
     Q_PROPERTY(int count READ count NOTIFY pointsChanged)
-    Q_PROPERTY(QRectF plot READ plot NOTIFY geometryChanged)
     Q_PROPERTY(QString linePath READ linePath NOTIFY geometryChanged)
     Q_PROPERTY(QString areaPath READ areaPath NOTIFY geometryChanged)
     Q_PROPERTY(double areaTop READ areaTop NOTIFY geometryChanged)
     // Each {x, y, label, value, last}.
     Q_PROPERTY(QVariantList dots READ dots NOTIFY geometryChanged)
-    Q_PROPERTY(QVariantList levels READ levels NOTIFY geometryChanged)
-    Q_PROPERTY(QString gridPath READ gridPath NOTIFY geometryChanged)
-    Q_PROPERTY(QVariantList bottomLabels READ bottomLabels NOTIFY geometryChanged)
 
 public:
     static constexpr int kDurationMs = 600;
     explicit TrendLayout(QObject* parent = nullptr);
 
-    QVariantList points() const { return m_source; }
-    void setPoints(const QVariantList& points);
     int count() const { return static_cast<int>(m_points.size()); }
-    QRectF plot() const { return m_chart.plot; }
     QString linePath() const { return m_chart.linePath; }
     QString areaPath() const { return m_chart.areaPath; }
     double areaTop() const { return m_chart.areaTop; }
     QVariantList dots() const { return m_dots; }
-    QVariantList levels() const { return m_levels; }
-    QString gridPath() const { return m_gridPath; }
-    QVariantList bottomLabels() const { return m_bottomLabels; }
     const ChartGeometry::TrendChart& chart() const { return m_chart; }
 
     Q_INVOKABLE int pointAt(double x, double y) const;
 
-Q_SIGNALS:
-    void pointsChanged();
-
 protected:
+    void readPoints(const QVariantList& points) override;
     double enterValue(int slot, const QList<double>& target) const override;
     void relayout() override;
 
 private:
-    QVariantList m_source;
     QList<ChartPoint> m_points;
     ChartGeometry::TrendChart m_chart;
     QVariantList m_dots;
-    QVariantList m_levels;
-    QString m_gridPath;
-    QVariantList m_bottomLabels;
 };
 
 // DonutChart: the sections, the touched one, the centre and the legend, 400 ms linear.
