@@ -318,7 +318,10 @@ const TestSyncRecord* duplicateOf(const TestSyncChurch& church, const QString& k
     const QString payment = kind == QLatin1String("contributions") ? paymentKey(f) : QString();
     if (key.is_null() && payment.isEmpty())
         return nullptr;
-    for (const TestSyncRecord& r : church.records.value(kind)) {
+    const auto list = church.records.constFind(kind);
+    if (list == church.records.cend())
+        return nullptr;
+    for (const TestSyncRecord& r : *list) {
         const Json theirs = naturalKey(kind, r.fields);
         if (!key.is_null() && !theirs.is_null() && folded(kind, s(key)) == folded(kind, s(theirs)))
             return &r;

@@ -405,6 +405,13 @@ void TestChurchServer::dispatch(QTcpSocket* socket, TestRequest request)
     for (auto& [key, f] : m_faults) {
         if ((key.first == "*" || key.first == request.method) && f.times != 0
             && segmentsMatch(key.second.split(QLatin1Char('/')), rawSegments, nullptr)) {
+            if (!f.bodyKey.isEmpty()) {
+                const Json body = request.json();
+                if (!body.is_object() || !body.contains(f.bodyKey.toStdString()))
+                    continue;
+            }
+            if (f.nth > 0 && ++f.seen != f.nth)
+                continue;
             if (f.times > 0)
                 --f.times;
             applied = f;
@@ -417,7 +424,7 @@ void TestChurchServer::dispatch(QTcpSocket* socket, TestRequest request)
     if (applied && applied->status) {
         response = TestResponse{.status = *applied->status, .body = applied->body.value_or(QByteArray()), .contentType = applied->contentType};
     } else if (applied && applied->drop) {
-        // answered below by closing the connection
+        // answered below by closing the connection, unhandled
     } else if (found) {
         try {
             response = found->handler(request);
@@ -432,7 +439,10 @@ void TestChurchServer::dispatch(QTcpSocket* socket, TestRequest request)
         response = TestResponse::error(404, QStringLiteral("No route for %1 %2").arg(QString::fromLatin1(request.method), request.path));
     }
 
-    const bool drop = applied && applied->drop && !applied->status;
+    const bool drop = applied && (applied->drop || applied->dropAnswer) && !applied->status;
+    // The request was handled; its answer never leaves (the connection stays open until closed).
+    if (applied && applied->withholdAnswer && !applied->status)
+        return;
     const auto delay = applied ? applied->delay : std::chrono::milliseconds(0);
     QPointer<QTcpSocket> target(socket);
     auto answer = [this, target, response, drop] {
