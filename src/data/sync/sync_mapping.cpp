@@ -322,14 +322,6 @@ QVariant columnValue(const Json& v)
 
 QVariant idOrNull(const std::optional<qint64>& id) { return id ? QVariant::fromValue(*id) : QVariant(); }
 
-// The value of a key of a server record: exact first, then without regard to case.
-Json valueOf(const Json& record, const char* key)
-{
-    if (!record.is_object())
-        return nullptr;
-    const Json* v = JsonRead(record).value(key);
-    return v != nullptr ? *v : Json(nullptr);
-}
 
 }  // namespace
 

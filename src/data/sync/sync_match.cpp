@@ -9,13 +9,7 @@
 
 namespace {
 
-Json valueOf(const Json& object, const char* key)
-{
-    if (!object.is_object())
-        return nullptr;
-    const Json* v = JsonRead(object).value(key);
-    return v != nullptr ? *v : Json(nullptr);
-}
+Json valueOf(const Json& object, const char* key) { return SyncService::valueOf(object, key); }
 
 // A key part as text; none when it is absent (null or missing).
 std::optional<QString> part(const Json& record, const char* key)

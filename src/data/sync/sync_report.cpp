@@ -17,13 +17,7 @@ namespace {
 const QString kDot = QStringLiteral(" \u00B7 ");
 const QString kDash = QStringLiteral(" \u2014 ");
 
-Json valueOf(const Json& object, const char* key)
-{
-    if (!object.is_object())
-        return nullptr;
-    const Json* v = JsonRead(object).value(key);
-    return v != nullptr ? *v : Json(nullptr);
-}
+Json valueOf(const Json& object, const char* key) { return SyncService::valueOf(object, key); }
 
 // A part of a description; empty for an absent value, which the caller drops.
 QString partText(const Json& v)

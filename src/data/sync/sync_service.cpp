@@ -11,7 +11,6 @@ namespace {
 
 const QString kSyncRoot = QStringLiteral("/api/v1/sync/");
 
-// The value of a key of a server object: exact first, then without regard to case.
 const Json* field(const Json& object, const char* key)
 {
     if (!object.is_object())
@@ -19,11 +18,7 @@ const Json* field(const Json& object, const char* key)
     return JsonRead(object).value(key);
 }
 
-Json valueOf(const Json& object, const char* key)
-{
-    const Json* v = field(object, key);
-    return v != nullptr ? *v : Json(nullptr);
-}
+Json valueOf(const Json& object, const char* key) { return SyncService::valueOf(object, key); }
 
 std::optional<QString> trimmedText(const Json& value)
 {
@@ -202,6 +197,12 @@ QCoro::Task<Json> SyncService::post(QString path, Json body)
 }
 
 std::optional<QString> SyncService::s(const Json& value) { return trimmedText(value); }
+
+Json SyncService::valueOf(const Json& object, const char* key)
+{
+    const Json* v = field(object, key);
+    return v != nullptr ? *v : Json(nullptr);
+}
 
 Json SyncService::data(const Json& body) { return unwrapDataObject(body); }
 

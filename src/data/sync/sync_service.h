@@ -171,8 +171,10 @@ private:
 
     // ---- records both ways (sync_mapping.cpp) ----
 
-    // Every row of the kind as a local record: syncId, the fields, then the tracking keys
-    // updatedAt, changed, _synced and _serverUpdatedAt.
+    // Every row of the kind as a local record, in row order: syncId, the fields, then the
+    // tracking keys updatedAt (the change time written again as a time stamp, or null),
+    // changed, _synced and _serverUpdatedAt (the stored text when it reads as a time, so
+    // its digits past the milliseconds are kept, else null).
     QCoro::Task<QList<Json>> records(QString kind);
     // The same inside a job: one kind, or all ten in entity order from one read of the file.
     static QList<Json> readRecords(SQLite::Database& db, const SyncLookups& lookups, const QString& kind);
@@ -227,6 +229,9 @@ private:
     static std::optional<QString> difference(const QString& kind, const Json& local, const Json& entry);
 
 public:
+    // The value under a key of a record, entry or answer: the exact key first, then one that
+    // differs only in letter case; null when absent or when the value is no object.
+    static Json valueOf(const Json& object, const char* key);
     // Time texts compared to the microsecond: the instant of an ISO-8601 text (as
     // parseTimestamp reads it, plus any digits past the milliseconds), or none.
     static std::optional<qint64> instantMicros(const Json& value);
