@@ -45,6 +45,8 @@ struct TestRequest {
     TestHeaders headers;     // in the order sent, names as sent
     QByteArray body;
     QHash<QString, QString> params;  // the route's placeholders, decoded
+    QString route;           // the pattern of the route that took it; empty when none matched
+    int connection = 0;      // the connection it came on, numbered from 1 in the order accepted
 
     bool hasHeader(const QByteArray& name) const;       // name compared without regard to case
     QByteArray header(const QByteArray& name) const;    // empty when absent
@@ -125,6 +127,9 @@ public:
     QString baseUrl() const;  // "http://127.0.0.1:<port>"
     // Stops listening and drops open connections: the port is then closed.
     void close();
+    // Off (the default): every answer says "Connection: close" and closes the connection. On:
+    // answers keep the connection open for the client's next request.
+    void setKeepAlive(bool on) { m_keepAlive = on; }
 
     // Adds a route; a pattern is an absolute path whose segments may be placeholders such
     // as "{id}" (one segment each). Method "*" matches any method. A later route with the
@@ -135,6 +140,9 @@ public:
 
     const QList<TestRequest>& requests() const { return m_requests; }
     QList<TestRequest> requestsTo(const QByteArray& method, const QString& path) const;
+    // How many requests of that method ("*" for any) the route with that pattern has received
+    // since the last clearRequests, whatever a fault then did with them.
+    int received(const QByteArray& method, const QString& pattern) const;
     void clearRequests() { m_requests.clear(); }
 
     TestChurch& church() { return m_church; }
@@ -165,14 +173,18 @@ private:
 
     void onNewConnection();
     void onReadyRead(QTcpSocket* socket);
+    void takeRoute(TestRequest& request, const QList<QByteArray>& rawSegments) const;
     void dispatch(QTcpSocket* socket, TestRequest request);
     void writeResponse(QTcpSocket* socket, const TestResponse& response);
+    void nextRequest(QTcpSocket* socket);
 
     QTcpServer* m_server = nullptr;
     QList<Route> m_routes;
     QList<std::pair<std::pair<QByteArray, QString>, TestFault>> m_faults;
     QList<TestRequest> m_requests;
     QHash<QTcpSocket*, std::shared_ptr<Connection>> m_connections;
+    int m_connectionCount = 0;
+    bool m_keepAlive = false;
     TestChurch m_church;
     std::map<std::type_index, std::shared_ptr<void>> m_states;
     QByteArray m_secret;
