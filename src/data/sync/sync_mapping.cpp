@@ -45,7 +45,7 @@ struct Field {
     Json fallback = nullptr;
 };
 
-struct KindSpec {
+struct KindFields {
     QString key;
     QString table;
     QList<Field> fields;
@@ -66,9 +66,9 @@ std::string selectOf(const QString& table, const QList<Field>& fields)
     return sql + ", created_at, updated_at, synced_at, server_updated_at FROM " + table.toStdString();
 }
 
-KindSpec spec(const char* key, const char* table, QList<Field> fields, const char* refusal = "", const char* select = nullptr)
+KindFields kindOf(const char* key, const char* table, QList<Field> fields, const char* refusal = "", const char* select = nullptr)
 {
-    KindSpec s{QString::fromLatin1(key), QString::fromLatin1(table), std::move(fields), QString::fromLatin1(refusal), {}};
+    KindFields s{QString::fromLatin1(key), QString::fromLatin1(table), std::move(fields), QString::fromLatin1(refusal), {}};
     s.select = select != nullptr ? std::string(select) : selectOf(s.table, s.fields);
     return s;
 }
@@ -86,10 +86,10 @@ Field syncId(const char* key, const char* column, const char* table, In in = In:
 }
 Field label(const char* key, const char* column, const char* table) { return Field{key, column, Out::LabelOf, In::Skip, table}; }
 
-const QList<KindSpec>& specs()
+const QList<KindFields>& allKinds()
 {
-    static const QList<KindSpec> all = {
-        spec("members", "members",
+    static const QList<KindFields> all = {
+        kindOf("members", "members",
              {asIs("memberNumber", "member_number"), asIs("firstName", "first_name", ""), asIs("middleName", "middle_name"),
               asIs("lastName", "last_name", ""), code("gender", "gender_id", "gender"), date("dateOfBirth", "date_of_birth"),
               code("maritalStatus", "marital_status_id", "marital_status"), code("memberStatus", "member_status_id", "member_status"),
@@ -98,50 +98,50 @@ const QList<KindSpec>& specs()
               asIs("idNumber", "id_number"), asIs("address", "address"), asIs("residence", "residence"),
               asIs("occupation", "occupation"), date("joinDate", "join_date"), flag("isBaptized", "is_baptized", In::TrueFlag),
               date("baptismDate", "baptism_date")}),
-        spec("campaigns", "campaigns",
+        kindOf("campaigns", "campaigns",
              {asIs("name", "name", ""), asIs("description", "description"), code("fund", "fund_id", "fund"), asIs("goal", "goal", 0),
               date("startDate", "start_date"), date("endDate", "end_date"), flag("isActive", "is_active", In::FalseFlag)}),
-        spec("groups", "groups",
+        kindOf("groups", "groups",
              {asIs("code", "code"), asIs("name", "name", ""), code("type", "type_id", "group_type"), asIs("description", "description"),
               code("campus", "campus_id", "campus"), syncId("leaderSyncId", "leader_id", "members"),
               label("leaderNumber", "leader_id", "members"), asIs("meetingDay", "meeting_day"), asIs("meetingTime", "meeting_time"),
               asIs("meetingLocation", "meeting_location"), flag("isActive", "is_active", In::FalseFlag)}),
-        spec("groupMembers", "group_members",
+        kindOf("groupMembers", "group_members",
              {syncId("groupSyncId", "group_id", "groups", In::SyncIdRequired), label("groupCode", "group_id", "groups"),
               syncId("memberSyncId", "member_id", "members", In::SyncIdRequired), label("memberNumber", "member_id", "members"),
               code("role", "role_id", "group_role"), date("joinedOn", "joined_on"), date("leftOn", "left_on")},
              "its group or member is not on this phone"),
-        spec("pledges", "pledges",
+        kindOf("pledges", "pledges",
              {asIs("number", "number"), syncId("campaignSyncId", "campaign_id", "campaigns", In::SyncIdRequired),
               label("campaign", "campaign_id", "campaigns"), syncId("memberSyncId", "member_id", "members", In::SyncIdRequired),
               label("memberNumber", "member_id", "members"), asIs("amount", "amount", 0), date("pledgeDate", "pledge_date"),
               code("frequency", "frequency_id", "frequency"), date("startDate", "start_date"), date("endDate", "end_date"),
               code("status", "status_id", "pledge_status"), asIs("notes", "notes")},
              "its campaign or member is not on this phone"),
-        spec("contributions", "contributions",
+        kindOf("contributions", "contributions",
              {asIs("number", "number"), Field{"date", "date", Out::Date, In::DateOrToday},
               syncId("memberSyncId", "member_id", "members"), label("memberNumber", "member_id", "members"),
               asIs("contributorName", "contributor_name"), asIs("contributorPhone", "contributor_phone"),
               flag("isAnonymous", "is_anonymous", In::TrueFlag), code("paymentMethod", "payment_method_id", "payment_method"),
               code("currency", "currency_id", "currency"), asIs("exchangeRate", "exchange_rate", 1), asIs("reference", "reference"),
               asIs("status", "status", "draft"), asIs("total", "total", 0)}),
-        spec("services", "services",
+        kindOf("services", "services",
              {Field{"date", "date", Out::Date, In::DateOrToday}, code("serviceType", "service_type_id", "service_type"),
               code("campus", "campus_id", "campus"), asIs("theme", "theme"), asIs("preacher", "preacher"), asIs("men", "men", 0),
               asIs("women", "women", 0), asIs("youth", "youth", 0), asIs("children", "children", 0), asIs("visitors", "visitors", 0),
               asIs("newConverts", "new_converts", 0)}),
-        spec("followUps", "follow_ups",
+        kindOf("followUps", "follow_ups",
              {syncId("memberSyncId", "member_id", "members", In::SyncIdRequired), label("memberNumber", "member_id", "members"),
               code("type", "type_id", "follow_up_type"), asIs("status", "status", "open"), date("dueDate", "due_date"),
               asIs("assignedTo", "assigned_to"), asIs("outcome", "outcome"), date("completedOn", "completed_on")},
              "its member is not on this phone"),
-        spec("documents", "documents",
+        kindOf("documents", "documents",
              {asIs("title", "title", ""), code("category", "category_id", "document_category"),
               syncId("memberSyncId", "member_id", "members", In::MemberIfGiven), label("memberNumber", "member_id", "members"),
               date("documentDate", "document_date"), asIs("referenceNumber", "reference_number"), asIs("description", "description"),
               asIs("fileName", "file_name"), asIs("contentType", "content_type"), asIs("size", "size", 0)},
              "its member is not on this phone"),
-        spec("sermons", "sermons",
+        kindOf("sermons", "sermons",
              {asIs("title", "title", ""), code("type", "type_id", "sermon_type"), code("topic", "topic_id", "sermon_topic"),
               asIs("speaker", "speaker"), date("date", "date"), asIs("scripture", "scripture"), asIs("series", "series"),
               asIs("summary", "summary"), asIs("notes", "notes"), asIs("youTubeUrl", "youtube_url"),
@@ -153,9 +153,9 @@ const QList<KindSpec>& specs()
     return all;
 }
 
-const KindSpec& specOf(const QString& kind)
+const KindFields& fieldsOf(const QString& kind)
 {
-    for (const KindSpec& s : specs()) {
+    for (const KindFields& s : allKinds()) {
         if (s.key == kind)
             return s;
     }
@@ -260,19 +260,19 @@ QHash<qint64, Json> linesByContribution(SQLite::Database& db, const SyncLookups&
     return out;
 }
 
-QList<Json> recordsOf(SQLite::Database& db, const SyncLookups& lookups, const KindSpec& spec, RefRows& refs)
+QList<Json> recordsOf(SQLite::Database& db, const SyncLookups& lookups, const KindFields& kind, RefRows& refs)
 {
-    const bool contributions = spec.key == QLatin1String("contributions");
+    const bool contributions = kind.key == QLatin1String("contributions");
     QHash<qint64, Json> lines;
     if (contributions)
         lines = linesByContribution(db, lookups, refs);
 
     QList<Json> out;
-    SQLite::Statement q(db, spec.select);
+    SQLite::Statement q(db, kind.select);
     while (q.executeStep()) {
         Json record = Json::object();
         record["syncId"] = columnJson(q.getColumn("sync_id"));
-        for (const Field& f : spec.fields) {
+        for (const Field& f : kind.fields) {
             const Json stored = columnJson(q.getColumn(f.column));
             switch (f.out) {
             case Out::AsIs: record[f.key] = stored; break;
@@ -337,21 +337,21 @@ std::optional<QString> SyncService::day(const Json& value) { return dayOf(value)
 QList<Json> SyncService::readRecords(SQLite::Database& db, const SyncLookups& lookups, const QString& kind)
 {
     RefRows refs;
-    return recordsOf(db, lookups, specOf(kind), refs);
+    return recordsOf(db, lookups, fieldsOf(kind), refs);
 }
 
 QHash<QString, QList<Json>> SyncService::readAllRecords(SQLite::Database& db, const SyncLookups& lookups)
 {
     RefRows refs;
     QHash<QString, QList<Json>> out;
-    for (const KindSpec& s : specs())
+    for (const KindFields& s : allKinds())
         out.insert(s.key, recordsOf(db, lookups, s, refs));
     return out;
 }
 
 QCoro::Task<QList<Json>> SyncService::records(QString kind)
 {
-    specOf(kind);
+    fieldsOf(kind);
     const std::shared_ptr<const SyncLookups> cache = co_await lookups();
     // A named job: GCC 12 may destroy a temporary inside a co_await expression twice.
     auto job = [cache, kind](SQLite::Database& db) { return readRecords(db, *cache, kind); };
@@ -431,9 +431,9 @@ std::optional<QByteArray> SyncService::decode(const Json& value)
 SyncValues SyncService::valuesOf(SQLite::Database& db, const SyncLookups& lookups, const QString& kind, const Json& record,
                                  const QString& today)
 {
-    const KindSpec& spec = specOf(kind);
+    const KindFields& kindFields = fieldsOf(kind);
     SyncValues out;
-    for (const Field& f : spec.fields) {
+    for (const Field& f : kindFields.fields) {
         if (f.in == In::Skip)
             continue;
         const Json v = valueOf(record, f.key);
@@ -453,7 +453,7 @@ SyncValues SyncService::valuesOf(SQLite::Database& db, const SyncLookups& lookup
         case In::SyncIdRequired: {
             const auto id = localId(db, QString::fromLatin1(f.ref), v);
             if (!id)
-                throw ApiException(spec.refusal, 400);
+                throw ApiException(kindFields.refusal, 400);
             value = QVariant::fromValue(*id);
             break;
         }
@@ -488,7 +488,7 @@ SyncValues SyncService::valuesOf(SQLite::Database& db, const SyncLookups& lookup
 
 QCoro::Task<SyncValues> SyncService::values(QString kind, Json record)
 {
-    specOf(kind);
+    fieldsOf(kind);
     const std::shared_ptr<const SyncLookups> cache = co_await lookups();
     const QString today = dateOnly(m_clock->today());
     auto job = [cache, kind, record, today](SQLite::Database& db) { return valuesOf(db, *cache, kind, record, today); };
