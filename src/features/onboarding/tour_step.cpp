@@ -1,0 +1,46 @@
+#include "features/onboarding/tour_step.h"
+
+#include <algorithm>
+
+std::optional<QRectF> TourStep::rect(const std::optional<QRectF>& target) const
+{
+    if (!target || target->width() <= 0 || target->height() <= 0 || count < 1)
+        return std::nullopt;
+    if (target->height() > target->width())
+        return std::nullopt;
+    const qreal slice = target->width() / count;
+    const QRectF cut(target->x() + index * slice, target->y(), slice, target->height());
+    return cut.adjusted(4, 4, -4, -4);
+}
+
+TourStep TourStep::fromVariant(const QVariant& value)
+{
+    const QVariantMap map = value.toMap();
+    TourStep step;
+    step.title = map.value(QStringLiteral("title")).toString();
+    step.body = map.value(QStringLiteral("body")).toString();
+    step.icon = map.value(QStringLiteral("icon")).toString();
+    step.index = map.value(QStringLiteral("index")).toInt();
+    step.count = map.value(QStringLiteral("count"), 1).toInt();
+    return step;
+}
+
+namespace TourLayout {
+
+bool cardBelow(const std::optional<QRectF>& hole, qreal windowHeight)
+{
+    return !hole || hole->center().y() < 0.55 * windowHeight;
+}
+
+QRectF cardRect(const std::optional<QRectF>& hole, const QSizeF& window, qreal cardHeight)
+{
+    const qreal room = std::max<qreal>(0, window.width() - 2 * sideInset);
+    const qreal width = std::min(maxCardWidth, room);
+    const qreal x = sideInset + (room - width) / 2;
+    qreal y = 0.3 * window.height();
+    if (hole)
+        y = cardBelow(hole, window.height()) ? hole->bottom() + holeGap : hole->top() - holeGap - cardHeight;
+    return QRectF(x, y, width, cardHeight);
+}
+
+}  // namespace TourLayout
