@@ -59,6 +59,12 @@ void TavrilonAppState::setThemeMode(ThemeMode mode)
     Q_EMIT themeModeChanged();
 }
 
+void TavrilonAppState::signInDemo()
+{
+    if (m_deps.signInDemo)
+        m_deps.signInDemo();
+}
+
 void TavrilonAppState::maybeRun()
 {
     if (m_deps.maybeRun)

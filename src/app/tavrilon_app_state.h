@@ -30,6 +30,8 @@ public:
         std::function<QString()> serverUrl;
         std::function<void(const QString&)> setReporterServerUrl;
         std::function<void(const std::optional<QString>&)> setReporterToken;
+        // The demo sign-in of the sign-in page, started without waiting.
+        std::function<void()> signInDemo;
         std::chrono::milliseconds interval = std::chrono::seconds(900);
         Qt::ApplicationState applicationState = Qt::ApplicationInactive;  // when set up
         bool hasConnection = false;                                       // when set up
@@ -51,6 +53,9 @@ public:
     void connectionChanged(bool hasConnection);
     void applicationStateChanged(Qt::ApplicationState state);
     void setThemeMode(ThemeMode mode);
+
+    // "Explore the demo church" on the sign-in page.
+    Q_INVOKABLE void signInDemo();
 
 Q_SIGNALS:
     void themeModeChanged();

@@ -106,6 +106,19 @@ QVariantList Router::entries() const
     return out;
 }
 
+QVariantMap Router::branchRoute(int branch) const
+{
+    const QList<BranchDef>& branches = RouteTable::branches();
+    if (branch < 0 || branch >= branches.size())
+        return {};
+    return {{"kind", QStringLiteral("branch")},
+            {"screen", branches[branch].screen},
+            {"path", branches[branch].path},
+            {"location", branches[branch].path},
+            {"page", pageKindName(PageKind::none)},
+            {"arguments", QVariantMap()}};
+}
+
 void Router::setAuth(const RouteAuth& auth)
 {
     m_auth = auth;

@@ -59,6 +59,9 @@ public:
     // "page", "notFound"), "page" (the transition), and by kind "screen", "location",
     // "path", "arguments", "component", "properties".
     Q_INVOKABLE QVariantList entries() const;
+    // The first screen of a branch as its page sees it: "kind" "branch", "screen", "path",
+    // "location", "page" "none", "arguments" (none).
+    Q_INVOKABLE QVariantMap branchRoute(int branch) const;
 
     // Each call is a sign-in change: the redirect runs again on the current location and a
     // new target replaces the whole stack.

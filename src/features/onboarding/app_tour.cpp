@@ -152,3 +152,8 @@ QRectF AppTour::cardRect(const QVariant& hole, qreal windowWidth, qreal windowHe
 {
     return TourLayout::cardRect(rectOf(hole), QSizeF(windowWidth, windowHeight), cardHeight);
 }
+
+QString AppTour::backdropPath(qreal windowWidth, qreal windowHeight, const QVariant& hole) const
+{
+    return TourLayout::backdropPath(QSizeF(windowWidth, windowHeight), rectOf(hole));
+}

@@ -66,6 +66,7 @@ public:
     // nothing when it is not on screen; the hole is a rect or null.
     Q_INVOKABLE QVariant holeRect(const QVariant& target, int index, int count) const;
     Q_INVOKABLE QRectF cardRect(const QVariant& hole, qreal windowWidth, qreal windowHeight, qreal cardHeight) const;
+    Q_INVOKABLE QString backdropPath(qreal windowWidth, qreal windowHeight, const QVariant& hole) const;
 
 Q_SIGNALS:
     void showingChanged();

@@ -43,4 +43,21 @@ QRectF cardRect(const std::optional<QRectF>& hole, const QSizeF& window, qreal c
     return QRectF(x, y, width, cardHeight);
 }
 
+QString backdropPath(const QSizeF& window, const std::optional<QRectF>& hole)
+{
+    const auto n = [](qreal v) { return QString::number(v, 'f', 2); };
+    QString path = QStringLiteral("M0 0 H%1 V%2 H0 Z").arg(n(window.width()), n(window.height()));
+    if (!hole || hole->isEmpty())
+        return path;
+    const QRectF h = *hole;
+    const qreal r = std::min({holeRadius, h.width() / 2, h.height() / 2});
+    const QString arc = QStringLiteral(" A%1 %1 0 0 1 ").arg(n(r));
+    path += QStringLiteral(" M") + n(h.left() + r) + QLatin1Char(' ') + n(h.top());
+    path += QStringLiteral(" H") + n(h.right() - r) + arc + n(h.right()) + QLatin1Char(' ') + n(h.top() + r);
+    path += QStringLiteral(" V") + n(h.bottom() - r) + arc + n(h.right() - r) + QLatin1Char(' ') + n(h.bottom());
+    path += QStringLiteral(" H") + n(h.left() + r) + arc + n(h.left()) + QLatin1Char(' ') + n(h.bottom() - r);
+    path += QStringLiteral(" V") + n(h.top() + r) + arc + n(h.left() + r) + QLatin1Char(' ') + n(h.top()) + QStringLiteral(" Z");
+    return path;
+}
+
 }  // namespace TourLayout

@@ -33,4 +33,8 @@ bool cardBelow(const std::optional<QRectF>& hole, qreal windowHeight);
 // The card's place: at most 440 wide, centred between insets of 16; its top at 30% of the
 // height without a hole, 14 under the hole when below, else its bottom 14 above the hole.
 QRectF cardRect(const std::optional<QRectF>& hole, const QSizeF& window, qreal cardHeight);
+// The backdrop as an SVG path to fill even-odd: the whole window, and the hole (when there
+// is one) as a rounded rectangle of radius 26 left clear.
+QString backdropPath(const QSizeF& window, const std::optional<QRectF>& hole);
+inline constexpr qreal holeRadius = 26;
 }  // namespace TourLayout

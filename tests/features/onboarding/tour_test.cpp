@@ -79,6 +79,17 @@ TEST(TourLayout, CardPlace)
     EXPECT_EQ(TourLayout::cardRect(std::nullopt, QSizeF(360, 640), 100), QRectF(16, 192, 328, 100));
 }
 
+TEST(TourLayout, BackdropLeavesARoundedHoleClear)
+{
+    EXPECT_EQ(TourLayout::backdropPath(QSizeF(800, 600), std::nullopt), "M0 0 H800.00 V600.00 H0 Z");
+    EXPECT_EQ(TourLayout::backdropPath(QSizeF(800, 600), QRectF(100, 500, 200, 64)),
+              "M0 0 H800.00 V600.00 H0 Z M126.00 500.00 H274.00 A26.00 26.00 0 0 1 300.00 526.00 V538.00"
+              " A26.00 26.00 0 0 1 274.00 564.00 H126.00 A26.00 26.00 0 0 1 100.00 538.00 V526.00"
+              " A26.00 26.00 0 0 1 126.00 500.00 Z");
+    // A hole lower than twice the radius gets round ends instead.
+    EXPECT_TRUE(TourLayout::backdropPath(QSizeF(800, 600), QRectF(0, 0, 100, 20)).contains("A10.00 10.00"));
+}
+
 TEST_F(TourTest, ShowOnceUnlessForced)
 {
     std::optional<QString> user = QStringLiteral("Ann@Church.org");
