@@ -18,7 +18,7 @@ TavrilonAppState::TavrilonAppState(Dependencies dependencies, QObject* parent)
 
 TavrilonAppState::TavrilonAppState(QObject* parent) : TavrilonAppState(Dependencies{}, parent) {}
 
-TavrilonAppState* TavrilonAppState::create(QQmlEngine*, QJSEngine* js)
+TavrilonAppState* TavrilonAppStateSingleton::create(QQmlEngine*, QJSEngine* js)
 {
     return EngineInstance<TavrilonAppState>::create(js, [] { return new TavrilonAppState; });
 }

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 
 #include <chrono>
@@ -19,8 +20,6 @@ class QJSEngine;
 
 class TavrilonAppState : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
     // "system", "light" or "dark"; changes only with the theme setting.
     Q_PROPERTY(QString themeMode READ themeModeName NOTIFY themeModeChanged)
 public:
@@ -40,8 +39,6 @@ public:
 
     explicit TavrilonAppState(Dependencies dependencies, QObject* parent = nullptr);
     explicit TavrilonAppState(QObject* parent = nullptr);  // nothing joined: the theme follows the system
-
-    static TavrilonAppState* create(QQmlEngine* engine, QJSEngine* js);
 
     ThemeMode themeMode() const { return m_themeMode; }
     QString themeModeName() const { return ::themeModeName(m_themeMode); }
@@ -69,4 +66,14 @@ private:
     bool m_wasActive = false;  // the window was active before; its first activation is no return
     Qt::ApplicationState m_state = Qt::ApplicationInactive;
     ThemeMode m_themeMode = ThemeMode::system;
+};
+
+// QML's "TavrilonAppState": the engine's provided state, or one joined to nothing.
+struct TavrilonAppStateSingleton {
+    Q_GADGET
+    QML_FOREIGN(TavrilonAppState)
+    QML_NAMED_ELEMENT(TavrilonAppState)
+    QML_SINGLETON
+public:
+    static TavrilonAppState* create(QQmlEngine* engine, QJSEngine* js);
 };

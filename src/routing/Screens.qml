@@ -6,17 +6,7 @@ import Solvendara
 // the caller's fallback (PlaceholderPage). Every screen takes `route`: the router's entry
 // with "screen", "path", "location", "page" and "arguments".
 QtObject {
-    readonly property Component splashScreen: Component {
-        SplashScreen {
-            property var route
-        }
-    }
-
     function component(screen, fallback) {
-        switch (screen) {
-        case "SplashScreen":
-            return splashScreen
-        }
         return fallback
     }
 }

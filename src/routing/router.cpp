@@ -35,7 +35,7 @@ Router::~Router()
     }
 }
 
-Router* Router::create(QQmlEngine*, QJSEngine* js)
+Router* RouterSingleton::create(QQmlEngine*, QJSEngine* js)
 {
     return EngineInstance<Router>::create(js, [] { return new Router; });
 }

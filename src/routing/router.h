@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QString>
 #include <QVariant>
+#include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -21,8 +22,6 @@ class QJSEngine;
 
 class Router : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
     Q_PROPERTY(QString location READ location NOTIFY locationChanged)
     Q_PROPERTY(int currentBranch READ currentBranch NOTIFY currentBranchChanged)
     Q_PROPERTY(int depth READ depth NOTIFY stackChanged)
@@ -36,8 +35,6 @@ public:
     explicit Router(QObject* parent = nullptr);
     explicit Router(RedirectFunction redirect, QObject* parent = nullptr);
     ~Router() override;
-
-    static Router* create(QQmlEngine* engine, QJSEngine* js);
 
     // "/splash", "/login" and "/platform" show that page alone; a branch path the shell alone
     // with that branch current and reset; any other location the shell with its page on top.
@@ -119,4 +116,14 @@ private:
     int m_branch = 0;
     int m_nextId = 1;
     QString m_location;
+};
+
+// QML's "Router": the engine's provided router, or one of its own.
+struct RouterSingleton {
+    Q_GADGET
+    QML_FOREIGN(Router)
+    QML_NAMED_ELEMENT(Router)
+    QML_SINGLETON
+public:
+    static Router* create(QQmlEngine* engine, QJSEngine* js);
 };

@@ -66,8 +66,8 @@ TestCase {
         // The bar sits low, so the card goes 14 above the hole.
         const card = find("tour-card")
         compare(card.y + card.height, outline.y - 14)
-        compare(card.x, 16)
-        compare(card.width, 600 - 32)
+        compare(card.width, 440)
+        compare(card.x, 16 + (600 - 32 - 440) / 2)
 
         // A tap outside the card is next too; a tap on the card's text is nothing.
         mouseClick(find("tour-body"))

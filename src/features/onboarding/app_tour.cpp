@@ -34,7 +34,7 @@ AppTour::AppTour(std::shared_ptr<SettingsStore> store, UserSource user, QObject*
 
 AppTour::AppTour(QObject* parent) : AppTour(nullptr, nullptr, parent) {}
 
-AppTour* AppTour::create(QQmlEngine*, QJSEngine* js)
+AppTour* AppTourSingleton::create(QQmlEngine*, QJSEngine* js)
 {
     return EngineInstance<AppTour>::create(js, [] { return new AppTour; });
 }

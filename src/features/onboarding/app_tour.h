@@ -11,6 +11,7 @@
 #include <QRectF>
 #include <QString>
 #include <QVariant>
+#include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
@@ -22,8 +23,6 @@ class QJSEngine;
 
 class AppTour : public QObject {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
     Q_PROPERTY(bool showing READ showing NOTIFY showingChanged)
     // The steps on screen, each a map of "title", "body", "icon", "target", "index", "count".
     Q_PROPERTY(QVariantList steps READ steps NOTIFY stepsChanged)
@@ -37,8 +36,6 @@ public:
 
     AppTour(std::shared_ptr<SettingsStore> store, UserSource user, QObject* parent = nullptr);
     explicit AppTour(QObject* parent = nullptr);  // no store and nobody signed in
-
-    static AppTour* create(QQmlEngine* engine, QJSEngine* js);
 
     // "tour_done:" + the user name in lower case, so names differing only in case share one flag.
     static QString key(const QString& userName);
@@ -89,4 +86,14 @@ private:
     QList<Shown> m_steps;
     int m_index = 0;
     int m_generation = 0;
+};
+
+// QML's "AppTour": the engine's provided tour, or one without store and user.
+struct AppTourSingleton {
+    Q_GADGET
+    QML_FOREIGN(AppTour)
+    QML_NAMED_ELEMENT(AppTour)
+    QML_SINGLETON
+public:
+    static AppTour* create(QQmlEngine* engine, QJSEngine* js);
 };
