@@ -1,11 +1,11 @@
 #include "core/theme/theme_controller.h"
 
 #include "core/theme/app_fonts.h"
+#include "core/theme/module_singleton.h"
 
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPalette>
-#include <QQmlEngine>
 #include <QVariantAnimation>
 
 ThemeController::ThemeController(QObject* parent) : QObject(parent)
@@ -21,11 +21,7 @@ ThemeController::ThemeController(QObject* parent) : QObject(parent)
 
 ThemeController::~ThemeController() = default;
 
-ThemeController* ThemeController::of(QQmlEngine* engine)
-{
-    const int id = qmlTypeId("Solvendara", 1, 0, "Theme");
-    return id < 0 ? nullptr : engine->singletonInstance<ThemeController*>(id);
-}
+ThemeController* ThemeController::of(QQmlEngine* engine) { return moduleSingleton<ThemeController>(engine, "Theme"); }
 
 QString ThemeController::fontFamily() const { return AppFonts::family; }
 

@@ -26,6 +26,16 @@ Item {
         return x < 0.5 ? 4 * x * x * x : 1 - Math.pow(-2 * x + 2, 3) / 2
     }
 
+    // The whole arc turns as well; drawn into the angles, so the stroke stays smooth.
+    property real spin: 0
+    NumberAnimation on spin {
+        from: 0
+        to: 360
+        duration: 1568
+        loops: Animation.Infinite
+        running: root.running
+    }
+
     NumberAnimation on phase {
         from: 0
         to: 4
@@ -51,17 +61,10 @@ Item {
                 centerY: root.height / 2
                 radiusX: Math.max(0, (Math.min(root.width, root.height) - root.stroke) / 2)
                 radiusY: radiusX
-                startAngle: root.start - 90
+                startAngle: root.start + root.spin - 90
                 sweepAngle: root.sweep
             }
         }
 
-        RotationAnimator on rotation {
-            from: 0
-            to: 360
-            duration: 1568
-            loops: Animation.Infinite
-            running: root.running
-        }
     }
 }
