@@ -1,12 +1,13 @@
 #include "app/tavrilon_app_state.h"
 #include "core/config/app_settings.h"
+#include "core/error_reporter/error_reporter.h"
+#include "core/error_reporter/reporting_application.h"
 #include "core/network/api_exception.h"
 #include "core/theme/app_fonts.h"
 #include "core/utils/engine_instance.h"
 #include "features/onboarding/app_tour.h"
 #include "routing/router.h"
 
-#include <QApplication>
 #include <QLocale>
 #include <QMessageBox>
 #include <QQmlApplicationEngine>
@@ -34,12 +35,14 @@ int failedToStart(const std::exception_ptr& error)
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    // Exceptions escaping an event handler go to the error reporter.
+    ReportingApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Solvendara"));
     QApplication::setApplicationName(QStringLiteral("Solvendara"));
     // Dates, numbers and month names read the same on every machine.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
+    ErrorReporter reporter;
     std::unique_ptr<AppSettingsController> settings;
     std::unique_ptr<Router> router;
     std::unique_ptr<AppTour> tour;
@@ -47,6 +50,7 @@ int main(int argc, char* argv[])
     std::unique_ptr<QQmlApplicationEngine> engine;
     try {
         auto store = std::make_shared<QSettingsStore>();
+        reporter.install();
         settings = std::make_unique<AppSettingsController>(store);
 
         router = std::make_unique<Router>();
@@ -54,6 +58,8 @@ int main(int argc, char* argv[])
 
         TavrilonAppState::Dependencies deps;
         deps.serverUrl = [s = settings.get()] { return s->state().serverUrl; };
+        deps.setReporterServerUrl = [&reporter](const QString& url) { reporter.setServerUrl(url); };
+        deps.setReporterToken = [&reporter](const std::optional<QString>& token) { reporter.setToken(token); };
         deps.applicationState = QGuiApplication::applicationState();
         deps.themeMode = settings->state().themeMode;
         rootState = std::make_unique<TavrilonAppState>(std::move(deps));
@@ -65,6 +71,7 @@ int main(int argc, char* argv[])
         QQuickStyle::setStyle(QStringLiteral("Material"));
         engine = std::make_unique<QQmlApplicationEngine>();
         engine->addImportPath(QStringLiteral("qrc:/"));
+        reporter.watch(engine.get());
         EngineInstance<Router>::provide(engine.get(), router.get());
         EngineInstance<AppTour>::provide(engine.get(), tour.get());
         EngineInstance<TavrilonAppState>::provide(engine.get(), rootState.get());

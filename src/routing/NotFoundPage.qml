@@ -49,6 +49,11 @@ Rectangle {
             width: parent.width
             highlighted: true
             text: "Go home"
+            font.family: Theme.filledButton.font.family
+            font.pixelSize: Theme.filledButton.font.pixelSize
+            font.weight: Theme.filledButton.font.weight
+            font.letterSpacing: Theme.filledButton.font.letterSpacing
+            font.capitalization: Font.MixedCase
             onClicked: Router.go("/home")
         }
     }

@@ -51,6 +51,11 @@ Rectangle {
             width: parent.width
             highlighted: true
             text: "Explore the demo church"
+            font.family: Theme.filledButton.font.family
+            font.pixelSize: Theme.filledButton.font.pixelSize
+            font.weight: Theme.filledButton.font.weight
+            font.letterSpacing: Theme.filledButton.font.letterSpacing
+            font.capitalization: Font.MixedCase
             onClicked: TavrilonAppState.signInDemo()
         }
     }

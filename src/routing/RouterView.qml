@@ -20,7 +20,7 @@ StackView {
             return notFoundPage
         if (entry.kind === "page")
             return entry.component
-        return Screens.component(entry.screen, placeholderPage)
+        return screens.component(entry.screen, placeholderPage)
     }
 
     function propertiesFor(entry) {
@@ -73,6 +73,8 @@ StackView {
     PageTransitions { id: fade; kind: "fade"; travel: stack.height }
     PageTransitions { id: modal; kind: "modal"; travel: stack.height }
     PageTransitions { id: plain; kind: "plain"; travel: stack.height }
+
+    Screens { id: screens }
 
     Component { id: shellPage; AppShell {} }
     Component { id: notFoundPage; NotFoundPage {} }

@@ -1,5 +1,5 @@
 #pragma once
-// What the QML tests drive in C++: the sign-in state the router and the tour see, the
+// What the QML tests and the screenshot pages drive in C++: the sign-in state the router and the tour see, the
 // theme setting, and a settings store of their own. One kit per QML engine (each test
 // file), which provides the engine's Router, AppTour and TavrilonAppState.
 #include "core/config/app_settings.h"

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Controls.Material
 import Solvendara
 
 // The first-run tour over the whole window: the backdrop with a hole around the current
@@ -167,9 +168,15 @@ Item {
                 Button {
                     objectName: "tour-skip"
                     flat: true
+                    Material.foreground: Theme.textButton.foreground
                     anchors.left: parent.left
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Skip tour"
+                    font.family: Theme.textButton.font.family
+                    font.pixelSize: Theme.textButton.font.pixelSize
+                    font.weight: Theme.textButton.font.weight
+                    font.letterSpacing: Theme.textButton.font.letterSpacing
+                    font.capitalization: Font.MixedCase
                     onClicked: overlay.tour.finish()
                 }
 
@@ -179,6 +186,11 @@ Item {
                     highlighted: true
                     anchors.right: parent.right
                     text: overlay.tour.stepIndex + 1 >= overlay.tour.steps.length ? "Done" : "Next"
+                    font.family: Theme.filledButton.font.family
+                    font.pixelSize: Theme.filledButton.font.pixelSize
+                    font.weight: Theme.filledButton.font.weight
+                    font.letterSpacing: Theme.filledButton.font.letterSpacing
+                    font.capitalization: Font.MixedCase
                     onClicked: overlay.tour.next()
                 }
             }

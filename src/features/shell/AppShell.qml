@@ -73,10 +73,14 @@ Rectangle {
 
                 Component.onCompleted: {
                     const route = Router.branchRoute(index)
-                    push(Screens.component(route.screen, placeholder), { route: route }, StackView.Immediate)
+                    push(screens.component(route.screen, placeholder), { route: route }, StackView.Immediate)
                 }
             }
         }
+    }
+
+    Screens {
+        id: screens
     }
 
     Component {
