@@ -2,6 +2,8 @@
 
 #include "core/utils/engine_instance.h"
 
+#include <QJSEngine>
+
 namespace {
 
 const QString kSplash = QStringLiteral("/splash");
@@ -241,8 +243,11 @@ Router::Entry Router::shellEntry()
 
 PageHandle* Router::handleOf(Entry& entry)
 {
-    if (!entry.handle)
+    if (!entry.handle) {
         entry.handle = new PageHandle(this);
+        // Handed to QML, it stays the router's to delete.
+        QJSEngine::setObjectOwnership(entry.handle, QJSEngine::CppOwnership);
+    }
     return entry.handle;
 }
 

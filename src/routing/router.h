@@ -25,7 +25,6 @@ class Router : public QObject {
     Q_PROPERTY(QString location READ location NOTIFY locationChanged)
     Q_PROPERTY(int currentBranch READ currentBranch NOTIFY currentBranchChanged)
     Q_PROPERTY(int depth READ depth NOTIFY stackChanged)
-    Q_PROPERTY(bool signedIn READ signedIn NOTIFY authChanged)
 public:
     using RedirectFunction = std::function<std::optional<QString>(const RouteAuth&, const QString&)>;
 
@@ -64,7 +63,6 @@ public:
     // new target replaces the whole stack.
     void setAuth(const RouteAuth& auth);
     const RouteAuth& auth() const { return m_auth; }
-    bool signedIn() const { return m_auth.state == SignInKind::signedIn; }
 
     // The location of the top page that has one (a routeless page shows the one below).
     QString location() const;

@@ -1,29 +1,15 @@
 #include "routing/route_redirect.h"
 
+#include "route_rights.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-Permissions allRights()
-{
-    Permissions p;
-    p.canViewGiving = p.canRecordGiving = p.canViewMembers = p.canEditMembers = true;
-    p.canManageSermons = p.canManageUsers = true;
-    return p;
-}
-
 Permissions without(bool Permissions::*flag)
 {
-    Permissions p = allRights();
+    Permissions p = allRouteRights();
     p.*flag = false;
-    return p;
-}
-
-Permissions none()
-{
-    Permissions p = allRights();
-    p.canViewGiving = p.canRecordGiving = p.canViewMembers = p.canEditMembers = false;
-    p.canManageSermons = p.canManageUsers = false;
     return p;
 }
 
@@ -40,15 +26,15 @@ TEST(Redirect, Table)
 {
     const RouteAuth restoring = RouteAuth::restoring();
     const RouteAuth signedOut = RouteAuth::signedOut();
-    const RouteAuth everyone = RouteAuth::signedIn(allRights());
-    const RouteAuth operatorAuth = RouteAuth::signedIn(none(), true);
+    const RouteAuth everyone = RouteAuth::signedIn(allRouteRights());
+    const RouteAuth operatorAuth = RouteAuth::signedIn(noRouteRights(), true);
     const RouteAuth noGiving = RouteAuth::signedIn(without(&Permissions::canViewGiving));
     const RouteAuth noRecording = RouteAuth::signedIn(without(&Permissions::canRecordGiving));
     const RouteAuth noEditing = RouteAuth::signedIn(without(&Permissions::canEditMembers));
     const RouteAuth noSermons = RouteAuth::signedIn(without(&Permissions::canManageSermons));
     const RouteAuth noUsers = RouteAuth::signedIn(without(&Permissions::canManageUsers));
     const RouteAuth noRegister = RouteAuth::signedIn(without(&Permissions::canViewMembers));
-    const RouteAuth nothing = RouteAuth::signedIn(none());
+    const RouteAuth nothing = RouteAuth::signedIn(noRouteRights());
 
     const Case cases[] = {
         {"restoring holds the splash", restoring, "/splash", nullptr},
@@ -106,7 +92,7 @@ TEST(Redirect, Table)
 
 TEST(Redirect, FormsOfAUserWithoutMembersReachHomeInTwoSteps)
 {
-    const RouteAuth nothing = RouteAuth::signedIn(none());
+    const RouteAuth nothing = RouteAuth::signedIn(noRouteRights());
     for (const char* start : {"/member/new", "/member/5/edit"}) {
         SCOPED_TRACE(start);
         QStringList hops;

@@ -1,5 +1,6 @@
 #include "routing/router.h"
 
+#include "route_rights.h"
 #include "support/run_task.h"
 
 #include <QPointer>
@@ -10,14 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-Permissions allRights()
-{
-    Permissions p;
-    p.canViewGiving = p.canRecordGiving = p.canViewMembers = p.canEditMembers = true;
-    p.canManageSermons = p.canManageUsers = true;
-    return p;
-}
 
 // The root stack bottom first: "shell:<branch path>", a route's location, "page" for a
 // routeless page, "?<location>" for the not-found page.
@@ -41,7 +34,7 @@ QStringList stackOf(const Router& router)
 
 class RouterTest : public ::testing::Test {
 protected:
-    void signIn(Permissions permissions = allRights()) { router.setAuth(RouteAuth::signedIn(permissions)); }
+    void signIn(Permissions permissions = allRouteRights()) { router.setAuth(RouteAuth::signedIn(permissions)); }
 
     Router router;
 };
@@ -60,7 +53,7 @@ TEST_F(RouterTest, StartsOnTheSplashAndLeavesItOnceRestored)
     EXPECT_EQ(stackOf(router), QStringList{"/login"});
 
     Router other;
-    other.setAuth(RouteAuth::signedIn(allRights()));
+    other.setAuth(RouteAuth::signedIn(allRouteRights()));
     EXPECT_EQ(stackOf(other), QStringList{"shell:/home"});
     EXPECT_EQ(other.location(), "/home");
 
@@ -178,7 +171,7 @@ TEST_F(RouterTest, SignInChangesRerunTheRedirectOnTheCurrentLocation)
     router.pushPage(QUrl("qrc:/Viewer.qml"));
 
     // A change that still allows the location keeps every page.
-    Permissions fewer = allRights();
+    Permissions fewer = allRouteRights();
     fewer.canManageUsers = false;
     signIn(fewer);
     EXPECT_EQ(stackOf(router), QStringList({"shell:/giving", "/contribution/9", "page"}));
@@ -211,7 +204,7 @@ TEST_F(RouterTest, BranchSwitchingAndReset)
     EXPECT_EQ(router.currentBranch(), 1);
 
     // A branch the user may not open goes where the redirect says.
-    Permissions noGiving = allRights();
+    Permissions noGiving = allRouteRights();
     noGiving.canViewGiving = false;
     signIn(noGiving);
     router.goBranch(2);
@@ -299,7 +292,7 @@ TEST(RouterLifetime, OpenHandlesCloseWhenTheRouterGoes)
     bool closed = false;
     {
         Router router;
-        router.setAuth(RouteAuth::signedIn(allRights()));
+        router.setAuth(RouteAuth::signedIn(allRouteRights()));
         handle = router.push("/documents");
         QObject::connect(handle.data(), &PageHandle::closed, [&closed] { closed = true; });
     }

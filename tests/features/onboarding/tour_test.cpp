@@ -120,6 +120,7 @@ TEST_F(TourTest, ShowOnceUnlessForced)
     EXPECT_FALSE(tour->showing());
     tour->show(stepsOf(3), true);
     EXPECT_TRUE(tour->showing());
+    wait(10);  // the flag's write finishes on the event loop
 }
 
 TEST_F(TourTest, SkipMarksDoneForTheUserItWasShownTo)
@@ -139,6 +140,7 @@ TEST_F(TourTest, SkipMarksDoneForTheUserItWasShownTo)
     user = QStringLiteral("carol");
     tour->show(stepsOf(1));
     EXPECT_TRUE(tour->showing());
+    wait(10);
 }
 
 TEST_F(TourTest, ReplayUsesTheLastLaunchersStepsAndHoleFollowsTheSwitch)
