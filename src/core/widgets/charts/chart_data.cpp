@@ -62,6 +62,15 @@ Kpi kpi(const QVariantMap& map)
     return k;
 }
 
+QList<double> values(const QList<ChartPoint>& points)
+{
+    QList<double> list;
+    list.reserve(points.size());
+    for (const ChartPoint& p : points)
+        list.append(p.value);
+    return list;
+}
+
 QVariantList toVariant(const QList<ChartPoint>& points)
 {
     QVariantList list;

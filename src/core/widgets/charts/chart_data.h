@@ -15,6 +15,8 @@ namespace ChartData {
 QList<ChartPoint> chartPoints(const QVariantList& list);
 QList<MonthComparisonPoint> comparisonPoints(const QVariantList& list);
 Kpi kpi(const QVariantMap& map);
+// The points' values, in order.
+QList<double> values(const QList<ChartPoint>& points);
 
 QVariantList toVariant(const QList<ChartPoint>& points);
 QVariantList toVariant(const QList<MonthComparisonPoint>& points);

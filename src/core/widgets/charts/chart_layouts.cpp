@@ -139,9 +139,7 @@ BarSeriesLayout::BarSeriesLayout(QObject* parent) : AxisChartLayout(kDurationMs,
 void BarSeriesLayout::readPoints(const QVariantList& points)
 {
     m_points = ChartData::chartPoints(points);
-    QList<double> values;
-    for (const ChartPoint& p : m_points)
-        values.append(p.value);
+    const QList<double> values = ChartData::values(m_points);
     QList<double> target{niceMax(values)};
     target.append(values);
     setTarget(target);
@@ -228,9 +226,7 @@ TrendLayout::TrendLayout(QObject* parent) : AxisChartLayout(kDurationMs, QEasing
 void TrendLayout::readPoints(const QVariantList& points)
 {
     m_points = ChartData::chartPoints(points);
-    QList<double> values;
-    for (const ChartPoint& p : m_points)
-        values.append(p.value);
+    const QList<double> values = ChartData::values(m_points);
     QList<double> target{trendMin(values), niceMax(values)};
     target.append(values);
     setTarget(target);
