@@ -553,6 +553,12 @@ void addAuthRoutes(TestChurchServer& server)
         const TestAccount* account = server.church().account(email);
         if (!account || account->password != password)
             return TestResponse::error(401, QStringLiteral("Invalid email or password."));
+        if (account->pendingCode) {
+            Json data{{"code", "email_unverified"}, {"email", account->email.toStdString()}};
+            if (!server.church().mailServer)
+                data["devCode"] = account->pendingCode->toStdString();
+            return TestResponse::error(403, QStringLiteral("Confirm your e-mail address first."), data);
+        }
         const QDateTime expiresAt = QDateTime::currentDateTimeUtc().addSecs(server.church().tokenLifetime.count());
         return TestResponse::ok(Json{{"token", server.issueToken(account->email, expiresAt).toStdString()},
                                      {"expiresAt", expiresAt.toString(Qt::ISODate).toStdString()},

@@ -97,6 +97,9 @@ struct TestAccount {
     QString email;
     QString password;
     Json me = Json::object();  // the profile object that "auth/login" answers under "me"
+    // The e-mail code an account waits for; while set, "auth/login" refuses it as
+    // "email_unverified".
+    std::optional<QString> pendingCode;
 };
 
 // The church that the sign-in routes serve. Route groups keep further data in state<T>().
@@ -104,6 +107,8 @@ struct TestChurch {
     QList<TestAccount> accounts;
     std::chrono::seconds tokenLifetime{3600};
     QStringList csrfTokens;  // every token "auth/csrf" handed out, in order
+    // Without a mail server, answers that send a code hand it back as "devCode".
+    bool mailServer = false;
 
     TestAccount& addAccount(QString email, QString password, Json me = Json::object());
     const TestAccount* account(const QString& email) const;  // e-mail compared without regard to case
