@@ -1,7 +1,13 @@
+#include "app/app_scope.h"
+#include "core/auth/keychain_secure_store.h"
+#include "core/config/app_settings.h"
+
 #include <QApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QtQml/qqmlextensionplugin.h>
+
+#include <memory>
 
 // The screens are one static QML module; its plugin is linked in, not loaded from disk.
 Q_IMPORT_QML_PLUGIN(SolvendaraPlugin)
@@ -12,6 +18,10 @@ int main(int argc, char* argv[])
     QApplication::setOrganizationName(QStringLiteral("Solvendara"));
     QApplication::setApplicationName(QStringLiteral("Solvendara"));
     QQuickStyle::setStyle(QStringLiteral("Material"));
+
+    // The services of the run; the view models reach them through AppScope::current(). Made
+    // before the engine, so the pages go first.
+    AppScope scope(AppScopeOptions{.settingsStore = std::make_shared<QSettingsStore>(), .secureStore = std::make_shared<KeychainSecureStore>()});
 
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
