@@ -15,7 +15,7 @@
 #include "support/temp_dir.h"
 #include "support/test_church_routes.h"
 #include "support/test_church_routes_accounts_api.h"
-#include "support/test_church_routes_documents.h"
+#include "support/test_church_routes_sync.h"
 #include "support/test_church_server.h"
 
 #include <QTest>
@@ -57,7 +57,7 @@ protected:
         server.church().addAccount(kOperator, kOperatorPassword, testOperatorProfile());
         addRepositoryRoutes(server);
         addAccountApiRoutes(server);
-        addDocumentContentRoutes(server);
+        addSyncRoutes(server);
         scope = std::make_unique<AppScope>(AppScopeOptions{.settingsStore = settings,
                                                            .secureStore = secure,
                                                            .databases = std::make_shared<LocalDatabaseRegistry>(path(QStringLiteral("data")), PresetChurches{}),
@@ -266,7 +266,9 @@ protected:
     // A document the server holds whose file never came down.
     qint64 missingFile(const QString& syncId)
     {
-        server.state<TestDocumentFiles>().bySyncId.insert(syncId.toLower(), QByteArray("%PDF-1.7 letter"));
+        TestSyncChurch& held = server.state<TestSyncChurch>();
+        held.add(QStringLiteral("documents"), Json{{"title", "Server letter"}, {"fileName", "letter.pdf"}}, syncId);
+        held.files.insert(syncId.toLower(), QByteArray("%PDF-1.7 letter"));
         return runTask(church()->run([syncId](SQLite::Database& db) {
             SQLite::Statement insert(db,
                                      "INSERT INTO documents (title, file_name, content_type, size, content, sync_id, created_at, updated_at, "
