@@ -55,11 +55,12 @@ TEST_F(LocalMigrationTest, Version1FileGainsWhatVersion2AddedAndKeepsItsRows)
 {
     makeVersion1File(QStringLiteral("grace"));
     auto db = open(QStringLiteral("grace"));
-    SQLite::Database& sql = db->db();
+    SQLite::Database sql = direct(db);
 
     EXPECT_EQ(count(sql, "PRAGMA user_version"), 2);
     EXPECT_EQ(runTask(db->meta("schema_version")), QStringLiteral("2"));
-    EXPECT_EQ(shape(sql), shape(open(QStringLiteral("fresh"))->db()));
+    SQLite::Database fresh = direct(open(QStringLiteral("fresh")));
+    EXPECT_EQ(shape(sql), shape(fresh));
 
     EXPECT_EQ(strings(sql, "SELECT first_name || ' ' || last_name || ' ' || sync_id FROM members"),
               QStringList({"MARY WANJIRU m-1"}));
@@ -113,8 +114,8 @@ TEST_F(LocalMigrationTest, FailedCreationLeavesNoHalfMadeFile)
     // With the obstacle gone, a later run builds the file in full.
     reopenLater();
     auto db = open(QStringLiteral("grace"));
-    EXPECT_EQ(count(db->db(), "PRAGMA user_version"), 2);
-    EXPECT_EQ(count(db->db(), "SELECT COUNT(*) FROM lookups"), 104);
+    EXPECT_EQ(count(db, "PRAGMA user_version"), 2);
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM lookups"), 104);
 }
 
 TEST_F(LocalMigrationTest, NewerFileIsRefusedUnchangedAndTheRefusalIsKept)
