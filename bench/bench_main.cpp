@@ -101,7 +101,7 @@ int main(int argc, char** argv)
     c.options = options;
     c.database = runTask(runRegistry.open(options.tenant()));
     c.userName = QStringLiteral("clerk@") + options.tenant();
-    c.repository = std::make_unique<LocalChurchRepository>(c.database, c.userName);
+    c.repository = std::make_shared<LocalChurchRepository>(c.database, c.userName);
 
     std::printf("church: %lld members, %lld contributions, %lld lines, %.0f MB; %s, %d cores, %s\n", scalar("SELECT COUNT(*) FROM members"),
                 scalar("SELECT COUNT(*) FROM contributions"), scalar("SELECT COUNT(*) FROM contribution_lines"),

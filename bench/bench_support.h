@@ -17,7 +17,7 @@
 struct BenchChurch {
     GeneratorOptions options;
     std::shared_ptr<LocalDatabase> database;
-    std::unique_ptr<LocalChurchRepository> repository;
+    std::shared_ptr<LocalChurchRepository> repository;
     QString userName;
 };
 
