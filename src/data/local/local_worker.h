@@ -6,8 +6,8 @@
 #include <SQLiteCpp/Database.h>
 
 #include <QObject>
+#include <QThread>
 
-#include <atomic>
 #include <condition_variable>
 #include <coroutine>
 #include <deque>
@@ -39,10 +39,11 @@ public:
 
 }  // namespace local_worker
 
+class LocalWorkerHome;
+
 class LocalWorker {
 public:
-    // Starts the thread. The object through which callers are resumed lives on the thread
-    // that makes the worker.
+    // Starts the thread. Callers are resumed on the thread that makes the worker.
     LocalWorker();
     // Runs what is still queued, closes the connection on the worker thread and ends it.
     ~LocalWorker();
@@ -51,15 +52,22 @@ public:
 
     // Queues work; it runs after everything queued before it. Safe from any thread.
     void post(std::unique_ptr<local_worker::Work> work);
-    QObject* home() const { return m_home.get(); }
+    // From the worker thread: the caller of a finished job goes on, after the callers of the
+    // jobs that finished before it, from the event loop of the thread that made the worker.
+    void resume(std::coroutine_handle<> caller);
+    QObject* home() const;
 
 private:
+    friend class LocalWorkerHome;
     void loop();
+    // On the home thread: resumes the callers whose jobs have finished, in order.
+    void resumeFinished();
 
-    std::unique_ptr<QObject> m_home;
-    std::mutex m_mutex;  // guards the queue and the stop flag, the hand-over between the threads
+    LocalWorkerHome* m_home;
+    std::mutex m_mutex;  // guards the two queues and the stop flag: the hand-over between the threads
     std::condition_variable m_wake;
     std::deque<std::unique_ptr<local_worker::Work>> m_queue;
+    std::deque<std::coroutine_handle<>> m_finished;
     bool m_stopping = false;
     std::optional<SQLite::Database> m_connection;  // touched on the worker thread only
     std::thread m_thread;                          // last: it starts once the rest is built
@@ -67,29 +75,29 @@ private:
 
 namespace local_worker {
 
-// Resumes `caller` through the event loop of the thread `home` lives on.
-void resumeOn(QObject* home, std::coroutine_handle<> caller);
 // Rolls back a transaction the connection still holds; true when there was one.
 bool rollBackLeftTransaction(SQLite::Database& connection);
 
+// Written on the worker and read by the caller once it is resumed: the hand-over of the
+// finished caller through the worker's lock orders the two.
 template <typename R>
 struct Outcome {
     std::optional<R> value;
     std::exception_ptr error;
-    std::atomic<bool> ready{false};  // the worker's writes above are seen by whoever reads it true
+    bool ready = false;
 };
 
 template <>
 struct Outcome<void> {
     std::exception_ptr error;
-    std::atomic<bool> ready{false};
+    bool ready = false;
 };
 
 template <typename R, typename F>
 class JobWork final : public Work {
 public:
-    JobWork(F job, Outcome<R>* outcome, std::coroutine_handle<> caller, QObject* home)
-        : m_job(std::move(job)), m_outcome(outcome), m_caller(caller), m_home(home)
+    JobWork(F job, Outcome<R>* outcome, std::coroutine_handle<> caller, LocalWorker* worker)
+        : m_job(std::move(job)), m_outcome(outcome), m_caller(caller), m_worker(worker)
     {
     }
 
@@ -111,16 +119,16 @@ public:
             m_outcome->error = std::make_exception_ptr(
                 TransactionLeftOpen("A job on the church file left a transaction open; it was rolled back."));
         }
-        m_outcome->ready.store(true, std::memory_order_release);
+        m_outcome->ready = true;
         // Last: once the caller runs, the outcome may be gone.
-        resumeOn(m_home, m_caller);
+        m_worker->resume(m_caller);
     }
 
 private:
     std::optional<F> m_job;
     Outcome<R>* m_outcome;
     std::coroutine_handle<> m_caller;
-    QObject* m_home;
+    LocalWorker* m_worker;
 };
 
 // `co_await JobAwaiter<R, F>(worker, job)`: queues the job and yields its result. It holds
@@ -138,13 +146,16 @@ public:
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> caller)
     {
-        m_worker.post(std::make_unique<JobWork<R, F>>(std::move(*m_job), &m_outcome, caller, m_worker.home()));
+        // The caller goes on where the file was opened; awaiting from another thread would
+        // move it there.
+        Q_ASSERT(QThread::currentThread() == m_worker.home()->thread());
+        m_worker.post(std::make_unique<JobWork<R, F>>(std::move(*m_job), &m_outcome, caller, &m_worker));
         m_job.reset();
     }
     // Takes the outcome out, so the awaiter holds nothing once the caller goes on.
     R await_resume()
     {
-        if (!m_outcome.ready.load(std::memory_order_acquire))
+        if (!m_outcome.ready)
             throw std::logic_error("a church file job resumed before it ran");
         if (const std::exception_ptr error = std::exchange(m_outcome.error, nullptr))
             std::rethrow_exception(error);
