@@ -169,6 +169,9 @@ SQLite::Database openFile(const QString& tenant, const QString& path, const Pres
     } catch (const std::exception& e) {
         qWarning("church file %s: the speed indexes were not added: %s", qPrintable(tenant), e.what());
     }
+    // No ANALYZE and no PRAGMA optimize: on a fresh connection SQLite 3.40's optimize has
+    // no used table to look at, and with statistics of a large church the giving dashboard
+    // took a plan five times slower than without.
     return db;
 }
 
