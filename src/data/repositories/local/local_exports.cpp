@@ -80,32 +80,6 @@ const QString memberColumns = QStringLiteral(
     "m.member_number AS m_member_number, m.first_name AS m_first_name, m.middle_name AS m_middle_name, m.last_name AS m_last_name");
 const QString joinMember = QStringLiteral("LEFT JOIN members m ON m.id = x.member_id");
 
-// The stored form 2026-03-01T07:15:30.123Z, read by position; any other text goes to
-// the general reader.
-std::optional<QDateTime> storedUtc(const QString& text)
-{
-    static constexpr char16_t form[] = u"0000-00-00T00:00:00.000Z";
-    if (text.size() != 24)
-        return std::nullopt;
-    const char16_t* c = reinterpret_cast<const char16_t*>(text.constData());
-    for (int i = 0; i < 24; ++i) {
-        const bool digit = c[i] >= u'0' && c[i] <= u'9';
-        if (form[i] == u'0' ? !digit : c[i] != form[i])
-            return std::nullopt;
-    }
-    const auto at = [c](int from, int count) {
-        int v = 0;
-        for (int i = from; i < from + count; ++i)
-            v = v * 10 + (c[i] - u'0');
-        return v;
-    };
-    const QDate d(at(0, 4), at(5, 2), at(8, 2));
-    const QTime t(at(11, 2), at(14, 2), at(17, 2), at(20, 3));
-    if (!d.isValid() || !t.isValid())
-        return std::nullopt;
-    return QDateTime(d, t, Qt::UTC);
-}
-
 ExportCell cell(const std::optional<QString>& v)
 {
     if (!v)
@@ -196,9 +170,7 @@ private:
     {
         if (!stamp)
             return std::monostate{};
-        std::optional<QDateTime> utc = storedUtc(*stamp);
-        if (!utc)
-            utc = parseTimestamp(*stamp);
+        const std::optional<QDateTime> utc = parseTimestamp(*stamp);
         if (!utc)
             return std::monostate{};
         const QDate day = utc->toUTC().date();
@@ -565,21 +537,26 @@ QCoro::Task<ExportTable> LocalChurchRepository::exportTable(QString kind, Export
     const ExportKind* found = findKind(kind);
     if (found == nullptr)
         throw ApiException(QStringLiteral("Unknown export \"%1\".").arg(kind), 404);
-    const Me user = co_await me();
-    if (!user.can(entityOfKind().value(kind), EntityAction::read))
-        throw ApiException(ErrorText::noPermission, 403);
-    QList<Campaign> progress;
-    if (kind == ExportKindKey::campaigns)
-        progress = co_await campaigns();
+    auto job = [this, kind, filter, label = found->label] {
+        const Me user = reading([&] { return meNow(); });
+        if (!user.can(entityOfKind().value(kind), EntityAction::read))
+            throw ApiException(ErrorText::noPermission, 403);
+        QList<Campaign> progress;
+        if (kind == ExportKindKey::campaigns)
+            progress = reading([&] { return campaignList(); });
 
-    co_return reading([&] {
-        // Every lookup a cell names comes from the cache, loaded once here.
-        loadLookups();
-        ExportTable t;
-        t.kind = kind;
-        t.title = found->label;
-        LocalExportTables tables(*this, filter, progress);
-        (tables.*LocalExportTables::builderOf(kind))(t);
-        return t;
-    });
+        return reading([&] {
+            // Every lookup a cell names comes from the cache, loaded once here.
+            loadLookups();
+            ExportTable t;
+            t.kind = kind;
+            t.title = label;
+            LocalExportTables tables(*this, filter, progress);
+            (tables.*LocalExportTables::builderOf(kind))(t);
+            return t;
+        });
+    };
+    // Named first: this compiler can destroy a temporary inside a co_await twice.
+    QCoro::Task<ExportTable> table = onFile(std::move(job));
+    co_return co_await std::move(table);
 }
