@@ -1,0 +1,52 @@
+#include "features/shared/crud/record_actions.h"
+
+#include "core/network/api_exception.h"
+#include "core/platform/haptics.h"
+
+#include <QPointer>
+
+#include <stdexcept>
+
+bool canDo(const std::optional<Me>& me, const QString& entity, const QString& action)
+{
+    return me.has_value() && me->can(entity, action);
+}
+
+namespace {
+
+// The whole flow with the caller already watched: every argument lives in this frame.
+QCoro::Task<bool> runDelete(DeleteFlow flow, QPointer<QObject> caller, QString title, QString message, RecordAction action,
+                            QString doneMessage)
+{
+    const bool confirmed = co_await flow.confirm(title, message);
+    if (!confirmed)
+        co_return false;
+    std::optional<QString> failure;
+    try {
+        co_await action();
+    } catch (const std::logic_error&) {
+        throw;
+    } catch (const std::exception& error) {
+        failure = describeError(error);
+    }
+    if (failure) {
+        if (caller && flow.toast)
+            flow.toast(*failure, true);
+        co_return false;
+    }
+    if (flow.bumpDataVersion)
+        flow.bumpDataVersion();
+    Haptics::lightTap();
+    if (caller && flow.toast)
+        flow.toast(doneMessage, false);
+    co_return true;
+}
+
+}  // namespace
+
+QCoro::Task<bool> deleteWithConfirm(DeleteFlow flow, QObject* caller, QString title, QString message, RecordAction action,
+                                    QString doneMessage)
+{
+    return runDelete(std::move(flow), QPointer<QObject>(caller), std::move(title), std::move(message), std::move(action),
+                     std::move(doneMessage));
+}
