@@ -128,7 +128,7 @@ TestCase {
         const mark = findChild(a, "initials")
         compare(mark.text, "?")
         compare(mark.color, Qt.color("white"))
-        compare(mark.font.pixelSize, 0.36 * 40)
+        compare(mark.font.pixelSize, Math.round(0.36 * 40))
     }
 
     function test_avatarTextIsDarkOnlyOnGold() {
@@ -195,7 +195,7 @@ TestCase {
             if (found)
                 return found
         }
-        if (item.contentItem && item.contentItem !== item && kids.indexOf(item.contentItem) < 0)
+        if (item.contentItem && item.contentItem !== item && Array.prototype.indexOf.call(kids, item.contentItem) < 0)
             return findText(item.contentItem, text)
         return null
     }

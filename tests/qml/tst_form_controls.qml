@@ -24,6 +24,13 @@ TestCase {
 
     SignalSpy { id: spy }
 
+    // A spy left on the last test's object would look for its signal on the next one.
+    function init() {
+        spy.target = null
+        spy.signalName = ""
+        spy.clear()
+    }
+
     function test_choiceFieldRetapOfTheSelectedChipSelectsAgain() {
         const field = createTemporaryObject(choiceField, testCase, { value: "MPESA" })
         spy.target = field

@@ -57,8 +57,11 @@ TestCase {
     SignalSpy { id: spy2 }
 
     function init() {
-        spy.clear()
-        spy2.clear()
+        for (const s of [spy, spy2]) {
+            s.target = null
+            s.signalName = ""
+            s.clear()
+        }
     }
 
     // ---- toasts ----
@@ -87,7 +90,7 @@ TestCase {
     }
 
     function findToast() {
-        const overlay = testCase.Window.window.contentItem.parent
+        const overlay = testCase.Window.window.contentItem
         return findByName(overlay, "toastText") ? findByName(overlay, "toastText").parent.parent : null
     }
 

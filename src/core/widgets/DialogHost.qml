@@ -38,7 +38,9 @@ Item {
     Component.onCompleted: Qt.callLater(showNext)
     // A question shown when the window goes is dismissed.
     Component.onDestruction: {
-        for (const r of [confirm.request, share.request, saveDialog.request]) {
+        if (confirm.request && !confirm.request.answered)
+            confirm.request.answer(false)
+        for (const r of [share.request, saveDialog.request]) {
             if (r && !r.answered)
                 r.answer(null)
         }

@@ -14,14 +14,19 @@ Item {
 
     implicitWidth: 200
     implicitHeight: 8
-    onTargetChanged: grow.restart()
-    Component.onCompleted: grow.restart()
+    // From where the bar is now to the new target.
+    function growToTarget() {
+        grow.stop()
+        grow.to = target
+        grow.start()
+    }
+    onTargetChanged: growToTarget()
+    Component.onCompleted: growToTarget()
 
     NumberAnimation {
         id: grow
         target: track
         property: "shown"
-        to: track.target
         duration: 900
         easing: Theme.easeOutCubic
     }

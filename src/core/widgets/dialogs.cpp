@@ -2,10 +2,41 @@
 
 #include "core/utils/engine_instance.h"
 
-#include <QCoro/QCoroSignal>
-
 #include <QDir>
 #include <QStandardPaths>
+
+#include <coroutine>
+
+namespace {
+
+// Waits for a request's answer and resumes right inside answer(), so the asker has its
+// answer before the host's click returns.
+struct AnswerAwaiter {
+    QPointer<DialogRequest> request;
+    QVariant value;
+
+    bool await_ready()
+    {
+        if (!request || request->isAnswered()) {
+            value = request ? request->answerValue() : QVariant();
+            return true;
+        }
+        return false;
+    }
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        QObject::connect(
+            request.data(), &DialogRequest::answered, request.data(),
+            [this, waiting](const QVariant& answer) {
+                value = answer;
+                waiting.resume();
+            },
+            Qt::SingleShotConnection);
+    }
+    QVariant await_resume() { return value; }
+};
+
+}  // namespace
 
 DialogRequest::DialogRequest(QString kind, QString title, QString message, QString fileName, QObject* parent)
     : QObject(parent), m_kind(std::move(kind)), m_title(std::move(title)), m_message(std::move(message)), m_fileName(std::move(fileName))
@@ -55,14 +86,10 @@ DialogRequest* Dialogs::post(const QString& kind, const QString& title, const QS
 
 QCoro::Task<QVariant> Dialogs::ask(QString kind, QString title, QString message, QString fileName)
 {
-    QPointer<DialogRequest> request = post(kind, title, message, fileName);
-    if (!request)
-        co_return QVariant();
-    // The host may answer at once, before this waits.
-    if (request->isAnswered())
-        co_return request->answerValue();
-    // Only the request is touched from here on: the answer may come while this object goes.
-    const QVariant answer = co_await qCoro(request.data(), &DialogRequest::answered);
+    // The host may answer at once, before this waits. Only the request is touched from here
+    // on: the answer may come while this object goes.
+    AnswerAwaiter awaiter{QPointer<DialogRequest>(post(kind, title, message, fileName)), QVariant()};
+    const QVariant answer = co_await awaiter;
     co_return answer;
 }
 

@@ -12,6 +12,18 @@ bool canDo(const std::optional<Me>& me, const QString& entity, const QString& ac
     return me.has_value() && me->can(entity, action);
 }
 
+RecordRights::RecordRights(MeSource source, QObject* parent) : QObject(parent), m_source(std::move(source))
+{
+    if (m_source)
+        m_me = m_source();
+}
+
+void RecordRights::refresh()
+{
+    m_me = m_source ? m_source() : std::nullopt;
+    Q_EMIT changed();
+}
+
 namespace {
 
 // The whole flow with the caller already watched: every argument lives in this frame.

@@ -15,6 +15,37 @@
 // `entity` ("members", "contributions", …); false when nobody is signed in.
 bool canDo(const std::optional<Me>& me, const QString& entity, const QString& action);
 
+// canDo over the signed-in user as it changes: a view model keeps one, reads can() while it
+// builds its state and builds again on changed(). The source is whatever holds the signed-in
+// user (the composition root's user provider); refresh() is connected to its change signal.
+class RecordRights : public QObject {
+    Q_OBJECT
+public:
+    using MeSource = std::function<std::optional<Me>()>;
+
+    explicit RecordRights(MeSource source, QObject* parent = nullptr);
+    // Follows `sender`'s `signal` (a sign-in state or user provider change).
+    template <typename Sender, typename Signal>
+    RecordRights(MeSource source, Sender* sender, Signal signal, QObject* parent = nullptr) : RecordRights(std::move(source), parent)
+    {
+        connect(sender, signal, this, &RecordRights::refresh);
+    }
+
+    Q_INVOKABLE bool can(const QString& entity, const QString& action) const { return canDo(m_me, entity, action); }
+    bool signedIn() const { return m_me.has_value(); }
+
+public Q_SLOTS:
+    // Reads the signed-in user again, then signals changed().
+    void refresh();
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    MeSource m_source;
+    std::optional<Me> m_me;
+};
+
 // What the delete flow needs of the composition root.
 struct DeleteFlow {
     // The confirmation dialog: true only when the user pressed "Delete".

@@ -47,6 +47,42 @@ TEST(CanDo, ASignedInUserGetsTheAnswerOfTheirRights)
     }
 }
 
+// Stands in for the sign-in state: who is signed in, and its change signal.
+class SignInState : public QObject {
+    Q_OBJECT
+public:
+    std::optional<Me> me;
+    void set(std::optional<Me> next)
+    {
+        me = std::move(next);
+        Q_EMIT changed();
+    }
+Q_SIGNALS:
+    void changed();
+};
+
+TEST(CanDo, RecordRightsReadTheUserAgainOnASignInChange)
+{
+    SignInState state;
+    RecordRights rights([&state] { return state.me; }, &state, &SignInState::changed);
+    int changes = 0;
+    QObject::connect(&rights, &RecordRights::changed, [&changes] { ++changes; });
+    EXPECT_FALSE(rights.can(QStringLiteral("members"), QStringLiteral("read")));
+
+    Permissions editor;
+    editor.canEditMembers = true;
+    state.set(signedIn(editor));
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(rights.can(QStringLiteral("members"), QStringLiteral("write")));
+
+    state.set(signedIn(Permissions{}));
+    EXPECT_EQ(changes, 2);
+    EXPECT_FALSE(rights.can(QStringLiteral("members"), QStringLiteral("write")));
+
+    state.set(std::nullopt);
+    EXPECT_FALSE(rights.can(QStringLiteral("members"), QStringLiteral("read")));
+}
+
 // A composition root to delete with: what it was asked and what it did.
 struct Scope {
     bool confirmAnswer = true;
@@ -174,3 +210,5 @@ TEST_F(DeleteWithConfirm, ProgrammingErrorsAreNotCaught)
 }
 
 }  // namespace
+
+#include "record_actions_test.moc"
