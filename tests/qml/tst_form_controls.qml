@@ -136,6 +136,8 @@ TestCase {
         field.errorText = "Enter the visitor's name"
         verify(field.implicitHeight > plain)
         compare(field.background.errorText, "Enter the visitor's name")
+        // The frame keeps its height; the line goes under it.
+        compare(field.background.frameHeight, plain)
     }
 
     function test_menuWithoutActionsShowsNothing() {

@@ -207,6 +207,10 @@ TestCase {
         tryVerify(function() { return findChild(content, "day16") !== null })
         verify(!findChild(content, "day16").enabled, "after the last date")
         verify(findChild(content, "day15").enabled)
+        // Each day sits under its weekday (15 March 2024 is a Friday).
+        const day15 = findChild(content, "day15")
+        const column = (5 - Qt.locale().firstDayOfWeek + 7) % 7
+        compare(Math.round(day15.x / day15.width), column)
         spy.target = p
         spy.signalName = "picked"
         mouseClick(findChild(content, "day15"))

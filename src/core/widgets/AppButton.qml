@@ -26,12 +26,15 @@ T.Button {
     topPadding: 0
     bottomPadding: 0
     spacing: 8
-    font: style.font
+    // Spelled out so the style's uppercase button font does not show through.
+    font: Qt.font({ family: style.font.family, pixelSize: style.font.pixelSize, weight: style.font.weight,
+                    letterSpacing: style.font.letterSpacing, capitalization: Font.MixedCase })
     focusPolicy: Qt.StrongFocus
     hoverEnabled: true
 
     contentItem: Item {
-        implicitWidth: row.implicitWidth
+        // From the parts' own sizes: the label's width follows the button's.
+        implicitWidth: (control.iconName !== "" ? 20 + (label.text !== "" ? control.spacing : 0) : 0) + (label.text !== "" ? label.implicitWidth : 0)
         implicitHeight: row.implicitHeight
         Row {
             id: row
@@ -45,6 +48,7 @@ T.Button {
                 anchors.verticalCenter: parent.verticalCenter
             }
             Text {
+                id: label
                 visible: text !== ""
                 text: control.text
                 font: control.font

@@ -23,7 +23,6 @@ T.TextField {
     rightPadding: Theme.input.paddingRight
     topPadding: label !== "" ? Theme.input.paddingTop + 8 : Theme.input.paddingTop
     bottomPadding: (label !== "" ? Theme.input.paddingBottom - 6 : Theme.input.paddingBottom) + frame.errorSpace
-    bottomInset: frame.errorSpace
 
     font: Theme.bodyLarge
     color: enabled ? Theme.onSurface : Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.38)

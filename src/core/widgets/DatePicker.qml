@@ -246,7 +246,8 @@ T.Popup {
                         readonly property bool chosen: picker.sameDay(date, picker.selectedDate)
                         objectName: inMonth ? "day" + day : ""
                         enabled: inMonth && picker.inRange(date)
-                        visible: inMonth
+                        // Hidden, not invisible: the grid's positioner would close the gap.
+                        opacity: inMonth ? 1 : 0
                         hoverEnabled: true
                         onClicked: picker.selectedDate = date
                         contentItem: Text {

@@ -13,7 +13,9 @@ T.Button {
     implicitHeight: 56
     leftPadding: text !== "" ? 16 : 0
     rightPadding: text !== "" ? 20 : 0
-    font: Theme.fab.labelFont
+    // Spelled out so the style's uppercase button font does not show through.
+    font: Qt.font({ family: Theme.fab.labelFont.family, pixelSize: Theme.fab.labelFont.pixelSize, weight: Theme.fab.labelFont.weight,
+                    letterSpacing: Theme.fab.labelFont.letterSpacing, capitalization: Font.MixedCase })
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
 

@@ -5,7 +5,7 @@ import Solvendara
 // information rows, progress tracks and both toasts.
 Rectangle {
     width: 1180
-    height: 1000
+    height: 1200
     color: Theme.background
 
     Column {
@@ -71,7 +71,7 @@ Rectangle {
             width: parent.width
             spacing: 10
             Repeater {
-                model: ["Ann Wanjiru", "\u0001", "Brian Otieno", "Cynthia Achieng", "David Kamau", "Esther Njeri", "Faith Mwangi", "George Ouma", ""]
+                model: ["Ann Wanjiru", "I", "Brian Otieno", "Cynthia Achieng", "David Kamau", "Esther Njeri", "Faith Mwangi", "George Ouma", ""]
                 InitialsAvatar { name: modelData; size: 44 }
             }
             InitialsAvatar { name: "Grace Muthoni"; size: 88 }

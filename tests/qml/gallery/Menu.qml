@@ -23,5 +23,6 @@ Rectangle {
         EditDeleteMenu { anchors.right: parent.right; anchors.top: parent.top; color: "white"; remove: function() {} }
         EditDeleteMenu { anchors.left: parent.left; anchors.bottom: parent.bottom }
     }
-    Component.onCompleted: full.open()
+    // Popups open only once the page is in a window.
+    Timer { interval: 0; running: parent.Window.window !== null; onTriggered: full.open() }
 }

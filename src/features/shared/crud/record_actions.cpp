@@ -2,10 +2,25 @@
 
 #include "core/network/api_exception.h"
 #include "core/platform/haptics.h"
+#include "core/widgets/dialogs.h"
+#include "core/widgets/toaster.h"
 
 #include <QPointer>
 
 #include <stdexcept>
+
+namespace {
+
+// No window to ask in: nothing is confirmed.
+QCoro::Task<bool> confirmThrough(QPointer<Dialogs> dialogs, QString title, QString message)
+{
+    if (!dialogs)
+        co_return false;
+    const bool confirmed = co_await dialogs->confirmDelete(std::move(title), std::move(message));
+    co_return confirmed;
+}
+
+}  // namespace
 
 bool canDo(const std::optional<Me>& me, const QString& entity, const QString& action)
 {
@@ -22,6 +37,20 @@ void RecordRights::refresh()
 {
     m_me = m_source ? m_source() : std::nullopt;
     Q_EMIT changed();
+}
+
+DeleteFlow windowDeleteFlow(Dialogs* dialogs, Toaster* toaster, std::function<void()> bumpDataVersion)
+{
+    DeleteFlow flow;
+    flow.confirm = [dialogs = QPointer<Dialogs>(dialogs)](QString title, QString message) -> QCoro::Task<bool> {
+        return confirmThrough(dialogs, std::move(title), std::move(message));
+    };
+    flow.bumpDataVersion = std::move(bumpDataVersion);
+    flow.toast = [toaster = QPointer<Toaster>(toaster)](const QString& message, bool error) {
+        if (toaster)
+            toaster->show(message, error);
+    };
+    return flow;
 }
 
 namespace {

@@ -54,6 +54,13 @@ struct DeleteFlow {
     std::function<void(const QString& message, bool error)> toast;
 };
 
+class Dialogs;
+class Toaster;
+
+// The flow over the window's Dialogs and Toaster; `bumpDataVersion` is the composition
+// root's DataVersion::bump.
+DeleteFlow windowDeleteFlow(Dialogs* dialogs, Toaster* toaster, std::function<void()> bumpDataVersion);
+
 using RecordAction = std::function<QCoro::Task<void>()>;
 
 // Asks first; when confirmed runs `action`. On success: a data-version bump, a light

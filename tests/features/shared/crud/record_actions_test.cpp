@@ -1,5 +1,7 @@
 #include "core/network/api_exception.h"
 #include "core/platform/haptics.h"
+#include "core/widgets/dialogs.h"
+#include "core/widgets/toaster.h"
 #include "features/shared/crud/record_actions.h"
 
 #include "run_task.h"
@@ -207,6 +209,34 @@ TEST_F(DeleteWithConfirm, ProgrammingErrorsAreNotCaught)
     EXPECT_THROW(runTask(remove(&scope, &viewModel, &action)), int);
     EXPECT_EQ(scope.bumps, 0);
     EXPECT_TRUE(scope.toasts.isEmpty());
+}
+
+TEST_F(DeleteWithConfirm, TheWindowFlowAsksInTheDialogsAndToastsInTheToaster)
+{
+    Dialogs dialogs;
+    Toaster toaster;
+    int bumps = 0;
+    const DeleteFlow flow = windowDeleteFlow(&dialogs, &toaster, [&bumps] { ++bumps; });
+    for (const bool pressedDelete : {false, true}) {
+        QTimer::singleShot(0, &dialogs, [&dialogs, pressedDelete] {
+            ASSERT_NE(dialogs.current(), nullptr);
+            EXPECT_EQ(dialogs.current()->title(), QStringLiteral("Delete document?"));
+            dialogs.current()->answer(pressedDelete);
+        });
+        EXPECT_EQ(runTask(deleteWithConfirm(flow, &viewModel, QStringLiteral("Delete document?"), QStringLiteral("minutes.pdf will be deleted."),
+                                            action.make(), QStringLiteral("Document deleted"))),
+                  pressedDelete);
+    }
+    EXPECT_EQ(action.runs, 1);
+    EXPECT_EQ(bumps, 1);
+    EXPECT_EQ(toaster.serial(), 1);
+    EXPECT_EQ(toaster.message(), QStringLiteral("Document deleted"));
+    EXPECT_FALSE(toaster.error());
+
+    // With the window gone nothing is confirmed.
+    const DeleteFlow orphan = windowDeleteFlow(nullptr, &toaster, [&bumps] { ++bumps; });
+    EXPECT_FALSE(runTask(deleteWithConfirm(orphan, &viewModel, QStringLiteral("t"), QStringLiteral("m"), action.make(), QStringLiteral("done"))));
+    EXPECT_EQ(action.runs, 1);
 }
 
 }  // namespace
