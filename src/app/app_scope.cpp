@@ -1,8 +1,11 @@
 #include "app/app_scope.h"
 
+#include "app/sign_in_join.h"
+#include "core/error_reporter/error_reporter.h"
 #include "data/account_api/account_api_choice.h"
 #include "data/providers/repository_choice.h"
 
+#include <QGuiApplication>
 #include <QPointer>
 
 #include <stdexcept>
@@ -249,4 +252,73 @@ Provider<std::shared_ptr<AccountApi>>& AppScope::accountApiProvider()
 AsyncProvider<Json>& AppScope::authOptionsProvider()
 {
     return lazy(m_authOptions, [this] { return std::make_unique<AsyncProvider<Json>>(Lifetime::kept, publicAccountApiProvider(), authOptionsOf); });
+}
+
+// ---- the shell ----
+
+void AppScope::joinShell()
+{
+    if (m_router)
+        return;
+    AuthController& auth = authControllerProvider();
+    CoreConnectionController& connection = coreConnectionProvider();
+    AppSettingsController& settings = appSettingsProvider();
+
+    TavrilonAppState::Dependencies deps;
+    deps.maybeRun = [run = m_options.maybeRunAutoSync] {
+        if (run)
+            ErrorReporter::detached(run());
+    };
+    deps.serverUrl = [&settings] { return settings.state().serverUrl; };
+    deps.setReporterServerUrl = [reporter = QPointer<ErrorReporter>(m_options.reporter)](const QString& url) {
+        if (reporter)
+            reporter->setServerUrl(url);
+    };
+    deps.setReporterToken = [reporter = QPointer<ErrorReporter>(m_options.reporter)](const std::optional<QString>& token) {
+        if (reporter)
+            reporter->setToken(token);
+    };
+    // The sign-in page's way into the demo church; a failure shows on the sign-in state.
+    deps.signInDemo = [auth = QPointer<AuthController>(&auth)] {
+        if (auth)
+            ErrorReporter::detached(auth->signInDemo());
+    };
+    deps.interval = m_options.autoSyncInterval;
+    deps.applicationState = qGuiApp ? QGuiApplication::applicationState() : Qt::ApplicationInactive;
+    deps.hasConnection = connection.state().has_value();
+    deps.themeMode = settings.state().themeMode;
+    m_appState = std::make_unique<TavrilonAppState>(std::move(deps));
+    TavrilonAppState* state = m_appState.get();
+    QObject::connect(&connection, &CoreConnectionController::stateChanged, state,
+                     [state, &connection] { state->connectionChanged(connection.state().has_value()); });
+    QObject::connect(&settings, &AppSettingsController::stateChanged, state, [state, &settings] { state->setThemeMode(settings.state().themeMode); });
+    if (qGuiApp)
+        QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, state, &TavrilonAppState::applicationStateChanged);
+
+    m_router = std::make_unique<Router>();
+    joinSignIn(auth, *m_router, *state);
+}
+
+Router& AppScope::routerProvider()
+{
+    joinShell();
+    return *m_router;
+}
+
+TavrilonAppState& AppScope::appStateProvider()
+{
+    joinShell();
+    return *m_appState;
+}
+
+AppTour& AppScope::appTourProvider()
+{
+    return lazy(m_tour, [this] {
+        sharedPreferencesProvider();
+        Provider<std::optional<Me>>& me = meProvider();
+        return std::make_unique<AppTour>(m_options.settingsStore, [&me]() -> std::optional<QString> {
+            const std::optional<Me> user = me.read();
+            return user ? std::optional<QString>(user->userName) : std::nullopt;
+        });
+    });
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The one composition root: it owns the long-lived services of a run (settings, session
 // storage, the sign-in controller, the saved connection, the open church files, DataVersion,
-// the repository and data providers, the account calls) and nothing else is global. main
+// the repository and data providers, the account calls, the router, the root view's state
+// and the tour) and nothing else is global. main
 // makes one with the opened settings store and the system keychain; tests make one with
 // in-memory stores, a temporary directory, a fixed clock, the test church server's address
 // and no demo wait.
@@ -13,6 +14,7 @@
 // To add a service: a std::unique_ptr member declared after everything it uses (members go
 // in reverse order, so users go first), and an accessor that builds it through lazy() from
 // the other accessors.
+#include "app/tavrilon_app_state.h"
 #include "core/auth/secure_store.h"
 #include "core/auth/session_storage.h"
 #include "core/config/app_settings.h"
@@ -31,12 +33,19 @@
 #include "data/repositories/demo/demo_church_repository.h"
 #include "data/sync/core_connection_controller.h"
 #include "features/auth/auth_controller.h"
+#include "features/onboarding/app_tour.h"
+#include "routing/router.h"
 
 #include <QString>
 
+#include <QCoro/QCoroTask>
+
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
+
+class ErrorReporter;
 
 struct AppScopeOptions {
     // The opened settings store. Without one, the first read of the settings fails.
@@ -49,6 +58,13 @@ struct AppScopeOptions {
     // The church server's address; none: the one fixed at build time, normalised.
     std::optional<QString> serverUrl;
     std::chrono::milliseconds demoWait = kDemoAnswerWait;
+    // The installed reporter, told of the server address and the session token on each
+    // sign-in change; none: nobody is told.
+    ErrorReporter* reporter = nullptr;
+    // The automatic sync's maybeRun (it decides itself whether a sync is due), started
+    // unawaited by the root view's triggers; none: the triggers start nothing.
+    std::function<QCoro::Task<void>()> maybeRunAutoSync;
+    std::chrono::milliseconds autoSyncInterval = std::chrono::seconds(900);
 };
 
 namespace ScopeText {
@@ -120,6 +136,17 @@ public:
     // The server's sign-in options, an empty object when they cannot be had; computed once.
     AsyncProvider<Json>& authOptionsProvider();
 
+    // ---- the shell ----
+    // The one router, joined to the sign-in controller: it stays on "/splash" until the
+    // stored session is restored, then follows every sign-in change.
+    Router& routerProvider();
+    // The root view's state, joined with the router: the reporter's address and token on
+    // each sign-in change, the theme mode, the automatic sync's triggers (the timer, a
+    // return to the foreground, a first saved connection) and the demo sign-in.
+    TavrilonAppState& appStateProvider();
+    // The first-run tour of the signed-in user, its flags in the settings store.
+    AppTour& appTourProvider();
+
     // ---- what the services are made with ----
     LocalDatabaseRegistry& databases();
     const std::shared_ptr<SecureStore>& secureStore() const { return m_options.secureStore; }
@@ -139,6 +166,8 @@ private:
     // The run's one demo store, made when first read.
     Provider<std::shared_ptr<ChurchRepository>>& demoRepositoryProvider();
     DataProviders& data();
+    // Makes the router and the root view's state and joins them to the sign-in state.
+    void joinShell();
 
     AppScopeOptions m_options;
     AppScope* m_previous = nullptr;
@@ -160,4 +189,7 @@ private:
     std::unique_ptr<Provider<std::shared_ptr<AccountApi>>> m_publicAccountApi;
     std::unique_ptr<Provider<std::shared_ptr<AccountApi>>> m_accountApi;
     std::unique_ptr<AsyncProvider<Json>> m_authOptions;
+    std::unique_ptr<AppTour> m_tour;
+    std::unique_ptr<TavrilonAppState> m_appState;
+    std::unique_ptr<Router> m_router;
 };

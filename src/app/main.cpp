@@ -46,39 +46,23 @@ int main(int argc, char* argv[])
 
     ErrorReporter reporter;
     std::unique_ptr<AppScope> scope;
-    std::unique_ptr<Router> router;
-    std::unique_ptr<AppTour> tour;
-    std::unique_ptr<TavrilonAppState> rootState;
     std::unique_ptr<QQmlApplicationEngine> engine;
     try {
         auto store = std::make_shared<QSettingsStore>();
         reporter.install();
-        // The services of the run; the view models reach them through AppScope::current().
-        scope = std::make_unique<AppScope>(AppScopeOptions{.settingsStore = store, .secureStore = std::make_shared<KeychainSecureStore>()});
-        AppSettingsController* settings = &scope->appSettingsProvider();
-
-        router = std::make_unique<Router>();
-        tour = std::make_unique<AppTour>(store, [] { return std::optional<QString>(); });
-
-        TavrilonAppState::Dependencies deps;
-        deps.serverUrl = [s = settings] { return s->state().serverUrl; };
-        deps.setReporterServerUrl = [&reporter](const QString& url) { reporter.setServerUrl(url); };
-        deps.setReporterToken = [&reporter](const std::optional<QString>& token) { reporter.setToken(token); };
-        deps.applicationState = QGuiApplication::applicationState();
-        deps.themeMode = settings->state().themeMode;
-        rootState = std::make_unique<TavrilonAppState>(std::move(deps));
-        QObject::connect(&app, &QGuiApplication::applicationStateChanged, rootState.get(), &TavrilonAppState::applicationStateChanged);
-        QObject::connect(settings, &AppSettingsController::stateChanged, rootState.get(),
-                         [s = settings, r = rootState.get()] { r->setThemeMode(s->state().themeMode); });
+        // The services of the run over the opened settings store; the view models reach them
+        // through AppScope::current(). The stored session is restored once the loop runs.
+        scope = std::make_unique<AppScope>(
+            AppScopeOptions{.settingsStore = store, .secureStore = std::make_shared<KeychainSecureStore>(), .reporter = &reporter});
 
         AppFonts::load();
         QQuickStyle::setStyle(QStringLiteral("Material"));
         engine = std::make_unique<QQmlApplicationEngine>();
         engine->addImportPath(QStringLiteral("qrc:/"));
         reporter.watch(engine.get());
-        EngineInstance<Router>::provide(engine.get(), router.get());
-        EngineInstance<AppTour>::provide(engine.get(), tour.get());
-        EngineInstance<TavrilonAppState>::provide(engine.get(), rootState.get());
+        EngineInstance<Router>::provide(engine.get(), &scope->routerProvider());
+        EngineInstance<AppTour>::provide(engine.get(), &scope->appTourProvider());
+        EngineInstance<TavrilonAppState>::provide(engine.get(), &scope->appStateProvider());
         engine->load(QUrl(QStringLiteral("qrc:/Solvendara/app/qml/Main.qml")));
         if (engine->rootObjects().isEmpty())
             throw ApiException(QStringLiteral("The main window could not be loaded."));

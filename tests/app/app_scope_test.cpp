@@ -1,6 +1,7 @@
 #include "app/app_scope.h"
 
 #include "core/auth/core_connection.h"
+#include "core/error_reporter/error_reporter.h"
 #include "core/network/api_exception.h"
 #include "data/providers/repository_choice.h"
 #include "data/repositories/api/api_church_repository.h"
@@ -58,12 +59,30 @@ protected:
         addRepositoryRoutes(server);
         addAccountApiRoutes(server);
         addSyncRoutes(server);
+        makeScope();
+    }
+
+    // A scope of its own over the fixture's stores and church files, as after a restart.
+    void makeScope()
+    {
+        if (scope) {
+            QTest::qWait(20);
+            scope.reset();
+        }
         scope = std::make_unique<AppScope>(AppScopeOptions{.settingsStore = settings,
                                                            .secureStore = secure,
                                                            .databases = std::make_shared<LocalDatabaseRegistry>(path(QStringLiteral("data")), PresetChurches{}),
                                                            .clock = clock,
                                                            .serverUrl = server.baseUrl(),
-                                                           .demoWait = std::chrono::milliseconds(0)});
+                                                           .demoWait = std::chrono::milliseconds(0),
+                                                           .reporter = &reporter,
+                                                           .maybeRunAutoSync = [this] { return countAutoSync(&autoSyncRuns); }});
+    }
+
+    static QCoro::Task<void> countAutoSync(int* runs)
+    {
+        ++*runs;
+        co_return;
     }
 
     void TearDown() override
@@ -105,6 +124,8 @@ protected:
     std::shared_ptr<MemorySecureStore> secure = std::make_shared<MemorySecureStore>();
     std::shared_ptr<MemorySettingsStore> settings = std::make_shared<MemorySettingsStore>();
     std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>(QDateTime::currentDateTime());
+    ErrorReporter reporter;  // not installed: only told the address and token
+    int autoSyncRuns = 0;
     std::unique_ptr<AppScope> scope;
 };
 
@@ -257,6 +278,70 @@ TEST_F(ScopeTest, TheSignInOptionsAreReadOnceAndKept)
     QTest::qWait(10);
     EXPECT_EQ(runTask(options.future()).value("allowSignup", false), true);
     EXPECT_EQ(server.requestsTo("GET", QStringLiteral("/api/v1/auth/options")).size(), 1);
+}
+
+// ---- the shell ----
+
+TEST_F(ScopeTest, SignedOutTheRouterLeavesTheSplashForTheSignInPage)
+{
+    Router& router = scope->routerProvider();
+    EXPECT_EQ(router.location(), "/splash");
+    EXPECT_FALSE(reporter.serverUrl().has_value()) << "nothing is told before the first change";
+
+    auth();
+    EXPECT_EQ(router.location(), "/login");
+    EXPECT_EQ(reporter.serverUrl(), server.baseUrl());
+    EXPECT_EQ(reporter.token(), std::nullopt);
+    EXPECT_FALSE(scope->appTourProvider().hasUser());
+
+    // Only a server session's token reaches the reporter.
+    runTask(auth().signIn(kOperator, kOperatorPassword));
+    ASSERT_NE(signedIn(), nullptr);
+    EXPECT_EQ(reporter.token(), signedIn()->session.token);
+    EXPECT_EQ(router.location(), "/platform");
+    EXPECT_EQ(autoSyncRuns, 0) << "an operator's sign-in saves no church connection";
+}
+
+TEST_F(ScopeTest, ARestoredSessionLandsOnHomeWithItsTourAndOneAutomaticSync)
+{
+    runTask(auth().signIn(kClerk, kClerkPassword));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return scope->coreConnectionProvider().state().has_value(); }, 10000));
+    runTask(settings->setFlag(AppTour::key(kClerk), true));
+
+    makeScope();
+    autoSyncRuns = 0;
+    Router& router = scope->routerProvider();
+    EXPECT_EQ(router.location(), "/splash");
+    auth();
+    ASSERT_NE(signedIn(), nullptr);
+    EXPECT_EQ(router.location(), "/home");
+    EXPECT_EQ(router.currentBranch(), 0);
+    EXPECT_EQ(scope->appTourProvider().key(), "tour_done:clerk@grace.test");
+    EXPECT_TRUE(scope->appTourProvider().done()) << "the flag comes from the scope's settings store";
+    EXPECT_EQ(reporter.token(), std::nullopt) << "a church file's session reports nothing";
+
+    // The saved connection comes with the restored church: the first one starts a sync.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return autoSyncRuns > 0; }, 10000));
+    QTest::qWait(20);
+    EXPECT_EQ(autoSyncRuns, 1);
+}
+
+TEST_F(ScopeTest, TheDemoSignInOfTheSignInPageReachesHome)
+{
+    Router& router = scope->routerProvider();
+    auth();
+    ASSERT_EQ(router.location(), "/login");
+
+    scope->appStateProvider().signInDemo();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return router.location() == "/home"; }, 10000));
+    EXPECT_TRUE(scope->isDemoProvider().read());
+    EXPECT_TRUE(scope->appTourProvider().hasUser());
+    EXPECT_FALSE(scope->appTourProvider().done());
+    EXPECT_EQ(reporter.token(), std::nullopt);
+
+    runTask(auth().signOut());
+    EXPECT_EQ(router.location(), "/login");
+    EXPECT_FALSE(scope->appTourProvider().hasUser());
 }
 
 // ---- the local repository's document download ----
