@@ -481,7 +481,7 @@ public:
                 continue;
             }
             if (token == QXmlStreamReader::StartElement)
-                start(x.name(), x.attributes());
+                start(x);
             else if (token == QXmlStreamReader::EndElement)
                 end(x.name());
         }
@@ -489,9 +489,11 @@ public:
     }
 
 private:
-    void start(QStringView name, const QXmlStreamAttributes& a)
+    void start(QXmlStreamReader& x)
     {
+        const QStringView name = x.name();
         if (name == u"row") {
+            const QXmlStreamAttributes a = x.attributes();
             const QStringView r = a.value(QLatin1String("r"));
             bool ok = false;
             const qint64 number = r.toLongLong(&ok);
@@ -501,6 +503,7 @@ private:
             m_column = 0;
             m_current = XlsxRow{int(m_row), {}};
         } else if (name == u"c") {
+            const QXmlStreamAttributes a = x.attributes();
             int column = 0, row = 0;
             if (parseReference(a.value(QLatin1String("r")), &column, &row))
                 m_column = column;

@@ -8,55 +8,73 @@
 
 namespace {
 
-// The device numbers of one batch. The first comes from the file; each later one counts
-// on from it, since the batch's transaction is the only writer (asking the file again per
-// row would read every number of the year each time). A new year starts its own count.
-class BatchNumbers {
+// What one batch shares: its moment (the rows are committed together), its transaction,
+// the savepoint statements prepared once, and the device numbers. The first number comes
+// from the file; each later one counts on from it, since the batch's transaction is the
+// only writer (asking the file again per row would read every number of the year each time).
+class Batch {
 public:
-    BatchNumbers(QString prefix, std::function<QString()> fromFile, std::function<int()> year)
-        : m_prefix(std::move(prefix)), m_fromFile(std::move(fromFile)), m_year(std::move(year))
+    Batch(SQLite::Database& db, QString stamp, std::function<QString()> firstNumber)
+        : m_transaction(db),
+          m_savepoint(db, "SAVEPOINT import_row"),
+          m_release(db, "RELEASE import_row"),
+          m_rollback(db, "ROLLBACK TO import_row"),
+          m_stamp(std::move(stamp)),
+          m_firstNumber(std::move(firstNumber))
     {
     }
 
+    const QString& stamp() const { return m_stamp; }
+
     // The number the next saved row gets; `take` it once the row is saved.
-    QString peek()
+    QString peekNumber()
     {
-        const QString head = m_prefix + u'/' + QString::number(m_year()) + u'/';
-        if (head != m_head) {
-            const QString first = m_fromFile();
-            m_head = head;
-            m_last = first.mid(head.size()).toLongLong() - 1;
+        if (!m_counting) {
+            const QString first = m_firstNumber();  // prefix/year/counter
+            m_head = first.left(first.lastIndexOf(u'/') + 1);
+            m_last = first.mid(m_head.size()).toLongLong() - 1;
+            m_counting = true;
         }
         return m_head + QString::number(m_last + 1).rightJustified(6, u'0');
     }
-    void take() { ++m_last; }
+    void takeNumber() { ++m_last; }
+
+    // Runs one row's writes inside a savepoint. A refusal undoes the row and is its
+    // outcome; anything else goes on to undo the whole batch.
+    template <typename F>
+    LocalChurchRepository::BatchOutcome row(F&& insert)
+    {
+        run(m_savepoint);
+        try {
+            LocalChurchRepository::BatchOutcome outcome{insert(), std::nullopt};
+            run(m_release);
+            return outcome;
+        } catch (const ApiException& e) {
+            if (!e.statusCode())
+                throw;
+            run(m_rollback);
+            run(m_release);
+            return {std::nullopt, e.message()};
+        }
+    }
+
+    void commit() { m_transaction.commit(); }
 
 private:
-    QString m_prefix;
-    std::function<QString()> m_fromFile;
-    std::function<int()> m_year;
+    static void run(SQLite::Statement& statement)
+    {
+        statement.exec();
+        statement.reset();
+    }
+
+    SQLite::Transaction m_transaction;
+    SQLite::Statement m_savepoint, m_release, m_rollback;
+    QString m_stamp;
     QString m_head;
+    std::function<QString()> m_firstNumber;
+    bool m_counting = false;
     qint64 m_last = 0;
 };
-
-// Runs one row's writes inside a savepoint. A refusal undoes the row and is its outcome;
-// anything else goes on to undo the whole batch.
-template <typename F>
-LocalChurchRepository::BatchOutcome inSavepoint(SQLite::Database& db, F&& insert)
-{
-    db.exec("SAVEPOINT import_row");
-    try {
-        LocalChurchRepository::BatchOutcome outcome{insert(), std::nullopt};
-        db.exec("RELEASE import_row");
-        return outcome;
-    } catch (const ApiException& e) {
-        if (!e.statusCode())
-            throw;
-        db.exec("ROLLBACK TO import_row");
-        db.exec("RELEASE import_row");
-        return {std::nullopt, e.message()};
-    }
-}
 
 }  // namespace
 
@@ -66,23 +84,32 @@ QCoro::Task<QList<LocalChurchRepository::BatchOutcome>> LocalChurchRepository::i
     auto job = [this, members](SQLite::Database& db) {
         return writing([&] {
             const QString table = QStringLiteral("members"), column = QStringLiteral("member_number"), prefix = QStringLiteral("APP-MBR");
-            BatchNumbers numbers(prefix, [&] { return nextNumber(table, column, prefix); }, [this] { return m_clock->today().year(); });
-            SQLite::Transaction transaction(db);
+            Batch batch(db, now(), [&] { return nextNumber(table, column, prefix); });
+            const QVariant joinedToday = dateColumn(today());
+            // The lists' defaults, looked up once rather than per member.
+            const auto idOf = [&](const QString& kindKey) -> std::optional<qint64> {
+                const std::optional<Lookup> l = defaultLookup(kindKey);
+                return l ? std::optional<qint64>(l->id) : std::nullopt;
+            };
+            const std::optional<qint64> status = idOf(LookupKind::memberStatus), type = idOf(LookupKind::membershipType),
+                                        campus = idOf(LookupKind::campus);
             QList<BatchOutcome> out;
             out.reserve(members.size());
-            for (const NewMember& m : members) {
-                out.append(inSavepoint(db, [&] {
-                    const QString stamp = now();
-                    const QString number = numbers.peek();
+            for (NewMember m : members) {
+                m.memberStatusId = m.memberStatusId ? m.memberStatusId : status;
+                m.membershipTypeId = m.membershipTypeId ? m.membershipTypeId : type;
+                m.campusId = m.campusId ? m.campusId : campus;
+                out.append(batch.row([&] {
+                    const QString number = batch.peekNumber();
                     Columns values{{QStringLiteral("sync_id"), newSyncId()}, {column, number}};
-                    values << memberValues(m, dateColumn(today()));
-                    values << Columns{{QStringLiteral("created_at"), stamp}, {QStringLiteral("updated_at"), stamp}};
+                    values << memberValues(m, joinedToday);
+                    values << Columns{{QStringLiteral("created_at"), batch.stamp()}, {QStringLiteral("updated_at"), batch.stamp()}};
                     insertRow(table, values);
-                    numbers.take();
+                    batch.takeNumber();
                     return number;
                 }));
             }
-            transaction.commit();
+            batch.commit();
             return out;
         });
     };
@@ -92,25 +119,22 @@ QCoro::Task<QList<LocalChurchRepository::BatchOutcome>> LocalChurchRepository::i
 
 QCoro::Task<QList<LocalChurchRepository::BatchOutcome>> LocalChurchRepository::insertContributions(QList<ContributionInput> inputs)
 {
-    // Named before the co_await: a closure made inside it can be destroyed twice.
     auto job = [this, inputs](SQLite::Database& db) {
         return writing([&] {
             const QString table = QStringLiteral("contributions"), column = QStringLiteral("number"), prefix = QStringLiteral("APP-PMT");
-            BatchNumbers numbers(prefix, [&] { return nextNumber(table, column, prefix); }, [this] { return m_clock->today().year(); });
-            SQLite::Transaction transaction(db);
+            Batch batch(db, now(), [&] { return nextNumber(table, column, prefix); });
             QList<BatchOutcome> out;
             out.reserve(inputs.size());
             for (const ContributionInput& input : inputs) {
-                out.append(inSavepoint(db, [&] {
+                out.append(batch.row([&] {
                     // The checks of insertContribution, in its order; a refusal is this row's.
                     Columns values = contributionValues(input, std::nullopt);
-                    const QString stamp = now();
-                    const QString number = numbers.peek();
-                    const QString status = input.post ? QStringLiteral("posted") : QStringLiteral("draft");
+                    const QString& stamp = batch.stamp();
+                    const QString number = batch.peekNumber();
                     values << Columns{
                         {QStringLiteral("sync_id"), newSyncId()},
                         {column, number},
-                        {QStringLiteral("status"), status},
+                        {QStringLiteral("status"), input.post ? QStringLiteral("posted") : QStringLiteral("draft")},
                         {QStringLiteral("source"), input.source},
                         {QStringLiteral("posted_at"), input.post ? QVariant(stamp) : QVariant()},
                         {QStringLiteral("posted_by"), input.post ? QVariant(m_userName) : QVariant()},
@@ -125,11 +149,11 @@ QCoro::Task<QList<LocalChurchRepository::BatchOutcome>> LocalChurchRepository::i
                                                                          {QStringLiteral("amount"), roundMoney(line.amount)},
                                                                          {QStringLiteral("pledge_id"), line.pledgeId ? QVariant(*line.pledgeId) : QVariant()}});
                     }
-                    numbers.take();
+                    batch.takeNumber();
                     return number;
                 }));
             }
-            transaction.commit();
+            batch.commit();
             return out;
         });
     };
