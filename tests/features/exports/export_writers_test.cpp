@@ -122,6 +122,22 @@ TEST_F(ExportToXlsxTest, TheReaderSeesTheCellsWithTheirTypes)
         EXPECT_EQ(cellAt(sheet, c.row, c.column), c.value) << "row " << c.row << " column " << c.column;
 }
 
+TEST_F(ExportToXlsxTest, EarlyDatesReadBackAsThemselves)
+{
+    // libxlsxwriter keeps the spreadsheet's 1900 calendar, whose day numbers below 61 count
+    // from 31 December 1899.
+    ExportTable t;
+    t.title = QStringLiteral("Days");
+    t.columns = {{QStringLiteral("Day"), ExportColumnType::date}};
+    for (const QDate& d : {QDate(1900, 1, 1), QDate(1900, 2, 28), QDate(1900, 3, 1), QDate(9999, 12, 31)})
+        t.rows.append({QDateTime(d, QTime(0, 0))});
+    const XlsxSheet sheet = xlsx::readFirstWorksheet(exportToXlsx(t, QStringLiteral("C"), QStringLiteral("S"), clock));
+    EXPECT_EQ(cellAt(sheet, 5, 0), XlsxValue(QDate(1900, 1, 1)));
+    EXPECT_EQ(cellAt(sheet, 6, 0), XlsxValue(QDate(1900, 2, 28)));
+    EXPECT_EQ(cellAt(sheet, 7, 0), XlsxValue(QDate(1900, 3, 1)));
+    EXPECT_EQ(cellAt(sheet, 8, 0), XlsxValue(QDate(9999, 12, 31)));
+}
+
 TEST_F(ExportToXlsxTest, OpenpyxlSeesTheStylesFormatsAndWidths)
 {
     ExportTable t = sampleTable();

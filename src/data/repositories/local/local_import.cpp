@@ -58,7 +58,17 @@ public:
         }
     }
 
-    void commit() { m_transaction.commit(); }
+    // Saves every item, `insert(item)` writing one row and yielding its number, and commits.
+    template <typename Item, typename Insert>
+    QList<LocalChurchRepository::BatchOutcome> saveEach(const QList<Item>& items, Insert&& insert)
+    {
+        QList<LocalChurchRepository::BatchOutcome> out;
+        out.reserve(items.size());
+        for (const Item& item : items)
+            out.append(row([&] { return insert(item); }));
+        m_transaction.commit();
+        return out;
+    }
 
 private:
     static void run(SQLite::Statement& statement)
@@ -93,24 +103,18 @@ QCoro::Task<QList<LocalChurchRepository::BatchOutcome>> LocalChurchRepository::i
             };
             const std::optional<qint64> status = idOf(LookupKind::memberStatus), type = idOf(LookupKind::membershipType),
                                         campus = idOf(LookupKind::campus);
-            QList<BatchOutcome> out;
-            out.reserve(members.size());
-            for (NewMember m : members) {
+            return batch.saveEach(members, [&](NewMember m) {
                 m.memberStatusId = m.memberStatusId ? m.memberStatusId : status;
                 m.membershipTypeId = m.membershipTypeId ? m.membershipTypeId : type;
                 m.campusId = m.campusId ? m.campusId : campus;
-                out.append(batch.row([&] {
-                    const QString number = batch.peekNumber();
-                    Columns values{{QStringLiteral("sync_id"), newSyncId()}, {column, number}};
-                    values << memberValues(m, joinedToday);
-                    values << Columns{{QStringLiteral("created_at"), batch.stamp()}, {QStringLiteral("updated_at"), batch.stamp()}};
-                    insertRow(table, values);
-                    batch.takeNumber();
-                    return number;
-                }));
-            }
-            batch.commit();
-            return out;
+                const QString number = batch.peekNumber();
+                Columns values{{QStringLiteral("sync_id"), newSyncId()}, {column, number}};
+                values << memberValues(m, joinedToday);
+                values << Columns{{QStringLiteral("created_at"), batch.stamp()}, {QStringLiteral("updated_at"), batch.stamp()}};
+                insertRow(table, values);
+                batch.takeNumber();
+                return number;
+            });
         });
     };
     QList<BatchOutcome> outcomes = co_await m_database->run(std::move(job));
@@ -123,38 +127,32 @@ QCoro::Task<QList<LocalChurchRepository::BatchOutcome>> LocalChurchRepository::i
         return writing([&] {
             const QString table = QStringLiteral("contributions"), column = QStringLiteral("number"), prefix = QStringLiteral("APP-PMT");
             Batch batch(db, now(), [&] { return nextNumber(table, column, prefix); });
-            QList<BatchOutcome> out;
-            out.reserve(inputs.size());
-            for (const ContributionInput& input : inputs) {
-                out.append(batch.row([&] {
-                    // The checks of insertContribution, in its order; a refusal is this row's.
-                    Columns values = contributionValues(input, std::nullopt);
-                    const QString& stamp = batch.stamp();
-                    const QString number = batch.peekNumber();
-                    values << Columns{
-                        {QStringLiteral("sync_id"), newSyncId()},
-                        {column, number},
-                        {QStringLiteral("status"), input.post ? QStringLiteral("posted") : QStringLiteral("draft")},
-                        {QStringLiteral("source"), input.source},
-                        {QStringLiteral("posted_at"), input.post ? QVariant(stamp) : QVariant()},
-                        {QStringLiteral("posted_by"), input.post ? QVariant(m_userName) : QVariant()},
-                        {QStringLiteral("created_by"), m_userName},
-                        {QStringLiteral("created_at"), stamp},
-                        {QStringLiteral("updated_at"), stamp},
-                    };
-                    const qint64 id = insertRow(table, values);
-                    for (const LineValues& line : input.lines) {
-                        insertRow(QStringLiteral("contribution_lines"), {{QStringLiteral("contribution_id"), id},
-                                                                         {QStringLiteral("fund_id"), line.fundId},
-                                                                         {QStringLiteral("amount"), roundMoney(line.amount)},
-                                                                         {QStringLiteral("pledge_id"), line.pledgeId ? QVariant(*line.pledgeId) : QVariant()}});
-                    }
-                    batch.takeNumber();
-                    return number;
-                }));
-            }
-            batch.commit();
-            return out;
+            return batch.saveEach(inputs, [&](const ContributionInput& input) {
+                // The checks of insertContribution, in its order; a refusal is this row's.
+                Columns values = contributionValues(input, std::nullopt);
+                const QString& stamp = batch.stamp();
+                const QString number = batch.peekNumber();
+                values << Columns{
+                    {QStringLiteral("sync_id"), newSyncId()},
+                    {column, number},
+                    {QStringLiteral("status"), input.post ? QStringLiteral("posted") : QStringLiteral("draft")},
+                    {QStringLiteral("source"), input.source},
+                    {QStringLiteral("posted_at"), input.post ? QVariant(stamp) : QVariant()},
+                    {QStringLiteral("posted_by"), input.post ? QVariant(m_userName) : QVariant()},
+                    {QStringLiteral("created_by"), m_userName},
+                    {QStringLiteral("created_at"), stamp},
+                    {QStringLiteral("updated_at"), stamp},
+                };
+                const qint64 id = insertRow(table, values);
+                for (const LineValues& line : input.lines) {
+                    insertRow(QStringLiteral("contribution_lines"), {{QStringLiteral("contribution_id"), id},
+                                                                     {QStringLiteral("fund_id"), line.fundId},
+                                                                     {QStringLiteral("amount"), roundMoney(line.amount)},
+                                                                     {QStringLiteral("pledge_id"), line.pledgeId ? QVariant(*line.pledgeId) : QVariant()}});
+                }
+                batch.takeNumber();
+                return number;
+            });
         });
     };
     QList<BatchOutcome> outcomes = co_await m_database->run(std::move(job));
