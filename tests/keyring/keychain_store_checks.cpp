@@ -1,10 +1,10 @@
 // Checks of the real system keychain. They run only through run_with_keyring.sh (see
 // tests/CMakeLists.txt): WithKeyring inside a private D-Bus session with gnome-keyring,
 // WithoutKeyring where no keychain can be reached.
-#include "core/auth/core_connection.h"
 #include "core/auth/keychain_secure_store.h"
 #include "core/auth/session_storage.h"
 #include "core/network/api_exception.h"
+#include "data/sync/core_connection_controller.h"
 
 #include "support/run_task.h"
 

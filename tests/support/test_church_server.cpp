@@ -91,9 +91,10 @@ std::optional<QString> headerParam(const QByteArray& header, const QByteArray& n
 }  // namespace
 
 struct TestChurchServer::Connection {
+    int number = 0;
     QByteArray buffer;
     bool headersRead = false;
-    bool done = false;  // one request per connection: every answer closes it
+    bool done = false;  // the request is read; nothing more is read until it is answered
     qint64 contentLength = 0;
     TestRequest request;
 };
@@ -318,10 +319,22 @@ QList<TestRequest> TestChurchServer::requestsTo(const QByteArray& method, const 
     return out;
 }
 
+int TestChurchServer::received(const QByteArray& method, const QString& pattern) const
+{
+    int count = 0;
+    for (const TestRequest& r : m_requests) {
+        if (r.route == pattern && (method == "*" || r.method == method))
+            ++count;
+    }
+    return count;
+}
+
 void TestChurchServer::onNewConnection()
 {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
-        m_connections.insert(socket, std::make_shared<Connection>());
+        auto conn = std::make_shared<Connection>();
+        conn->number = ++m_connectionCount;
+        m_connections.insert(socket, conn);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             m_connections.remove(socket);
@@ -365,6 +378,8 @@ void TestChurchServer::onReadyRead(QTcpSocket* socket)
         }
         conn->contentLength = request.header("Content-Length").toLongLong();
         conn->headersRead = true;
+        request.connection = conn->number;
+        takeRoute(request, rawPath.split('/'));
 
         // A silent route stops reading here: a large body stalls and no answer comes.
         for (auto& [key, f] : m_faults) {
@@ -383,13 +398,13 @@ void TestChurchServer::onReadyRead(QTcpSocket* socket)
     if (conn->buffer.size() < conn->contentLength)
         return;
     conn->request.body = conn->buffer.left(conn->contentLength);
+    conn->buffer.remove(0, conn->contentLength);
     conn->done = true;
     dispatch(socket, std::move(conn->request));
 }
 
-void TestChurchServer::dispatch(QTcpSocket* socket, TestRequest request)
+void TestChurchServer::takeRoute(TestRequest& request, const QList<QByteArray>& rawSegments) const
 {
-    const QList<QByteArray> rawSegments = rawPathOf(request.rawTarget).split('/');
     const Route* found = nullptr;
     for (const Route& r : m_routes) {
         QHash<QString, QString> params;
@@ -399,6 +414,19 @@ void TestChurchServer::dispatch(QTcpSocket* socket, TestRequest request)
                 found = &r;
                 request.params = std::move(params);
             }
+        }
+    }
+    request.route = found ? found->pattern : QString();
+}
+
+void TestChurchServer::dispatch(QTcpSocket* socket, TestRequest request)
+{
+    const QList<QByteArray> rawSegments = rawPathOf(request.rawTarget).split('/');
+    const Route* found = nullptr;
+    for (const Route& r : m_routes) {
+        if ((r.method == "*" || r.method == request.method) && r.pattern == request.route) {
+            if (!found || (found->method == "*" && r.method != "*"))
+                found = &r;
         }
     }
     std::optional<TestFault> applied;
@@ -417,7 +445,7 @@ void TestChurchServer::dispatch(QTcpSocket* socket, TestRequest request)
     if (applied && applied->status) {
         response = TestResponse{.status = *applied->status, .body = applied->body.value_or(QByteArray()), .contentType = applied->contentType};
     } else if (applied && applied->drop) {
-        // answered below by closing the connection
+        // answered below by closing the connection, unhandled
     } else if (found) {
         try {
             response = found->handler(request);
@@ -432,7 +460,7 @@ void TestChurchServer::dispatch(QTcpSocket* socket, TestRequest request)
         response = TestResponse::error(404, QStringLiteral("No route for %1 %2").arg(QString::fromLatin1(request.method), request.path));
     }
 
-    const bool drop = applied && applied->drop && !applied->status;
+    const bool drop = applied && (applied->drop || applied->dropAnswer) && !applied->status;
     const auto delay = applied ? applied->delay : std::chrono::milliseconds(0);
     QPointer<QTcpSocket> target(socket);
     auto answer = [this, target, response, drop] {
@@ -457,10 +485,26 @@ void TestChurchServer::writeResponse(QTcpSocket* socket, const TestResponse& res
     for (const auto& [name, value] : response.headers)
         out += name + ": " + value + "\r\n";
     out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
-    out += "Connection: close\r\n\r\n";
+    out += m_keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
     out += response.body;
     socket->write(out);
-    socket->disconnectFromHost();
+    if (m_keepAlive)
+        nextRequest(socket);
+    else
+        socket->disconnectFromHost();
+}
+
+void TestChurchServer::nextRequest(QTcpSocket* socket)
+{
+    const std::shared_ptr<Connection> conn = m_connections.value(socket);
+    if (!conn)
+        return;
+    const int number = conn->number;
+    QByteArray rest = std::move(conn->buffer);
+    *conn = Connection{.number = number, .buffer = std::move(rest)};
+    // Bytes of the next request may already be here, read or waiting in the socket.
+    if (!conn->buffer.isEmpty() || socket->bytesAvailable() > 0)
+        QTimer::singleShot(0, socket, [this, socket] { onReadyRead(socket); });
 }
 
 QString TestChurchServer::issueToken(const QString& email, const QDateTime& expiresAt) const
@@ -509,6 +553,12 @@ void addAuthRoutes(TestChurchServer& server)
         const TestAccount* account = server.church().account(email);
         if (!account || account->password != password)
             return TestResponse::error(401, QStringLiteral("Invalid email or password."));
+        if (account->pendingCode) {
+            Json data{{"code", "email_unverified"}, {"email", account->email.toStdString()}};
+            if (!server.church().mailServer)
+                data["devCode"] = account->pendingCode->toStdString();
+            return TestResponse::error(403, QStringLiteral("Confirm your e-mail address first."), data);
+        }
         const QDateTime expiresAt = QDateTime::currentDateTimeUtc().addSecs(server.church().tokenLifetime.count());
         return TestResponse::ok(Json{{"token", server.issueToken(account->email, expiresAt).toStdString()},
                                      {"expiresAt", expiresAt.toString(Qt::ISODate).toStdString()},

@@ -45,6 +45,8 @@ struct TestRequest {
     TestHeaders headers;     // in the order sent, names as sent
     QByteArray body;
     QHash<QString, QString> params;  // the route's placeholders, decoded
+    QString route;           // the pattern of the route that took it; empty when none matched
+    int connection = 0;      // the connection it came on, numbered from 1 in the order accepted
 
     bool hasHeader(const QByteArray& name) const;       // name compared without regard to case
     QByteArray header(const QByteArray& name) const;    // empty when absent
@@ -75,7 +77,9 @@ struct TestResponse {
 using TestHandler = std::function<TestResponse(const TestRequest&)>;
 
 // A fault of one route. Status and body replace the handler's answer (the handler does not
-// run when a status is given); drop closes the connection once the request is read; silent
+// run when a status is given); drop closes the connection once the request is read, without
+// handling it; dropAnswer handles the request (whatever it stores is stored) and then closes
+// the connection instead of answering, as when an answer is lost on the way back; silent
 // stops reading and never answers (so a large body stalls too).
 struct TestFault {
     std::chrono::milliseconds delay{0};  // before the answer is written
@@ -83,6 +87,7 @@ struct TestFault {
     std::optional<QByteArray> body;
     QByteArray contentType = "application/json";
     bool drop = false;
+    bool dropAnswer = false;
     bool silent = false;
     int times = -1;  // how many requests it applies to; -1 for all
 };
@@ -92,6 +97,9 @@ struct TestAccount {
     QString email;
     QString password;
     Json me = Json::object();  // the profile object that "auth/login" answers under "me"
+    // The e-mail code an account waits for; while set, "auth/login" refuses it as
+    // "email_unverified".
+    std::optional<QString> pendingCode;
 };
 
 // The church that the sign-in routes serve. Route groups keep further data in state<T>().
@@ -99,6 +107,8 @@ struct TestChurch {
     QList<TestAccount> accounts;
     std::chrono::seconds tokenLifetime{3600};
     QStringList csrfTokens;  // every token "auth/csrf" handed out, in order
+    // Without a mail server, answers that send a code hand it back as "devCode".
+    bool mailServer = false;
 
     TestAccount& addAccount(QString email, QString password, Json me = Json::object());
     const TestAccount* account(const QString& email) const;  // e-mail compared without regard to case
@@ -115,6 +125,9 @@ public:
     QString baseUrl() const;  // "http://127.0.0.1:<port>"
     // Stops listening and drops open connections: the port is then closed.
     void close();
+    // Off (the default): every answer says "Connection: close" and closes the connection. On:
+    // answers keep the connection open for the client's next request.
+    void setKeepAlive(bool on) { m_keepAlive = on; }
 
     // Adds a route; a pattern is an absolute path whose segments may be placeholders such
     // as "{id}" (one segment each). Method "*" matches any method. A later route with the
@@ -125,6 +138,9 @@ public:
 
     const QList<TestRequest>& requests() const { return m_requests; }
     QList<TestRequest> requestsTo(const QByteArray& method, const QString& path) const;
+    // How many requests of that method ("*" for any) the route with that pattern has received
+    // since the last clearRequests, whatever a fault then did with them.
+    int received(const QByteArray& method, const QString& pattern) const;
     void clearRequests() { m_requests.clear(); }
 
     TestChurch& church() { return m_church; }
@@ -155,14 +171,18 @@ private:
 
     void onNewConnection();
     void onReadyRead(QTcpSocket* socket);
+    void takeRoute(TestRequest& request, const QList<QByteArray>& rawSegments) const;
     void dispatch(QTcpSocket* socket, TestRequest request);
     void writeResponse(QTcpSocket* socket, const TestResponse& response);
+    void nextRequest(QTcpSocket* socket);
 
     QTcpServer* m_server = nullptr;
     QList<Route> m_routes;
     QList<std::pair<std::pair<QByteArray, QString>, TestFault>> m_faults;
     QList<TestRequest> m_requests;
     QHash<QTcpSocket*, std::shared_ptr<Connection>> m_connections;
+    int m_connectionCount = 0;
+    bool m_keepAlive = false;
     TestChurch m_church;
     std::map<std::type_index, std::shared_ptr<void>> m_states;
     QByteArray m_secret;

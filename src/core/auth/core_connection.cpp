@@ -39,18 +39,3 @@ std::optional<CoreConnection> CoreConnection::fromJson(const std::optional<QStri
     const auto expires = textOf("expiresAt");
     return CoreConnection{*serverUrl, *userName, *token, expires ? parseIsoDateTime(*expires) : std::nullopt};
 }
-
-QString CoreConnectionController::key(const QString& tenant)
-{
-    return QStringLiteral("tavrilon_core_") + tenant;
-}
-
-QCoro::Task<void> CoreConnectionController::save(std::shared_ptr<SecureStore> store, QString tenant, CoreConnection connection)
-{
-    co_await store->write(key(tenant), QString::fromUtf8(json::dump(connection.toJson())));
-}
-
-QCoro::Task<void> CoreConnectionController::forget(std::shared_ptr<SecureStore> store, QString tenant)
-{
-    co_await store->remove(key(tenant));
-}

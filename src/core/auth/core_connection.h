@@ -1,12 +1,10 @@
 #pragma once
-#include "core/auth/secure_store.h"
 #include "core/utils/clock.h"
 #include "core/utils/json.h"
 
 #include <QDateTime>
 #include <QString>
 
-#include <memory>
 #include <optional>
 
 // The saved connection of a local church to the church server: what the sync talks to and
@@ -28,13 +26,4 @@ struct CoreConnection {
     static std::optional<CoreConnection> fromJson(const std::optional<QString>& text);
 
     bool operator==(const CoreConnection&) const = default;
-};
-
-// Saving and forgetting the connection of one church database; the provider side (the
-// connection of the open database, resume) builds on these.
-class CoreConnectionController {
-public:
-    static QString key(const QString& tenant);
-    static QCoro::Task<void> save(std::shared_ptr<SecureStore> store, QString tenant, CoreConnection connection);
-    static QCoro::Task<void> forget(std::shared_ptr<SecureStore> store, QString tenant);
 };

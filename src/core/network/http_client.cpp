@@ -1,7 +1,6 @@
 #include "core/network/http_client.h"
 
 #include <QCoreApplication>
-#include <QHttpMultiPart>
 #include <QMimeDatabase>
 #include <QNetworkAccessManager>
 #include <QNetworkCookie>
@@ -9,12 +8,16 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
 
 #include <QCoro/QCoroNetworkReply>
+
+#include <algorithm>
+#include <cstring>
 
 using Kind = HttpFailure::Kind;
 
@@ -42,8 +45,8 @@ struct Limits {
     std::chrono::milliseconds receive;
 };
 
-// What goes out: nothing, encoded bytes, or a form.
-using Payload = std::variant<std::monostate, QByteArray, MultipartForm>;
+// The encoded body of a request; none for a bodiless GET.
+using Payload = std::optional<QByteArray>;
 
 // What came back, before the caller decides whether it is a failure.
 struct Exchange {
@@ -52,6 +55,47 @@ struct Exchange {
     HttpHeaders headers;
     QByteArray bytes;
     QByteArray contentType;
+};
+
+// The body of a request as Qt's HTTP layer reads it. When a connection closes before any
+// answer (a fresh one, or a kept-alive one the server has dropped), the layer rewinds the
+// body and sends the request again, whatever its method; the server may already have stored
+// the first one, so a gift would be recorded twice. This body rewinds only once an answer
+// has arrived, which is when the layer sends it on to a 307 or 308 redirect's target;
+// otherwise the reply ends with ContentReSendError and nothing is sent again.
+class SendOnceBody final : public QIODevice {
+public:
+    explicit SendOnceBody(QByteArray bytes) : m_bytes(std::move(bytes)) { open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+
+    // An answer's headers arrived: one rewind is allowed.
+    void answered() { m_rewindAllowed = true; }
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_bytes.size(); }
+    // reset() comes here too.
+    bool seek(qint64 pos) override
+    {
+        if (!m_rewindAllowed || pos < 0 || pos > m_bytes.size())
+            return false;
+        m_rewindAllowed = false;
+        m_offset = pos;
+        return QIODevice::seek(pos);
+    }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        const qint64 count = std::min(maxSize, m_bytes.size() - m_offset);
+        std::memcpy(data, m_bytes.constData() + m_offset, size_t(count));
+        m_offset += count;
+        return count;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QByteArray m_bytes;
+    qint64 m_offset = 0;
+    bool m_rewindAllowed = false;
 };
 
 // Runs the three timers of one reply. A limit that runs out aborts the reply and is
@@ -164,6 +208,8 @@ std::optional<Kind> transportFailure(QNetworkReply::NetworkError error)
     case QNetworkReply::ProxyNotFoundError:
     case QNetworkReply::ProxyAuthenticationRequiredError:
     case QNetworkReply::UnknownProxyError:
+    // The connection closed before any answer, and the request was not sent again (SendOnceBody).
+    case QNetworkReply::ContentReSendError:
         return Kind::ConnectionError;
     default:
         // Errors of the answer itself (statuses, redirects, protocol): the status decides.
@@ -187,24 +233,28 @@ QString contentTypeFor(const QString& fileName)
     return type.name();
 }
 
-QHttpMultiPart* buildMultipart(const MultipartForm& form)
+// A multipart/form-data body, laid out as QHttpMultiPart lays it out. Returns the content type
+// with its boundary.
+QByteArray encodeMultipart(const MultipartForm& form, QByteArray* body)
 {
-    auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    quint32 random[6];
+    QRandomGenerator::global()->fillRange(random);
+    const QByteArray boundary = "boundary_.oOo._" + QByteArray(reinterpret_cast<const char*>(random), sizeof(random)).toBase64();
+    body->clear();
     for (const MultipartPart& part : form.parts()) {
-        QHttpPart p;
+        *body += "--" + boundary + "\r\n";
         QByteArray disposition = "form-data; name=\"" + browserEscape(part.name) + '"';
         if (part.fileName) {
             disposition += "; filename=\"" + browserEscape(*part.fileName) + '"';
             const QString type = part.contentType.isEmpty() ? contentTypeFor(*part.fileName) : part.contentType;
-            p.setRawHeader("Content-Type", type.toUtf8());
-            p.setBody(part.content);
-        } else {
-            p.setBody(part.value.toUtf8());
+            *body += "Content-Type: " + type.toUtf8() + "\r\n";
         }
-        p.setRawHeader("Content-Disposition", disposition);
-        multipart->append(p);
+        *body += "Content-Disposition: " + disposition + "\r\n\r\n";
+        *body += part.fileName ? part.content : part.value.toUtf8();
+        *body += "\r\n";
     }
-    return multipart;
+    *body += "--" + boundary + "--\r\n";
+    return "multipart/form-data; boundary=\"" + boundary + '"';
 }
 
 QUrl buildUrl(const QString& baseUrl, const QString& path, const HttpQuery& query)
@@ -259,21 +309,17 @@ QCoro::Task<Exchange> perform(QNetworkRequest request, QByteArray method, Payloa
     QNetworkAccessManager& access = sharedNetworkAccess();
     QNetworkReply* raw = nullptr;
     bool hasBody = false;
-    if (auto* form = std::get_if<MultipartForm>(&payload)) {
-        QHttpMultiPart* multipart = buildMultipart(*form);
-        raw = access.sendCustomRequest(request, method, multipart);
-        multipart->setParent(raw);
-        hasBody = true;
-    } else if (auto* bytes = std::get_if<QByteArray>(&payload)) {
-        raw = access.sendCustomRequest(request, method, *bytes);
-        hasBody = !bytes->isEmpty();
-    } else if (method == "GET") {
+    if (!payload && method == "GET") {
+        // A GET stores nothing: Qt's layer may send it again when a connection closes early.
         raw = access.get(request);
-    } else if (method == "DELETE") {
-        raw = access.deleteResource(request);
     } else {
-        // An empty body rather than none, so the request still says "Content-Length: 0".
-        raw = access.sendCustomRequest(request, method, QByteArray());
+        // Every other request goes with a body, an empty one when it has none (so it says
+        // "Content-Length: 0"), since only a body keeps the layer from sending it twice.
+        hasBody = payload && !payload->isEmpty();
+        auto* body = new SendOnceBody(payload.value_or(QByteArray()));
+        raw = access.sendCustomRequest(request, method, body);
+        body->setParent(raw);
+        QObject::connect(raw, &QNetworkReply::metaDataChanged, body, &SendOnceBody::answered);
     }
     // Deleted later: the reply finishes inside its own signals.
     std::unique_ptr<QNetworkReply, DeleteLater> reply(raw);
@@ -417,8 +463,11 @@ QCoro::Task<HttpResponse> HttpClient::run(std::shared_ptr<HttpClient> self, QByt
     if (const Json* value = std::get_if<Json>(&body); value && !value->is_null() && !value->is_discarded()) {
         request.setRawHeader("Content-Type", "application/json");
         payload = json::dump(*value);
-    } else if (auto* form = std::get_if<MultipartForm>(&body)) {
-        payload = std::move(*form);  // the form sets its own content type
+    } else if (const auto* form = std::get_if<MultipartForm>(&body)) {
+        QByteArray encoded;
+        request.setRawHeader("Content-Type", encodeMultipart(*form, &encoded));
+        request.setRawHeader("MIME-Version", "1.0");
+        payload = std::move(encoded);
     }
 
     const Limits limits{self->m_timeouts.connect, self->m_timeouts.send, options.receiveTimeout.value_or(self->m_timeouts.receive)};

@@ -105,6 +105,9 @@ public:
     // Paths are absolute ("/api/v1/members/12"); a segment built from data goes through
     // pathSegment. Each call keeps the client alive until it has finished, so the caller
     // may drop its pointer while a request runs. Failures throw HttpFailure.
+    // Every request but a bodiless GET reaches the server at most once: a connection that
+    // closes before the answer fails it with ConnectionError, whether or not the server had
+    // already handled it. Qt's layer may send a GET again on a new connection.
     QCoro::Task<HttpResponse> get(QString path, HttpOptions options = {});
     QCoro::Task<HttpResponse> post(QString path, HttpBody body = {}, HttpOptions options = {});
     QCoro::Task<HttpResponse> put(QString path, HttpBody body = {}, HttpOptions options = {});

@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -88,24 +89,24 @@ public:
         functions.zclose_file = closeStream;
         functions.zerror_file = errorStream;
         functions.opaque = &m_stream;
-        m_zip = unzOpen2_64("", &functions);
+        m_zip.reset(unzOpen2_64("", &functions));
         if (m_zip == nullptr)
             fail("not a zip archive");
         unz_global_info64 info{};
-        if (unzGetGlobalInfo64(m_zip, &info) != UNZ_OK || info.number_entry > ZPOS64_T(xlsx::maxEntries))
+        if (unzGetGlobalInfo64(m_zip.get(), &info) != UNZ_OK || info.number_entry > ZPOS64_T(xlsx::maxEntries))
             fail("too many entries");
         // The directory's own count is not trusted either: the entries are counted.
         int count = 0;
-        int rc = unzGoToFirstFile(m_zip);
-        for (; rc == UNZ_OK; rc = unzGoToNextFile(m_zip)) {
+        int rc = unzGoToFirstFile(m_zip.get());
+        for (; rc == UNZ_OK; rc = unzGoToNextFile(m_zip.get())) {
             if (++count > xlsx::maxEntries)
                 fail("too many entries");
             char name[1024];
             unz_file_info64 entry{};
-            if (unzGetCurrentFileInfo64(m_zip, &entry, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK)
+            if (unzGetCurrentFileInfo64(m_zip.get(), &entry, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK)
                 fail("unreadable entry");
             unz64_file_pos position{};
-            if (unzGetFilePos64(m_zip, &position) != UNZ_OK)
+            if (unzGetFilePos64(m_zip.get(), &position) != UNZ_OK)
                 fail("unreadable entry");
             const qsizetype length = qsizetype(std::min<uLong>(entry.size_filename, sizeof name - 1));
             m_entries.insert(QString::fromUtf8(name, length).toLower(), position);
@@ -116,8 +117,7 @@ public:
     ~ZipArchive()
     {
         if (m_open)
-            unzCloseCurrentFile(m_zip);
-        unzClose(m_zip);
+            unzCloseCurrentFile(m_zip.get());
     }
     ZipArchive(const ZipArchive&) = delete;
     ZipArchive& operator=(const ZipArchive&) = delete;
@@ -130,7 +130,7 @@ public:
         if (it == m_entries.constEnd())
             fail("missing part");
         unz64_file_pos position = *it;
-        if (unzGoToFilePos64(m_zip, &position) != UNZ_OK || unzOpenCurrentFile(m_zip) != UNZ_OK)
+        if (unzGoToFilePos64(m_zip.get(), &position) != UNZ_OK || unzOpenCurrentFile(m_zip.get()) != UNZ_OK)
             fail("unreadable part");
         m_open = true;
         m_inflated = 0;
@@ -140,7 +140,7 @@ public:
     // decides when a part is too large.
     int read(char* buffer, int size)
     {
-        const int n = unzReadCurrentFile(m_zip, buffer, unsigned(size));
+        const int n = unzReadCurrentFile(m_zip.get(), buffer, unsigned(size));
         if (n < 0)
             fail("broken part");
         m_inflated += n;
@@ -155,14 +155,18 @@ public:
         if (!m_open)
             return;
         m_open = false;
-        const int rc = unzCloseCurrentFile(m_zip);
+        const int rc = unzCloseCurrentFile(m_zip.get());
         if (whole && rc != UNZ_OK)
             fail("checksum mismatch");
     }
 
 private:
+    struct Close {
+        void operator()(void* zip) const { unzClose(zip); }
+    };
     MemoryStream m_stream;
-    unzFile m_zip = nullptr;
+    // Closed also when the constructor gives up on the archive.
+    std::unique_ptr<void, Close> m_zip;
     QHash<QString, unz64_file_pos> m_entries;
     bool m_open = false;
     qint64 m_inflated = 0;

@@ -3,8 +3,6 @@
 #include "core/config/app_constants.h"
 
 #include "support/fixed_clock.h"
-#include "support/memory_secure_store.h"
-#include "support/run_task.h"
 
 #include <gtest/gtest.h>
 
@@ -161,17 +159,4 @@ TEST(CoreConnection, ValidUntilSixtySecondsBeforeItsOwnOrTheTokensExpiry)
         const CoreConnection connection{QStringLiteral("s"), QStringLiteral("u"), c.token, c.expiresAt};
         EXPECT_EQ(connection.isValid(clock), c.valid);
     }
-}
-
-TEST(CoreConnection, SavedAndForgottenUnderTheChurchKey)
-{
-    auto store = std::make_shared<MemorySecureStore>();
-    const CoreConnection c{QStringLiteral("https://api.example"), QStringLiteral("u"), QStringLiteral("t")};
-    EXPECT_EQ(CoreConnectionController::key(QStringLiteral("church-12")), QStringLiteral("tavrilon_core_church-12"));
-    runTask(CoreConnectionController::save(store, QStringLiteral("church-12"), c));
-    runTask(CoreConnectionController::save(store, QStringLiteral("grace.test"), c));
-    EXPECT_EQ(store->values.value(QStringLiteral("tavrilon_core_church-12")), QString::fromUtf8(json::dump(c.toJson())));
-    runTask(CoreConnectionController::forget(store, QStringLiteral("church-12")));
-    EXPECT_FALSE(store->values.contains(QStringLiteral("tavrilon_core_church-12")));
-    EXPECT_TRUE(store->values.contains(QStringLiteral("tavrilon_core_grace.test")));
 }

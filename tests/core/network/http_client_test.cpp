@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 using namespace std::chrono_literals;
 using Kind = HttpFailure::Kind;
 
@@ -286,6 +288,116 @@ TEST_F(HttpClientTest, ClosedPortAndDroppedConnectionCannotReachTheServer)
     const ApiException e = ApiException::fromDio(closed);
     EXPECT_EQ(e.message(), ErrorText::unreachable);
     EXPECT_TRUE(e.offline());
+}
+
+TEST_F(HttpClientTest, WriteReachesTheServerAtMostOnceWhenTheConnectionClosesBeforeTheAnswer)
+{
+    // A ledger that stores every write it handles, as the church server stores a gift.
+    QList<QByteArray> stored;
+    const TestHandler ledger = [&stored](const TestRequest& r) {
+        if (r.method != "GET")
+            stored.append(r.method + ' ' + r.body);
+        return TestResponse::ok(Json{{"stored", stored.size()}});
+    };
+    server.route("*", QStringLiteral("/test/ledger"), ledger);
+    server.route("*", QStringLiteral("/test/ledger/{id}"), ledger);
+
+    MultipartForm receipt;
+    receipt.field(QStringLiteral("fund"), QStringLiteral("Building")).file(QStringLiteral("file"), QStringLiteral("receipt.pdf"), QByteArray("%PDF-1.4"));
+    struct Request {
+        QByteArray method;
+        QString path;
+        QString route;
+        HttpBody body;
+        const char* kind;
+    };
+    const Request requests[] = {
+        {"GET", QStringLiteral("/test/ledger"), QStringLiteral("/test/ledger"), {}, "GET"},
+        {"POST", QStringLiteral("/test/ledger"), QStringLiteral("/test/ledger"), Json{{"amount", 25}}, "POST JSON"},
+        {"PUT", QStringLiteral("/test/ledger/7"), QStringLiteral("/test/ledger/{id}"), Json{{"amount", 30}}, "PUT JSON"},
+        {"DELETE", QStringLiteral("/test/ledger/7"), QStringLiteral("/test/ledger/{id}"), {}, "DELETE"},
+        {"POST", QStringLiteral("/test/ledger"), QStringLiteral("/test/ledger"), receipt, "POST multipart"},
+    };
+    struct Fault {
+        const char* name;
+        TestFault fault;
+        bool handled;  // whether the server stored the request before the connection closed
+    };
+    const Fault faults[] = {
+        {"closed once the request is read", TestFault{.drop = true, .times = 1}, false},
+        {"handled, then the answer is lost", TestFault{.dropAnswer = true, .times = 1}, true},
+    };
+
+    // Fresh connections first: the server closes each one after its answer. Then reused ones:
+    // a first request is answered on a kept-alive connection and the second one meets the fault.
+    for (const bool reused : {false, true}) {
+        for (const Fault& f : faults) {
+            for (const Request& r : requests) {
+                SCOPED_TRACE(std::string(reused ? "reused connection, " : "fresh connection, ") + f.name + ", " + r.kind);
+                server.setKeepAlive(reused);
+                server.clearFaults();
+                server.clearRequests();
+                stored.clear();
+                auto http = client();
+                int firstConnection = 0;
+                if (reused) {
+                    runTask(http->get(QStringLiteral("/test/echo")));
+                    firstConnection = server.requests().last().connection;
+                }
+                server.fault(r.method, r.route, f.fault);
+
+                if (r.method == "GET") {
+                    // Qt's layer sends a GET again on a new connection, and that one is answered.
+                    EXPECT_EQ(runTask(http->get(r.path)).statusCode, 200);
+                    EXPECT_EQ(server.received("GET", r.route), 2);
+                } else {
+                    const HttpFailure failure = failureOf(http->send(r.method, r.path, r.body, {}));
+                    EXPECT_EQ(int(failure.kind), int(Kind::ConnectionError));
+                    const ApiException e = ApiException::fromDio(failure);
+                    EXPECT_EQ(e.message().toStdString(), ErrorText::unreachable.toStdString());
+                    EXPECT_TRUE(e.offline());
+                    EXPECT_FALSE(e.statusCode());
+                    EXPECT_EQ(server.received(r.method, r.route), 1);
+                    EXPECT_EQ(stored.size(), f.handled ? 1 : 0);
+                }
+                const QList<TestRequest> seen = server.requestsTo(r.method, r.path);
+                ASSERT_FALSE(seen.isEmpty());
+                if (reused) {
+                    EXPECT_EQ(seen[0].connection, firstConnection);
+                }
+
+                // The fault was for one request: the client's next one goes through.
+                EXPECT_EQ(runTask(http->send(r.method, r.path, r.body, {})).statusCode, 200);
+                EXPECT_EQ(server.received(r.method, r.route), r.method == "GET" ? 3 : 2);
+            }
+        }
+    }
+}
+
+TEST_F(HttpClientTest, WriteRedirectedWithinTheOriginIsFollowedOnceWithItsBody)
+{
+    MultipartForm form;
+    form.field(QStringLiteral("title"), QStringLiteral("Advent")).file(QStringLiteral("cover"), QStringLiteral("cover.jpg"), QByteArray("\xff\xd8\xff", 3));
+    const std::tuple<QByteArray, HttpBody, const char*> writes[] = {
+        {"POST", Json{{"amount", 25}}, "POST JSON"}, {"PUT", Json{{"amount", 30}}, "PUT JSON"}, {"POST", form, "POST multipart"}};
+    for (const int status : {307, 308}) {
+        server.route("*", QStringLiteral("/moved"), [this, status](const TestRequest&) {
+            TestResponse r = TestResponse::empty(status);
+            r.headers.append({"Location", (server.baseUrl() + QStringLiteral("/test/echo")).toLatin1()});
+            return r;
+        });
+        for (const auto& [method, body, kind] : writes) {
+            SCOPED_TRACE(std::to_string(status) + " " + kind);
+            server.clearRequests();
+            EXPECT_EQ(runTask(client()->send(method, QStringLiteral("/moved"), body, {})).statusCode, 200);
+            const QList<TestRequest> first = server.requestsTo(method, QStringLiteral("/moved"));
+            const QList<TestRequest> followed = server.requestsTo(method, QStringLiteral("/test/echo"));
+            ASSERT_EQ(first.size(), 1);
+            ASSERT_EQ(followed.size(), 1);
+            EXPECT_FALSE(followed[0].body.isEmpty());
+            EXPECT_EQ(followed[0].body, first[0].body);
+        }
+    }
 }
 
 TEST_F(HttpClientTest, QueryKeepsOrderAndDataIsPercentEncoded)

@@ -492,17 +492,17 @@ TEST_F(ServerImportTest, AResendAfterALostAnswerShowsDuplicates)
     QSet<QString> saved;
     answer = [&](const Json& body) {
         Json list = Json::array();
-        bool known = false;
         for (const Json& record : body.at("members")) {
             const QString id = QString::fromStdString(record.at("syncId").get<std::string>());
-            known = known || saved.contains(id);
             list.push_back(answerFor(record, saved.contains(id) ? "exists" : "created", "MBR-1"));
             saved.insert(id);
         }
-        // The server saved the batch, but its answer never arrives.
-        return known ? TestResponse::ok(Json{{"members", list}}) : TestResponse::error(502, QStringLiteral("Bad gateway"));
+        return TestResponse::ok(Json{{"members", list}});
     };
+    // The server saves the first batch, but its answer never arrives.
+    server.fault("POST", QStringLiteral("/api/v1/sync/push"), TestFault{.dropAnswer = true, .times = 1});
     EXPECT_THROW(runTask(importer.importRows(ImportKind::members, rows)), ApiException);
+    EXPECT_EQ(saved.size(), 3);
     EXPECT_EQ(verdicts(rows), (QStringList{"2 ok", "3 ok", "4 ok"}));
     runTask(importer.validate(ImportKind::members, rows));  // checking again keeps the sync ids
     runTask(importer.importRows(ImportKind::members, rows));
@@ -518,8 +518,8 @@ TEST_F(ServerImportTest, ATransportFailureAfterOneBatchKeepsItsVerdicts)
         Json list = Json::array();
         for (const Json& record : body.at("members"))
             list.push_back(answerFor(record, "created", "MBR"));
-        // The next request loses its connection (twice, should the client try again by itself).
-        server.fault("POST", QStringLiteral("/api/v1/sync/push"), TestFault{.drop = true, .times = 2});
+        // The next request loses its connection.
+        server.fault("POST", QStringLiteral("/api/v1/sync/push"), TestFault{.drop = true, .times = 1});
         return TestResponse::ok(Json{{"members", list}});
     };
     QList<std::pair<int, int>> progress;
@@ -530,7 +530,7 @@ TEST_F(ServerImportTest, ATransportFailureAfterOneBatchKeepsItsVerdicts)
         EXPECT_FALSE(e.message().isEmpty());
     }
     ASSERT_EQ(bodies.size(), 1);
-    EXPECT_GE(server.requestsTo("POST", QStringLiteral("/api/v1/sync/push")).size(), 2);
+    EXPECT_EQ(server.received("POST", QStringLiteral("/api/v1/sync/push")), 2);
     EXPECT_EQ(bodies.first().at("members").size(), 500u);
     EXPECT_EQ(rows->at(499).status, ImportStatus::created);
     EXPECT_EQ(rows->at(500).status, ImportStatus::ok);

@@ -2,6 +2,7 @@
 // A server repository signed in to the test church server, which serves the sample church.
 #include "data/repositories/api/api_church_repository.h"
 
+#include "support/api_failure.h"
 #include "support/fixed_clock.h"
 #include "support/run_task.h"
 #include "support/test_church_routes.h"
@@ -42,22 +43,6 @@ public:
                 out.append(r);
         }
         return out;
-    }
-
-    // The failure of a task; fails the test when it succeeds or throws anything else.
-    template <typename T>
-    ApiException failureOf(QCoro::Task<T> task)
-    {
-        try {
-            runTask(std::move(task));
-        } catch (const ApiException& e) {
-            return e;
-        } catch (const std::exception& e) {
-            ADD_FAILURE() << "not an ApiException: " << e.what();
-            return ApiException(QStringLiteral("other failure"));
-        }
-        ADD_FAILURE() << "the operation succeeded";
-        return ApiException(QStringLiteral("no failure"));
     }
 
     TestChurchServer server;

@@ -1,0 +1,90 @@
+#include "data/sync/core_connection_controller.h"
+
+#include "core/utils/json.h"
+#include "data/local/local_database.h"
+#include "features/auth/auth_controller.h"
+
+#include <QTimer>
+
+CoreConnectionController::CoreConnectionController(AuthController& auth, std::shared_ptr<SecureStore> store, QObject* parent)
+    : QObject(parent), m_auth(&auth), m_store(std::move(store))
+{
+    connect(&auth, &AuthController::stateChanged, this, &CoreConnectionController::follow);
+    follow();
+}
+
+QString CoreConnectionController::key(const QString& tenant)
+{
+    return QStringLiteral("tavrilon_core_") + tenant;
+}
+
+QCoro::Task<void> CoreConnectionController::save(std::shared_ptr<SecureStore> store, QString tenant, CoreConnection connection)
+{
+    co_await store->write(key(tenant), QString::fromUtf8(json::dump(connection.toJson())));
+}
+
+QCoro::Task<void> CoreConnectionController::forget(std::shared_ptr<SecureStore> store, QString tenant)
+{
+    co_await store->remove(key(tenant));
+}
+
+QCoro::Task<std::optional<CoreConnection>> CoreConnectionController::savedFor(std::shared_ptr<SecureStore> store, QString tenant,
+                                                                              QString userName)
+{
+    std::optional<QString> text;
+    try {
+        text = co_await store->read(key(tenant));
+    } catch (...) {
+        co_return std::nullopt;
+    }
+    std::optional<CoreConnection> connection = CoreConnection::fromJson(text);
+    if (connection && connection->userName.toLower() != userName.toLower())
+        co_return std::nullopt;
+    co_return connection;
+}
+
+std::optional<QString> CoreConnectionController::tenant() const
+{
+    if (!m_auth)
+        return std::nullopt;
+    const std::shared_ptr<LocalDatabase> database = localDatabaseOf(m_auth->state());
+    if (!database)
+        return std::nullopt;
+    return database->tenant();
+}
+
+void CoreConnectionController::follow()
+{
+    const std::optional<QString> open = tenant();
+    const Session* session = m_auth ? sessionOf(m_auth->state()) : nullptr;
+    const QString userName = open && session ? session->userName : QString();
+    if (open == m_tenant && userName.toLower() == m_userName.toLower())
+        return;
+    m_tenant = open;
+    m_userName = userName;
+    const quint64 generation = ++m_generation;
+    setState(std::nullopt);
+    if (!open)
+        return;
+    QTimer::singleShot(0, this, [this, tenant = *open, userName, generation] {
+        // Dropping the task lets it run to its end on its own.
+        QCoro::Task<void> loading = load(tenant, userName, generation);
+    });
+}
+
+QCoro::Task<void> CoreConnectionController::load(QString tenant, QString userName, quint64 generation)
+{
+    QPointer<CoreConnectionController> self(this);
+    std::optional<CoreConnection> connection = co_await savedFor(m_store, tenant, userName);
+    // Kept only while the database it was read for is still the open one.
+    if (self && m_generation == generation)
+        setState(std::move(connection));
+}
+
+void CoreConnectionController::setState(std::optional<CoreConnection> next)
+{
+    if (next == m_state)
+        return;
+    m_state = std::move(next);
+    Q_EMIT stateChanged();
+}

@@ -1,0 +1,415 @@
+#include "auth_fixture.h"
+
+#include "data/repositories/local/local_church_repository.h"
+
+#include "support/local_zone.h"
+
+namespace {
+
+// What a sign-in left behind in the stores for one user and church key.
+struct Stored {
+    QStringList sessionKeys;
+    std::optional<QString> lastUserName;
+    std::optional<QString> localChurch;
+    QStringList users;                   // of the church file, when it exists
+    std::optional<QString> profileOwner;  // "userName" of the kept profile
+    std::optional<QString> churchName;
+    std::optional<QString> connectionUser;
+
+    bool operator==(const Stored&) const = default;
+};
+
+void PrintTo(const Stored& s, std::ostream* os)
+{
+    *os << "{session " << s.sessionKeys.join(',').toStdString() << "; last " << s.lastUserName.value_or("-").toStdString() << "; church "
+        << s.localChurch.value_or("-").toStdString() << "; users " << s.users.join(',').toStdString() << "; profile "
+        << s.profileOwner.value_or("-").toStdString() << "; name " << s.churchName.value_or("-").toStdString() << "; connection "
+        << s.connectionUser.value_or("-").toStdString() << "}";
+}
+
+const QStringList kLocalSessionKeys = {QStringLiteral("tavrilon_mode"), QStringLiteral("tavrilon_tenant"), QStringLiteral("tavrilon_user")};
+
+}  // namespace
+
+class SignInTest : public AuthTest {
+protected:
+    Stored stored(const QString& user, const QString& key)
+    {
+        Stored s;
+        s.sessionKeys = sessionKeys();
+        s.lastUserName = settingsStore->text(SettingsKeys::lastUserName);
+        s.localChurch = settingsStore->text(SettingsKeys::localChurch(user));
+        if (!key.isEmpty() && fileExists(key)) {
+            const auto database = open(key);
+            s.users = users(key);
+            if (const auto profile = runTask(database->meta(LocalChurchRepository::profileKey(user))))
+                s.profileOwner = QString::fromStdString(json::parse(profile->toUtf8()).value("userName", std::string()));
+            s.churchName = runTask(database->meta(QStringLiteral("church_name")));
+        }
+        if (const auto connection = savedConnection(key))
+            s.connectionUser = connection->userName;
+        return s;
+    }
+
+    const SignedIn& signedIn()
+    {
+        static const SignedIn none;
+        const auto* in = std::get_if<SignedIn>(&state());
+        EXPECT_NE(in, nullptr) << "not signed in";
+        return in ? *in : none;
+    }
+};
+
+TEST_F(SignInTest, ChurchUsersGetALocalChurchKeyedByChurchIdOrEmailDomain)
+{
+    struct Case {
+        QString user;
+        QString password;
+        QString key;
+        QString displayName;
+        QString churchName;
+    };
+    const Case cases[] = {
+        {kClerk, kClerkPassword, QStringLiteral("church-12"), QStringLiteral("Jane Clerk"), QStringLiteral("Grace Chapel")},
+        {QStringLiteral("  ") + kUsher + QStringLiteral(" "), kUsherPassword, QStringLiteral("hope.test"), QStringLiteral("Sam Usher"),
+         QStringLiteral("Hope Fellowship")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.user.toStdString());
+        start();
+        const QString user = c.user.trimmed();
+        runTask(auth().signIn(c.user, c.password));
+
+        const SignedIn& in = signedIn();
+        EXPECT_EQ(in.session, (Session{.token = QString(), .userName = user, .mode = SessionMode::local, .tenant = c.key}));
+        ASSERT_TRUE(in.localDatabase);
+        EXPECT_EQ(in.localDatabase->tenant(), c.key);
+        EXPECT_EQ(in.me.displayName, c.displayName);
+        EXPECT_EQ(stored(user, c.key), (Stored{.sessionKeys = kLocalSessionKeys,
+                                               .lastUserName = user,
+                                               .localChurch = c.key,
+                                               .users = {user + QStringLiteral(" / ") + c.displayName},
+                                               .profileOwner = user,
+                                               .churchName = c.churchName,
+                                               .connectionUser = user}));
+        const auto connection = savedConnection(c.key);
+        ASSERT_TRUE(connection);
+        EXPECT_EQ(connection->serverUrl, server.baseUrl());
+        EXPECT_TRUE(connection->isValid(*clock));
+        EXPECT_EQ(secure->values.value(QStringLiteral("tavrilon_user")), user);
+    }
+}
+
+TEST_F(SignInTest, AnOperatorGetsAServerSessionAndNothingLocal)
+{
+    start();
+    runTask(auth().signIn(kOperator, kOperatorPassword));
+
+    const SignedIn& in = signedIn();
+    EXPECT_EQ(in.session.mode, SessionMode::server);
+    EXPECT_FALSE(in.session.token.isEmpty());
+    ASSERT_TRUE(in.session.expiresAt);
+    EXPECT_FALSE(in.session.isExpired(*clock));
+    EXPECT_FALSE(in.localDatabase);
+    EXPECT_TRUE(in.me.isPlatformAdmin);
+    EXPECT_EQ(stored(kOperator, QStringLiteral("solvendara.test")),
+              (Stored{.sessionKeys = {QStringLiteral("tavrilon_expires_at"), QStringLiteral("tavrilon_token"), QStringLiteral("tavrilon_user")},
+                      .lastUserName = kOperator}));
+    EXPECT_FALSE(fileExists(QStringLiteral("solvendara.test")));
+    EXPECT_EQ(runTask(storage->read()), in.session);
+}
+
+TEST_F(SignInTest, ARefusedPasswordNeverTriesTheLocalFile)
+{
+    start();
+    signInAndOut(kClerk, kClerkPassword);
+    const Stored before = stored(kClerk, QStringLiteral("church-12"));
+
+    const ApiException e = failureOf(auth().signIn(kClerk, QStringLiteral("wrong")));
+    EXPECT_EQ(e.message(), AuthText::incorrect);
+    EXPECT_EQ(e.statusCode(), 401);
+    EXPECT_FALSE(e.unauthorized());
+    EXPECT_EQ(signedOutMessage(), std::nullopt);
+    EXPECT_EQ(stored(kClerk, QStringLiteral("church-12")), before);
+}
+
+TEST_F(SignInTest, AnUnreachableServerLeavesItToTheLocalFile)
+{
+    const QString unreachable = ErrorText::unreachable;
+    const QString serverError = ErrorText::serverProblem(503);
+    struct Case {
+        const char* name;
+        bool closedPort;   // else the login answers 503
+        bool localFile;    // a first sign-in happened on this machine
+        QString password;
+        std::optional<QString> failure;
+        std::optional<int> status;
+        bool offline;
+    };
+    const Case cases[] = {
+        {"503, local file", false, true, kClerkPassword, std::nullopt, std::nullopt, false},
+        {"503, local file, wrong password", false, true, QStringLiteral("wrong"), AuthText::incorrect, 401, false},
+        {"503, no local file", false, false, kClerkPassword, serverError + AuthText::needsInternet, 503, false},
+        {"closed port, local file", true, true, kClerkPassword, std::nullopt, std::nullopt, false},
+        {"closed port, local file, wrong password", true, true, QStringLiteral("wrong"), AuthText::incorrect, 401, false},
+        {"closed port, no local file", true, false, kClerkPassword, unreachable + AuthText::needsInternet, std::nullopt, true},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++run;
+        secure->values.clear();
+        databases = std::make_shared<LocalDatabaseRegistry>(path(QStringLiteral("data-%1").arg(run)), PresetChurches{});
+        settingsStore = std::make_shared<QSettingsStore>(path(QStringLiteral("settings-%1.ini").arg(run)));
+        server.clearFaults();
+        start();
+        if (c.localFile)
+            signInAndOut(kClerk, kClerkPassword);
+        const Stored before = stored(kClerk, QStringLiteral("church-12"));
+        if (c.closedPort)
+            start(closedAddress());
+        else
+            server.fault("POST", QStringLiteral("/api/v1/auth/login"), TestFault{.status = 503});
+
+        if (!c.failure) {
+            runTask(auth().signIn(kClerk, c.password));
+            const SignedIn& in = signedIn();
+            EXPECT_EQ(in.session.mode, SessionMode::local);
+            EXPECT_EQ(in.session.tenant, QStringLiteral("church-12"));
+            EXPECT_EQ(in.me.displayName, QStringLiteral("Jane Clerk"));
+            Stored after = before;
+            after.sessionKeys = kLocalSessionKeys;
+            EXPECT_EQ(stored(kClerk, QStringLiteral("church-12")), after);  // the saved connection stays forgotten
+            continue;
+        }
+        const ApiException e = failureOf(auth().signIn(kClerk, c.password));
+        EXPECT_EQ(e.message(), *c.failure);
+        EXPECT_EQ(e.statusCode(), c.status);
+        EXPECT_EQ(e.offline(), c.offline);
+        EXPECT_FALSE(e.unauthorized());
+        EXPECT_EQ(e.code(), std::nullopt);
+        EXPECT_EQ(signedOutMessage(), std::nullopt);
+        EXPECT_EQ(stored(kClerk, QStringLiteral("church-12")), before);
+        EXPECT_EQ(c.localFile, fileExists(QStringLiteral("church-12")));  // never created by the fallback
+    }
+}
+
+TEST_F(SignInTest, AnswersTheSignInCannotUse)
+{
+    start();
+    // An answer without a token.
+    server.route("POST", QStringLiteral("/api/v1/auth/login"), [](const TestRequest&) { return TestResponse::ok(Json{{"me", clerkProfile()}}); });
+    ApiException e = failureOf(auth().signIn(kClerk, kClerkPassword));
+    EXPECT_EQ(e.message(), AuthText::unexpectedAnswer);
+    EXPECT_EQ(e.statusCode(), std::nullopt);
+    server.route("POST", QStringLiteral("/api/v1/auth/login"), [](const TestRequest&) { return TestResponse::ok(Json{{"token", 12345}}); });
+    EXPECT_EQ(failureOf(auth().signIn(kClerk, kClerkPassword)).message(), AuthText::unexpectedAnswer);
+    EXPECT_EQ(stored(kClerk, QStringLiteral("church-12")), Stored{});
+    EXPECT_EQ(signedOutMessage(), std::nullopt);
+}
+
+TEST_F(SignInTest, AnUnverifiedAddressKeepsItsCodeAndDetails)
+{
+    server.church().accounts.first().pendingCode = QStringLiteral("271828");
+    start();
+    const ApiException e = failureOf(auth().signIn(kClerk, kClerkPassword));
+    EXPECT_EQ(e.code(), QStringLiteral("email_unverified"));
+    EXPECT_EQ(e.statusCode(), 403);
+    ASSERT_TRUE(e.details());
+    EXPECT_EQ(e.details()->value("email", std::string()), kClerk.toStdString());
+    EXPECT_EQ(e.details()->value("devCode", std::string()), "271828");
+    EXPECT_EQ(e.message(), QStringLiteral("Confirm your e-mail address first."));
+    EXPECT_EQ(stored(kClerk, QStringLiteral("church-12")), Stored{});
+
+    server.church().mailServer = true;
+    EXPECT_FALSE(failureOf(auth().signIn(kClerk, kClerkPassword)).details()->contains("devCode"));
+}
+
+TEST_F(SignInTest, ASecureStoreFailingOnWriteLeavesTheStateAsItWas)
+{
+    start();
+    secure->failWrites.insert(QStringLiteral("tavrilon_mode"));
+    const ApiException e = failureOf(auth().signIn(kClerk, kClerkPassword));
+    EXPECT_EQ(e.message(), QStringLiteral("The keychain is locked."));
+    EXPECT_EQ(signedOutMessage(), std::nullopt);
+    // What was written before the failure stays: the church file, the remembered key and the
+    // saved connection; the session and the last user name were not stored.
+    EXPECT_EQ(stored(kClerk, QStringLiteral("church-12")), (Stored{.localChurch = QStringLiteral("church-12"),
+                                                                   .users = {kClerk + QStringLiteral(" / Jane Clerk")},
+                                                                   .profileOwner = kClerk,
+                                                                   .churchName = QStringLiteral("Grace Chapel"),
+                                                                   .connectionUser = kClerk}));
+
+    secure->failWrites = {QStringLiteral("tavrilon_token")};
+    EXPECT_EQ(failureOf(auth().signIn(kOperator, kOperatorPassword)).message(), QStringLiteral("The keychain is locked."));
+    EXPECT_EQ(signedOutMessage(), std::nullopt);
+    EXPECT_EQ(settingsStore->text(SettingsKeys::lastUserName), std::nullopt);
+}
+
+TEST_F(SignInTest, SigningOutLocallyForgetsTheConnectionAndTheMirroredPasswordStillWorks)
+{
+    start();
+    runTask(auth().signIn(kClerk, kClerkPassword));
+    ASSERT_TRUE(savedConnection(QStringLiteral("church-12")));
+    runTask(auth().signOut(QStringLiteral("See you soon.")));
+    EXPECT_EQ(signedOutMessage(), QStringLiteral("See you soon."));
+    EXPECT_FALSE(savedConnection(QStringLiteral("church-12")));
+    EXPECT_EQ(sessionKeys(), QStringList());
+    EXPECT_EQ(settingsStore->text(SettingsKeys::localChurch(kClerk)), QStringLiteral("church-12"));
+
+    server.close();
+    runTask(auth().signInLocal(QStringLiteral(" CLERK@grace.test "), kClerkPassword));
+    const SignedIn& in = signedIn();
+    EXPECT_EQ(in.session.userName, kClerk);  // as the file writes it
+    EXPECT_EQ(in.session.tenant, QStringLiteral("church-12"));
+    EXPECT_EQ(failureOf(auth().signInLocal(kClerk, QStringLiteral("wrong"))).message(), AuthText::incorrect);
+}
+
+TEST_F(SignInTest, OfflineSignInRefusals)
+{
+    start();
+    signInAndOut(kClerk, kClerkPassword);
+    // A Google sign-in gives no password: that account cannot sign in offline.
+    const ServerLogin google = runTask(authenticateWithServer(server.baseUrl(), kUsher, kUsherPassword));
+    ServerSignIn answer{.expiresAt = google.expiresAt, .me = google.me, .token = google.token, .userName = kUsher};
+    runTask(auth().completeServerSignIn(answer));
+    EXPECT_EQ(signedIn().session.tenant, QStringLiteral("hope.test"));
+    runTask(auth().signOut());
+
+    setActive(QStringLiteral("church-12"), kClerk, 0);
+    struct Case {
+        const char* name;
+        QString user;
+        QString password;
+        QString failure;
+    };
+    const Case cases[] = {
+        {"without a password", kUsher, kUsherPassword, AuthText::incorrect},
+        {"deactivated", kClerk, kClerkPassword, AuthText::deactivated},
+        {"deactivated, wrong password", kClerk, QStringLiteral("wrong"), AuthText::incorrect},
+        {"no church on this machine", QStringLiteral("nobody@elsewhere.test"), QStringLiteral("x"), AuthText::incorrect},
+        {"no domain", QStringLiteral("nobody"), QStringLiteral("x"), AuthText::incorrect},
+        {"unknown user of a known church", QStringLiteral("stranger@grace.test"), QStringLiteral("x"), AuthText::incorrect},
+    };
+    runTask(settingsStore->setText(SettingsKeys::localChurch(QStringLiteral("stranger@grace.test")), QStringLiteral("church-12")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ApiException e = failureOf(auth().signInLocal(c.user, c.password));
+        EXPECT_EQ(e.message(), c.failure);
+        EXPECT_EQ(e.statusCode(), 401);
+        EXPECT_FALSE(e.unauthorized());
+        EXPECT_TRUE(std::holds_alternative<SignedOut>(state()));
+    }
+    EXPECT_FALSE(fileExists(QStringLiteral("elsewhere.test")));
+}
+
+TEST_F(SignInTest, APresetChurchIsMadeOnFirstOfflineUseWithItsAdministrator)
+{
+    databases = std::make_shared<LocalDatabaseRegistry>(path(QStringLiteral("preset")),
+                                                        PresetChurches::fromText(QStringLiteral("grace.test"), QStringLiteral("First#1")));
+    start(closedAddress());
+    // The fallback of signIn never makes a file; the offline sign-in makes a preset church's.
+    EXPECT_EQ(failureOf(auth().signIn(QStringLiteral("admin@grace.test"), QStringLiteral("First#1"))).message(),
+              ErrorText::unreachable + AuthText::needsInternet);
+    EXPECT_FALSE(fileExists(QStringLiteral("grace.test")));
+    runTask(auth().signInLocal(QStringLiteral("admin@grace.test"), QStringLiteral("First#1")));
+    EXPECT_EQ(signedIn().session.tenant, QStringLiteral("grace.test"));
+    EXPECT_EQ(signedIn().session.userName, QStringLiteral("Admin@grace.test"));
+    EXPECT_TRUE(signedIn().me.isAdministrator);
+}
+
+TEST_F(SignInTest, TheDemoSignInStoresTheDemoSessionOnly)
+{
+    start();
+    runTask(auth().signInDemo());
+    const SignedIn& in = signedIn();
+    EXPECT_EQ(in.session, Session::demo());
+    EXPECT_FALSE(in.localDatabase);
+    EXPECT_TRUE(isDemo(state()));
+    EXPECT_EQ(sessionKeys(), QStringList{QStringLiteral("tavrilon_demo")});
+    EXPECT_EQ(settingsStore->text(SettingsKeys::lastUserName), std::nullopt);
+}
+
+TEST_F(SignInTest, UnauthorizedAnswersEndOnlyAServerSignIn)
+{
+    // Slow deletions, so the sign-outs overlap.
+    storage = std::make_shared<SessionStorage>(std::make_shared<SlowSecureStore>(secure, std::chrono::milliseconds(0), std::chrono::milliseconds(20)));
+    start();
+    int changes = 0;
+    QObject::connect(&auth(), &AuthController::stateChanged, [&] { ++changes; });
+
+    // Signed out, demo and local: nothing happens.
+    const auto idle = [&](const char* name) {
+        SCOPED_TRACE(name);
+        const int before = changes;
+        const AuthState was = state();
+        auth().handleUnauthorized();
+        QTest::qWait(50);
+        EXPECT_EQ(changes, before);
+        EXPECT_EQ(was.index(), state().index());
+    };
+    idle("signed out");
+    runTask(auth().signInDemo());
+    idle("demo");
+    runTask(auth().signIn(kClerk, kClerkPassword));
+    idle("local");
+    EXPECT_TRUE(savedConnection(QStringLiteral("church-12")));
+
+    runTask(auth().signIn(kOperator, kOperatorPassword));
+    const int before = changes;
+    auth().handleUnauthorized();
+    auth().handleUnauthorized();
+    auth().handleUnauthorized();
+    EXPECT_TRUE(std::holds_alternative<SignedIn>(state()));  // returned at once
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::holds_alternative<SignedOut>(state()); }, 5000));
+    QTest::qWait(50);
+    EXPECT_EQ(signedOutMessage(), ErrorText::sessionExpired);
+    EXPECT_EQ(changes, before + 1);
+    EXPECT_EQ(sessionKeys(), QStringList());
+    auth().handleUnauthorized();
+    QTest::qWait(20);
+    EXPECT_EQ(changes, before + 1);
+}
+
+TEST_F(SignInTest, ExpiriesKeepTheirInstantOnADeskEastOfUtc)
+{
+    const LocalZone nairobi("Africa/Nairobi");  // UTC+3: a two-hour token read as wall time would have ended
+    server.church().tokenLifetime = std::chrono::hours(2);
+    clock->set(QDateTime::currentDateTime());
+    start();
+
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    const ServerLogin login = runTask(authenticateWithServer(server.baseUrl(), kOperator, kOperatorPassword));
+    const qint64 after = QDateTime::currentSecsSinceEpoch();
+    ASSERT_TRUE(login.expiresAt);
+    EXPECT_GE(login.expiresAt->toSecsSinceEpoch(), before + 7200);
+    EXPECT_LE(login.expiresAt->toSecsSinceEpoch(), after + 7200);
+
+    runTask(auth().signIn(kOperator, kOperatorPassword));
+    start();  // the operator's session restores, not expired
+    EXPECT_EQ(signedIn().session.mode, SessionMode::server);
+
+    runTask(auth().signIn(kClerk, kClerkPassword));
+    const auto connection = savedConnection(QStringLiteral("church-12"));
+    ASSERT_TRUE(connection && connection->expiresAt);
+    EXPECT_TRUE(connection->isValid(*clock));
+}
+
+TEST(AuthReadOuts, SignedOutHasNoUserAndNoRights)
+{
+    const Permissions none = permissionsOf(meOf(AuthState{SignedOut{}}));
+    const bool flags[] = {none.canViewGiving,       none.canRecordGiving,   none.canViewMembers,    none.canEditMembers,   none.canApprove,
+                          none.canManageGroups,     none.canRecordAttendance, none.canManagePledges, none.canManageCampaigns,
+                          none.canManageUsers,      none.canViewDocuments,  none.canManageDocuments, none.canManageSermons};
+    for (bool flag : flags)
+        EXPECT_FALSE(flag);
+    EXPECT_TRUE(Permissions{}.canViewMembers);
+    EXPECT_FALSE(localDatabaseOf(AuthState{AuthRestoring{}}));
+    EXPECT_FALSE(isDemo(AuthState{SignedOut{}}));
+
+    Me me;
+    me.permissions.canManageUsers = true;
+    const AuthState in = SignedIn{Session::demo(), me, nullptr};
+    EXPECT_TRUE(permissionsOf(meOf(in)).canManageUsers);
+    EXPECT_TRUE(isDemo(in));
+}
