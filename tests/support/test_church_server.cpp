@@ -433,6 +433,13 @@ void TestChurchServer::dispatch(QTcpSocket* socket, TestRequest request)
     for (auto& [key, f] : m_faults) {
         if ((key.first == "*" || key.first == request.method) && f.times != 0
             && segmentsMatch(key.second.split(QLatin1Char('/')), rawSegments, nullptr)) {
+            if (!f.bodyKey.isEmpty()) {
+                const Json body = request.json();
+                if (!body.is_object() || !body.contains(f.bodyKey.toStdString()))
+                    continue;
+            }
+            if (f.nth > 0 && ++f.seen != f.nth)
+                continue;
             if (f.times > 0)
                 --f.times;
             applied = f;
@@ -461,6 +468,9 @@ void TestChurchServer::dispatch(QTcpSocket* socket, TestRequest request)
     }
 
     const bool drop = applied && (applied->drop || applied->dropAnswer) && !applied->status;
+    // The request was handled; its answer never leaves (the connection stays open until closed).
+    if (applied && applied->withholdAnswer && !applied->status)
+        return;
     const auto delay = applied ? applied->delay : std::chrono::milliseconds(0);
     QPointer<QTcpSocket> target(socket);
     auto answer = [this, target, response, drop] {

@@ -79,8 +79,9 @@ using TestHandler = std::function<TestResponse(const TestRequest&)>;
 // A fault of one route. Status and body replace the handler's answer (the handler does not
 // run when a status is given); drop closes the connection once the request is read, without
 // handling it; dropAnswer handles the request (whatever it stores is stored) and then closes
-// the connection instead of answering, as when an answer is lost on the way back; silent
-// stops reading and never answers (so a large body stalls too).
+// the connection instead of answering, as when an answer is lost on the way back;
+// withholdAnswer handles it and then never answers; silent stops reading and never answers
+// (so a large body stalls too).
 struct TestFault {
     std::chrono::milliseconds delay{0};  // before the answer is written
     std::optional<int> status;
@@ -88,8 +89,14 @@ struct TestFault {
     QByteArray contentType = "application/json";
     bool drop = false;
     bool dropAnswer = false;
+    bool withholdAnswer = false;
     bool silent = false;
     int times = -1;  // how many requests it applies to; -1 for all
+    // Which requests of the route it picks: those whose JSON body is an object with this
+    // key (any request when empty), and of those only the nth, counted from 1 (all when 0).
+    QString bodyKey;
+    int nth = 0;
+    int seen = 0;  // requests counted towards nth so far
 };
 
 // A user account of the church.

@@ -13,6 +13,11 @@ int main(int argc, char** argv)
 {
     // Settings and application data of a test run never touch the user's own.
     QStandardPaths::setTestModeEnabled(true);
+#ifdef SOLVENDARA_TEST_GUI
+    // Headless unless told otherwise, also when ctest only lists the tests.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
     QCoreApplication::setOrganizationName(QStringLiteral("SolvendaraTests"));
     QCoreApplication::setApplicationName(QStringLiteral("SolvendaraTests"));
     TestApplication app(argc, argv);

@@ -1,5 +1,8 @@
 #include "core/utils/fmt.h"
 
+#include <QLocale>
+#include <QStringList>
+
 #include <array>
 #include <cmath>
 
@@ -58,6 +61,25 @@ int integerDigits(double a)
 }
 
 double pow10(int e) { return std::pow(10.0, e); }
+
+// Month and weekday names in English (United States): en_GB, for one, writes "Sept".
+const QLocale& english()
+{
+    static const QLocale locale(QLocale::English, QLocale::UnitedStates);
+    return locale;
+}
+
+QDate localToday(const QDateTime& now) { return now.toLocalTime().date(); }
+
+// The length of the first code point: a surrogate pair stays whole.
+qsizetype firstLength(const QString& text)
+{
+    return (text.size() > 1 && text.at(0).isHighSurrogate() && text.at(1).isLowSurrogate()) ? 2 : 1;
+}
+
+QString firstUpper(const QString& text) { return text.isEmpty() ? QString() : text.left(firstLength(text)).toUpper(); }
+
+QStringList words(const QString& text) { return text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts); }
 
 }  // namespace
 
@@ -132,3 +154,82 @@ QString Fmt::compact(double value)
 }
 
 QString Fmt::count(double value) { return whole(value); }
+
+QString Fmt::date(const QDateTime& value) { return english().toString(value, QStringLiteral("d MMM yyyy")); }
+QString Fmt::date(const QDate& value) { return english().toString(value, QStringLiteral("d MMM yyyy")); }
+QString Fmt::shortDate(const QDateTime& value) { return english().toString(value, QStringLiteral("d MMM")); }
+QString Fmt::shortDate(const QDate& value) { return english().toString(value, QStringLiteral("d MMM")); }
+QString Fmt::dateTime(const QDateTime& value) { return english().toString(value, QStringLiteral("d MMM yyyy, HH:mm")); }
+
+QString Fmt::relativeDay(const QDateTime& value, const QDateTime& now) { return relativeDay(value.date(), now); }
+
+QString Fmt::relativeDay(const QDate& day, const QDateTime& now)
+{
+    const QDate today = localToday(now);
+    const qint64 n = day.daysTo(today);
+    if (n == 0)
+        return QStringLiteral("Today");
+    if (n == 1)
+        return QStringLiteral("Yesterday");
+    if (n >= 2 && n <= 6)
+        return english().toString(day, QStringLiteral("dddd"));
+    if (day.year() == today.year())
+        return english().toString(day, QStringLiteral("ddd, d MMM"));
+    return english().toString(day, QStringLiteral("d MMM yyyy"));
+}
+
+QString Fmt::untilDay(const QDateTime& value, const QDateTime& now) { return untilDay(value.date(), now); }
+
+QString Fmt::untilDay(const QDate& day, const QDateTime& now)
+{
+    const qint64 n = localToday(now).daysTo(day);
+    if (n == 0)
+        return QStringLiteral("Today");
+    if (n == 1)
+        return QStringLiteral("Tomorrow");
+    if (n < 0)
+        return QString::number(-n) + QStringLiteral(" days ago");
+    return QStringLiteral("In ") + QString::number(n) + QStringLiteral(" days");
+}
+
+QString Fmt::greeting(const QDateTime& now)
+{
+    const int hour = now.toLocalTime().time().hour();
+    if (hour < 12)
+        return QStringLiteral("Good morning");
+    if (hour > 16)
+        return QStringLiteral("Good evening");
+    return QStringLiteral("Good afternoon");
+}
+
+QString Fmt::title(const QString& text)
+{
+    QStringList pieces = words(text.toLower());
+    for (QString& piece : pieces)
+        piece = firstUpper(piece) + piece.mid(firstLength(piece));
+    return pieces.join(QLatin1Char(' '));
+}
+
+QString Fmt::initials(const QString& name)
+{
+    const QStringList pieces = words(name);
+    if (pieces.isEmpty())
+        return QStringLiteral("?");
+    if (pieces.size() == 1)
+        return firstUpper(pieces.first());
+    return firstUpper(pieces.first()) + firstUpper(pieces.last());
+}
+
+QString Fmt::phone(const QString& text)
+{
+    if (text.isEmpty())
+        return {};
+    QString digits;
+    for (const QChar c : text) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits.append(c);
+    }
+    if (digits.size() == 12 && digits.startsWith(QLatin1String("254")))
+        return QStringLiteral("+254 %1 %2 %3").arg(digits.mid(3, 3), digits.mid(6, 3), digits.mid(9, 3));
+    return text;
+}

@@ -1,14 +1,14 @@
 #include "data/local/sync_entity_tables.h"
 
 const QList<SyncEntityTable> syncEntityTables = {
-    {QStringLiteral("members"), QStringLiteral("members")},
-    {QStringLiteral("campaigns"), QStringLiteral("campaigns")},
-    {QStringLiteral("groups"), QStringLiteral("groups")},
-    {QStringLiteral("groupMembers"), QStringLiteral("group_members")},
-    {QStringLiteral("pledges"), QStringLiteral("pledges")},
-    {QStringLiteral("contributions"), QStringLiteral("contributions")},
-    {QStringLiteral("services"), QStringLiteral("services")},
-    {QStringLiteral("followUps"), QStringLiteral("follow_ups")},
-    {QStringLiteral("documents"), QStringLiteral("documents")},
-    {QStringLiteral("sermons"), QStringLiteral("sermons")},
+    {QStringLiteral("members"), QStringLiteral("members"), QStringLiteral("Members")},
+    {QStringLiteral("campaigns"), QStringLiteral("campaigns"), QStringLiteral("Pledge campaigns")},
+    {QStringLiteral("groups"), QStringLiteral("groups"), QStringLiteral("Groups")},
+    {QStringLiteral("groupMembers"), QStringLiteral("group_members"), QStringLiteral("Group memberships")},
+    {QStringLiteral("pledges"), QStringLiteral("pledges"), QStringLiteral("Pledges")},
+    {QStringLiteral("contributions"), QStringLiteral("contributions"), QStringLiteral("Contributions")},
+    {QStringLiteral("services"), QStringLiteral("services"), QStringLiteral("Services (attendance)")},
+    {QStringLiteral("followUps"), QStringLiteral("follow_ups"), QStringLiteral("Follow-ups")},
+    {QStringLiteral("documents"), QStringLiteral("documents"), QStringLiteral("Documents")},
+    {QStringLiteral("sermons"), QStringLiteral("sermons"), QStringLiteral("Sermons & devotionals")},
 };

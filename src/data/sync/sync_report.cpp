@@ -1,0 +1,263 @@
+// The reconciliation report: both sides compared kind by kind, and the one-line
+// descriptions of records that the report and the run's problems show.
+#include "data/sync/sync_service.h"
+
+#include "data/local/local_database.h"
+#include "data/models/json.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <QSet>
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+const QString kDot = QStringLiteral(" \u00B7 ");
+const QString kDash = QStringLiteral(" \u2014 ");
+
+Json valueOf(const Json& object, const char* key) { return SyncService::valueOf(object, key); }
+
+// A part of a description; empty for an absent value, which the caller drops.
+QString partText(const Json& v)
+{
+    switch (v.type()) {
+    case Json::value_t::null:
+    case Json::value_t::discarded: return QString();
+    case Json::value_t::string: return QString::fromStdString(v.get_ref<const std::string&>());
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+    case Json::value_t::number_float: return SyncService::numberText(v);
+    default: return json::textForm(v);
+    }
+}
+
+QString joined(const QList<QString>& parts)
+{
+    QStringList kept;
+    for (const QString& p : parts) {
+        if (!p.isEmpty())
+            kept << p;
+    }
+    return kept.join(kDot);
+}
+
+QString field(const Json& record, const char* key) { return partText(valueOf(record, key)); }
+
+std::optional<double> numberOf(const Json& v)
+{
+    if (!v.is_number())
+        return std::nullopt;
+    return v.get<double>();
+}
+
+// The people counted at a service: men, women, youth and children, absent ones as 0.
+Json peopleOf(const Json& record)
+{
+    qint64 whole = 0;
+    double real = 0.0;
+    bool anyReal = false;
+    for (const char* key : {"men", "women", "youth", "children"}) {
+        const Json v = valueOf(record, key);
+        if (v.is_number_float()) {
+            anyReal = true;
+            real += v.get<double>();
+        } else if (v.is_number()) {
+            whole += v.get<qint64>();
+        }
+    }
+    return anyReal ? Json(real + double(whole)) : Json(whole);
+}
+
+QString statusText(const Json& v) { return partText(v); }
+
+QString appVersusServer(const QString& app, const QString& server)
+{
+    return QStringLiteral("app: ") + app + QStringLiteral(", church DB: ") + server;
+}
+
+// Two amounts that differ by more than half a cent, as real numbers (the phone's first).
+std::optional<QString> amountDifference(const Json& local, const Json& server)
+{
+    const auto a = numberOf(local);
+    const auto b = numberOf(server);
+    if (!a || !b || std::fabs(*a - *b) <= 0.005)
+        return std::nullopt;
+    return appVersusServer(SyncService::realText(*a), SyncService::realText(*b));
+}
+
+}  // namespace
+
+// ---- numbers --------------------------------------------------------------------------
+
+QString SyncService::realText(double value)
+{
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    QString text = QString::fromLatin1(buffer, qsizetype(result.ptr - buffer));
+    if (!text.contains(u'.'))
+        text += QStringLiteral(".0");
+    return text;
+}
+
+QString SyncService::numberText(const Json& value)
+{
+    if (value.is_number_float())
+        return realText(value.get<double>());
+    if (value.is_number_unsigned())
+        return QString::number(value.get<quint64>());
+    if (value.is_number_integer())
+        return QString::number(value.get<qint64>());
+    return QString();
+}
+
+// ---- descriptions ---------------------------------------------------------------------
+
+QString SyncService::describe(const QString& kind, const Json& record)
+{
+    if (kind == QLatin1String("members")) {
+        QStringList names;
+        for (const char* key : {"firstName", "middleName", "lastName"}) {
+            const QString name = field(record, key);
+            if (!name.isEmpty())
+                names << name;
+        }
+        return joined({names.join(u' '), field(record, "memberNumber"), field(record, "phone")});
+    }
+    if (kind == QLatin1String("contributions")) {
+        QString giver = QStringLiteral("ANONYMOUS");
+        if (valueOf(record, "isAnonymous") != Json(true)) {
+            giver = field(record, "memberNumber");
+            if (giver.isEmpty())
+                giver = field(record, "contributorName");
+        }
+        return joined({field(record, "number"), field(record, "date"), giver, field(record, "total"), field(record, "paymentMethod"),
+                       field(record, "status")});
+    }
+    if (kind == QLatin1String("campaigns"))
+        return joined({field(record, "name"), field(record, "fund")});
+    if (kind == QLatin1String("pledges"))
+        return joined({field(record, "number"), field(record, "campaign"), field(record, "memberNumber"), field(record, "amount")});
+    if (kind == QLatin1String("groups"))
+        return joined({field(record, "name"), field(record, "code"), field(record, "type")});
+    if (kind == QLatin1String("groupMembers")) {
+        const QString group = field(record, "groupCode");
+        return joined({field(record, "memberNumber"), QStringLiteral("in"), group.isEmpty() ? QStringLiteral("new group") : group});
+    }
+    if (kind == QLatin1String("services"))
+        return joined({field(record, "date"), field(record, "serviceType"), numberText(peopleOf(record)) + QStringLiteral(" people")});
+    if (kind == QLatin1String("followUps"))
+        return joined({field(record, "memberNumber"), field(record, "type"), field(record, "dueDate"), field(record, "status")});
+    if (kind == QLatin1String("documents")) {
+        const QString number = field(record, "memberNumber");
+        return joined({field(record, "title"), field(record, "category"), number.isEmpty() ? QStringLiteral("church") : number});
+    }
+    if (kind == QLatin1String("sermons"))
+        return joined({field(record, "title"), field(record, "type"), field(record, "date")});
+    return field(record, "syncId");
+}
+
+// ---- differences ----------------------------------------------------------------------
+
+std::optional<QString> SyncService::difference(const QString& kind, const Json& local, const Json& entry)
+{
+    std::optional<QString> found;
+    if (kind == QLatin1String("contributions")) {
+        const Json mine = valueOf(local, "status");
+        const Json theirs = valueOf(entry, "status");
+        if (mine != theirs)
+            found = appVersusServer(statusText(mine), statusText(theirs));
+        else
+            found = amountDifference(valueOf(local, "total"), valueOf(entry, "total"));
+    } else if (kind == QLatin1String("pledges")) {
+        found = amountDifference(valueOf(local, "amount"), valueOf(entry, "total"));
+    } else if (kind == QLatin1String("followUps")) {
+        Json mine = valueOf(local, "status");
+        if (mine.is_null())
+            mine = "open";
+        const Json theirs = valueOf(entry, "status");
+        if (mine != theirs)
+            found = appVersusServer(statusText(mine), statusText(theirs));
+    } else if (kind == QLatin1String("groupMembers")) {
+        const Json state = valueOf(local, "leftOn").is_null() ? Json("active") : Json("left");
+        const Json theirs = valueOf(entry, "status");
+        if (state != theirs)
+            found = appVersusServer(statusText(state), statusText(theirs));
+    } else if (kind == QLatin1String("services")) {
+        const Json total = valueOf(entry, "total");
+        if (total.is_number()) {
+            const Json people = peopleOf(local);
+            const qint64 mine = people.is_number_float() ? qint64(people.get<double>()) : people.get<qint64>();
+            const qint64 theirs = total.is_number_float() ? qint64(total.get<double>()) : total.get<qint64>();
+            if (mine != theirs)
+                found = QStringLiteral("app: ") + QString::number(mine) + QStringLiteral(" people, church DB: ") + QString::number(theirs);
+        }
+    }
+    if (found)
+        return found;
+
+    // A copy changed on the server since the phone last saw it, beyond clock jitter.
+    const auto seen = instantMicros(valueOf(local, "_serverUpdatedAt"));
+    const Json updated = valueOf(entry, "updatedAt");
+    const auto changed = updated.is_null() ? std::nullopt : instantMicros(json::textForm(updated));
+    if (seen && changed && *changed > *seen + 2'000'000)
+        return QStringLiteral("changed in the church database");
+    return std::nullopt;
+}
+
+// ---- the report -----------------------------------------------------------------------
+
+QCoro::Task<QHash<QString, int>> SyncService::pendingDeletions()
+{
+    auto job = [](SQLite::Database& db) {
+        QHash<QString, int> out;
+        SQLite::Statement q(db, "SELECT entity, COUNT(*) AS n FROM deletions GROUP BY entity");
+        while (q.executeStep())
+            out.insert(QString::fromStdString(q.getColumn(0).getString()), q.getColumn(1).getInt());
+        return out;
+    };
+    co_return co_await m_database->run(std::move(job));
+}
+
+QCoro::Task<SyncReport> SyncService::recon()
+{
+    const SyncMatch matched = co_await match();
+    const QHash<QString, int> pending = co_await pendingDeletions();
+
+    SyncReport report;
+    for (const SyncEntityTable& k : kinds()) {
+        const QList<Json> local = matched.local.value(k.key);
+        const QList<Json> server = matched.server.value(k.key);
+        SyncSection section;
+        section.label = k.label;
+        section.localCount = int(local.size());
+        section.serverCount = int(server.size());
+        section.deletedInApp = pending.value(k.key, 0);
+
+        QSet<QString> paired;
+        for (const Json& record : local) {
+            const QString description = describe(k.key, record);
+            const Json* entry = matched.matchOf(k.key, record);
+            if (entry == nullptr) {
+                if (valueOf(record, "_synced") == Json(true))
+                    section.deletedOnServer << description;
+                else
+                    section.missingOnServer << description;
+                continue;
+            }
+            ++section.matched;
+            paired.insert(json::textForm(valueOf(*entry, "syncId")));
+            if (valueOf(record, "changed") == Json(true))
+                section.changedInApp << description;
+            else if (const auto diff = difference(k.key, record, *entry))
+                section.differences << description + kDash + *diff;
+        }
+        for (const Json& entry : server) {
+            if (!paired.contains(json::textForm(valueOf(entry, "syncId"))))
+                ++section.missingInApp;
+        }
+        report.sections.append(std::move(section));
+    }
+    co_return report;
+}

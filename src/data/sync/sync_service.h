@@ -1,0 +1,250 @@
+#pragma once
+// The two-way reconciliation of one church's local file with the church database on the
+// server: the messages of the sync routes, each kind's record both ways, the pairing of
+// local rows with the server's manifest, and the reconciliation report. One instance
+// serves one run, one report or one document download; it keeps only the lookup cache.
+#include "core/network/http_client.h"
+#include "core/utils/clock.h"
+#include "core/utils/json.h"
+#include "data/local/sync_entity_tables.h"
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <utility>
+
+class LocalDatabase;
+namespace SQLite {
+class Database;
+}
+
+// One entity kind of the reconciliation report.
+struct SyncSection {
+    QString label;
+    int localCount = 0;
+    int serverCount = 0;
+    int matched = 0;
+    QStringList missingOnServer;  // never-synced local rows without a server copy
+    int missingInApp = 0;         // manifest entries no local row is paired with
+    QStringList differences;      // paired, unchanged here, but the copies differ
+    QStringList changedInApp;     // paired and changed here since the last sync
+    int deletedInApp = 0;         // deletions waiting to be sent
+    QStringList deletedOnServer;  // synced before, gone from the server
+
+    bool atPar() const;
+};
+
+// The ten sections in entity order, with totals over them.
+struct SyncReport {
+    QList<SyncSection> sections;
+
+    int missingOnServer() const;
+    int changedInApp() const;
+    int deletedOnServer() const;
+    int differences() const;
+    int missingInApp() const;
+    int deletedInApp() const;
+    bool atPar() const;
+};
+
+// The church's code lists as the sync reads them: every lookups row, inactive ones too,
+// in row order. Immutable once built, so jobs on the database's thread may read it.
+class SyncLookups {
+public:
+    struct Entry {
+        qint64 id = 0;
+        QString kind;
+        std::optional<QString> code;
+        QString name;
+    };
+
+    explicit SyncLookups(QList<Entry> rows);
+
+    // The id of the row of that kind whose code, else whose name, equals the trimmed,
+    // upper-cased text; none for anything but a non-blank text or when nothing matches.
+    std::optional<qint64> lookupId(const QString& kind, const Json& value) const;
+    // The row's code, or its name when it has none; null when the id is no integer or unknown.
+    Json code(const Json& id) const;
+    const QList<Entry>& rows() const { return m_rows; }
+
+private:
+    QList<Entry> m_rows;
+    QHash<qint64, qsizetype> m_byId;
+    QHash<QString, QHash<QString, qint64>> m_byCode;  // kind -> upper-cased code -> first id
+    QHash<QString, QHash<QString, qint64>> m_byName;
+};
+
+// The column values of a server record for its table, and a contribution's fund lines.
+struct SyncValues {
+    using Columns = QList<std::pair<QString, QVariant>>;
+    Columns columns;
+    // Contributions only: none when the record carries no "lines" list.
+    std::optional<QList<Columns>> lines;
+};
+
+// Every local row paired with the server's copy, for all ten kinds, keyed by entity key.
+struct SyncMatch {
+    QHash<QString, QList<Json>> local;   // the local records, in row order
+    QHash<QString, QList<Json>> server;  // the manifest entries that are objects, in order
+    // Lower-cased local sync id -> the manifest entry paired with that row.
+    QHash<QString, QHash<QString, Json>> matches;
+
+    // The entry paired with a local record, or null.
+    const Json* matchOf(const QString& kind, const Json& localRecord) const;
+};
+
+// One result of a push of records.
+struct SyncPushResult {
+    QString syncId;  // as sent
+    QString status;  // "created", "updated", "exists" or "error"
+    std::optional<QString> message;
+    std::optional<qint64> id;               // the server's row id
+    std::optional<QString> serverSyncId;    // when the server holds the record under another id
+    std::optional<QString> number;          // the number or code the server gave, trimmed
+
+    static SyncPushResult fromJson(const Json& result);
+};
+
+// One result of a push of deletions.
+struct SyncDeletionResult {
+    QString syncId;
+    QString status;  // "deleted", "exists", or a failure
+    std::optional<QString> message;
+
+    static SyncDeletionResult fromJson(const Json& result);
+};
+
+class SyncService {
+public:
+    // `postReceiveTimeout` is the receive limit of every POST of the sync routes.
+    SyncService(std::shared_ptr<LocalDatabase> database, std::shared_ptr<HttpClient> client,
+                std::shared_ptr<Clock> clock = Clock::system(),
+                std::chrono::milliseconds postReceiveTimeout = kLongReceiveTimeout);
+
+    // The kinds in their fixed order, with table and label.
+    static const QList<SyncEntityTable>& kinds();
+    // The kind of that key; throws "unknown entity <key>" for any other.
+    static const SyncEntityTable& kind(const QString& key);
+
+    // Compares the two sides kind by kind without changing either.
+    QCoro::Task<SyncReport> recon();
+    // A one-line description of a local or server record of the kind.
+    static QString describe(const QString& kind, const Json& record);
+
+    const std::shared_ptr<LocalDatabase>& database() const { return m_database; }
+    const std::shared_ptr<HttpClient>& client() const { return m_client; }
+    const std::shared_ptr<Clock>& clock() const { return m_clock; }
+
+private:
+    // The tests reach the private operations through it.
+    friend struct SyncServiceInternals;
+
+    // ---- messages (sync_service.cpp) ----
+
+    // GET or POST under "/api/v1/sync/", the answer through data(). An HTTP failure
+    // becomes ApiException::fromDio; anything else passes through.
+    QCoro::Task<Json> get(QString path);
+    QCoro::Task<Json> post(QString path, Json body);
+    // The envelope's "data" when it is an object, else the body when it is an object,
+    // else an empty object; always a copy.
+    static Json data(const Json& body);
+    // The object items of a list in an answer; a missing list or another value is empty.
+    static QList<Json> objectsIn(const Json& answer, const QString& key);
+    // Request bodies.
+    static Json pushBody(const QString& kind, QList<Json> outgoing);
+    static Json deletionItem(const QString& entity, const QString& syncId, const QString& deletedAt);
+    static Json deletionsBody(QList<Json> items);
+    static Json fetchBody(const QString& kind, const QStringList& syncIds);
+
+    // The lookup cache, read from all lookups rows when empty or when asked to reload.
+    QCoro::Task<std::shared_ptr<const SyncLookups>> lookups(bool reload = false);
+    static std::shared_ptr<const SyncLookups> readLookups(SQLite::Database& db);
+
+    // ---- records both ways (sync_mapping.cpp) ----
+
+    // Every row of the kind as a local record, in row order: syncId, the fields, then the
+    // tracking keys updatedAt (the change time written again as a time stamp, or null),
+    // changed, _synced and _serverUpdatedAt (the stored text when it reads as a time, so
+    // its digits past the milliseconds are kept, else null).
+    QCoro::Task<QList<Json>> records(QString kind);
+    // The same inside a job: one kind, or all ten in entity order from one read of the file.
+    static QList<Json> readRecords(SQLite::Database& db, const SyncLookups& lookups, const QString& kind);
+    static QHash<QString, QList<Json>> readAllRecords(SQLite::Database& db, const SyncLookups& lookups);
+    // The tracking keys of a row's three time columns.
+    static Json tracking(const Json& updatedAt, const Json& syncedAt, const Json& serverUpdatedAt);
+
+    // The record as pushed: no "_" keys, and a document's file or a sermon's cover as
+    // base64 (null when there is none).
+    QCoro::Task<Json> outgoing(QString kind, Json record);
+    static Json outgoingOf(SQLite::Database& db, const QString& kind, const Json& record);
+
+    // The columns of a server record; throws ApiException with the refusal's words when a
+    // record it needs is not on this phone, and "unknown entity <key>" for another key.
+    QCoro::Task<SyncValues> values(QString kind, Json record);
+    static SyncValues valuesOf(SQLite::Database& db, const SyncLookups& lookups, const QString& kind,
+                               const Json& record, const QString& today);
+
+    // The id of the row of the table with that sync id (ignoring case), or none.
+    static std::optional<qint64> localId(SQLite::Database& db, const QString& table, const Json& syncId);
+    static std::optional<qint64> member(SQLite::Database& db, const Json& record,
+                                        const char* key = "memberSyncId");
+    // The pledges' sync ids by row id.
+    QCoro::Task<QHash<qint64, QString>> syncIds();
+    static QHash<qint64, QString> pledgeSyncIds(SQLite::Database& db);
+
+    // The trimmed text of a non-blank text, else none.
+    static std::optional<QString> s(const Json& value);
+    // The first ten characters of a text of at least ten, else none.
+    static std::optional<QString> day(const Json& value);
+    // The bytes of a non-empty, valid base64 text, else none.
+    static std::optional<QByteArray> decode(const Json& value);
+
+    // ---- matching (sync_match.cpp) ----
+
+    // Reads the manifest once and every kind's local records once; changes nothing.
+    QCoro::Task<SyncMatch> match();
+    // Pairs one kind's local records with its manifest entries.
+    static QHash<QString, Json> matchKind(const QString& kind, const QList<Json>& local, const QList<Json>& server);
+    // A local record's natural key, or none.
+    static std::optional<QString> key(const QString& kind, const Json& record);
+    // A number the server made: non-blank text not beginning "APP-" (in any case).
+    static bool isServerNumber(const Json& value);
+    // The manifest's key folded for comparison with key().
+    static QString serverKey(const QString& kind, const QString& key);
+
+    // ---- report (sync_report.cpp) ----
+
+    // Waiting deletions per entity key.
+    QCoro::Task<QHash<QString, int>> pendingDeletions();
+    // How a paired, unchanged row's copies differ, or none.
+    static std::optional<QString> difference(const QString& kind, const Json& local, const Json& entry);
+
+public:
+    // The value under a key of a record, entry or answer: the exact key first, then one that
+    // differs only in letter case; null when absent or when the value is no object.
+    static Json valueOf(const Json& object, const char* key);
+    // Time texts compared to the microsecond: the instant of an ISO-8601 text (as
+    // parseTimestamp reads it, plus any digits past the milliseconds), or none.
+    static std::optional<qint64> instantMicros(const Json& value);
+    static std::optional<qint64> instantMicros(const QString& value);
+    // A number as the report writes it: integers as digits, reals in their shortest exact
+    // form with at least one digit after the point and no exponent.
+    static QString numberText(const Json& value);
+    static QString realText(double value);
+
+private:
+    std::shared_ptr<LocalDatabase> m_database;
+    std::shared_ptr<HttpClient> m_client;
+    std::shared_ptr<Clock> m_clock;
+    std::chrono::milliseconds m_postReceiveTimeout;
+    std::shared_ptr<const SyncLookups> m_lookupCache;
+};
