@@ -240,8 +240,10 @@ void importMembers(benchmark::State& state)
         const auto local = std::make_shared<LocalChurchRepository>(church().database, church().userName);
         ExcelImporter importer(local);
         const ImportRows rows = std::make_shared<QList<ImportRow>>(parseRows(ImportKind::members, readSheet(bytes)));
-        runTask(importer.validate(ImportKind::members, rows));
-        runTask(importer.importRows(ImportKind::members, rows));
+        // The figure is the time itself: a slow machine (the checked test build) waits.
+        constexpr int patientMs = 600000;
+        runTask(importer.validate(ImportKind::members, rows), patientMs);
+        runTask(importer.importRows(ImportKind::members, rows), patientMs);
         state.PauseTiming();
         qsizetype created = 0;
         for (const ImportRow& row : *rows)
