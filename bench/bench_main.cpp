@@ -38,7 +38,11 @@ public:
         std::map<std::string, std::pair<double, double>> pairs;
         for (const auto& [name, ms] : m_ms) {
             const auto slash = name.rfind('/');
+            if (slash == std::string::npos)
+                continue;
             const std::string op = name.substr(0, slash), side = name.substr(slash + 1);
+            if (side != "repository" && side != "sqlite")
+                continue;  // not one side of a pair
             (side == "repository" ? pairs[op].first : pairs[op].second) = ms;
         }
         std::printf("\n%-44s %14s %14s %8s %16s\n", "operation (median)", "repository", "sqlite floor", "ratio", "longest UI block");

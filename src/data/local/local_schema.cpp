@@ -133,6 +133,11 @@ constexpr SpeedIndex kSpeedIndexes[] = {
     {"ix_contributions_reference", "CREATE INDEX IF NOT EXISTS ix_contributions_reference ON contributions(reference)"},
     // The contributions export in receipt order, without sorting each day's receipts apart.
     {"ix_contributions_date_number", "CREATE INDEX IF NOT EXISTS ix_contributions_date_number ON contributions(date, number)"},
+    // The importer's look-ups of stored members, which compare without regard to case.
+    {"ix_members_number_upper", "CREATE INDEX IF NOT EXISTS ix_members_number_upper ON members(UPPER(member_number))"},
+    {"ix_members_person_upper", "CREATE INDEX IF NOT EXISTS ix_members_person_upper ON members(UPPER(first_name), UPPER(last_name), date_of_birth)"},
+    // The device-number prefix of new members (see ix_contributions_number).
+    {"ix_members_number_nocase", "CREATE INDEX IF NOT EXISTS ix_members_number_nocase ON members(member_number COLLATE NOCASE)"},
 };
 
 // The tables that gained the server's change time in version 2.

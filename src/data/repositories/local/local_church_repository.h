@@ -164,6 +164,23 @@ public:
     QCoro::Task<void> deleteSermon(Sermon s) override;
     QCoro::Task<std::optional<QByteArray>> sermonCover(Sermon s) override;
 
+    // ---- The importer's batch entry (local_import.cpp) ----
+
+    // One row of a batch: the new record's number, or the store's refusal of that row.
+    struct BatchOutcome {
+        std::optional<QString> number;
+        std::optional<QString> refusal;
+    };
+    // Each call saves its rows in one transaction, every row inside a savepoint of its own:
+    // a refusal (an ApiException with a status) undoes that row alone and becomes its
+    // outcome; any other failure undoes the whole call and is thrown as the save message.
+    // Members are stored unchecked, as insertMember stores them; contributions are checked
+    // as insertContribution checks them.
+    QCoro::Task<QList<BatchOutcome>> insertMembers(QList<NewMember> members);
+    QCoro::Task<QList<BatchOutcome>> insertContributions(QList<ContributionInput> inputs);
+    // The church file, for the importer's own look-ups.
+    std::shared_ptr<LocalDatabase> database() const { return m_database; }
+
 private:
     // The tests reach the shared helpers through it.
     friend struct LocalRepositoryInternals;
