@@ -169,9 +169,22 @@ TestSyncRecord* TestSyncChurch::find(const QString& kind, const QString& syncId)
     auto it = records.find(kind);
     if (it == records.end())
         return nullptr;
-    for (TestSyncRecord& r : *it) {
-        if (r.syncId.toLower() == id)
-            return &r;
+    QList<TestSyncRecord>& list = *it;
+    QHash<QString, qsizetype>& index = positions[kind];
+    if (index.size() != list.size()) {
+        index.clear();
+        for (qsizetype i = list.size() - 1; i >= 0; --i)
+            index.insert(list.at(i).syncId.toLower(), i);
+    }
+    const auto hit = index.constFind(id);
+    if (hit != index.cend() && *hit < list.size() && list.at(*hit).syncId.compare(id, Qt::CaseInsensitive) == 0)
+        return &list[*hit];
+    // A list changed behind the index's back.
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (list.at(i).syncId.compare(id, Qt::CaseInsensitive) == 0) {
+            index.insert(id, i);
+            return &list[i];
+        }
     }
     return nullptr;
 }
@@ -354,7 +367,7 @@ Json pushRecord(TestSyncChurch& church, const TestAccount& account, const QStrin
     if (TestSyncRecord* known = church.find(kind, sentId)) {
         if (!allowed(account, kind, "write"))
             return refuse(QStringLiteral("You do not have the right to change %1.").arg(kind));
-        if (church.keepServerVersion) {
+        if (church.keepServerVersion || church.keepVersionOf.contains(known->syncId.toLower())) {
             result["status"] = "exists";
             addIdentity(result, kind, sentId, *known);
             return result;
@@ -485,7 +498,10 @@ void addSyncRoutes(TestChurchServer& server)
             const TestAccount* account = self->bearerAccount(request);
             if (account == nullptr)
                 return TestResponse::unauthorized();
-            return handler(request, *account, self->state<TestSyncChurch>());
+            TestSyncChurch& church = self->state<TestSyncChurch>();
+            if (const std::function<void(const TestRequest&)> hook = church.onRequest)
+                hook(request);
+            return handler(request, *account, church);
         });
     };
 

@@ -127,6 +127,17 @@ constexpr const char* kSpeedIndexes[] = {
     "CREATE INDEX IF NOT EXISTS ix_contributions_reference ON contributions(reference)",
     // The contributions export in receipt order, without sorting each day's receipts apart.
     "CREATE INDEX IF NOT EXISTS ix_contributions_date_number ON contributions(date, number)",
+    // The sync finds rows by sync id ignoring case, which the binary UNIQUE index cannot serve.
+    "CREATE INDEX IF NOT EXISTS ix_members_sync_id ON members(sync_id COLLATE NOCASE)",
+    "CREATE INDEX IF NOT EXISTS ix_campaigns_sync_id ON campaigns(sync_id COLLATE NOCASE)",
+    "CREATE INDEX IF NOT EXISTS ix_groups_sync_id ON groups(sync_id COLLATE NOCASE)",
+    "CREATE INDEX IF NOT EXISTS ix_group_members_sync_id ON group_members(sync_id COLLATE NOCASE)",
+    "CREATE INDEX IF NOT EXISTS ix_pledges_sync_id ON pledges(sync_id COLLATE NOCASE)",
+    "CREATE INDEX IF NOT EXISTS ix_contributions_sync_id ON contributions(sync_id COLLATE NOCASE)",
+    "CREATE INDEX IF NOT EXISTS ix_services_sync_id ON services(sync_id COLLATE NOCASE)",
+    "CREATE INDEX IF NOT EXISTS ix_follow_ups_sync_id ON follow_ups(sync_id COLLATE NOCASE)",
+    "CREATE INDEX IF NOT EXISTS ix_documents_sync_id ON documents(sync_id COLLATE NOCASE)",
+    "CREATE INDEX IF NOT EXISTS ix_sermons_sync_id ON sermons(sync_id COLLATE NOCASE)",
 };
 
 // The tables that gained the server's change time in version 2.

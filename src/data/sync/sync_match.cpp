@@ -198,6 +198,8 @@ QCoro::Task<SyncMatch> SyncService::match()
     SyncMatch result;
     for (const SyncEntityTable& k : kinds()) {
         QList<Json> server = objectsIn(manifest, k.key);
+        if (valueOf(manifest, k.key.toStdString().c_str()).is_array())
+            result.listed.insert(k.key);
         const QList<Json> records = local.take(k.key);
         result.matches.insert(k.key, matchKind(k.key, records, server));
         result.local.insert(k.key, records);
