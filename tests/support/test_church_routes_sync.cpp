@@ -272,6 +272,8 @@ namespace {
 // A pushed record's fields as the church stores them: references follow re-keyed ids.
 Json storedFields(const TestSyncChurch& church, const QString& kind, const Json& record)
 {
+    // A reference is kept as sent unless its record was re-keyed.
+    const auto reference = [&church](const QString& id) { return church.rekeyed.contains(id.toLower()) ? church.resolve(id) : id; };
     Json fields = Json::object();
     for (const auto& item : record.items()) {
         const std::string& key = item.key();
@@ -279,13 +281,13 @@ Json storedFields(const TestSyncChurch& church, const QString& kind, const Json&
             continue;
         Json value = item.value();
         if (key.size() > 6 && key.ends_with("SyncId") && value.is_string())
-            value = q(church.resolve(s(value)));
+            value = q(reference(s(value)));
         fields[key] = value;
     }
     if (kind == QLatin1String("contributions") && fields["lines"].is_array()) {
         for (Json& line : fields["lines"]) {
             if (line.is_object() && v(line, "pledgeSyncId").is_string())
-                line["pledgeSyncId"] = q(church.resolve(s(v(line, "pledgeSyncId"))));
+                line["pledgeSyncId"] = q(reference(s(v(line, "pledgeSyncId"))));
         }
     }
     return fields;

@@ -6,6 +6,7 @@ namespace {
 
 class SyncEditsDuringARun : public SyncRunTest {
 protected:
+    // Stored upper-cased, so that every lookup of the run has to ignore the case.
     void phoneMember(const QString& syncId)
     {
         exec(QStringLiteral("INSERT INTO members (first_name, last_name, phone, sync_id, created_at, updated_at) "
@@ -26,10 +27,10 @@ protected:
     }
     QString phoneOf(const QString& syncId)
     {
-        return texts(QStringLiteral("SELECT phone FROM members WHERE sync_id = '%1'").arg(syncId)).value(0);
+        return texts(QStringLiteral("SELECT phone FROM members WHERE sync_id = '%1' COLLATE NOCASE").arg(syncId)).value(0);
     }
     QString serverPhone(const QString& syncId) { return QString::fromStdString(onServer("members", syncId).fields.value("phone", std::string())); }
-    QStringList waiting() { return texts(QStringLiteral("SELECT entity || ' ' || sync_id FROM deletions ORDER BY sync_id")); }
+    QStringList waiting() { return texts(QStringLiteral("SELECT entity || ' ' || lower(sync_id) FROM deletions ORDER BY 1")); }
 };
 
 TEST_F(SyncEditsDuringARun, WhileAPushBatchWaits)
@@ -43,7 +44,7 @@ TEST_F(SyncEditsDuringARun, WhileAPushBatchWaits)
     whileWaiting("push", "members", [this] {
         edit(QStringLiteral("members"), QStringLiteral("a"), QStringLiteral("phone = '2'"));
         remove(QStringLiteral("members"), QStringLiteral("b"));
-        exec(QStringLiteral("DELETE FROM members WHERE sync_id = 'n'"));  // never synced: no deletion of its own
+        exec(QStringLiteral("DELETE FROM members WHERE sync_id = 'n' COLLATE NOCASE"));  // never synced: no deletion of its own
     });
     const SyncOutcome outcome = syncNow();
     // Only the row still here counts: the new one and the deleted one were gone when their
@@ -58,12 +59,12 @@ TEST_F(SyncEditsDuringARun, WhileAPushBatchWaits)
 
     server.clearRequests();
     const SyncOutcome next = syncNow();
-    EXPECT_EQ(pushed("members"), QStringList{QStringLiteral("a")});
+    EXPECT_EQ(pushed("members"), QStringList{QStringLiteral("A")});
     EXPECT_EQ(next.deleted, 2);
     EXPECT_EQ(serverPhone(QStringLiteral("a")), QStringLiteral("2"));
     EXPECT_EQ(church().find(QStringLiteral("members"), QStringLiteral("b")), nullptr);
     EXPECT_EQ(church().find(QStringLiteral("members"), QStringLiteral("n")), nullptr);
-    EXPECT_EQ(texts(QStringLiteral("SELECT sync_id FROM members")), QStringList{QStringLiteral("a")});
+    EXPECT_EQ(texts(QStringLiteral("SELECT lower(sync_id) FROM members")), QStringList{QStringLiteral("a")});
     EXPECT_TRUE(next.report.atPar());
 }
 
@@ -83,13 +84,13 @@ TEST_F(SyncEditsDuringARun, WhileAFetchBatchWaits)
         remove(QStringLiteral("members"), QStringLiteral("d"));
     });
     const SyncOutcome outcome = syncNow();
-    ASSERT_EQ(fetched("members"), QStringList({QStringLiteral("c"), QStringLiteral("d")}));
+    ASSERT_EQ(fetched("members"), QStringList({QStringLiteral("C"), QStringLiteral("D")}));
     EXPECT_EQ(outcome.updated, 0);
     EXPECT_EQ(outcome.received, 0);
     // Neither overwritten nor brought back.
     EXPECT_EQ(phoneOf(QStringLiteral("c")), QStringLiteral("mine"));
     EXPECT_EQ(local(QStringLiteral("members"), QStringLiteral("c"))["changed"], Json(true));
-    EXPECT_EQ(texts(QStringLiteral("SELECT sync_id FROM members")), QStringList{QStringLiteral("c")});
+    EXPECT_EQ(texts(QStringLiteral("SELECT lower(sync_id) FROM members")), QStringList{QStringLiteral("c")});
     EXPECT_EQ(waiting(), QStringList{QStringLiteral("members d")});
 
     const SyncOutcome next = syncNow();

@@ -27,19 +27,19 @@ protected:
         clock->advanceMs(1000);
         return isoTimestamp(clock->now());
     }
-    // An edit of a row on the phone, as the repository makes it.
+    // An edit of a row on the phone, as the repository makes it (sync id in any case).
     void edit(const QString& table, const QString& syncId, const QString& set)
     {
-        exec(QStringLiteral("UPDATE %1 SET %2, updated_at = '%3' WHERE sync_id = '%4'").arg(table, set, later(), syncId));
+        exec(QStringLiteral("UPDATE %1 SET %2, updated_at = '%3' WHERE sync_id = '%4' COLLATE NOCASE").arg(table, set, later(), syncId));
     }
     // A deletion on the phone, recorded for the sync when the row was synced.
     void remove(const QString& kind, const QString& syncId)
     {
         const QString table = SyncService::kind(kind).table;
         exec(QStringLiteral("INSERT OR REPLACE INTO deletions (entity, sync_id, deleted_at) SELECT '%1', sync_id, '%2' FROM %3 "
-                            "WHERE sync_id = '%4' AND synced_at IS NOT NULL")
+                            "WHERE sync_id = '%4' COLLATE NOCASE AND synced_at IS NOT NULL")
                  .arg(kind, later(), table, syncId));
-        exec(QStringLiteral("DELETE FROM %1 WHERE sync_id = '%2'").arg(table, syncId));
+        exec(QStringLiteral("DELETE FROM %1 WHERE sync_id = '%2' COLLATE NOCASE").arg(table, syncId));
     }
 
     QStringList texts(const QString& sql) const
