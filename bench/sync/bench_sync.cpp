@@ -32,17 +32,20 @@ constexpr int kNoLimitMs = 30 * 60 * 1000;
 
 // The process's peak resident memory in MB since the last reset; none where the system
 // does not tell.
-std::optional<double> peakMb()
+std::optional<double> memoryMb(const QByteArray& field)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return std::nullopt;
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
     }
     return std::nullopt;
 }
+std::optional<double> peakMb() { return memoryMb("VmHWM"); }
+// The resident memory now, in MB.
+std::optional<double> residentMb() { return memoryMb("VmRSS"); }
 
 // Starts the next peak from the memory in use now.
 void resetPeak()
@@ -63,6 +66,7 @@ double median(std::vector<double> values)
 
 struct Run {
     double seconds = 0;
+    std::optional<double> start;  // resident when it began
     std::optional<double> peak;
     SyncOutcome outcome;
 };
@@ -70,9 +74,10 @@ struct Run {
 Run timedSync(SyncService& service)
 {
     resetPeak();
+    Run out;
+    out.start = residentMb();
     QElapsedTimer timer;
     timer.start();
-    Run out;
     out.outcome = runTask(service.sync(), kNoLimitMs);
     out.seconds = double(timer.elapsed()) / 1000.0;
     out.peak = peakMb();
@@ -119,7 +124,8 @@ int main(int argc, char** argv)
     const std::shared_ptr<HttpClient> control = createDio(baseUrl, token);
 
     std::printf("machine: %s, %d threads\n", qPrintable(QSysInfo::prettyProductName()), QThread::idealThreadCount());
-    std::printf("%-4s %12s %10s %12s %10s %9s %9s\n", "run", "first sync", "peak", "second sync", "peak", "records", "files");
+    std::printf("%-4s %12s %10s %10s %12s %10s %10s %9s %9s\n", "run", "first sync", "start", "peak", "second sync", "start", "peak",
+                "records", "files");
     std::vector<double> firstTimes, secondTimes, firstPeaks, secondPeaks;
     int failures = 0;
     for (int i = 1; i <= repetitions; ++i) {
@@ -134,8 +140,9 @@ int main(int argc, char** argv)
         const Run second = timedSync(service);
         const Json log = runTask(control->get(QStringLiteral("/bench/requests"))).body["data"];
 
-        std::printf("%-4d %10.1f s %10s %10.1f s %10s %9d %9d\n", i, first.seconds, qPrintable(mb(first.peak)), second.seconds,
-                    qPrintable(mb(second.peak)), first.outcome.received, first.outcome.documents);
+        std::printf("%-4d %10.1f s %10s %10s %10.1f s %10s %10s %9d %9d\n", i, first.seconds, qPrintable(mb(first.start)),
+                    qPrintable(mb(first.peak)), second.seconds, qPrintable(mb(second.start)), qPrintable(mb(second.peak)),
+                    first.outcome.received, first.outcome.documents);
         firstTimes.push_back(first.seconds);
         secondTimes.push_back(second.seconds);
         if (first.peak && second.peak) {

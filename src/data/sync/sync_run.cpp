@@ -86,15 +86,18 @@ QCoro::Task<SyncOutcome> SyncService::sync(SyncProgress onProgress)
     const StepResult pushed = co_await push(std::move(beforePush), onProgress);
     add(pushed);
 
-    // The third reading serves both the fetch and the removals.
-    const SyncMatch beforeFetch = co_await match();
-    QSet<QString> pushedIds = pushed.pushed;
-    QSet<QString> keptIds = pushed.kept;
-    const StepResult fetched = co_await fetch(beforeFetch, std::move(pushedIds), std::move(keptIds), onProgress);
-    add(fetched);
+    {
+        // The third reading serves both the fetch and the removals; it goes before the report
+        // reads everything again.
+        SyncMatch beforeFetch = co_await match();
+        QSet<QString> pushedIds = pushed.pushed;
+        QSet<QString> keptIds = pushed.kept;
+        const StepResult fetched = co_await fetch(beforeFetch, std::move(pushedIds), std::move(keptIds), onProgress);
+        add(fetched);
 
-    const StepResult removed = co_await removeDeleted(beforeFetch);
-    add(removed);
+        const StepResult removed = co_await removeDeleted(std::move(beforeFetch));
+        add(removed);
+    }
 
     const QString stamp = isoTimestamp(m_clock->now());
     co_await m_database->setMeta(QStringLiteral("last_sync_at"), stamp);
