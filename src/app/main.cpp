@@ -1,22 +1,88 @@
-#include <QApplication>
+#include "app/tavrilon_app_state.h"
+#include "core/config/app_settings.h"
+#include "core/error_reporter/error_reporter.h"
+#include "core/error_reporter/reporting_application.h"
+#include "core/network/api_exception.h"
+#include "core/theme/app_fonts.h"
+#include "core/utils/engine_instance.h"
+#include "features/onboarding/app_tour.h"
+#include "routing/router.h"
+
+#include <QLocale>
+#include <QMessageBox>
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
 #include <QtQml/qqmlextensionplugin.h>
 
+#include <cstdio>
+#include <memory>
+
 // The screens are one static QML module; its plugin is linked in, not loaded from disk.
 Q_IMPORT_QML_PLUGIN(SolvendaraPlugin)
 
+namespace {
+
+// A failure before the window shows has nobody to report it to: print it and tell the user.
+int failedToStart(const std::exception_ptr& error)
+{
+    const QString text = QStringLiteral("Solvendara could not start: ") + describeError(error);
+    std::fprintf(stderr, "%s\n", qPrintable(text));
+    QMessageBox::critical(nullptr, QStringLiteral("Solvendara"), text);
+    return 1;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    // Exceptions escaping an event handler go to the error reporter.
+    ReportingApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Solvendara"));
     QApplication::setApplicationName(QStringLiteral("Solvendara"));
-    QQuickStyle::setStyle(QStringLiteral("Material"));
+    // Dates, numbers and month names read the same on every machine.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
-    QQmlApplicationEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/"));
-    QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
-                     [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
-    engine.load(QUrl(QStringLiteral("qrc:/Solvendara/app/qml/Main.qml")));
-    return app.exec();
+    ErrorReporter reporter;
+    std::unique_ptr<AppSettingsController> settings;
+    std::unique_ptr<Router> router;
+    std::unique_ptr<AppTour> tour;
+    std::unique_ptr<TavrilonAppState> rootState;
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    try {
+        auto store = std::make_shared<QSettingsStore>();
+        reporter.install();
+        settings = std::make_unique<AppSettingsController>(store);
+
+        router = std::make_unique<Router>();
+        tour = std::make_unique<AppTour>(store, [] { return std::optional<QString>(); });
+
+        TavrilonAppState::Dependencies deps;
+        deps.serverUrl = [s = settings.get()] { return s->state().serverUrl; };
+        deps.setReporterServerUrl = [&reporter](const QString& url) { reporter.setServerUrl(url); };
+        deps.setReporterToken = [&reporter](const std::optional<QString>& token) { reporter.setToken(token); };
+        deps.applicationState = QGuiApplication::applicationState();
+        deps.themeMode = settings->state().themeMode;
+        rootState = std::make_unique<TavrilonAppState>(std::move(deps));
+        QObject::connect(&app, &QGuiApplication::applicationStateChanged, rootState.get(), &TavrilonAppState::applicationStateChanged);
+        QObject::connect(settings.get(), &AppSettingsController::stateChanged, rootState.get(),
+                         [s = settings.get(), r = rootState.get()] { r->setThemeMode(s->state().themeMode); });
+
+        AppFonts::load();
+        QQuickStyle::setStyle(QStringLiteral("Material"));
+        engine = std::make_unique<QQmlApplicationEngine>();
+        engine->addImportPath(QStringLiteral("qrc:/"));
+        reporter.watch(engine.get());
+        EngineInstance<Router>::provide(engine.get(), router.get());
+        EngineInstance<AppTour>::provide(engine.get(), tour.get());
+        EngineInstance<TavrilonAppState>::provide(engine.get(), rootState.get());
+        engine->load(QUrl(QStringLiteral("qrc:/Solvendara/app/qml/Main.qml")));
+        if (engine->rootObjects().isEmpty())
+            throw ApiException(QStringLiteral("The main window could not be loaded."));
+    } catch (...) {
+        return failedToStart(std::current_exception());
+    }
+
+    const int code = app.exec();
+    engine.reset();  // the pages go before the objects they use
+    return code;
 }

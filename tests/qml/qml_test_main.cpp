@@ -9,6 +9,8 @@
 
 #include <cstdio>
 
+#include "qml_test_kit.h"
+
 Q_IMPORT_QML_PLUGIN(SolvendaraPlugin)
 
 namespace {
@@ -22,6 +24,7 @@ public Q_SLOTS:
     void qmlEngineAvailable(QQmlEngine* engine)
     {
         engine->addImportPath(QStringLiteral("qrc:/"));
+        QmlTestKit::attach(engine);
         QObject::connect(engine, &QQmlEngine::warnings, engine, [](const QList<QQmlError>& warnings) {
             for (const QQmlError& w : warnings) {
                 ++g_qmlWarnings;

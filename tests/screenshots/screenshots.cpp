@@ -4,6 +4,7 @@
 //   solvendara_screenshots --out DIR [--only NAME] [--settle MS]
 #include "core/theme/app_fonts.h"
 #include "core/theme/theme_controller.h"
+#include "qml_test_kit.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -157,6 +158,7 @@ int main(int argc, char** argv)
 
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
+    QmlTestKit::attach(&engine);
     QObject::connect(&engine, &QQmlEngine::warnings, &engine, [](const QList<QQmlError>& warnings) { g_warnings += int(warnings.size()); });
 
     const QList<Page> pages = readPages();

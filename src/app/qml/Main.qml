@@ -1,18 +1,29 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
+import Solvendara
 
-ApplicationWindow {
+// The root view: the router's pages in the current theme, the first-run tour above them.
+ThemedWindow {
     id: window
+
     width: 1200
     height: 800
     visible: true
     title: "Solvendara: Offerdane"
-    Material.theme: Material.Light
 
-    StackView {
-        id: stack
+    // Only the theme setting restyles the window; the router and its pages stay.
+    Binding {
+        target: Theme
+        property: "mode"
+        value: TavrilonAppState.themeMode
+    }
+
+    RouterView {
+        id: pages
         anchors.fill: parent
-        initialItem: Page {}
+    }
+
+    TourOverlay {
+        anchors.fill: parent
     }
 }

@@ -10,6 +10,7 @@ namespace {
 constexpr IconCode kIcons[] = {
     {"home", 0xe88a},
     {"people", 0xe7fb},
+    {"people_outline", 0xe7fc},
     {"volunteer_activism", 0xea70},
     {"groups", 0xf233},
     {"group", 0xe7ef},

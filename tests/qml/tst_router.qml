@@ -1,0 +1,190 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Solvendara
+
+TestCase {
+    id: testCase
+    name: "RouterView"
+    width: 900
+    height: 700
+    visible: true
+    when: windowShown
+
+    Component {
+        id: viewComponent
+        RouterView {
+            width: 900
+            height: 700
+        }
+    }
+
+    property var view: null
+
+    function init() {
+        testKit.restore()
+        view = createTemporaryObject(viewComponent, testCase)
+        verify(view !== null)
+    }
+
+    function settle() {
+        tryVerify(() => !view.busy, 2000)
+    }
+
+    function textIn(item, text) {
+        if (item.text === text)
+            return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = textIn(item.children[i], text)
+            if (found)
+                return found
+        }
+        return null
+    }
+
+    function test_startsOnTheSplashThenSignIn() {
+        compare(view.objectName, "root")
+        compare(view.depth, 1)
+        compare(view.currentItem.route.screen, "SplashScreen")
+        testKit.signOut()
+        settle()
+        compare(view.depth, 1)
+        compare(view.currentItem.route.path, "/login")
+        const demo = findChild(view.currentItem, "explore-demo")
+        verify(demo !== null && demo.visible)
+        compare(demo.text, "Explore the demo church")
+        const before = testKit.demoSignIns()
+        mouseClick(demo)
+        compare(testKit.demoSignIns(), before + 1)
+    }
+
+    function test_pagesOverTheShellWithAWayBack() {
+        testKit.signIn({ canViewMembers: true, canEditMembers: true, canViewGiving: true })
+        settle()
+        compare(view.depth, 1)
+        verify(view.currentItem.model !== undefined)  // the shell
+
+        Router.push(Routes.member(5))
+        settle()
+        compare(view.depth, 2)
+        compare(view.currentItem.route.arguments.id, 5)
+        const back = findChild(view.currentItem, "route-back")
+        verify(back.visible)
+        mouseClick(back)
+        settle()
+        compare(view.depth, 1)
+        compare(Router.location, "/home")
+    }
+
+    // Samples the entering page midway through its transition.
+    function midway(push, ms) {
+        push()
+        verify(view.busy)
+        const item = view.currentItem
+        wait(ms)
+        const sample = { x: item.x, y: item.y, opacity: item.opacity }
+        settle()
+        compare(item.x, 0)
+        compare(item.y, 0)
+        compare(item.opacity, 1)
+        return sample
+    }
+
+    function test_transitions() {
+        testKit.signIn({ canViewMembers: true, canEditMembers: true })
+        settle()
+
+        // Plain: fades in while moving in from 24 px to the right.
+        let s = midway(() => Router.push("/documents"), 120)
+        verify(s.x > 0 && s.x < 24, "x " + s.x)
+        verify(s.opacity > 0 && s.opacity < 1, "opacity " + s.opacity)
+        compare(s.y, 0)
+
+        // Modal: rises from 12% of the height while fading in.
+        s = midway(() => Router.push("/member/new"), 150)
+        verify(s.y > 0 && s.y < 0.12 * view.height, "y " + s.y)
+        verify(s.opacity > 0 && s.opacity < 1, "opacity " + s.opacity)
+        compare(s.x, 0)
+        compare(findChild(view.currentItem, "route-back").contentItem.name, "close")
+
+        // The modal goes back down on its pop, over 280 ms.
+        const form = view.currentItem
+        Router.pop()
+        verify(view.busy)
+        wait(120)
+        verify(form.y > 0, "y " + form.y)
+        settle()
+        compare(view.currentItem.route.path, "/documents")
+        compare(view.currentItem.opacity, 1)
+        compare(view.currentItem.x, 0)
+
+        // Fade: the sign-in page fades in over the pages it replaces.
+        testKit.signOut()
+        verify(view.busy)
+        wait(150)
+        const login = view.currentItem
+        verify(login.opacity > 0 && login.opacity < 1, "opacity " + login.opacity)
+        compare(login.x, 0)
+        settle()
+        compare(view.depth, 1)
+        compare(login.route.path, "/login")
+    }
+
+    function test_splashComesWithoutTransition() {
+        testKit.signOut()
+        settle()
+        testKit.restore()
+        compare(view.busy, false)
+        compare(view.currentItem.route.path, "/splash")
+    }
+
+    function test_notFound() {
+        testKit.signIn({ canViewMembers: true })
+        settle()
+        Router.push("/member/12a")
+        settle()
+        compare(view.depth, 2)
+        verify(textIn(view.currentItem, "Page not found") !== null)
+        verify(textIn(view.currentItem, "This page does not exist.") !== null)
+        const home = findChild(view.currentItem, "go-home")
+        compare(home.text, "Go home")
+        mouseClick(home)
+        settle()
+        compare(view.depth, 1)
+        compare(Router.location, "/home")
+    }
+
+    Component {
+        id: sheetComponent
+        Rectangle {
+            property string title
+            color: "white"
+        }
+    }
+
+    function test_routelessPagesAndResults() {
+        testKit.signOut()
+        settle()
+        const handle = Router.pushPage(sheetComponent, { title: "Register your church" })
+        settle()
+        compare(view.depth, 2)
+        compare(view.currentItem.title, "Register your church")
+        let result = undefined
+        handle.closed.connect(r => result = r)
+        Router.pop("registered")
+        settle()
+        compare(result, "registered")
+        compare(view.depth, 1)
+    }
+
+    function test_viewStartedLateShowsTheWholeStack() {
+        testKit.signIn({ canViewMembers: true })
+        Router.push("/sermons")
+        Router.push("/sermons/3")
+        settle()
+        const late = createTemporaryObject(viewComponent, testCase)
+        compare(late.depth, 3)
+        compare(late.currentItem.route.path, "/sermons/3")
+        compare(late.busy, false)
+    }
+}
