@@ -427,6 +427,9 @@ QCoro::Task<SyncService::StepResult> SyncService::removeDeleted(SyncMatch matche
             try {
                 if (co_await m_database->run(std::move(remove)))
                     ++out.deleted;
+            } catch (const ApiException& e) {
+                // The database's failure as the church file reports it.
+                failure = e.message();
             } catch (const SQLite::Exception& e) {
                 failure = QString::fromUtf8(e.what());
             }
