@@ -159,6 +159,42 @@ TEST_F(AutoSyncTest, MaybeRunWaitsFiveMinutesAfterAnyRunAndOnlyWhileSwitchedOn)
     EXPECT_EQ(autoSync->state().lastError, std::nullopt);
 }
 
+TEST_F(AutoSyncTest, AFaultOfTheProgramGoesOnToTheCallerAndOtherFailuresAreDescribed)
+{
+    signedIn();
+    runTask(autoSync->run());
+    const std::optional<QString> summary = autoSync->state().summary;
+    ASSERT_TRUE(summary.has_value());
+    struct Case {
+        const char* name;
+        std::function<void()> fail;  // thrown from the run's first progress report
+        bool goesOn;
+    } cases[] = {
+        {"a failure of the data or the disk", [] { throw std::runtime_error("disk I/O error"); }, false},
+        {"a fault of the program", [] { throw std::logic_error("broken rule"); }, true},
+        {"a throw of no exception type", [] { throw 7; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clock->advanceMs(1000);
+        const SyncProgress onProgress = [fail = c.fail](const QString&) { fail(); };
+        bool wentOn = false;
+        try {
+            EXPECT_EQ(runTask(autoSync->run(onProgress)), std::nullopt);
+        } catch (...) {
+            wentOn = true;
+        }
+        EXPECT_EQ(wentOn, c.goesOn);
+        const AutoSyncState& s = autoSync->state();
+        EXPECT_FALSE(s.running);
+        EXPECT_EQ(s.lastRun, clock->now());
+        EXPECT_EQ(s.summary, summary);
+        EXPECT_EQ(s.lastError, c.goesOn ? std::nullopt : std::optional(ErrorText::generic));
+    }
+    // Nothing was left running.
+    EXPECT_TRUE(runTask(autoSync->run()).has_value());
+}
+
 TEST_F(AutoSyncTest, AConnectionEndingWithinAMinuteIsNotTried)
 {
     signedIn();
