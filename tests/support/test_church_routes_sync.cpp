@@ -169,9 +169,22 @@ TestSyncRecord* TestSyncChurch::find(const QString& kind, const QString& syncId)
     auto it = records.find(kind);
     if (it == records.end())
         return nullptr;
-    for (TestSyncRecord& r : *it) {
-        if (r.syncId.toLower() == id)
-            return &r;
+    QList<TestSyncRecord>& list = *it;
+    QHash<QString, qsizetype>& index = positions[kind];
+    if (index.size() != list.size()) {
+        index.clear();
+        for (qsizetype i = list.size() - 1; i >= 0; --i)
+            index.insert(list.at(i).syncId.toLower(), i);
+    }
+    const auto hit = index.constFind(id);
+    if (hit != index.cend() && *hit < list.size() && list.at(*hit).syncId.compare(id, Qt::CaseInsensitive) == 0)
+        return &list[*hit];
+    // A list changed behind the index's back.
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (list.at(i).syncId.compare(id, Qt::CaseInsensitive) == 0) {
+            index.insert(id, i);
+            return &list[i];
+        }
     }
     return nullptr;
 }
@@ -259,6 +272,8 @@ namespace {
 // A pushed record's fields as the church stores them: references follow re-keyed ids.
 Json storedFields(const TestSyncChurch& church, const QString& kind, const Json& record)
 {
+    // A reference is kept as sent unless its record was re-keyed.
+    const auto reference = [&church](const QString& id) { return church.rekeyed.contains(id.toLower()) ? church.resolve(id) : id; };
     Json fields = Json::object();
     for (const auto& item : record.items()) {
         const std::string& key = item.key();
@@ -266,13 +281,13 @@ Json storedFields(const TestSyncChurch& church, const QString& kind, const Json&
             continue;
         Json value = item.value();
         if (key.size() > 6 && key.ends_with("SyncId") && value.is_string())
-            value = q(church.resolve(s(value)));
+            value = q(reference(s(value)));
         fields[key] = value;
     }
     if (kind == QLatin1String("contributions") && fields["lines"].is_array()) {
         for (Json& line : fields["lines"]) {
             if (line.is_object() && v(line, "pledgeSyncId").is_string())
-                line["pledgeSyncId"] = q(church.resolve(s(v(line, "pledgeSyncId"))));
+                line["pledgeSyncId"] = q(reference(s(v(line, "pledgeSyncId"))));
         }
     }
     return fields;
@@ -354,7 +369,7 @@ Json pushRecord(TestSyncChurch& church, const TestAccount& account, const QStrin
     if (TestSyncRecord* known = church.find(kind, sentId)) {
         if (!allowed(account, kind, "write"))
             return refuse(QStringLiteral("You do not have the right to change %1.").arg(kind));
-        if (church.keepServerVersion) {
+        if (church.keepServerVersion || church.keepVersionOf.contains(known->syncId.toLower())) {
             result["status"] = "exists";
             addIdentity(result, kind, sentId, *known);
             return result;
@@ -485,7 +500,10 @@ void addSyncRoutes(TestChurchServer& server)
             const TestAccount* account = self->bearerAccount(request);
             if (account == nullptr)
                 return TestResponse::unauthorized();
-            return handler(request, *account, self->state<TestSyncChurch>());
+            TestSyncChurch& church = self->state<TestSyncChurch>();
+            if (const std::function<void(const TestRequest&)> hook = church.onRequest)
+                hook(request);
+            return handler(request, *account, church);
         });
     };
 

@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 struct TestSyncRecord {
@@ -42,6 +43,11 @@ struct TestSyncChurch {
     bool rekeyCreated = false;
     // Pushes of known records are answered "exists" and change nothing.
     bool keepServerVersion = false;
+    // The same for these records only (sync ids in lower case).
+    QSet<QString> keepVersionOf;
+    // Called with every request of the sync routes before it is handled: what a test does
+    // while the phone waits for an answer.
+    std::function<void(const TestRequest&)> onRequest;
     // The time stamped on every change; the current time when not valid.
     QDateTime now;
     qint64 nextId = 1;
@@ -59,6 +65,10 @@ struct TestSyncChurch {
     QString stamp() const;
     // "MBR/2024/000001" and the like, counting across the church.
     QString number(const QString& prefix);
+
+    // Where each sync id sits in its kind's list, so that a large church answers quickly;
+    // rebuilt whenever it no longer fits the list.
+    QHash<QString, QHash<QString, qsizetype>> positions;
 
     // The manifest entry of a record: syncId, key (built as the phone builds its natural
     // keys), updatedAt, and status, total, paymentMethod and reference where the kind has them.

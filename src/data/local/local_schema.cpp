@@ -138,6 +138,17 @@ constexpr SpeedIndex kSpeedIndexes[] = {
     {"ix_members_person_upper", "CREATE INDEX IF NOT EXISTS ix_members_person_upper ON members(UPPER(first_name), UPPER(last_name), date_of_birth)"},
     // The device-number prefix of new members (see ix_contributions_number).
     {"ix_members_number_nocase", "CREATE INDEX IF NOT EXISTS ix_members_number_nocase ON members(member_number COLLATE NOCASE)"},
+    // The sync finds rows by sync id ignoring case, which the binary UNIQUE index cannot serve.
+    {"ix_members_sync_id", "CREATE INDEX IF NOT EXISTS ix_members_sync_id ON members(sync_id COLLATE NOCASE)"},
+    {"ix_campaigns_sync_id", "CREATE INDEX IF NOT EXISTS ix_campaigns_sync_id ON campaigns(sync_id COLLATE NOCASE)"},
+    {"ix_groups_sync_id", "CREATE INDEX IF NOT EXISTS ix_groups_sync_id ON groups(sync_id COLLATE NOCASE)"},
+    {"ix_group_members_sync_id", "CREATE INDEX IF NOT EXISTS ix_group_members_sync_id ON group_members(sync_id COLLATE NOCASE)"},
+    {"ix_pledges_sync_id", "CREATE INDEX IF NOT EXISTS ix_pledges_sync_id ON pledges(sync_id COLLATE NOCASE)"},
+    {"ix_contributions_sync_id", "CREATE INDEX IF NOT EXISTS ix_contributions_sync_id ON contributions(sync_id COLLATE NOCASE)"},
+    {"ix_services_sync_id", "CREATE INDEX IF NOT EXISTS ix_services_sync_id ON services(sync_id COLLATE NOCASE)"},
+    {"ix_follow_ups_sync_id", "CREATE INDEX IF NOT EXISTS ix_follow_ups_sync_id ON follow_ups(sync_id COLLATE NOCASE)"},
+    {"ix_documents_sync_id", "CREATE INDEX IF NOT EXISTS ix_documents_sync_id ON documents(sync_id COLLATE NOCASE)"},
+    {"ix_sermons_sync_id", "CREATE INDEX IF NOT EXISTS ix_sermons_sync_id ON sermons(sync_id COLLATE NOCASE)"},
 };
 
 // The tables that gained the server's change time in version 2.

@@ -2,6 +2,7 @@
 
 #include "core/utils/json.h"
 #include "data/local/local_database.h"
+#include "data/repositories/local/local_church_repository.h"
 #include "features/auth/auth_controller.h"
 
 #include <QTimer>
@@ -87,4 +88,52 @@ void CoreConnectionController::setState(std::optional<CoreConnection> next)
         return;
     m_state = std::move(next);
     Q_EMIT stateChanged();
+}
+
+QCoro::Task<void> CoreConnectionController::disconnect()
+{
+    QPointer<CoreConnectionController> self(this);
+    const std::shared_ptr<SecureStore> store = m_store;
+    const std::optional<QString> open = tenant();
+    // A read of the connection under way no longer counts.
+    ++m_generation;
+    std::exception_ptr failure;
+    if (open) {
+        try {
+            co_await forget(store, *open);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (self)
+        setState(std::nullopt);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> CoreConnectionController::resume(QString password)
+{
+    QPointer<CoreConnectionController> self(this);
+    const auto* signedIn = m_auth ? std::get_if<SignedIn>(&m_auth->state()) : nullptr;
+    if (signedIn == nullptr || !signedIn->localDatabase)
+        throw ApiException(ConnectionText::signInFirst);
+    const std::shared_ptr<LocalDatabase> database = signedIn->localDatabase;
+    const QString userName = signedIn->session.userName.trimmed();
+    const Me me = signedIn->me;
+    const QString serverUrl = m_auth->services().settings->state().serverUrl;
+    const std::shared_ptr<SecureStore> store = m_store;
+
+    // Nothing changes unless the church server takes the password.
+    const ServerLogin login = co_await authenticateWithServer(serverUrl, userName, password);
+
+    LocalUserInput account{.userName = userName, .displayName = me.displayName, .password = password, .isAdministrator = me.isAdministrator};
+    co_await database->saveUser(std::move(account));
+    co_await database->setMeta(LocalChurchRepository::profileKey(userName), QString::fromUtf8(json::dump(login.me)));
+    const CoreConnection connection{serverUrl, userName, login.token, login.expiresAt};
+    co_await save(store, database->tenant(), connection);
+    // Kept as the state only while the same church is open.
+    if (self && tenant() == database->tenant()) {
+        ++m_generation;
+        setState(connection);
+    }
 }

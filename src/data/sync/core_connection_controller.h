@@ -15,6 +15,10 @@
 
 class AuthController;
 
+namespace ConnectionText {
+inline const QString signInFirst = QStringLiteral("Sign in first.");
+}  // namespace ConnectionText
+
 class CoreConnectionController : public QObject {
     Q_OBJECT
 public:
@@ -36,6 +40,17 @@ public:
     // connection stays stored until a server sign-in or a resume replaces it; it is never
     // lent to the next user of the church.
     static QCoro::Task<std::optional<CoreConnection>> savedFor(std::shared_ptr<SecureStore> store, QString tenant, QString userName);
+
+    // Forgets the open database's connection (after the church server ended the sync's
+    // session); the state becomes none, and sync waits for a resume or the next server
+    // sign-in. A store that cannot delete it fails the call, the state none all the same.
+    QCoro::Task<void> disconnect();
+    // Signs in to the church server again with the signed-in user's name and this password,
+    // and on success stores the password as the local one, the profile, and the new saved
+    // connection, which becomes the state. Fails with ConnectionText::signInFirst without a
+    // signed-in local church, and with the sign-in's own failures, changing nothing then.
+    // Starts no sync and leaves the sign-in state as it is.
+    QCoro::Task<void> resume(QString password);
 
 Q_SIGNALS:
     void stateChanged();

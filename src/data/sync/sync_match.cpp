@@ -190,14 +190,26 @@ QHash<QString, Json> SyncService::matchKind(const QString& kind, const QList<Jso
 QCoro::Task<SyncMatch> SyncService::match()
 {
     const QString path = QStringLiteral("manifest");
-    const Json manifest = co_await get(path);
+    Json manifest = co_await get(path);
     const std::shared_ptr<const SyncLookups> cache = co_await lookups();
     auto job = [cache](SQLite::Database& db) { return readAllRecords(db, *cache); };
     QHash<QString, QList<Json>> local = co_await m_database->run(std::move(job));
 
     SyncMatch result;
     for (const SyncEntityTable& k : kinds()) {
-        QList<Json> server = objectsIn(manifest, k.key);
+        // The entries move out of the answer (this function's own), so a large church's
+        // manifest is held once; the key is found as in every answer, ignoring case.
+        QList<Json> server;
+        const Json* found = JsonRead(manifest).value(k.key.toStdString());
+        if (found != nullptr && found->is_array()) {
+            result.listed.insert(k.key);
+            Json& list = const_cast<Json&>(*found);
+            server.reserve(qsizetype(list.size()));
+            for (Json& entry : list) {
+                if (entry.is_object())
+                    server.append(std::move(entry));
+            }
+        }
         const QList<Json> records = local.take(k.key);
         result.matches.insert(k.key, matchKind(k.key, records, server));
         result.local.insert(k.key, records);

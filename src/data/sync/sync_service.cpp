@@ -20,6 +20,14 @@ const Json* field(const Json& object, const char* key)
 
 Json valueOf(const Json& object, const char* key) { return SyncService::valueOf(object, key); }
 
+// data() of an answer no longer needed, moved rather than copied: a large church's
+// manifest would otherwise be held twice.
+Json takeData(Json& body)
+{
+    Json out = body.is_object() && body.contains("success") && body.contains("data") ? std::move(body["data"]) : std::move(body);
+    return out.is_object() ? out : Json::object();
+}
+
 std::optional<QString> trimmedText(const Json& value)
 {
     if (!value.is_string())
@@ -178,7 +186,7 @@ QCoro::Task<Json> SyncService::get(QString path)
     } catch (const HttpFailure& failure) {
         throw ApiException::fromDio(failure);
     }
-    co_return data(response.body);
+    co_return takeData(response.body);
 }
 
 QCoro::Task<Json> SyncService::post(QString path, Json body)
@@ -193,7 +201,7 @@ QCoro::Task<Json> SyncService::post(QString path, Json body)
     } catch (const HttpFailure& failure) {
         throw ApiException::fromDio(failure);
     }
-    co_return data(response.body);
+    co_return takeData(response.body);
 }
 
 std::optional<QString> SyncService::s(const Json& value) { return trimmedText(value); }

@@ -17,7 +17,10 @@
 
 #include <QCoro/QCoroTask>
 
+#include <QSet>
+
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -97,6 +100,8 @@ struct SyncMatch {
     QHash<QString, QList<Json>> server;  // the manifest entries that are objects, in order
     // Lower-cased local sync id -> the manifest entry paired with that row.
     QHash<QString, QHash<QString, Json>> matches;
+    // The kinds whose value in the manifest is a list; only their rows can be gone there.
+    QSet<QString> listed;
 
     // The entry paired with a local record, or null.
     const Json* matchOf(const QString& kind, const Json& localRecord) const;
@@ -123,6 +128,21 @@ struct SyncDeletionResult {
     static SyncDeletionResult fromJson(const Json& result);
 };
 
+// What one sync run did.
+struct SyncOutcome {
+    int sent = 0;      // records the server created from the push
+    int received = 0;  // records inserted here from the fetch
+    // Rows that took a server identity, records the server updated, rows updated here.
+    int updated = 0;
+    int deleted = 0;  // deletions the server confirmed, rows removed here
+    QStringList problems;  // one text per problem, in the order met
+    SyncReport report;     // the reconciliation at the end of the run
+    int documents = 0;     // document files downloaded
+};
+
+// Receives a run's progress texts, on the thread that runs the sync.
+using SyncProgress = std::function<void(const QString&)>;
+
 class SyncService {
 public:
     // `postReceiveTimeout` is the receive limit of every POST of the sync routes.
@@ -134,6 +154,19 @@ public:
     static const QList<SyncEntityTable>& kinds();
     // The kind of that key; throws "unknown entity <key>" for any other.
     static const SyncEntityTable& kind(const QString& key);
+
+    // One two-way reconciliation: code lists, deletions, server identities, push, fetch,
+    // removals, the time stamp, missing files and the report. Problems with single records
+    // are collected and the run goes on; any other failure stops it (ApiException for the
+    // server, the database's own failure otherwise), leaving the steps done before it.
+    QCoro::Task<SyncOutcome> sync(SyncProgress onProgress = {});
+    // Downloads the file of every document that has none yet; the number stored. Problems of
+    // single files are appended to `problems`, which the caller keeps until the task ends;
+    // a refusal with the unauthorized flag stops it.
+    QCoro::Task<int> downloadMissingDocuments(QStringList* problems, SyncProgress onProgress = {});
+    // A document's file by its sync id (empty when the answer has no body); the one GET of
+    // the content route, with the client's own time-outs. Fails with ApiException::fromDio.
+    QCoro::Task<QByteArray> downloadDocument(QString syncId);
 
     // Compares the two sides kind by kind without changing either.
     QCoro::Task<SyncReport> recon();
@@ -147,6 +180,8 @@ public:
 private:
     // The tests reach the private operations through it.
     friend struct SyncServiceInternals;
+    // The run's writes to the church file (sync_run_writes.h).
+    friend struct SyncRunWrites;
 
     // ---- messages (sync_service.cpp) ----
 
@@ -220,6 +255,38 @@ private:
     static bool isServerNumber(const Json& value);
     // The manifest's key folded for comparison with key().
     static QString serverKey(const QString& kind, const QString& key);
+
+    // ---- the run (sync_run.cpp, sync_run_jobs.cpp) ----
+
+    // What a step adds to the outcome; the push also hands the fetch its two id sets
+    // (lower case): the records it applied, and the changes the church kept its version of.
+    struct StepResult {
+        int sent = 0;
+        int received = 0;
+        int updated = 0;
+        int deleted = 0;
+        QStringList problems;
+        QSet<QString> pushed;
+        QSet<QString> kept;
+    };
+
+    QCoro::Task<void> pullLookups();
+    QCoro::Task<StepResult> sendDeletions(SyncProgress onProgress);
+    // Never-synced rows paired by natural key take the server's sync id (and number); the
+    // number of rows that did.
+    QCoro::Task<int> adoptIdentities(SyncMatch matched);
+    QCoro::Task<StepResult> push(SyncMatch matched, SyncProgress onProgress);
+    QCoro::Task<StepResult> fetch(SyncMatch matched, QSet<QString> pushed, QSet<QString> kept, SyncProgress onProgress);
+    // The kinds the caller may read, from "auth/me"; none when it does not say or cannot be
+    // asked (nothing is then removed).
+    QCoro::Task<std::optional<QSet<QString>>> readable();
+    QCoro::Task<StepResult> removeDeleted(SyncMatch matched);
+
+    // The phone's unchanged copy is further along by status than the server's, or behind it.
+    static bool aheadOnPhone(const QString& kind, const Json& local, const Json& entry);
+    static bool aheadOnServer(const QString& kind, const Json& local, const Json& entry);
+    // Records per push or fetch request.
+    static int batchOf(const QString& kind);
 
     // ---- report (sync_report.cpp) ----
 

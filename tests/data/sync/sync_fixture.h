@@ -50,6 +50,11 @@ struct SyncServiceInternals {
     {
         return SyncService::difference(kind, local, entry);
     }
+    static bool aheadOnPhone(const QString& kind, const Json& local, const Json& entry) { return SyncService::aheadOnPhone(kind, local, entry); }
+    static bool aheadOnServer(const QString& kind, const Json& local, const Json& entry) { return SyncService::aheadOnServer(kind, local, entry); }
+    static int batchOf(const QString& kind) { return SyncService::batchOf(kind); }
+    static QCoro::Task<int> adoptIdentities(SyncService& s, SyncMatch matched) { return s.adoptIdentities(std::move(matched)); }
+    static QCoro::Task<std::optional<QSet<QString>>> readable(SyncService& s) { return s.readable(); }
 };
 using SI = SyncServiceInternals;
 

@@ -1,0 +1,490 @@
+// One sync run: the steps in their order, with the requests and the progress texts between
+// the writes (sync_run_writes.cpp). No write spans a request: every job is awaited on its own.
+#include "data/sync/sync_service.h"
+
+#include "data/local/local_database.h"
+#include "data/models/json.h"
+#include "data/sync/sync_run_writes.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <algorithm>
+
+namespace {
+
+const QString kDash = QStringLiteral(" \u2014 ");
+const QString kMePath = QStringLiteral("/api/v1/auth/me");
+
+Json valueOf(const Json& object, const char* key) { return SyncService::valueOf(object, key); }
+
+QString text(const Json& v) { return v.is_string() ? QString::fromStdString(v.get_ref<const std::string&>()) : QString(); }
+
+bool isTrue(const Json& v) { return v.is_boolean() && v.get<bool>(); }
+
+void report(const SyncProgress& onProgress, const QString& message)
+{
+    if (onProgress)
+        onProgress(message);
+}
+
+// "<verb> <label> (<first>–<last> of <total>)", counting the batch's records from 1.
+QString batchText(const char* verb, const SyncEntityTable& kind, qsizetype start, qsizetype size, qsizetype total)
+{
+    return QStringLiteral("%1 %2 (%3\u2013%4 of %5)")
+        .arg(QLatin1String(verb), kind.label.toLower())
+        .arg(start + 1)
+        .arg(start + size)
+        .arg(total);
+}
+
+int contributionRank(const Json& status)
+{
+    const QString s = text(status);
+    if (s == QLatin1String("posted"))
+        return 1;
+    if (s == QLatin1String("voided") || s == QLatin1String("refunded"))
+        return 2;
+    return 0;
+}
+
+// The server's copy changed after the one this row last took, to the microsecond.
+bool serverNewer(const Json& local, const Json& entry)
+{
+    const auto theirs = SyncService::instantMicros(valueOf(entry, "updatedAt"));
+    if (!theirs)
+        return false;
+    const auto seen = SyncService::instantMicros(valueOf(local, "_serverUpdatedAt"));
+    return !seen || *theirs > *seen;
+}
+
+}  // namespace
+
+// ---- the run ------------------------------------------------------------------------
+
+QCoro::Task<SyncOutcome> SyncService::sync(SyncProgress onProgress)
+{
+    SyncOutcome outcome;
+    const auto add = [&outcome](const StepResult& step) {
+        outcome.sent += step.sent;
+        outcome.received += step.received;
+        outcome.updated += step.updated;
+        outcome.deleted += step.deleted;
+        outcome.problems += step.problems;
+    };
+
+    report(onProgress, QStringLiteral("Updating lists (funds, payment methods \u2026)"));
+    co_await pullLookups();
+
+    const StepResult deletions = co_await sendDeletions(onProgress);
+    add(deletions);
+
+    report(onProgress, QStringLiteral("Comparing with the church database"));
+    SyncMatch beforeAdoption = co_await match();
+    outcome.updated += co_await adoptIdentities(std::move(beforeAdoption));
+
+    SyncMatch beforePush = co_await match();
+    const StepResult pushed = co_await push(std::move(beforePush), onProgress);
+    add(pushed);
+
+    {
+        // The third reading serves both the fetch and the removals; it goes before the report
+        // reads everything again.
+        SyncMatch beforeFetch = co_await match();
+        QSet<QString> pushedIds = pushed.pushed;
+        QSet<QString> keptIds = pushed.kept;
+        const StepResult fetched = co_await fetch(beforeFetch, std::move(pushedIds), std::move(keptIds), onProgress);
+        add(fetched);
+
+        const StepResult removed = co_await removeDeleted(std::move(beforeFetch));
+        add(removed);
+    }
+
+    const QString stamp = isoTimestamp(m_clock->now());
+    co_await m_database->setMeta(QStringLiteral("last_sync_at"), stamp);
+
+    outcome.documents = co_await downloadMissingDocuments(&outcome.problems, onProgress);
+
+    report(onProgress, QStringLiteral("Checking the result"));
+    outcome.report = co_await recon();
+    co_return outcome;
+}
+
+// ---- 1. code lists ------------------------------------------------------------------
+
+QCoro::Task<void> SyncService::pullLookups()
+{
+    const Json answer = co_await get(QStringLiteral("lookups"));
+    auto store = [answer](SQLite::Database& db) { return SyncRunWrites::storeLookups(db, answer); };
+    const std::optional<QString> baseCurrency = co_await m_database->run(std::move(store));
+    if (baseCurrency)
+        co_await m_database->setMeta(QStringLiteral("base_currency"), *baseCurrency);
+    co_await lookups(true);
+}
+
+// ---- 2. deletions -------------------------------------------------------------------
+
+QCoro::Task<SyncService::StepResult> SyncService::sendDeletions(SyncProgress onProgress)
+{
+    auto read = [](SQLite::Database& db) { return SyncRunWrites::pendingDeletions(db); };
+    const QList<SyncRunWrites::Deletion> rows = co_await m_database->run(std::move(read));
+    StepResult out;
+    if (rows.isEmpty())
+        co_return out;
+    report(onProgress, QStringLiteral("Sending %1 deletion(s)").arg(rows.size()));
+
+    for (qsizetype start = 0; start < rows.size(); start += 500) {
+        const QList<SyncRunWrites::Deletion> batch = rows.mid(start, 500);
+        QList<Json> items;
+        for (const SyncRunWrites::Deletion& d : batch)
+            items << deletionItem(d.entity, d.syncId, d.deletedAt);
+        const Json answer = co_await post(QStringLiteral("push"), deletionsBody(std::move(items)));
+
+        QList<bool> answered(batch.size(), false);
+        for (const Json& result : objectsIn(answer, QStringLiteral("deletions"))) {
+            const SyncDeletionResult r = SyncDeletionResult::fromJson(result);
+            // The sent row of that sync id that no earlier result answered, else any.
+            qsizetype found = -1;
+            for (qsizetype i = 0; i < batch.size(); ++i) {
+                if (batch.at(i).syncId.compare(r.syncId, Qt::CaseInsensitive) == 0 && (found < 0 || (answered.at(found) && !answered.at(i))))
+                    found = i;
+            }
+            const QString kind = found >= 0 ? batch.at(found).entity : QStringLiteral("a record");
+            if (found >= 0)
+                answered[found] = true;
+            if (r.status == QLatin1String("deleted"))
+                ++out.deleted;
+            else if (r.status == QLatin1String("exists"))
+                out.problems << r.message.value_or(QStringLiteral("Kept in the church database.")) + QStringLiteral(" (") + kind + u')';
+            else
+                out.problems << QStringLiteral("Deleting ") + kind + QStringLiteral(": ") + r.message.value_or(QStringLiteral("not deleted"));
+        }
+
+        // A deletion nobody answered waits for the next run.
+        QList<qint64> done;
+        for (qsizetype i = 0; i < batch.size(); ++i) {
+            if (answered.at(i))
+                done << batch.at(i).id;
+            else
+                out.problems << QStringLiteral("Deleting ") + batch.at(i).entity + QStringLiteral(": no answer from the church database");
+        }
+        auto forget = [done](SQLite::Database& db) { SyncRunWrites::forgetDeletions(db, done); };
+        co_await m_database->run(std::move(forget));
+    }
+    co_return out;
+}
+
+// ---- 3. server identities -----------------------------------------------------------
+
+QCoro::Task<int> SyncService::adoptIdentities(SyncMatch matched)
+{
+    QList<SyncRunWrites::Adoption> adoptions;
+    for (const SyncEntityTable& k : kinds()) {
+        for (const Json& record : matched.local.value(k.key)) {
+            const Json* entry = matched.matchOf(k.key, record);
+            if (entry == nullptr)
+                continue;
+            const QString local = text(valueOf(record, "syncId"));
+            const QString server = text(valueOf(*entry, "syncId"));
+            if (server.isEmpty() || local.compare(server, Qt::CaseInsensitive) == 0)
+                continue;
+            adoptions.append(SyncRunWrites::Adoption{k.key, local, server, valueOf(*entry, "key")});
+        }
+    }
+    if (adoptions.isEmpty())
+        co_return 0;
+    auto adopt = [adoptions](SQLite::Database& db) { return SyncRunWrites::adopt(db, adoptions); };
+    co_return co_await m_database->run(std::move(adopt));
+}
+
+// ---- 4. push ------------------------------------------------------------------------
+
+bool SyncService::aheadOnPhone(const QString& kind, const Json& local, const Json& entry)
+{
+    if (kind == QLatin1String("contributions"))
+        return text(valueOf(local, "status")) == QLatin1String("posted") && text(valueOf(entry, "status")) == QLatin1String("draft");
+    if (kind == QLatin1String("followUps"))
+        return text(valueOf(local, "status")) == QLatin1String("done") && text(valueOf(entry, "status")) != QLatin1String("done");
+    if (kind == QLatin1String("groupMembers"))
+        return !valueOf(local, "leftOn").is_null() && text(valueOf(entry, "status")) == QLatin1String("active");
+    return false;
+}
+
+bool SyncService::aheadOnServer(const QString& kind, const Json& local, const Json& entry)
+{
+    if (kind == QLatin1String("contributions"))
+        return contributionRank(valueOf(entry, "status")) > contributionRank(valueOf(local, "status"));
+    if (kind == QLatin1String("followUps"))
+        return text(valueOf(entry, "status")) == QLatin1String("done") && text(valueOf(local, "status")) != QLatin1String("done");
+    if (kind == QLatin1String("groupMembers"))
+        return text(valueOf(entry, "status")) == QLatin1String("left") && valueOf(local, "leftOn").is_null();
+    return false;
+}
+
+int SyncService::batchOf(const QString& kind)
+{
+    return kind == QLatin1String("documents") || kind == QLatin1String("sermons") ? 20 : 500;
+}
+
+QCoro::Task<SyncService::StepResult> SyncService::push(SyncMatch matched, SyncProgress onProgress)
+{
+    StepResult out;
+    for (const SyncEntityTable& k : kinds()) {
+        QList<Json> picked;
+        for (const Json& record : matched.local.value(k.key)) {
+            const Json* entry = matched.matchOf(k.key, record);
+            // A synced row the server no longer lists is not sent: the removals take it.
+            if (entry == nullptr ? !isTrue(valueOf(record, "_synced"))
+                                 : isTrue(valueOf(record, "changed")) || aheadOnPhone(k.key, record, *entry))
+                picked << record;
+        }
+        const int size = batchOf(k.key);
+        for (qsizetype start = 0; start < picked.size(); start += size) {
+            const QList<Json> records = picked.mid(start, size);
+            report(onProgress, batchText("Sending", k, start, records.size(), picked.size()));
+            const QString kind = k.key;
+            auto read = [kind, records](SQLite::Database& db) {
+                QList<Json> outgoing;
+                for (const Json& record : records)
+                    outgoing << outgoingOf(db, kind, record);
+                return outgoing;
+            };
+            QList<Json> outgoing = co_await m_database->run(std::move(read));
+            const Json answer = co_await post(QStringLiteral("push"), pushBody(kind, std::move(outgoing)));
+
+            // Only what the church took is applied, and only to a record of this batch; any
+            // other answer leaves the record as it was, to go again next run.
+            QList<SyncRunWrites::PushApply> applies;
+            QList<qsizetype> sentIndex;
+            for (const Json& result : objectsIn(answer, kind)) {
+                const SyncPushResult r = SyncPushResult::fromJson(result);
+                qsizetype index = -1;
+                for (qsizetype i = 0; i < records.size() && index < 0; ++i) {
+                    if (text(valueOf(records.at(i), "syncId")).compare(r.syncId, Qt::CaseInsensitive) == 0)
+                        index = i;
+                }
+                const bool accepted = r.status == QLatin1String("created") || r.status == QLatin1String("updated")
+                                   || r.status == QLatin1String("exists");
+                if (!accepted) {
+                    const QString what = index >= 0 ? describe(kind, records.at(index)) : r.syncId;
+                    out.problems << k.label + QStringLiteral(": ") + what + kDash + r.message.value_or(QStringLiteral("not accepted"));
+                    continue;
+                }
+                if (index < 0)
+                    continue;
+                const Json& record = records.at(index);
+                const bool keptChange = r.status == QLatin1String("exists") && isTrue(valueOf(record, "changed"));
+                applies.append(SyncRunWrites::PushApply{kind, r, valueOf(record, "updatedAt"), keptChange});
+                sentIndex << index;
+            }
+            if (applies.isEmpty())
+                continue;
+            const QString now = isoTimestamp(m_clock->now());
+            auto apply = [applies, now](SQLite::Database& db) { return SyncRunWrites::applyPushResults(db, applies, now); };
+            const QList<SyncRunWrites::Applied> applied = co_await m_database->run(std::move(apply));
+
+            for (qsizetype i = 0; i < applies.size(); ++i) {
+                const SyncPushResult& r = applies.at(i).result;
+                const Json& record = records.at(sentIndex.at(i));
+                const QString identity = r.serverSyncId.value_or(r.syncId).toLower();
+                if (applied.at(i) == SyncRunWrites::Applied::clash) {
+                    out.problems << k.label + QStringLiteral(": ") + describe(kind, record) + kDash
+                                        + QStringLiteral("already on this phone as another record");
+                    continue;
+                }
+                if (applied.at(i) == SyncRunWrites::Applied::gone)
+                    continue;
+                if (r.status == QLatin1String("created"))
+                    ++out.sent;
+                else if (r.status == QLatin1String("updated"))
+                    ++out.updated;
+                else if (applies.at(i).keepUnsynced) {
+                    out.problems << k.label + QStringLiteral(": ") + describe(kind, record) + kDash
+                                        + r.message.value_or(QStringLiteral("the church database's version was kept"));
+                    out.kept.insert(identity);
+                }
+                out.pushed.insert(identity);
+            }
+        }
+    }
+    co_return out;
+}
+
+// ---- 5. fetch -----------------------------------------------------------------------
+
+QCoro::Task<SyncService::StepResult> SyncService::fetch(SyncMatch matched, QSet<QString> pushed, QSet<QString> kept, SyncProgress onProgress)
+{
+    StepResult out;
+    const std::shared_ptr<const SyncLookups> cache = co_await lookups();
+    for (const SyncEntityTable& k : kinds()) {
+        const QString kind = k.key;
+        QSet<QString> paired;
+        for (const Json& entry : matched.matches.value(kind))
+            paired.insert(text(valueOf(entry, "syncId")).toLower());
+
+        QStringList ids;
+        QSet<QString> listed;
+        const auto want = [&](const QString& id) {
+            if (!id.isEmpty() && !listed.contains(id.toLower())) {
+                listed.insert(id.toLower());
+                ids << id;
+            }
+        };
+        // New on the server first, in the manifest's order.
+        for (const Json& entry : matched.server.value(kind)) {
+            const QString id = text(valueOf(entry, "syncId"));
+            if (!paired.contains(id.toLower()))
+                want(id);
+        }
+        // Then the paired rows whose server copy is newer or further along, and the changes
+        // the church kept its version of; the change time each was read with.
+        QHash<QString, Json> readUpdatedAt;
+        QList<std::pair<QString, QString>> serverTimes;
+        for (const Json& record : matched.local.value(kind)) {
+            const Json* entry = matched.matchOf(kind, record);
+            if (entry == nullptr)
+                continue;
+            const QString id = text(valueOf(*entry, "syncId"));
+            const QString lower = id.toLower();
+            if (pushed.contains(lower) && !kept.contains(lower)) {
+                const Json updatedAt = valueOf(*entry, "updatedAt");
+                if (updatedAt.is_string())
+                    serverTimes.append({text(valueOf(record, "syncId")), text(updatedAt)});
+                continue;
+            }
+            if (kept.contains(lower) || (!isTrue(valueOf(record, "changed")) && serverNewer(record, *entry))
+                || aheadOnServer(kind, record, *entry)) {
+                readUpdatedAt.insert(lower, valueOf(record, "updatedAt"));
+                want(id);
+            }
+        }
+        if (!serverTimes.isEmpty()) {
+            auto store = [table = k.table, serverTimes](SQLite::Database& db) { SyncRunWrites::storeServerTimes(db, table, serverTimes); };
+            co_await m_database->run(std::move(store));
+        }
+
+        const int size = batchOf(kind);
+        for (qsizetype start = 0; start < ids.size(); start += size) {
+            const QStringList batch = ids.mid(start, size);
+            report(onProgress, batchText("Receiving", k, start, batch.size(), ids.size()));
+            const Json answer = co_await post(QStringLiteral("fetch"), fetchBody(kind, batch));
+            const QList<Json> records = objectsIn(answer, kind);
+            const QString now = isoTimestamp(m_clock->now());
+            const QString today = dateOnly(m_clock->today());
+            auto store = [cache, kind, records, readUpdatedAt, now, today](SQLite::Database& db) {
+                return SyncRunWrites::storeFetched(db, *cache, kind, records, readUpdatedAt, now, today);
+            };
+            const SyncRunWrites::Fetched stored = co_await m_database->run(std::move(store));
+            out.received += stored.received;
+            out.updated += stored.updated;
+            out.problems += stored.problems;
+        }
+    }
+    co_return out;
+}
+
+// ---- 6. removals --------------------------------------------------------------------
+
+QCoro::Task<std::optional<QSet<QString>>> SyncService::readable()
+{
+    HttpResponse response;
+    bool failed = false;
+    try {
+        QCoro::Task<HttpResponse> request = m_client->get(kMePath);
+        response = co_await std::move(request);
+    } catch (const HttpFailure&) {
+        failed = true;
+    }
+    if (failed)
+        co_return std::nullopt;
+    const Json access = valueOf(data(response.body), "access");
+    if (!access.is_object())
+        co_return std::nullopt;
+    QSet<QString> out;
+    for (const auto& item : access.items()) {
+        if (item.value().is_object() && isTrue(valueOf(item.value(), "read")))
+            out.insert(QString::fromStdString(item.key()));
+    }
+    co_return out;
+}
+
+QCoro::Task<SyncService::StepResult> SyncService::removeDeleted(SyncMatch matched)
+{
+    StepResult out;
+    const std::optional<QSet<QString>> readableKinds = co_await readable();
+    if (!readableKinds)
+        co_return out;
+    for (auto k = kinds().crbegin(); k != kinds().crend(); ++k) {
+        // A kind the manifest does not list says nothing about its rows.
+        if (!readableKinds->contains(k->key) || !matched.listed.contains(k->key))
+            continue;
+        for (const Json& record : matched.local.value(k->key)) {
+            if (!isTrue(valueOf(record, "_synced")) || matched.matchOf(k->key, record) != nullptr)
+                continue;
+            auto remove = [table = k->table, syncId = text(valueOf(record, "syncId"))](SQLite::Database& db) {
+                return SyncRunWrites::removeLocal(db, table, syncId);
+            };
+            std::optional<QString> failure;
+            try {
+                if (co_await m_database->run(std::move(remove)))
+                    ++out.deleted;
+            } catch (const ApiException& e) {
+                // The database's failure as the church file reports it.
+                failure = e.message();
+            } catch (const SQLite::Exception& e) {
+                failure = QString::fromUtf8(e.what());
+            }
+            if (failure) {
+                out.problems << k->label + QStringLiteral(": ") + describe(k->key, record)
+                                    + QStringLiteral(" was deleted in the church database but could not be removed here") + kDash + *failure;
+            }
+        }
+    }
+    co_return out;
+}
+
+// ---- 8. files -----------------------------------------------------------------------
+
+QCoro::Task<int> SyncService::downloadMissingDocuments(QStringList* problems, SyncProgress onProgress)
+{
+    auto read = [](SQLite::Database& db) { return SyncRunWrites::missingFiles(db); };
+    const QList<SyncRunWrites::MissingFile> files = co_await m_database->run(std::move(read));
+    int downloaded = 0;
+    for (const SyncRunWrites::MissingFile& file : files) {
+        report(onProgress, QStringLiteral("Downloading document files (%1 of %2)").arg(downloaded + 1).arg(files.size()));
+        QByteArray bytes;
+        std::optional<QString> failure;
+        try {
+            bytes = co_await downloadDocument(file.syncId);
+        } catch (const ApiException& e) {
+            if (e.unauthorized())
+                throw;
+            failure = e.message();
+        }
+        // A short body is a broken download, not the file.
+        if (!failure && bytes.size() < file.size)
+            failure = QStringLiteral("the file arrived incomplete");
+        if (failure) {
+            problems->append(QStringLiteral("Document \"") + file.title + QStringLiteral("\": the file could not be downloaded - ") + *failure);
+            continue;
+        }
+        auto store = [id = file.id, bytes](SQLite::Database& db) { return SyncRunWrites::storeFile(db, id, bytes); };
+        if (co_await m_database->run(std::move(store)))
+            ++downloaded;
+    }
+    co_return downloaded;
+}
+
+QCoro::Task<QByteArray> SyncService::downloadDocument(QString syncId)
+{
+    HttpOptions options;
+    options.rawBytes = true;
+    const QString path = QStringLiteral("/api/v1/sync/documents/") + pathSegment(syncId) + QStringLiteral("/content");
+    HttpResponse response;
+    try {
+        QCoro::Task<HttpResponse> request = m_client->get(path, std::move(options));
+        response = co_await std::move(request);
+    } catch (const HttpFailure& failure) {
+        throw ApiException::fromDio(failure);
+    }
+    co_return response.bytes;
+}
