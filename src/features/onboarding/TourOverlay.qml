@@ -165,32 +165,19 @@ Item {
                 width: parent.width
                 height: next.implicitHeight
 
-                Button {
+                TextButton {
                     objectName: "tour-skip"
-                    flat: true
-                    Material.foreground: Theme.textButton.foreground
                     anchors.left: parent.left
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Skip tour"
-                    font.family: Theme.textButton.font.family
-                    font.pixelSize: Theme.textButton.font.pixelSize
-                    font.weight: Theme.textButton.font.weight
-                    font.letterSpacing: Theme.textButton.font.letterSpacing
-                    font.capitalization: Font.MixedCase
                     onClicked: overlay.tour.finish()
                 }
 
-                Button {
+                FilledButton {
                     id: next
                     objectName: "tour-next"
-                    highlighted: true
                     anchors.right: parent.right
                     text: overlay.tour.stepIndex + 1 >= overlay.tour.steps.length ? "Done" : "Next"
-                    font.family: Theme.filledButton.font.family
-                    font.pixelSize: Theme.filledButton.font.pixelSize
-                    font.weight: Theme.filledButton.font.weight
-                    font.letterSpacing: Theme.filledButton.font.letterSpacing
-                    font.capitalization: Font.MixedCase
                     onClicked: overlay.tour.next()
                 }
             }
