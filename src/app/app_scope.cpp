@@ -2,8 +2,12 @@
 
 #include "app/sign_in_join.h"
 #include "core/error_reporter/error_reporter.h"
+#include "core/utils/engine_instance.h"
+#include "core/widgets/dialogs.h"
+#include "core/widgets/toaster.h"
 #include "data/account_api/account_api_choice.h"
 #include "data/providers/repository_choice.h"
+#include "features/shared/crud/desktop.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -321,4 +325,44 @@ AppTour& AppScope::appTourProvider()
             return user ? std::optional<QString>(user->userName) : std::nullopt;
         });
     });
+}
+
+// ---- the window ----
+
+Toaster& AppScope::toasterProvider()
+{
+    return lazy(m_toaster, [] { return std::make_unique<Toaster>(); });
+}
+
+Dialogs& AppScope::dialogsProvider()
+{
+    return lazy(m_dialogs, [] { return std::make_unique<Dialogs>(); });
+}
+
+RecordRights& AppScope::recordRightsProvider()
+{
+    return lazy(m_recordRights, [this] {
+        Provider<std::optional<Me>>& me = meProvider();
+        return std::make_unique<RecordRights>([&me] { return me.read(); }, &me, &ProviderNode::changed);
+    });
+}
+
+DeleteFlow AppScope::deleteFlow()
+{
+    DataVersion& version = dataVersionProvider();
+    return windowDeleteFlow(&dialogsProvider(), &toasterProvider(), [version = QPointer<DataVersion>(&version)] {
+        if (version)
+            version->bump();
+    });
+}
+
+Desktop& AppScope::desktopProvider()
+{
+    return lazy(m_desktop, [this]() -> std::unique_ptr<Desktop> { return std::make_unique<SystemDesktop>(&dialogsProvider()); });
+}
+
+void AppScope::provideWindowTo(QJSEngine* engine)
+{
+    EngineInstance<Toaster>::provide(engine, &toasterProvider());
+    EngineInstance<Dialogs>::provide(engine, &dialogsProvider());
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The one composition root: it owns the long-lived services of a run (settings, session
 // storage, the sign-in controller, the saved connection, the open church files, DataVersion,
-// the repository and data providers, the account calls, the router, the root view's state
-// and the tour) and nothing else is global. main
+// the repository and data providers, the account calls, the router, the root view's state,
+// the tour, and the window's toasts, dialogs, record rights and desktop) and nothing else is
+// global. main
 // makes one with the opened settings store and the system keychain; tests make one with
 // in-memory stores, a temporary directory, a fixed clock, the test church server's address
 // and no demo wait.
@@ -33,6 +34,7 @@
 #include "data/repositories/demo/demo_church_repository.h"
 #include "data/sync/core_connection_controller.h"
 #include "features/auth/auth_controller.h"
+#include "features/shared/crud/record_actions.h"
 #include "features/onboarding/app_tour.h"
 #include "routing/router.h"
 
@@ -45,7 +47,11 @@
 #include <memory>
 #include <optional>
 
+class Desktop;
+class Dialogs;
 class ErrorReporter;
+class QJSEngine;
+class Toaster;
 
 struct AppScopeOptions {
     // The opened settings store. Without one, the first read of the settings fails.
@@ -147,6 +153,19 @@ public:
     // The first-run tour of the signed-in user, its flags in the settings store.
     AppTour& appTourProvider();
 
+    // ---- the window ----
+    // The run's one toaster and one dialogs object, shared by the root window's hosts (main
+    // provides them to the engine) and the view models.
+    Toaster& toasterProvider();
+    Dialogs& dialogsProvider();
+    // canDo over the signed-in user, read again on each sign-in change.
+    RecordRights& recordRightsProvider();
+    // The delete flow over the window's dialogs and toaster; a done delete bumps DataVersion.
+    DeleteFlow deleteFlow();
+    Desktop& desktopProvider();
+    // Gives `engine` the toaster and the dialogs, before it loads anything.
+    void provideWindowTo(QJSEngine* engine);
+
     // ---- what the services are made with ----
     LocalDatabaseRegistry& databases();
     const std::shared_ptr<SecureStore>& secureStore() const { return m_options.secureStore; }
@@ -192,4 +211,8 @@ private:
     std::unique_ptr<AppTour> m_tour;
     std::unique_ptr<TavrilonAppState> m_appState;
     std::unique_ptr<Router> m_router;
+    std::unique_ptr<Toaster> m_toaster;
+    std::unique_ptr<Dialogs> m_dialogs;
+    std::unique_ptr<Desktop> m_desktop;
+    std::unique_ptr<RecordRights> m_recordRights;
 };

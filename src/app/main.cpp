@@ -63,6 +63,7 @@ int main(int argc, char* argv[])
         EngineInstance<Router>::provide(engine.get(), &scope->routerProvider());
         EngineInstance<AppTour>::provide(engine.get(), &scope->appTourProvider());
         EngineInstance<TavrilonAppState>::provide(engine.get(), &scope->appStateProvider());
+        scope->provideWindowTo(engine.get());
         engine->load(QUrl(QStringLiteral("qrc:/Solvendara/app/qml/Main.qml")));
         if (engine->rootObjects().isEmpty())
             throw ApiException(QStringLiteral("The main window could not be loaded."));

@@ -3,11 +3,14 @@
 #include "core/auth/core_connection.h"
 #include "core/error_reporter/error_reporter.h"
 #include "core/network/api_exception.h"
+#include "core/widgets/dialogs.h"
+#include "core/widgets/toaster.h"
 #include "data/providers/repository_choice.h"
 #include "data/repositories/api/api_church_repository.h"
 #include "data/repositories/demo/demo_church_repository.h"
 #include "data/repositories/local/local_church_repository.h"
 #include "data/sync/core_connection_controller.h"
+#include "features/shared/crud/record_actions.h"
 
 #include "support/fixed_clock.h"
 #include "support/memory_secure_store.h"
@@ -19,6 +22,7 @@
 #include "support/test_church_routes_sync.h"
 #include "support/test_church_server.h"
 
+#include <QQmlEngine>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -342,6 +346,69 @@ TEST_F(ScopeTest, TheDemoSignInOfTheSignInPageReachesHome)
     runTask(auth().signOut());
     EXPECT_EQ(router.location(), "/login");
     EXPECT_FALSE(scope->appTourProvider().hasUser());
+}
+
+// ---- the window ----
+
+TEST_F(ScopeTest, TheRecordRightsFollowTheDemoSignInAndSignOut)
+{
+    auth();
+    RecordRights& rights = scope->recordRightsProvider();
+    int changes = 0;
+    QObject::connect(&rights, &RecordRights::changed, &rights, [&changes] { ++changes; });
+    EXPECT_FALSE(rights.can(QStringLiteral("members"), QStringLiteral("read")));
+
+    runTask(auth().signInDemo());
+    ASSERT_TRUE(rights.signedIn());
+    EXPECT_GE(changes, 1);
+    const std::optional<Me> me = scope->meProvider().read();
+    ASSERT_TRUE(me.has_value());
+    EXPECT_TRUE(rights.can(QStringLiteral("members"), QStringLiteral("delete")));
+    EXPECT_EQ(rights.can(QStringLiteral("sermons"), QStringLiteral("write")), me->can(QStringLiteral("sermons"), QStringLiteral("write")));
+
+    const int signedInChanges = changes;
+    runTask(auth().signOut());
+    EXPECT_GT(changes, signedInChanges);
+    EXPECT_FALSE(rights.signedIn());
+    EXPECT_FALSE(rights.can(QStringLiteral("members"), QStringLiteral("delete")));
+}
+
+namespace {
+
+QCoro::Task<void> countedDelete(int* runs)
+{
+    ++*runs;
+    co_return;
+}
+
+}  // namespace
+
+TEST_F(ScopeTest, ADeleteThroughTheWindowBumpsTheDataVersionOnlyWhenConfirmed)
+{
+    Dialogs& dialogs = scope->dialogsProvider();
+    QObject caller;
+    for (const bool confirmed : {false, true}) {
+        const int before = scope->dataVersionProvider().state();
+        int runs = 0;
+        QCoro::Task<bool> done = deleteWithConfirm(scope->deleteFlow(), &caller, QStringLiteral("Delete member"), QStringLiteral("Remove Ann?"),
+                                                   [&runs] { return countedDelete(&runs); }, QStringLiteral("Member deleted"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs.current() != nullptr; }, 5000));
+        EXPECT_EQ(dialogs.current()->kind(), QStringLiteral("confirmDelete"));
+        dialogs.current()->answer(confirmed);
+        EXPECT_EQ(runTask(std::move(done)), confirmed);
+        EXPECT_EQ(runs, confirmed ? 1 : 0);
+        EXPECT_EQ(scope->dataVersionProvider().state() - before, confirmed ? 1 : 0) << "confirmed: " << confirmed;
+    }
+    EXPECT_EQ(scope->toasterProvider().message(), QStringLiteral("Member deleted"));
+    EXPECT_FALSE(scope->toasterProvider().error());
+}
+
+TEST_F(ScopeTest, TheEngineShowsTheScopesToasterAndDialogs)
+{
+    QQmlEngine engine;
+    scope->provideWindowTo(&engine);
+    EXPECT_EQ(ToasterSingleton::create(&engine, &engine), &scope->toasterProvider());
+    EXPECT_EQ(DialogsSingleton::create(&engine, &engine), &scope->dialogsProvider());
 }
 
 // ---- the local repository's document download ----
