@@ -221,6 +221,36 @@ AsyncProvider<QList<GroupMember>>& AppScope::groupMembersProvider(qint64 groupId
 MembersController& AppScope::membersControllerProvider() { return data().membersControllerProvider; }
 ContributionsController& AppScope::contributionsControllerProvider() { return data().contributionsControllerProvider; }
 
+Provider<std::shared_ptr<AutoSyncController>>& AppScope::autoSyncProvider()
+{
+    return lazy(m_autoSync, [this] {
+        AuthController& auth = authControllerProvider();
+        AutoSyncOptions options{.clock = m_options.clock, .onSynced = [version = QPointer<DataVersion>(&dataVersionProvider())] {
+                                    if (version)
+                                        version->bump();
+                                }};
+        // Kept while the church file and the user stay, so a sign-in change that is neither
+        // keeps the run state.
+        auto make = [this, &auth, options, database = std::shared_ptr<LocalDatabase>(), user = QString(),
+                     current = std::shared_ptr<AutoSyncController>()]() mutable {
+            const std::shared_ptr<LocalDatabase> open = localDatabaseOf(auth.state());
+            const Session* session = sessionOf(auth.state());
+            const QString userName = session ? session->userName : QString();
+            if (!open) {
+                current.reset();
+            } else if (!current || open != database || userName != user) {
+                current = std::make_shared<AutoSyncController>(auth, coreConnectionProvider(), appSettingsProvider(), options);
+            }
+            database = open;
+            user = userName;
+            return current;
+        };
+        auto provider = std::make_unique<Provider<std::shared_ptr<AutoSyncController>>>(std::move(make), ProviderChanges::whenDifferent);
+        provider->dependsOn(&auth, &AuthController::stateChanged);
+        return provider;
+    });
+}
+
 // ---- the account and operator calls ----
 
 Provider<std::shared_ptr<AccountApi>>& AppScope::publicAccountApiProvider()
@@ -269,9 +299,9 @@ void AppScope::joinShell()
     AppSettingsController& settings = appSettingsProvider();
 
     TavrilonAppState::Dependencies deps;
-    deps.maybeRun = [run = m_options.maybeRunAutoSync] {
-        if (run)
-            ErrorReporter::detached(run());
+    deps.maybeRun = [this] {
+        if (const std::shared_ptr<AutoSyncController> sync = autoSyncProvider().read())
+            ErrorReporter::detached(sync->maybeRun());
     };
     deps.serverUrl = [&settings] { return settings.state().serverUrl; };
     deps.setReporterServerUrl = [reporter = QPointer<ErrorReporter>(m_options.reporter)](const QString& url) {

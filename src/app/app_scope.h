@@ -32,6 +32,7 @@
 #include "data/providers/repository_provider.h"
 #include "data/repositories/church_repository.h"
 #include "data/repositories/demo/demo_church_repository.h"
+#include "data/sync/auto_sync_controller.h"
 #include "data/sync/core_connection_controller.h"
 #include "features/auth/auth_controller.h"
 #include "features/shared/crud/record_actions.h"
@@ -67,9 +68,6 @@ struct AppScopeOptions {
     // The installed reporter, told of the server address and the session token on each
     // sign-in change; none: nobody is told.
     ErrorReporter* reporter = nullptr;
-    // The automatic sync's maybeRun (it decides itself whether a sync is due), started
-    // unawaited by the root view's triggers; none: the triggers start nothing.
-    std::function<QCoro::Task<void>()> maybeRunAutoSync;
     std::chrono::milliseconds autoSyncInterval = std::chrono::seconds(900);
 };
 
@@ -132,6 +130,11 @@ public:
     AsyncProvider<QList<GroupMember>>& groupMembersProvider(qint64 groupId);
     MembersController& membersControllerProvider();
     ContributionsController& contributionsControllerProvider();
+
+    // The sync runs of the open church file over its saved connection: one controller per
+    // church file and signed-in user, none when no church file is open. Each successful run
+    // bumps the data version. The root view's triggers start its maybeRun.
+    Provider<std::shared_ptr<AutoSyncController>>& autoSyncProvider();
 
     // ---- the account and operator calls ----
     // No token, no hook: registration, codes, passwords, Google, the sign-in options.
@@ -205,6 +208,7 @@ private:
     std::unique_ptr<Provider<std::shared_ptr<ChurchRepository>>> m_demoRepository;
     std::unique_ptr<RepositoryProvider> m_repository;
     std::unique_ptr<DataProviders> m_data;
+    std::unique_ptr<Provider<std::shared_ptr<AutoSyncController>>> m_autoSync;
     std::unique_ptr<Provider<std::shared_ptr<AccountApi>>> m_publicAccountApi;
     std::unique_ptr<Provider<std::shared_ptr<AccountApi>>> m_accountApi;
     std::unique_ptr<AsyncProvider<Json>> m_authOptions;

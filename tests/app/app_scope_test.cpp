@@ -79,15 +79,11 @@ protected:
                                                            .clock = clock,
                                                            .serverUrl = server.baseUrl(),
                                                            .demoWait = std::chrono::milliseconds(0),
-                                                           .reporter = &reporter,
-                                                           .maybeRunAutoSync = [this] { return countAutoSync(&autoSyncRuns); }});
+                                                           .reporter = &reporter});
     }
 
-    static QCoro::Task<void> countAutoSync(int* runs)
-    {
-        ++*runs;
-        co_return;
-    }
+    // Sync runs that reached the server: each starts with the code lists.
+    int syncRuns() { return server.received("GET", QStringLiteral("/api/v1/sync/lookups")); }
 
     void TearDown() override
     {
@@ -129,7 +125,6 @@ protected:
     std::shared_ptr<MemorySettingsStore> settings = std::make_shared<MemorySettingsStore>();
     std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>(QDateTime::currentDateTime());
     ErrorReporter reporter;  // not installed: only told the address and token
-    int autoSyncRuns = 0;
     std::unique_ptr<AppScope> scope;
 };
 
@@ -174,6 +169,7 @@ TEST_F(ScopeTest, SignedOutTheUserHasNoRightsAndTheServerRepositoryNoToken)
     EXPECT_FALSE(scope->isDemoProvider().read());
     EXPECT_EQ(scope->localDatabaseProvider().read(), nullptr);
     EXPECT_EQ(scope->accountApiProvider().read(), nullptr);
+    EXPECT_EQ(scope->autoSyncProvider().read(), nullptr);
     ASSERT_NE(scope->publicAccountApiProvider().read(), nullptr);
 
     ASSERT_NE(std::dynamic_pointer_cast<ApiChurchRepository>(scope->repository()), nullptr);
@@ -190,6 +186,7 @@ TEST_F(ScopeTest, TheDemoChurchIsOneStoreForTheRunAndKeepsItsChanges)
     const std::shared_ptr<ChurchRepository> demo = scope->repository();
     ASSERT_NE(std::dynamic_pointer_cast<DemoChurchRepository>(demo), nullptr);
     EXPECT_TRUE(scope->isDemoProvider().read());
+    EXPECT_EQ(scope->autoSyncProvider().read(), nullptr) << "the demo church has nothing to sync";
 
     NewMember added;
     added.firstName = QStringLiteral("Zawadi");
@@ -303,7 +300,9 @@ TEST_F(ScopeTest, SignedOutTheRouterLeavesTheSplashForTheSignInPage)
     ASSERT_NE(signedIn(), nullptr);
     EXPECT_EQ(reporter.token(), signedIn()->session.token);
     EXPECT_EQ(router.location(), "/platform");
-    EXPECT_EQ(autoSyncRuns, 0) << "an operator's sign-in saves no church connection";
+    EXPECT_EQ(scope->autoSyncProvider().read(), nullptr) << "an operator has no church file to sync";
+    QTest::qWait(20);
+    EXPECT_EQ(syncRuns(), 0);
 }
 
 TEST_F(ScopeTest, ARestoredSessionLandsOnHomeWithItsTourAndOneAutomaticSync)
@@ -313,7 +312,7 @@ TEST_F(ScopeTest, ARestoredSessionLandsOnHomeWithItsTourAndOneAutomaticSync)
     runTask(settings->setFlag(AppTour::key(kClerk), true));
 
     makeScope();
-    autoSyncRuns = 0;
+    const int version = scope->dataVersionProvider().state();
     Router& router = scope->routerProvider();
     EXPECT_EQ(router.location(), "/splash");
     auth();
@@ -325,9 +324,21 @@ TEST_F(ScopeTest, ARestoredSessionLandsOnHomeWithItsTourAndOneAutomaticSync)
     EXPECT_EQ(reporter.token(), std::nullopt) << "a church file's session reports nothing";
 
     // The saved connection comes with the restored church: the first one starts a sync.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return autoSyncRuns > 0; }, 10000));
-    QTest::qWait(20);
-    EXPECT_EQ(autoSyncRuns, 1);
+    const std::shared_ptr<AutoSyncController> sync = scope->autoSyncProvider().read();
+    ASSERT_NE(sync, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sync->state().lastRun.has_value(); }, 10000));
+    EXPECT_FALSE(sync->state().running);
+    EXPECT_TRUE(sync->state().summary.has_value()) << sync->state().lastError.value_or(QString()).toStdString();
+    EXPECT_EQ(scope->dataVersionProvider().state(), version + 1) << "the finished run bumps the data version";
+    // The timer and a return to the foreground meanwhile start nothing: the last run is recent.
+    scope->appStateProvider().applicationStateChanged(Qt::ApplicationInactive);
+    scope->appStateProvider().applicationStateChanged(Qt::ApplicationActive);
+    QTest::qWait(50);
+    EXPECT_EQ(syncRuns(), 1);
+    EXPECT_EQ(scope->autoSyncProvider().read(), sync) << "kept while the church and the user stay";
+
+    runTask(auth().signOut());
+    EXPECT_EQ(scope->autoSyncProvider().read(), nullptr);
 }
 
 TEST_F(ScopeTest, TheDemoSignInOfTheSignInPageReachesHome)

@@ -4,6 +4,7 @@
 
 #include "data/local/local_database.h"
 #include "data/models/json.h"
+#include "data/sync/document_download.h"
 #include "data/sync/sync_run_writes.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -476,15 +477,5 @@ QCoro::Task<int> SyncService::downloadMissingDocuments(QStringList* problems, Sy
 
 QCoro::Task<QByteArray> SyncService::downloadDocument(QString syncId)
 {
-    HttpOptions options;
-    options.rawBytes = true;
-    const QString path = QStringLiteral("/api/v1/sync/documents/") + pathSegment(syncId) + QStringLiteral("/content");
-    HttpResponse response;
-    try {
-        QCoro::Task<HttpResponse> request = m_client->get(path, std::move(options));
-        response = co_await std::move(request);
-    } catch (const HttpFailure& failure) {
-        throw ApiException::fromDio(failure);
-    }
-    co_return response.bytes;
+    co_return co_await downloadDocumentContent(m_client, std::move(syncId));
 }

@@ -164,8 +164,8 @@ public:
     // single files are appended to `problems`, which the caller keeps until the task ends;
     // a refusal with the unauthorized flag stops it.
     QCoro::Task<int> downloadMissingDocuments(QStringList* problems, SyncProgress onProgress = {});
-    // A document's file by its sync id (empty when the answer has no body); the one GET of
-    // the content route, with the client's own time-outs. Fails with ApiException::fromDio.
+    // A document's file by its sync id (empty when the answer has no body), through
+    // downloadDocumentContent on the run's client. Fails with ApiException::fromDio.
     QCoro::Task<QByteArray> downloadDocument(QString syncId);
 
     // Compares the two sides kind by kind without changing either.
