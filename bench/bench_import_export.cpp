@@ -231,11 +231,11 @@ void importMembers(benchmark::State& state)
 {
     const QByteArray& bytes = memberSheet();
     qint64 before = 0;
-    {
+    onFile([&before] {
         Sql highest("SELECT MAX(id) FROM members");
         highest.step();
         before = highest.integer(0);
-    }
+    });
     for (auto _ : state) {
         const auto local = std::make_shared<LocalChurchRepository>(church().database, church().userName);
         ExcelImporter importer(local);
@@ -251,9 +251,11 @@ void importMembers(benchmark::State& state)
         if (created != rows->size())
             state.SkipWithError("not every row was saved");
         // The copy goes back to how it was, so every repetition saves the same rows.
-        Sql undo("DELETE FROM members WHERE id > ?");
-        undo.bind(1, std::int64_t(before));
-        undo.run();
+        onFile([before] {
+            Sql undo("DELETE FROM members WHERE id > ?");
+            undo.bind(1, std::int64_t(before));
+            undo.run();
+        });
         state.ResumeTiming();
     }
 }

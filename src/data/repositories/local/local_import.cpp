@@ -91,8 +91,9 @@ private:
 QCoro::Task<QList<LocalChurchRepository::BatchOutcome>> LocalChurchRepository::insertMembers(QList<NewMember> members)
 {
     // Named before the co_await: a closure made inside it can be destroyed twice.
-    auto job = [this, members](SQLite::Database& db) {
-        return writing([&] {
+    auto job = [this, members] {
+        SQLite::Database& db = this->db();
+        {
             const QString table = QStringLiteral("members"), column = QStringLiteral("member_number"), prefix = QStringLiteral("APP-MBR");
             Batch batch(db, now(), [&] { return nextNumber(table, column, prefix); });
             const QVariant joinedToday = dateColumn(today());
@@ -115,16 +116,17 @@ QCoro::Task<QList<LocalChurchRepository::BatchOutcome>> LocalChurchRepository::i
                 batch.takeNumber();
                 return number;
             });
-        });
+        }
     };
-    QList<BatchOutcome> outcomes = co_await m_database->run(std::move(job));
+    QList<BatchOutcome> outcomes = co_await writeJob(std::move(job));
     co_return outcomes;
 }
 
 QCoro::Task<QList<LocalChurchRepository::BatchOutcome>> LocalChurchRepository::insertContributions(QList<ContributionInput> inputs)
 {
-    auto job = [this, inputs](SQLite::Database& db) {
-        return writing([&] {
+    auto job = [this, inputs] {
+        SQLite::Database& db = this->db();
+        {
             const QString table = QStringLiteral("contributions"), column = QStringLiteral("number"), prefix = QStringLiteral("APP-PMT");
             Batch batch(db, now(), [&] { return nextNumber(table, column, prefix); });
             return batch.saveEach(inputs, [&](const ContributionInput& input) {
@@ -153,8 +155,8 @@ QCoro::Task<QList<LocalChurchRepository::BatchOutcome>> LocalChurchRepository::i
                 batch.takeNumber();
                 return number;
             });
-        });
+        }
     };
-    QList<BatchOutcome> outcomes = co_await m_database->run(std::move(job));
+    QList<BatchOutcome> outcomes = co_await writeJob(std::move(job));
     co_return outcomes;
 }
