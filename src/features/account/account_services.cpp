@@ -14,6 +14,13 @@ AccountServices::AccountServices(AccountContext context, QObject* parent) : QObj
         m_context.navigation.toast = [this](QString text, int ms) { Q_EMIT toast(text, ms); };
 }
 
+void AccountServices::setNavigation(AccountNavigation navigation)
+{
+    if (!navigation.replayTour)
+        navigation.replayTour = m_context.navigation.replayTour;
+    m_context.navigation = std::move(navigation);
+}
+
 AccountServices* AccountServices::of(QObject* qmlObject)
 {
     QQmlEngine* engine = qmlObject ? qmlEngine(qmlObject) : nullptr;

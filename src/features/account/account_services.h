@@ -14,6 +14,8 @@ public:
     explicit AccountServices(AccountContext context, QObject* parent = nullptr);
 
     const AccountContext& context() const { return m_context; }
+    // Navigation replaced (the router's, once there is one); the tour's replay is kept.
+    void setNavigation(AccountNavigation navigation);
 
     // The engine's services, or null.
     static AccountServices* of(QObject* qmlObject);

@@ -15,9 +15,11 @@ QString AccountViewModel::footer() const
 
 void AccountViewModel::componentComplete()
 {
-    if (!hasContext()) {
-        if (AccountServices* services = AccountServices::of(this))
-            m_context = services->context();
+    AccountServices* services = AccountServices::of(this);
+    if (services)
+        connect(services, &AccountServices::toast, this, &AccountViewModel::toastShown);
+    if (!hasContext() && services) {
+        m_context = services->context();
         Q_EMIT contextChanged();
     }
     if (hasContext())

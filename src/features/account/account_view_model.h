@@ -46,6 +46,8 @@ Q_SIGNALS:
     void errorChanged();
     void infoChanged();
     void contextChanged();
+    // A message of the engine's services (a toast asked for by any page) for this page to show.
+    void toastShown(const QString& text, int milliseconds);
 
 protected:
     void setBusy(bool busy);
