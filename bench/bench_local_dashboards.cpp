@@ -30,11 +30,13 @@ const std::string& activeIds()
 {
     static const std::string ids = [] {
         std::string out;
-        Sql q("SELECT id FROM lookups WHERE kind = 'member_status' AND json_extract(extra, '$.countsAsActive') = 1 ORDER BY id");
-        while (q.step()) {
-            out += out.empty() ? '(' : ',';
-            out += std::to_string(q.integer(0));
-        }
+        onFile([&] {
+            Sql q("SELECT id FROM lookups WHERE kind = 'member_status' AND json_extract(extra, '$.countsAsActive') = 1 ORDER BY id");
+            while (q.step()) {
+                out += out.empty() ? '(' : ',';
+                out += std::to_string(q.integer(0));
+            }
+        });
         return out.empty() ? std::string("(NULL)") : out + ")";
     }();
     return ids;
@@ -46,9 +48,11 @@ bool isCurrency(qint64 id)
 {
     static const std::vector<qint64> ids = [] {
         std::vector<qint64> out;
-        Sql q("SELECT id FROM lookups WHERE kind = 'currency' AND code IS NOT NULL");
-        while (q.step())
-            out.push_back(q.integer(0));
+        onFile([&] {
+            Sql q("SELECT id FROM lookups WHERE kind = 'currency' AND code IS NOT NULL");
+            while (q.step())
+                out.push_back(q.integer(0));
+        });
         return out;
     }();
     return std::find(ids.begin(), ids.end(), id) != ids.end();

@@ -25,13 +25,15 @@ const Samples& samples()
 {
     static const Samples s = [] {
         Samples out;
-        Sql active("SELECT id FROM lookups WHERE kind = 'member_status' AND code = 'ACTIVE'");
-        out.active = "(" + std::to_string(active.step() ? active.integer(0) : 0) + ")";
-        Sql heavy("SELECT member_id, COUNT(*) FROM contributions WHERE member_id IS NOT NULL GROUP BY member_id ORDER BY COUNT(*) DESC LIMIT 1");
-        if (heavy.step()) {
-            out.heavyGiver = heavy.integer(0);
-            out.heavyGifts = heavy.integer(1);
-        }
+        onFile([&] {
+            Sql active("SELECT id FROM lookups WHERE kind = 'member_status' AND code = 'ACTIVE'");
+            out.active = "(" + std::to_string(active.step() ? active.integer(0) : 0) + ")";
+            Sql heavy("SELECT member_id, COUNT(*) FROM contributions WHERE member_id IS NOT NULL GROUP BY member_id ORDER BY COUNT(*) DESC LIMIT 1");
+            if (heavy.step()) {
+                out.heavyGiver = heavy.integer(0);
+                out.heavyGifts = heavy.integer(1);
+            }
+        });
         std::fprintf(stderr, "bench: member %lld has the most gifts (%lld)\n", static_cast<long long>(out.heavyGiver),
                      static_cast<long long>(out.heavyGifts));
         return out;

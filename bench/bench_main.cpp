@@ -38,13 +38,18 @@ public:
         std::map<std::string, std::pair<double, double>> pairs;
         for (const auto& [name, ms] : m_ms) {
             const auto slash = name.rfind('/');
+            if (slash == std::string::npos)
+                continue;
             const std::string op = name.substr(0, slash), side = name.substr(slash + 1);
+            if (side != "repository" && side != "sqlite")
+                continue;  // not one side of a pair
             (side == "repository" ? pairs[op].first : pairs[op].second) = ms;
         }
-        std::printf("\n%-44s %14s %14s %8s\n", "operation (median)", "repository", "sqlite floor", "ratio");
+        std::printf("\n%-44s %14s %14s %8s %16s\n", "operation (median)", "repository", "sqlite floor", "ratio", "longest UI block");
         for (const auto& [op, t] : pairs) {
             const double ratio = t.second > 0 ? t.first / t.second : 0;
-            std::printf("%-44s %11.3f ms %11.3f ms %8.2f%s\n", op.c_str(), t.first, t.second, ratio, ratio > allowedRatio ? "  over 1.5x" : "");
+            std::printf("%-44s %11.3f ms %11.3f ms %8.2f %13.3f ms%s\n", op.c_str(), t.first, t.second, ratio, longestBlockMs(op),
+                        ratio > allowedRatio ? "  over 1.5x" : "");
         }
     }
 
@@ -54,8 +59,12 @@ private:
 
 qint64 scalar(const char* text)
 {
-    Sql q(text);
-    return q.step() ? q.integer(0) : 0;
+    qint64 value = 0;
+    onFile([&] {
+        Sql q(text);
+        value = q.step() ? q.integer(0) : 0;
+    });
+    return value;
 }
 
 }  // namespace
@@ -78,12 +87,8 @@ int main(int argc, char** argv)
 
     // The generated file stays where it is; the benchmarks run on a copy in run/ beside it.
     QString generated;
-    {
-        const std::shared_ptr<LocalDatabase> database = openGeneratedChurch(options);
-        generated = database->path();
-        // As the application leaves a file after its first use: with the repository's indexes.
-        const LocalChurchRepository withIndexes(database, QString());
-    }
+    // Opening adds the repository's speed indexes, as the application's first opening does.
+    generated = openGeneratedChurch(options)->path();
     const QString runDir = QFileInfo(generated).dir().filePath(QStringLiteral("run"));
     // The generated file is closed by now: the benchmarks work on a copy of it.
     LocalDatabaseRegistry runRegistry(runDir, PresetChurches{});
@@ -100,13 +105,14 @@ int main(int argc, char** argv)
     c.options = options;
     c.database = runTask(runRegistry.open(options.tenant()));
     c.userName = QStringLiteral("clerk@") + options.tenant();
-    c.repository = std::make_unique<LocalChurchRepository>(c.database, c.userName);
+    c.repository = std::make_shared<LocalChurchRepository>(c.database, c.userName);
 
     std::printf("church: %lld members, %lld contributions, %lld lines, %.0f MB; %s, %d cores, %s\n", scalar("SELECT COUNT(*) FROM members"),
                 scalar("SELECT COUNT(*) FROM contributions"), scalar("SELECT COUNT(*) FROM contribution_lines"),
                 QFileInfo(copy).size() / 1048576.0, qPrintable(QSysInfo::prettyProductName()), QThread::idealThreadCount(), sqlite3_libversion());
     if (!checkComparisons())
         std::fprintf(stderr, "bench: the ratios of the pairs above compare different work\n");
+    measureBlocking();
 
     // Medians of several repetitions unless the caller says otherwise, the repetitions of
     // all benchmarks interleaved so that a busy moment of the machine does not fall on one

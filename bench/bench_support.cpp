@@ -1,5 +1,9 @@
 #include "bench_support.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <stdexcept>
@@ -30,18 +34,58 @@ int traceStatement(unsigned type, void* context, void* statement, void* sqlText)
     return 0;
 }
 
+// The connection of the job that runs now on this thread, if any.
+thread_local sqlite3* t_handle = nullptr;
+
+void setTrace(std::vector<std::string>* texts)
+{
+    onFile([&] {
+        if (texts)
+            sqlite3_trace_v2(fileHandle(), SQLITE_TRACE_STMT, traceStatement, texts);
+        else
+            sqlite3_trace_v2(fileHandle(), 0, nullptr, nullptr);
+    });
+}
+
 std::vector<std::string> traced(const std::function<void()>& body)
 {
     std::vector<std::string> texts;
-    sqlite3_trace_v2(church().handle(), SQLITE_TRACE_STMT, traceStatement, &texts);
+    setTrace(&texts);
     try {
         body();
     } catch (...) {
-        sqlite3_trace_v2(church().handle(), 0, nullptr, nullptr);
+        setTrace(nullptr);
         throw;
     }
-    sqlite3_trace_v2(church().handle(), 0, nullptr, nullptr);
+    setTrace(nullptr);
     return texts;
+}
+
+std::map<std::string, double>& blocks()
+{
+    static std::map<std::string, double> all;
+    return all;
+}
+
+// The longest stretch in which a zero-time timer of this thread could not fire while
+// `body` ran, the stretches before its first and after its last firing included.
+double longestStretchMs(const std::function<void()>& body)
+{
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer probe;
+    probe.setInterval(0);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const qint64 at = clock.nsecsElapsed();
+        longest = std::max(longest, at - last);
+        last = at;
+    });
+    probe.start();
+    clock.start();
+    body();
+    longest = std::max(longest, clock.nsecsElapsed() - last);
+    return double(longest) / 1e6;
 }
 
 }  // namespace
@@ -52,8 +96,34 @@ BenchChurch& church()
     return instance;
 }
 
-bool registerComparison(const std::string& name, std::function<void()> repository, std::function<void()> sqlite)
+void onFile(const std::function<void()>& body)
 {
+    if (t_handle != nullptr) {
+        body();
+        return;
+    }
+    runTask(church().database->run([&body](SQLite::Database& db) {
+        t_handle = db.getHandle();
+        try {
+            body();
+        } catch (...) {
+            t_handle = nullptr;
+            throw;
+        }
+        t_handle = nullptr;
+    }));
+}
+
+sqlite3* fileHandle()
+{
+    if (t_handle == nullptr)
+        throw std::logic_error("bench: the church file is read only inside onFile");
+    return t_handle;
+}
+
+bool registerComparison(const std::string& name, std::function<void()> repository, std::function<void()> floor)
+{
+    const std::function<void()> sqlite = [floor] { onFile(floor); };
     comparisons().push_back({name, repository, sqlite});
     for (const auto& [side, body] : {std::pair{"repository", repository}, std::pair{"sqlite", sqlite}}) {
         benchmark::RegisterBenchmark((name + "/" + side).c_str(),
@@ -89,10 +159,26 @@ bool checkComparisons()
     return same;
 }
 
+void measureBlocking()
+{
+    for (const Comparison& c : comparisons()) {
+        double longest = 0;
+        for (int i = 0; i < 3; ++i)
+            longest = std::max(longest, longestStretchMs(c.repository));
+        blocks()[c.name] = longest;
+    }
+}
+
+double longestBlockMs(const std::string& name)
+{
+    const auto it = blocks().find(name);
+    return it == blocks().end() ? -1.0 : it->second;
+}
+
 Sql::Sql(const char* text)
 {
-    if (sqlite3_prepare_v2(church().handle(), text, -1, &m_statement, nullptr) != SQLITE_OK)
-        throw std::runtime_error(std::string("prepare: ") + sqlite3_errmsg(church().handle()) + " in " + text);
+    if (sqlite3_prepare_v2(fileHandle(), text, -1, &m_statement, nullptr) != SQLITE_OK)
+        throw std::runtime_error(std::string("prepare: ") + sqlite3_errmsg(fileHandle()) + " in " + text);
 }
 
 Sql::~Sql() { sqlite3_finalize(m_statement); }
@@ -127,7 +213,7 @@ bool Sql::step()
     if (rc == SQLITE_ROW)
         return true;
     if (rc != SQLITE_DONE)
-        throw std::runtime_error(std::string("step: ") + sqlite3_errmsg(church().handle()));
+        throw std::runtime_error(std::string("step: ") + sqlite3_errmsg(fileHandle()));
     return false;
 }
 
@@ -172,7 +258,7 @@ void Sql::readRow()
 void sqlExec(const char* text)
 {
     char* error = nullptr;
-    if (sqlite3_exec(church().handle(), text, nullptr, nullptr, &error) != SQLITE_OK) {
+    if (sqlite3_exec(fileHandle(), text, nullptr, nullptr, &error) != SQLITE_OK) {
         const std::string message = error ? error : "?";
         sqlite3_free(error);
         throw std::runtime_error(std::string("exec: ") + message);

@@ -17,21 +17,33 @@
 struct BenchChurch {
     GeneratorOptions options;
     std::shared_ptr<LocalDatabase> database;
-    std::unique_ptr<LocalChurchRepository> repository;
+    std::shared_ptr<LocalChurchRepository> repository;
     QString userName;
-
-    sqlite3* handle() const { return database->db().getHandle(); }
 };
 
 // Open before the first benchmark runs.
 BenchChurch& church();
 
+// Runs `body` as one job on the church file's connection and waits for it; inside a job it
+// runs at once. The floors and the samples read the file only this way: the connection
+// belongs to the file's worker.
+void onFile(const std::function<void()>& body);
+// The connection's handle while `onFile` runs its body; throws anywhere else.
+sqlite3* fileHandle();
+
 // Registers "<name>/repository" and "<name>/sqlite"; the summary prints their medians and
 // ratio. Before timing, both bodies run once with the statements traced, and a pair whose
-// SQL differs is reported, so the floor stays the same SQL as the repository's.
+// SQL differs is reported, so the floor stays the same SQL as the repository's. The floor
+// runs as one job on the file's connection, so both sides pay the trip to the worker.
 bool registerComparison(const std::string& name, std::function<void()> repository, std::function<void()> sqlite);
 // Runs every pair once with tracing; false when some floor runs other SQL. main calls it.
 bool checkComparisons();
+// Runs each repository body a few times while a zero-time timer watches the event loop, and
+// keeps per pair the longest time the loop did not come round (the longest the UI thread
+// would have been blocked). main calls it before the timed runs.
+void measureBlocking();
+// The longest block measured for a pair, in milliseconds; negative when not measured.
+double longestBlockMs(const std::string& name);
 #define BENCH_COMPARE_JOIN2(a, b) a##b
 #define BENCH_COMPARE_JOIN(a, b) BENCH_COMPARE_JOIN2(a, b)
 // BENCH_COMPARE(name, repositoryBody, sqliteBody), the bodies as lambdas.

@@ -23,27 +23,29 @@ const Samples& samples()
 {
     static const Samples s = [] {
         Samples out;
-        Sql range("SELECT MIN(id), MAX(id) FROM contributions");
-        range.step();
-        const qint64 middle = (range.integer(0) + range.integer(1)) / 2;
-        Sql detail("SELECT c.id FROM contributions c WHERE c.id >= ? AND c.member_id IS NOT NULL AND c.is_anonymous = 0 "
-                   "AND (SELECT COUNT(*) FROM contribution_lines l WHERE l.contribution_id = c.id) = 3 ORDER BY c.id LIMIT 1");
-        detail.bind(1, std::int64_t(middle));
-        out.detailId = detail.step() ? detail.integer(0) : middle;
-        Sql reference("SELECT reference FROM contributions WHERE date <= ? AND reference LIKE 'S%K' ORDER BY date DESC LIMIT 1");
-        reference.bind(1, QDate::currentDate().addYears(-2).toString(Qt::ISODate).toStdString());
-        out.reference = reference.step() ? reference.text(0) : "S0000000K";
-        Sql member("SELECT id FROM members WHERE phone IS NOT NULL ORDER BY id LIMIT 1");
-        out.member = member.step() ? member.integer(0) : 0;
-        const auto lookup = [](const char* kind, const char* code) {
-            Sql q("SELECT id FROM lookups WHERE kind = ? AND code = ?");
-            q.bind(1, std::string(kind)).bind(2, std::string(code));
-            return q.step() ? q.integer(0) : 0;
-        };
-        out.paybill = lookup("payment_method", "002");
-        out.tithe = lookup("fund", "001");
-        out.offerings = lookup("fund", "003");
-        out.kes = lookup("currency", "KES");
+        onFile([&] {
+            Sql range("SELECT MIN(id), MAX(id) FROM contributions");
+            range.step();
+            const qint64 middle = (range.integer(0) + range.integer(1)) / 2;
+            Sql detail("SELECT c.id FROM contributions c WHERE c.id >= ? AND c.member_id IS NOT NULL AND c.is_anonymous = 0 "
+                       "AND (SELECT COUNT(*) FROM contribution_lines l WHERE l.contribution_id = c.id) = 3 ORDER BY c.id LIMIT 1");
+            detail.bind(1, std::int64_t(middle));
+            out.detailId = detail.step() ? detail.integer(0) : middle;
+            Sql reference("SELECT reference FROM contributions WHERE date <= ? AND reference LIKE 'S%K' ORDER BY date DESC LIMIT 1");
+            reference.bind(1, QDate::currentDate().addYears(-2).toString(Qt::ISODate).toStdString());
+            out.reference = reference.step() ? reference.text(0) : "S0000000K";
+            Sql member("SELECT id FROM members WHERE phone IS NOT NULL ORDER BY id LIMIT 1");
+            out.member = member.step() ? member.integer(0) : 0;
+            const auto lookup = [](const char* kind, const char* code) {
+                Sql q("SELECT id FROM lookups WHERE kind = ? AND code = ?");
+                q.bind(1, std::string(kind)).bind(2, std::string(code));
+                return q.step() ? q.integer(0) : 0;
+            };
+            out.paybill = lookup("payment_method", "002");
+            out.tithe = lookup("fund", "001");
+            out.offerings = lookup("fund", "003");
+            out.kes = lookup("currency", "KES");
+        });
         return out;
     }();
     return s;
@@ -244,7 +246,7 @@ BENCH_COMPARE(
                 .bind(19, stamp);
             insert.run();
         }
-        const std::int64_t id = sqlite3_last_insert_rowid(church().handle());
+        const std::int64_t id = sqlite3_last_insert_rowid(fileHandle());
         for (const auto& [fund, amount] : {std::pair{s.tithe, 1000.0}, std::pair{s.offerings, 250.5}}) {
             Sql line("INSERT INTO contribution_lines (contribution_id, fund_id, amount, pledge_id) VALUES (?, ?, ?, ?)");
             line.bind(1, id).bind(2, std::int64_t(fund)).bind(3, amount).bindNull(4);

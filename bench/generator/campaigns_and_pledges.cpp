@@ -79,9 +79,11 @@ void writeCampaignsAndPledges(GeneratorContext& g)
     SQLite::Statement pledge(g.db, "INSERT INTO pledges (number, campaign_id, member_id, amount, pledge_date, frequency_id, start_date, end_date, "
                                    "status_id, notes, sync_id, server_id, created_at, updated_at, synced_at, server_updated_at) "
                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    // A pledge is paid by some of its member's later gifts.
+    // A pledge is paid by some of its member's later gifts. The unary + keeps SQLite off the
+    // pledge index for "pledge_id IS NULL", which holds nearly every line: the member's gifts
+    // come from their own index instead.
     SQLite::Statement pay(g.db, "UPDATE contribution_lines SET pledge_id = ? WHERE id IN (SELECT l.id FROM contribution_lines l "
-                                "JOIN contributions c ON c.id = l.contribution_id WHERE c.member_id = ? AND c.date >= ? AND l.pledge_id IS NULL "
+                                "JOIN contributions c ON c.id = l.contribution_id WHERE c.member_id = ? AND c.date >= ? AND +l.pledge_id IS NULL "
                                 "ORDER BY c.date LIMIT ?)");
     int counter = 0;
     const auto add = [&](std::int64_t member, const Made& c) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <tuple>
 
 namespace {
@@ -192,9 +193,9 @@ std::shared_ptr<LocalDatabase> openGeneratedChurch(const GeneratorOptions& optio
     timer.start();
     std::fprintf(stderr, "generator: writing %s (%s)\n", qPrintable(path), qPrintable(signature));
     std::shared_ptr<LocalDatabase> database = runTask(registry.open(tenant));
-    SQLite::Database& db = database->db();
-    GeneratorContext context{.db = db, .options = options, .today = QDate::currentDate()};
-    {
+    // The whole church is one job on the file's worker, in one transaction.
+    runTask(database->run([&](SQLite::Database& db) {
+        GeneratorContext context{.db = db, .options = options, .today = QDate::currentDate()};
         SQLite::Transaction transaction(db);
         for (const RegisteredStep& step : orderedSteps()) {
             context.random.seed(options.seed * 1000003ULL + nameHash(step.name));
@@ -206,7 +207,7 @@ std::shared_ptr<LocalDatabase> openGeneratedChurch(const GeneratorOptions& optio
         mark.bind(2, signature.toStdString());
         mark.exec();
         transaction.commit();
-    }
+    }), std::numeric_limits<int>::max());
     std::fprintf(stderr, "generator: finished in %.1f s\n", timer.elapsed() / 1000.0);
     return database;
 }

@@ -1,4 +1,6 @@
+#include "app/app_scope.h"
 #include "app/tavrilon_app_state.h"
+#include "core/auth/keychain_secure_store.h"
 #include "core/config/app_settings.h"
 #include "core/error_reporter/error_reporter.h"
 #include "core/error_reporter/reporting_application.h"
@@ -43,38 +45,24 @@ int main(int argc, char* argv[])
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
     ErrorReporter reporter;
-    std::unique_ptr<AppSettingsController> settings;
-    std::unique_ptr<Router> router;
-    std::unique_ptr<AppTour> tour;
-    std::unique_ptr<TavrilonAppState> rootState;
+    std::unique_ptr<AppScope> scope;
     std::unique_ptr<QQmlApplicationEngine> engine;
     try {
         auto store = std::make_shared<QSettingsStore>();
         reporter.install();
-        settings = std::make_unique<AppSettingsController>(store);
-
-        router = std::make_unique<Router>();
-        tour = std::make_unique<AppTour>(store, [] { return std::optional<QString>(); });
-
-        TavrilonAppState::Dependencies deps;
-        deps.serverUrl = [s = settings.get()] { return s->state().serverUrl; };
-        deps.setReporterServerUrl = [&reporter](const QString& url) { reporter.setServerUrl(url); };
-        deps.setReporterToken = [&reporter](const std::optional<QString>& token) { reporter.setToken(token); };
-        deps.applicationState = QGuiApplication::applicationState();
-        deps.themeMode = settings->state().themeMode;
-        rootState = std::make_unique<TavrilonAppState>(std::move(deps));
-        QObject::connect(&app, &QGuiApplication::applicationStateChanged, rootState.get(), &TavrilonAppState::applicationStateChanged);
-        QObject::connect(settings.get(), &AppSettingsController::stateChanged, rootState.get(),
-                         [s = settings.get(), r = rootState.get()] { r->setThemeMode(s->state().themeMode); });
+        // The services of the run over the opened settings store; the view models reach them
+        // through AppScope::current(). The stored session is restored once the loop runs.
+        scope = std::make_unique<AppScope>(
+            AppScopeOptions{.settingsStore = store, .secureStore = std::make_shared<KeychainSecureStore>(), .reporter = &reporter});
 
         AppFonts::load();
         QQuickStyle::setStyle(QStringLiteral("Material"));
         engine = std::make_unique<QQmlApplicationEngine>();
         engine->addImportPath(QStringLiteral("qrc:/"));
         reporter.watch(engine.get());
-        EngineInstance<Router>::provide(engine.get(), router.get());
-        EngineInstance<AppTour>::provide(engine.get(), tour.get());
-        EngineInstance<TavrilonAppState>::provide(engine.get(), rootState.get());
+        EngineInstance<Router>::provide(engine.get(), &scope->routerProvider());
+        EngineInstance<AppTour>::provide(engine.get(), &scope->appTourProvider());
+        EngineInstance<TavrilonAppState>::provide(engine.get(), &scope->appStateProvider());
         engine->load(QUrl(QStringLiteral("qrc:/Solvendara/app/qml/Main.qml")));
         if (engine->rootObjects().isEmpty())
             throw ApiException(QStringLiteral("The main window could not be loaded."));

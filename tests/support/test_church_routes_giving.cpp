@@ -206,8 +206,9 @@ void addGivingRoutes(TestChurchServer& server)
         Json* c = TestChurchRecords::find(r.contributions, idParam(request));
         if (c == nullptr)
             return notFound(QStringLiteral("Contribution not found."));
+        // The stores' own text, so one story reads the same from every store.
         if (v(*c, "status") != "draft")
-            return refused(QStringLiteral("Only draft contributions can be posted."));
+            return refused(QStringLiteral("Contribution %1 is already %2.").arg(text(*c, "number"), text(*c, "status")));
         (*c)["status"] = "posted";
         (*c)["postedOn"] = q(now());
         return done(contributionDetail(r, *c));

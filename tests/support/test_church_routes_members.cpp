@@ -157,8 +157,13 @@ void addMemberRoutes(TestChurchServer& server)
         if (TestChurchRecords::find(r.members, memberId) == nullptr)
             return notFound(QStringLiteral("Member not found."));
         const auto refersTo = [&](const Json& row) { return id(row, "memberId") == memberId; };
-        if (std::any_of(r.contributions.begin(), r.contributions.end(), refersTo) || std::any_of(r.pledges.begin(), r.pledges.end(), refersTo))
-            return refused(QStringLiteral("This member has contributions or pledges and cannot be deleted."));
+        const auto gifts = std::count_if(r.contributions.begin(), r.contributions.end(), refersTo);
+        const auto pledges = std::count_if(r.pledges.begin(), r.pledges.end(), refersTo);
+        // The stores' own text, so one story reads the same from every store.
+        if (gifts + pledges > 0)
+            return refused(QStringLiteral("%1 has %2 gift(s) and %3 pledge(s) on record, so they cannot be deleted. "
+                                          "Change their membership status (e.g. INACTIVE or TRANSFERRED) instead.")
+                               .arg(fullName(*TestChurchRecords::find(r.members, memberId)), QString::number(gifts), QString::number(pledges)));
         TestChurchRecords::remove(r.members, memberId);
         r.memberships.removeIf(refersTo);
         return noContent();

@@ -1,6 +1,8 @@
 #include "test_church_server.h"
 
+#include <QCoreApplication>
 #include <QMessageAuthenticationCode>
+#include <QNetworkAccessManager>
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -251,6 +253,11 @@ TestChurchServer::TestChurchServer(QObject* parent) : QObject(parent), m_server(
 
 TestChurchServer::~TestChurchServer()
 {
+    // Qt's network thread drops its kept-alive connections to this server while it is idle.
+    // Were the server to close them first, the thread could still be handling that when the
+    // program ends, and what it had queued would be left unfreed.
+    for (auto* access : QCoreApplication::instance()->findChildren<QNetworkAccessManager*>(Qt::FindDirectChildrenOnly))
+        access->clearConnectionCache();
     close();
 }
 

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Solvendara
 
-// The root view: the router's pages in the current theme, the first-run tour above them.
+// The root view: the router's pages in the current theme, the first-run tour above them,
+// the window's questions and toasts.
 ThemedWindow {
     id: window
 
@@ -24,6 +25,14 @@ ThemedWindow {
     }
 
     TourOverlay {
+        anchors.fill: parent
+    }
+
+    // The record actions' questions and the toasts of every screen.
+    DialogHost {
+        anchors.fill: parent
+    }
+    ToastHost {
         anchors.fill: parent
     }
 }

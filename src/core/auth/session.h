@@ -31,8 +31,9 @@ struct Session {
 // date-time; none for any token that does not carry one. Never fails.
 std::optional<QDateTime> jwtExpiry(const QString& token);
 
-// An ISO-8601 date-time read leniently, keeping its seconds, milliseconds and zone; none
-// when the text is not one.
+// The reader of the expiry times kept in the secure store with the session and the saved
+// connection (written by isoDateTimeText): an ISO-8601 date-time read leniently, keeping
+// its seconds, milliseconds and zone; none when the text is not one.
 std::optional<QDateTime> parseIsoDateTime(const QString& text);
 // The date-time's own ISO-8601 form with milliseconds: a UTC value ends in "Z".
 QString isoDateTimeText(const QDateTime& value);

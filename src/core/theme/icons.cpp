@@ -104,6 +104,13 @@ constexpr IconCode kIcons[] = {
     {"visibility_off", 0xe8f5},
     {"light_mode", 0xe518},
     {"dark_mode", 0xe51c},
+    {"block", 0xe14b},
+    {"undo", 0xe166},
+    {"edit_note", 0xe745},
+    {"open_in_new", 0xe89e},
+    {"chevron_left", 0xe5cb},
+    {"arrow_drop_down", 0xe5c5},
+    {"calendar_month", 0xebcc},
 };
 
 }  // namespace

@@ -11,6 +11,8 @@ Item {
     property real pressX: width / 2
     property real pressY: height / 2
     property color color: Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.12)
+    // While the ink shows (a RoundedClip around it need only mask then).
+    readonly property bool showing: pressed || wave.opacity > 0
 
     clip: true
 

@@ -3,13 +3,15 @@ import Qt5Compat.GraphicalEffects
 import Solvendara
 
 // Clips its children to a rounded rectangle (a card's content, the ink of a press). The
-// software renderer draws no shader effects, so there the children show unclipped.
+// software renderer draws no shader effects, so there the children show unclipped. With
+// active false (a ripple at rest) it clips to the plain box and saves the layer.
 Item {
     id: root
 
     property real radius: 0
+    property bool active: true
     default property alias content: inner.data
-    readonly property bool masking: GraphicsInfo.api !== GraphicsInfo.Software
+    readonly property bool masking: active && GraphicsInfo.api !== GraphicsInfo.Software
 
     Item {
         id: inner

@@ -12,9 +12,13 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QUuid>
 
+#include <sqlite3.h>
+
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -25,17 +29,34 @@ constexpr int kSaltBytes = 16;
 const QString kInvalidTenant =
     QStringLiteral("This church key is not valid. Use only letters, digits, dots, hyphens and underscores.");
 
-// Runs SQLite work and reports its failures the way every operation does.
+// A refusal that holds for the rest of the run (the file's version or format): the
+// registry keeps it and gives it again.
+class LastingRefusal : public ApiException {
+public:
+    using ApiException::ApiException;
+};
+
+// Runs SQLite work and reports its failures with the operation's plain text.
 template <typename F>
-auto guarded(F&& work) -> decltype(work())
+auto guarded(const QString& message, F&& work) -> decltype(work())
 {
     try {
         return work();
     } catch (const ApiException&) {
         throw;
     } catch (const std::exception& e) {
-        throw databaseFailure(e);
+        throw databaseFailure(message, e);
     }
+}
+
+// Another connection holds the lock the opening needs.
+bool isBusy(const std::exception& error)
+{
+    const auto* failure = dynamic_cast<const SQLite::Exception*>(&error);
+    if (failure == nullptr)
+        return false;
+    const int code = failure->getErrorCode() & 0xff;
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
 }
 
 int userVersion(SQLite::Database& db) { return db.execAndGet("PRAGMA user_version").getInt(); }
@@ -65,10 +86,12 @@ PresetChurches PresetChurches::fromBuild()
 
 // --- opening ----------------------------------------------------------------------
 
-LocalDatabase::LocalDatabase(SQLite::Database db, QString tenant, QString path)
-    : m_db(std::move(db)), m_tenant(std::move(tenant)), m_path(std::move(path))
+LocalDatabase::LocalDatabase(QString tenant, QString path)
+    : m_tenant(std::move(tenant)), m_path(std::move(path)), m_worker(std::make_unique<LocalWorker>())
 {
 }
+
+LocalDatabase::~LocalDatabase() = default;
 
 bool LocalDatabase::isValidTenant(const QString& tenant)
 {
@@ -108,21 +131,23 @@ QString LocalDatabaseRegistry::pathFor(const QString& tenant) const
 
 namespace {
 
-// The connection of a church file, built or upgraded to the current version.
-SQLite::Database openFile(const QString& tenant, const QString& path, const PresetChurches& presets)
+// The connection of a church file, built or upgraded to the current version. Runs on the
+// file's worker.
+SQLite::Database openFile(const QString& tenant, const QString& path, const PresetChurches& presets, int busyTimeoutMs)
 {
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        throw ApiException(QStringLiteral("The folder for the church data could not be created."));
+        throw ApiException(LocalStoreText::noFolder);
 
     SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    // Another program (or a copy of the file being taken) may hold a lock for a moment.
+    db.setBusyTimeout(busyTimeoutMs);
     db.exec("PRAGMA foreign_keys = ON");
 
     const int version = userVersion(db);
     if (version > LocalDatabase::schemaVersion)
-        throw ApiException(QStringLiteral(
-            "This church data was saved by a newer version of Solvendara. Update Solvendara to open it."));
+        throw LastingRefusal(LocalStoreText::newerVersion);
     if (version < 0)
-        throw ApiException(QStringLiteral("This church data file has an unknown format and cannot be opened."));
+        throw LastingRefusal(LocalStoreText::unknownFormat);
 
     // A new file is built and seeded, and an old one upgraded, as one unit: a failure or a
     // crash part way leaves the file as it was, so the next start tries again cleanly.
@@ -138,32 +163,107 @@ SQLite::Database openFile(const QString& tenant, const QString& path, const Pres
         db.exec("PRAGMA user_version = 2");
         transaction.commit();
     }
-    local_schema::addSpeedIndexes(db);
+    // The file works without them, only slower; the next opening tries again.
+    try {
+        local_schema::addSpeedIndexes(db);
+    } catch (const std::exception& e) {
+        qWarning("church file %s: the speed indexes were not added: %s", qPrintable(tenant), e.what());
+    }
+    // No ANALYZE and no PRAGMA optimize: on a fresh connection SQLite 3.40's optimize has
+    // no used table to look at, and with statistics of a large church the giving dashboard
+    // took a plan five times slower than without.
     return db;
 }
 
 }  // namespace
 
+QCoro::Task<void> LocalDatabase::openOnWorker(PresetChurches presets, int busyTimeoutMs)
+{
+    const std::shared_ptr<LocalDatabase> self = shared_from_this();
+    auto opening = [tenant = m_tenant, path = m_path, presets = std::move(presets), busyTimeoutMs](std::optional<SQLite::Database>& connection) {
+        try {
+            connection.emplace(openFile(tenant, path, presets, busyTimeoutMs));
+        } catch (const ApiException&) {
+            throw;
+        } catch (const std::exception& e) {
+            throw databaseFailure(isBusy(e) ? LocalStoreText::inUse : LocalStoreText::notOpened, e);
+        }
+    };
+    co_await local_worker::JobAwaiter<void, decltype(opening)>(*m_worker, std::move(opening));
+}
+
+struct LocalDatabaseRegistry::Opening {
+    std::shared_ptr<LocalDatabase> database;
+    std::exception_ptr error;
+    bool done = false;
+    std::vector<std::coroutine_handle<>> waiters;
+
+    // `co_await` of it waits until the opening has ended.
+    class Wait {
+    public:
+        explicit Wait(Opening& opening) : m_opening(opening) {}
+        bool await_ready() const noexcept { return m_opening.done; }
+        void await_suspend(std::coroutine_handle<> caller) { m_opening.waiters.push_back(caller); }
+        void await_resume() const noexcept {}
+
+    private:
+        Opening& m_opening;
+    };
+
+    // The waiters go on from the event loop, after the caller that opened.
+    void finish()
+    {
+        done = true;
+        for (const std::coroutine_handle<> waiter : std::exchange(waiters, {}))
+            QTimer::singleShot(0, [waiter] { waiter.resume(); });
+    }
+};
+
 QCoro::Task<std::shared_ptr<LocalDatabase>> LocalDatabaseRegistry::open(QString tenant)
 {
     const QString key = LocalDatabase::normalizeTenant(tenant);
-    auto& table = m_open;
-    auto it = table.find(key);
-    if (it == table.end()) {
-        // The entry goes in before any work, so a second caller shares this opening.
-        it = table.insert(key, OpenEntry{});
+    const std::shared_ptr<Table> table = m_open;
+    if (const auto it = table->constFind(key); it != table->constEnd()) {
+        if (it->refusal)
+            std::rethrow_exception(it->refusal);
+        const std::shared_ptr<Opening> opening = it->opening;
+        if (opening && !opening->done) {
+            Opening::Wait wait(*opening);
+            co_await wait;
+        }
+        if (opening && opening->error)
+            std::rethrow_exception(opening->error);
+        // A copy: this QCoro version moves from an lvalue handed to co_return.
+        std::shared_ptr<LocalDatabase> shared = opening ? opening->database : it->database;
+        co_return shared;
+    }
+
+    // The entry goes in before any work, so a caller meanwhile shares this opening.
+    const auto opening = std::make_shared<Opening>();
+    table->insert(key, OpenEntry{.opening = opening});
+    const std::shared_ptr<LocalDatabase> database(new LocalDatabase(key, pathFor(key)));
+    try {
+        // Named first: this compiler can destroy a temporary inside a co_await twice.
+        PresetChurches presets = m_presets;
+        QCoro::Task<void> opened = database->openOnWorker(std::move(presets), m_busyTimeoutMs);
+        co_await std::move(opened);
+        opening->database = database;
+        (*table)[key] = OpenEntry{.database = database};
+    } catch (...) {
+        opening->error = std::current_exception();
         try {
-            const QString path = pathFor(key);
-            SQLite::Database db = guarded([&] { return openFile(key, path, m_presets); });
-            it->database = std::shared_ptr<LocalDatabase>(new LocalDatabase(std::move(db), key, path));
+            std::rethrow_exception(opening->error);
+        } catch (const LastingRefusal& refusal) {
+            (*table)[key] = OpenEntry{.refusal = std::make_exception_ptr(ApiException(refusal))};
         } catch (...) {
-            it->error = std::current_exception();
+            // Tried afresh by the next call: a lock or a damaged copy may be gone by then.
+            table->remove(key);
         }
     }
-    if (it->error)
-        std::rethrow_exception(it->error);
-    // A copy: this QCoro version moves from an lvalue handed to co_return.
-    std::shared_ptr<LocalDatabase> shared = it->database;
+    opening->finish();
+    if (opening->error)
+        std::rethrow_exception(opening->error);
+    std::shared_ptr<LocalDatabase> shared = database;
     co_return shared;
 }
 
@@ -172,7 +272,7 @@ QCoro::Task<bool> LocalDatabaseRegistry::exists(QString tenant)
     if (!LocalDatabase::isValidTenant(tenant))
         co_return false;
     const QString key = tenant.toLower();
-    if (m_open.contains(key))
+    if (m_open->contains(key))
         co_return true;
     co_return QFileInfo::exists(pathFor(key));
 }
@@ -181,24 +281,29 @@ QCoro::Task<bool> LocalDatabaseRegistry::exists(QString tenant)
 
 QCoro::Task<std::optional<QString>> LocalDatabase::meta(QString key)
 {
-    co_return guarded([&]() -> std::optional<QString> {
-        SQLite::Statement query(m_db, "SELECT value FROM meta WHERE key = ?");
-        query.bind(1, key.toStdString());
-        if (!query.executeStep() || query.getColumn(0).isNull())
-            return std::nullopt;
-        return QString::fromStdString(query.getColumn(0).getString());
-    });
+    auto job = [key](SQLite::Database& db) {
+        return guarded(LocalStoreText::notRead, [&]() -> std::optional<QString> {
+            SQLite::Statement query(db, "SELECT value FROM meta WHERE key = ?");
+            query.bind(1, key.toStdString());
+            if (!query.executeStep() || query.getColumn(0).isNull())
+                return std::nullopt;
+            return QString::fromStdString(query.getColumn(0).getString());
+        });
+    };
+    co_return co_await run(std::move(job));
 }
 
 QCoro::Task<void> LocalDatabase::setMeta(QString key, QString value)
 {
-    guarded([&] {
-        SQLite::Statement write(m_db, "INSERT OR REPLACE INTO meta (key, value) VALUES (?, ?)");
-        write.bind(1, key.toStdString());
-        write.bind(2, value.toStdString());
-        write.exec();
-    });
-    co_return;
+    auto job = [key, value](SQLite::Database& db) {
+        guarded(LocalStoreText::notSaved, [&] {
+            SQLite::Statement write(db, "INSERT OR REPLACE INTO meta (key, value) VALUES (?, ?)");
+            write.bind(1, key.toStdString());
+            write.bind(2, value.toStdString());
+            write.exec();
+        });
+    };
+    co_await run(std::move(job));
 }
 
 // --- accounts ---------------------------------------------------------------------
@@ -233,52 +338,57 @@ bool LocalDatabase::verifyPassword(const QString& password, const QString& salt,
 
 QCoro::Task<void> LocalDatabase::saveUser(LocalUserInput user)
 {
-    const QString salt = randomSalt();
-    const QString hash = hashPassword(user.password, salt);
-    guarded([&] {
-        SQLite::Statement update(m_db,
-                                 "UPDATE users SET display_name = ?, password_salt = ?, password_hash = ?, "
-                                 "is_admin = ?, is_active = 1 WHERE user_name = ?");
-        update.bind(1, user.displayName.toStdString());
-        update.bind(2, salt.toStdString());
-        update.bind(3, hash.toStdString());
-        update.bind(4, user.isAdministrator ? 1 : 0);
-        update.bind(5, user.userName.toStdString());
-        if (update.exec() > 0)
-            return;
-        SQLite::Statement insert(m_db,
-                                 "INSERT INTO users (user_name, display_name, password_salt, password_hash, "
-                                 "is_admin, is_active) VALUES (?, ?, ?, ?, ?, 1)");
-        insert.bind(1, user.userName.toStdString());
-        insert.bind(2, user.displayName.toStdString());
-        insert.bind(3, salt.toStdString());
-        insert.bind(4, hash.toStdString());
-        insert.bind(5, user.isAdministrator ? 1 : 0);
-        insert.exec();
-    });
-    co_return;
+    // The hash is worked out on the worker too: it takes tens of milliseconds.
+    auto job = [user](SQLite::Database& db) {
+        const QString salt = randomSalt();
+        const QString hash = hashPassword(user.password, salt);
+        guarded(LocalStoreText::notSaved, [&] {
+            SQLite::Statement update(db,
+                                     "UPDATE users SET display_name = ?, password_salt = ?, password_hash = ?, "
+                                     "is_admin = ?, is_active = 1 WHERE user_name = ?");
+            update.bind(1, user.displayName.toStdString());
+            update.bind(2, salt.toStdString());
+            update.bind(3, hash.toStdString());
+            update.bind(4, user.isAdministrator ? 1 : 0);
+            update.bind(5, user.userName.toStdString());
+            if (update.exec() > 0)
+                return;
+            SQLite::Statement insert(db,
+                                     "INSERT INTO users (user_name, display_name, password_salt, password_hash, "
+                                     "is_admin, is_active) VALUES (?, ?, ?, ?, ?, 1)");
+            insert.bind(1, user.userName.toStdString());
+            insert.bind(2, user.displayName.toStdString());
+            insert.bind(3, salt.toStdString());
+            insert.bind(4, hash.toStdString());
+            insert.bind(5, user.isAdministrator ? 1 : 0);
+            insert.exec();
+        });
+    };
+    co_await run(std::move(job));
 }
 
 QCoro::Task<void> LocalDatabase::setPassword(QString userName, QString password)
 {
-    const QString salt = randomSalt();
-    const QString hash = hashPassword(password, salt);
-    guarded([&] {
-        SQLite::Statement update(m_db,
-                                 "UPDATE users SET password_salt = ?, password_hash = ? WHERE LOWER(user_name) = ?");
-        update.bind(1, salt.toStdString());
-        update.bind(2, hash.toStdString());
-        update.bind(3, userName.toLower().toStdString());
-        update.exec();
-    });
-    co_return;
+    auto job = [userName, password](SQLite::Database& db) {
+        const QString salt = randomSalt();
+        const QString hash = hashPassword(password, salt);
+        guarded(LocalStoreText::notSaved, [&] {
+            SQLite::Statement update(db,
+                                     "UPDATE users SET password_salt = ?, password_hash = ? WHERE LOWER(user_name) = ?");
+            update.bind(1, salt.toStdString());
+            update.bind(2, hash.toStdString());
+            update.bind(3, userName.toLower().toStdString());
+            update.exec();
+        });
+    };
+    co_await run(std::move(job));
 }
 
 // --- shared helpers ---------------------------------------------------------------
 
-ApiException databaseFailure(const std::exception& error)
+ApiException databaseFailure(const QString& message, const std::exception& error)
 {
-    return ApiException(QString::fromUtf8(error.what()));
+    return ApiException(message, {.details = Json{{"sqlite", error.what()}}});
 }
 
 QString isoTimestamp(const QDateTime& time)
@@ -287,8 +397,40 @@ QString isoTimestamp(const QDateTime& time)
     return dateOnly(utc) + u'T' + utc.time().toString(QStringLiteral("HH:mm:ss.zzz")) + u'Z';
 }
 
+namespace {
+
+// The stored form 2026-03-01T07:15:30.123Z, read by position: lists and export tables
+// read two of them per receipt. None for any other text.
+std::optional<QDateTime> storedForm(const QString& text)
+{
+    static constexpr char16_t form[] = u"0000-00-00T00:00:00.000Z";
+    if (text.size() != 24)
+        return std::nullopt;
+    const char16_t* c = reinterpret_cast<const char16_t*>(text.constData());
+    for (int i = 0; i < 24; ++i) {
+        const bool digit = c[i] >= u'0' && c[i] <= u'9';
+        if (form[i] == u'0' ? !digit : c[i] != form[i])
+            return std::nullopt;
+    }
+    const auto at = [c](int from, int count) {
+        int v = 0;
+        for (int i = from; i < from + count; ++i)
+            v = v * 10 + (c[i] - u'0');
+        return v;
+    };
+    const QDate d(at(0, 4), at(5, 2), at(8, 2));
+    const QTime t(at(11, 2), at(14, 2), at(17, 2), at(20, 3));
+    if (!d.isValid() || !t.isValid())
+        return std::nullopt;
+    return QDateTime(d, t, Qt::UTC);
+}
+
+}  // namespace
+
 std::optional<QDateTime> parseTimestamp(const QString& value)
 {
+    if (std::optional<QDateTime> stored = storedForm(value))
+        return stored;
     // ISO-8601 date, optionally with a time (T or space), fraction and zone.
     static const QRegularExpression re(QStringLiteral(
         R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[T ](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?$)"));

@@ -1,5 +1,7 @@
 #pragma once
 #include "core/network/api_exception.h"
+#include "data/local/local_store_failure.h"
+#include "data/local/local_worker.h"
 #include "data/models/json.h"
 
 #include <QDateTime>
@@ -10,10 +12,12 @@
 #include <QCoro/QCoroTask>
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <coroutine>
 #include <exception>
 #include <memory>
-#include <type_traits>
 #include <optional>
+#include <type_traits>
+#include <vector>
 
 // The churches this build ships preset: a new file of one of these keys gets an
 // administrator account with the initial password. Without a password none is made.
@@ -40,11 +44,14 @@ struct LocalUserInput {
 class LocalDatabaseRegistry;
 
 // One open church file. A file is opened once per church key per registry and stays open;
-// every writer (repository, sign-in, saved connection, sync) shares its connection.
-class LocalDatabase {
+// every writer (repository, sign-in, saved connection, sync) shares it. Its connection
+// belongs to the file's worker thread, where all of the file's SQL runs as jobs, one after
+// another in the order they were queued.
+class LocalDatabase : public std::enable_shared_from_this<LocalDatabase> {
 public:
     static constexpr int schemaVersion = 2;
 
+    ~LocalDatabase();
     LocalDatabase(const LocalDatabase&) = delete;
     LocalDatabase& operator=(const LocalDatabase&) = delete;
 
@@ -53,13 +60,17 @@ public:
     static QString normalizeTenant(const QString& tenant);
     static bool isValidTenant(const QString& tenant);
 
-    // Runs a job with the file's connection and resumes the caller with its result or its
-    // exception. A job holds no co_await, and a transaction begins and ends inside one job.
+    // Runs `job(connection)` on the file's worker after every job queued before it, and
+    // resumes the caller on the thread that opened the file with the job's result or its
+    // exception. A job runs on another thread: it captures by value, touches no QObject,
+    // holds no co_await, and a transaction begins and ends inside it. A job that leaves a
+    // transaction open is rolled back and fails with local_worker::TransactionLeftOpen.
     template <typename F>
     QCoro::Task<std::invoke_result_t<F&, SQLite::Database&>> run(F job);
+    // Hands a value that must end on the worker (statements of its connection) to it.
+    template <typename T>
+    void releaseOnWorker(T value);
 
-    // The connection itself, for the code that does not run its SQL as jobs yet.
-    SQLite::Database& db() { return m_db; }
     const QString& tenant() const { return m_tenant; }
     const QString& path() const { return m_path; }
 
@@ -81,22 +92,40 @@ public:
 
 private:
     friend class LocalDatabaseRegistry;
-    LocalDatabase(SQLite::Database db, QString tenant, QString path);
+    LocalDatabase(QString tenant, QString path);
 
-    SQLite::Database m_db;
+    // Makes the connection on the worker: creates, upgrades and prepares the file.
+    QCoro::Task<void> openOnWorker(PresetChurches presets, int busyTimeoutMs);
+
     QString m_tenant;
     QString m_path;
+    std::unique_ptr<LocalWorker> m_worker;
 };
 
 template <typename F>
 QCoro::Task<std::invoke_result_t<F&, SQLite::Database&>> LocalDatabase::run(F job)
 {
-    if constexpr (std::is_void_v<std::invoke_result_t<F&, SQLite::Database&>>) {
-        job(m_db);
+    using R = std::invoke_result_t<F&, SQLite::Database&>;
+    // The frame keeps the file and its worker until the job is done.
+    const std::shared_ptr<LocalDatabase> self = shared_from_this();
+    auto onConnection = [job = std::move(job)](std::optional<SQLite::Database>& connection) mutable -> R {
+        if (!connection)
+            throw std::logic_error("the church file is not open");
+        return job(*connection);
+    };
+    using Awaiter = local_worker::JobAwaiter<R, decltype(onConnection)>;
+    if constexpr (std::is_void_v<R>) {
+        co_await Awaiter(*m_worker, std::move(onConnection));
         co_return;
     } else {
-        co_return job(m_db);
+        co_return co_await Awaiter(*m_worker, std::move(onConnection));
     }
+}
+
+template <typename T>
+void LocalDatabase::releaseOnWorker(T value)
+{
+    m_worker->post(std::make_unique<local_worker::Release<T>>(std::move(value)));
 }
 
 // The church files of one process: where they live, the preset churches new files get,
@@ -112,33 +141,44 @@ public:
     static QString standardDirectory();
 
     // The open database of a church key (any case). Every call with the same key gets the
-    // same instance; a key whose opening failed fails again with the same error.
+    // same instance; callers during an opening wait for that opening. A lasting refusal (a
+    // file of a newer version or of an unknown format) is kept and given again; any other
+    // failure (a locked or unreadable file) is tried afresh by the next call.
     QCoro::Task<std::shared_ptr<LocalDatabase>> open(QString tenant);
-    // True when the key is open (or failed to open) here, or its file exists. Never creates
-    // anything; false for a key that is not a valid church key.
+    // True when the key is open, being opened or refused here, or its file exists. Never
+    // creates anything; false for a key that is not a valid church key.
     QCoro::Task<bool> exists(QString tenant);
     // Full path of a church's file; throws ApiException (400) for an invalid key.
     QString pathFor(const QString& tenant) const;
     const QString& directory() const { return m_directory; }
     const PresetChurches& presets() const { return m_presets; }
 
+    // How long a connection waits for another program's lock before it fails, for files
+    // opened from now on (5 s unless set).
+    void setBusyTimeoutMs(int milliseconds) { m_busyTimeoutMs = milliseconds; }
+
 private:
+    // An opening in progress, shared by every caller that asks meanwhile.
+    struct Opening;
     struct OpenEntry {
         std::shared_ptr<LocalDatabase> database;
-        std::exception_ptr error;
+        std::exception_ptr refusal;
+        std::shared_ptr<Opening> opening;
     };
+    using Table = QHash<QString, OpenEntry>;
+
     QString m_directory;
     PresetChurches m_presets;
-    QHash<QString, OpenEntry> m_open;
+    int m_busyTimeoutMs = 5000;
+    // Shared with the openings in progress, which may end after the registry.
+    std::shared_ptr<Table> m_open = std::make_shared<Table>();
 };
-
-// A database failure in the form every operation reports.
-ApiException databaseFailure(const std::exception& error);
 
 // Stored time stamp: UTC, milliseconds, "Z" (2026-03-01T07:15:30.123Z).
 QString isoTimestamp(const QDateTime& time);
-// The date-time of an ISO-8601 text, in UTC when the text names a zone and local time
-// otherwise; none for null, a number or a text that is no date.
+// The reader of the church file's time stamps and of those the sync receives: the stored
+// form above, read by position, and else any ISO-8601 date-time; in UTC when the text
+// names a zone and local time otherwise. None for null, a number or a text that is no date.
 std::optional<QDateTime> parseTimestamp(const Json& value);
 std::optional<QDateTime> parseTimestamp(const QString& value);
 // A new random version-4 UUID, lower case, 8-4-4-4-12.

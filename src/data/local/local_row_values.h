@@ -1,5 +1,6 @@
 #pragma once
-// Optional values between the church file's rows and the records: NULL is none both ways.
+// Values between the church file's rows and the records: NULL is none both ways, and the
+// LIKE pattern of the lists' searches.
 #include <QString>
 #include <QVariant>
 
@@ -20,3 +21,7 @@ inline std::optional<qint64> integerOrNone(const QVariant& v)
 }
 
 inline QVariant orNull(const std::optional<QString>& v) { return v ? QVariant(*v) : QVariant(); }
+
+// The LIKE pattern of a search: the text anywhere in the value, in upper case (the lists
+// compare UPPER of their columns). The text's own % and _ stay wildcards.
+inline QString likeContaining(const QString& text) { return u'%' + text.toUpper() + u'%'; }

@@ -2,6 +2,8 @@
 
 #include "data/local/local_seed.h"
 
+#include <vector>
+
 namespace {
 
 #define SYNC_COLUMNS                                                                      \
@@ -114,19 +116,28 @@ constexpr const char* kIndexes[] = {
 // are missing, so files made before them catch up; they change no result. The payment
 // figures of pledges and campaigns need both: with the lines' index alone SQLite walks
 // every contribution for a campaign.
-constexpr const char* kSpeedIndexes[] = {
-    "CREATE INDEX IF NOT EXISTS ix_lines_pledge ON contribution_lines(pledge_id)",
-    "CREATE INDEX IF NOT EXISTS ix_pledges_campaign ON pledges(campaign_id)",
+struct SpeedIndex {
+    const char* name;
+    const char* sql;
+};
+constexpr SpeedIndex kSpeedIndexes[] = {
+    {"ix_lines_pledge", "CREATE INDEX IF NOT EXISTS ix_lines_pledge ON contribution_lines(pledge_id)"},
+    {"ix_pledges_campaign", "CREATE INDEX IF NOT EXISTS ix_pledges_campaign ON pledges(campaign_id)"},
     // The giving register: status counts read only this index (the join needs member_id).
-    "CREATE INDEX IF NOT EXISTS ix_contributions_status_member ON contributions(status, member_id)",
+    {"ix_contributions_status_member", "CREATE INDEX IF NOT EXISTS ix_contributions_status_member ON contributions(status, member_id)"},
     // Status pages in date order without sorting the status's rows.
-    "CREATE INDEX IF NOT EXISTS ix_contributions_status_date ON contributions(status, date)",
+    {"ix_contributions_status_date", "CREATE INDEX IF NOT EXISTS ix_contributions_status_date ON contributions(status, date)"},
     // LIKE is case-insensitive, so only a NOCASE index serves the device-number prefix.
-    "CREATE INDEX IF NOT EXISTS ix_contributions_number ON contributions(number COLLATE NOCASE)",
+    {"ix_contributions_number", "CREATE INDEX IF NOT EXISTS ix_contributions_number ON contributions(number COLLATE NOCASE)"},
     // The duplicate-reference check.
-    "CREATE INDEX IF NOT EXISTS ix_contributions_reference ON contributions(reference)",
+    {"ix_contributions_reference", "CREATE INDEX IF NOT EXISTS ix_contributions_reference ON contributions(reference)"},
     // The contributions export in receipt order, without sorting each day's receipts apart.
-    "CREATE INDEX IF NOT EXISTS ix_contributions_date_number ON contributions(date, number)",
+    {"ix_contributions_date_number", "CREATE INDEX IF NOT EXISTS ix_contributions_date_number ON contributions(date, number)"},
+    // The importer's look-ups of stored members, which compare without regard to case.
+    {"ix_members_number_upper", "CREATE INDEX IF NOT EXISTS ix_members_number_upper ON members(UPPER(member_number))"},
+    {"ix_members_person_upper", "CREATE INDEX IF NOT EXISTS ix_members_person_upper ON members(UPPER(first_name), UPPER(last_name), date_of_birth)"},
+    // The device-number prefix of new members (see ix_contributions_number).
+    {"ix_members_number_nocase", "CREATE INDEX IF NOT EXISTS ix_members_number_nocase ON members(member_number COLLATE NOCASE)"},
 };
 
 // The tables that gained the server's change time in version 2.
@@ -160,8 +171,22 @@ void migrateFromVersion1(SQLite::Database& db)
 
 void addSpeedIndexes(SQLite::Database& db)
 {
-    for (const char* sql : kSpeedIndexes)
+    // Only a file that lacks some takes the write lock, and then for all of them at once.
+    std::vector<const char*> missing;
+    SQLite::Statement known(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = ?");
+    for (const SpeedIndex& index : kSpeedIndexes) {
+        known.bind(1, index.name);
+        known.executeStep();
+        if (known.getColumn(0).getInt() == 0)
+            missing.push_back(index.sql);
+        known.reset();
+    }
+    if (missing.empty())
+        return;
+    SQLite::Transaction transaction(db, SQLite::TransactionBehavior::IMMEDIATE);
+    for (const char* sql : missing)
         db.exec(sql);
+    transaction.commit();
 }
 
 }  // namespace local_schema

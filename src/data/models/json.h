@@ -66,8 +66,10 @@ public:
     // The readers' rules on a bare value, for callers that already hold it.
     static std::optional<qint64> toInteger(const Json& v);
     static std::optional<double> toNumber(const Json& v);
-    // The ISO-8601 date or date-time grammar of the readers; the result keeps minutes,
-    // drops seconds and the zone (without conversion) and is local time.
+    // The reader of the dates and date-times the church server sends in JSON records: the
+    // ISO-8601 date or date-time grammar; the result keeps minutes, drops seconds and the
+    // zone (without conversion) and is local time. The church file's time stamps have
+    // their own reader, parseTimestamp.
     static std::optional<QDateTime> parseDate(const QString& text);
 
 private:

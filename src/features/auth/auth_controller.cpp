@@ -302,7 +302,7 @@ QCoro::Task<void> AuthController::signInLocal(QString userName, QString password
             out.userName = QString::fromStdString(query.getColumn(0).getString());
             out.deactivated = !query.getColumn(3).isNull() && query.getColumn(3).getInt64() != 1;
         } catch (const SQLite::Exception& e) {
-            throw databaseFailure(e);
+            throw databaseFailure(LocalStoreText::notRead, e);
         }
         return out;
     };

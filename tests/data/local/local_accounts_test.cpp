@@ -65,10 +65,11 @@ protected:
         QString userName, displayName, salt, hash;
         int isAdmin = -1, isActive = -1;
     };
-    static QList<Account> accounts(LocalDatabase& db)
+    static QList<Account> accounts(const std::shared_ptr<LocalDatabase>& db)
     {
         QList<Account> out;
-        SQLite::Statement q(db.db(), "SELECT user_name, display_name, password_salt, password_hash, is_admin, is_active "
+        SQLite::Database file = direct(db);
+        SQLite::Statement q(file, "SELECT user_name, display_name, password_salt, password_hash, is_admin, is_active "
                                      "FROM users ORDER BY id");
         while (q.executeStep()) {
             out.append({QString::fromStdString(q.getColumn(0).getString()), QString::fromStdString(q.getColumn(1).getString()),
@@ -83,16 +84,16 @@ TEST_F(LocalAccountsTest, SaveUserCreatesThenOverwritesTheSameNameInAnyCase)
 {
     auto db = open(QStringLiteral("grace"));
     runTask(db->saveUser({.userName = "Clerk@Grace.org", .displayName = "Clerk", .password = "first pass", .isAdministrator = true}));
-    auto rows = accounts(*db);
+    auto rows = accounts(db);
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].userName, QStringLiteral("Clerk@Grace.org"));
     EXPECT_EQ(rows[0].isAdmin, 1);
     EXPECT_TRUE(LocalDatabase::verifyPassword("first pass", rows[0].salt, rows[0].hash));
     const QString firstSalt = rows[0].salt;
 
-    db->db().exec("UPDATE users SET is_active = 0");
+    direct(db).exec("UPDATE users SET is_active = 0");
     runTask(db->saveUser({.userName = "CLERK@grace.org", .displayName = "Church Clerk", .password = "second pass"}));
-    rows = accounts(*db);
+    rows = accounts(db);
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].userName, QStringLiteral("Clerk@Grace.org"));
     EXPECT_EQ(rows[0].displayName, QStringLiteral("Church Clerk"));
@@ -108,23 +109,23 @@ TEST_F(LocalAccountsTest, SetPasswordChangesOnlyTheNamedAccount)
     auto db = open(QStringLiteral("grace"));
     runTask(db->saveUser({.userName = "Clerk@Grace.org", .displayName = "Clerk", .password = "old"}));
     runTask(db->saveUser({.userName = "pastor@grace.org", .displayName = "Pastor", .password = "pastor's"}));
-    const auto before = accounts(*db);
+    const auto before = accounts(db);
 
     runTask(db->setPassword("clerk@GRACE.org", "new"));
-    const auto after = accounts(*db);
+    const auto after = accounts(db);
     EXPECT_NE(after[0].salt, before[0].salt);
     EXPECT_TRUE(LocalDatabase::verifyPassword("new", after[0].salt, after[0].hash));
     EXPECT_EQ(after[1].salt, before[1].salt);
     EXPECT_EQ(after[1].hash, before[1].hash);
 
     EXPECT_NO_THROW(runTask(db->setPassword("nobody@grace.org", "x")));
-    EXPECT_EQ(accounts(*db).size(), 2);
+    EXPECT_EQ(accounts(db).size(), 2);
 }
 
 TEST_F(LocalAccountsTest, DatabaseFailuresArriveAsApiException)
 {
     auto db = open(QStringLiteral("grace"));
-    db->db().exec("DROP TABLE users");
+    direct(db).exec("DROP TABLE users");
     EXPECT_THROW(runTask(db->saveUser({.userName = "a@b.c", .password = "x"})), ApiException);
     EXPECT_THROW(runTask(db->setPassword("a@b.c", "x")), ApiException);
 }

@@ -76,14 +76,14 @@ TEST_F(LocalDatabaseTest, MetaReadsAndReplaces)
     runTask(db->setMeta(QStringLiteral("last_sync_at"), QStringLiteral("2026-03-01T07:15:30.123Z")));
     runTask(db->setMeta(QStringLiteral("last_sync_at"), QStringLiteral("2026-03-02T08:00:00.000Z")));
     EXPECT_EQ(runTask(db->meta(QStringLiteral("last_sync_at"))), QStringLiteral("2026-03-02T08:00:00.000Z"));
-    EXPECT_EQ(count(db->db(), "SELECT COUNT(*) FROM meta WHERE key = 'last_sync_at'"), 1);
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM meta WHERE key = 'last_sync_at'"), 1);
 
     // A later run reads the same file as it was left.
     reopenLater();
     auto again = open(QStringLiteral("grace"));
     EXPECT_NE(again.get(), db.get());
     EXPECT_EQ(runTask(again->meta(QStringLiteral("last_sync_at"))), QStringLiteral("2026-03-02T08:00:00.000Z"));
-    EXPECT_EQ(count(again->db(), "SELECT COUNT(*) FROM lookups"), 104);
+    EXPECT_EQ(count(again, "SELECT COUNT(*) FROM lookups"), 104);
 }
 
 TEST(LocalTimestamps, WrittenInUtcWithMilliseconds)

@@ -37,6 +37,16 @@ private:
     std::shared_ptr<LocalDatabaseRegistry> m_registry;
 
 protected:
+    // A connection of the test's own to an open church's file, to arrange and read the file
+    // between tasks: the file's own connection belongs to its worker.
+    static SQLite::Database direct(const std::shared_ptr<LocalDatabase>& db)
+    {
+        SQLite::Database connection(db->path().toStdString(), SQLite::OPEN_READWRITE);
+        connection.setBusyTimeout(5000);
+        connection.exec("PRAGMA foreign_keys = ON");
+        return connection;
+    }
+
     static QStringList strings(SQLite::Database& db, const std::string& sql)
     {
         QStringList out;
@@ -45,5 +55,11 @@ protected:
             out << QString::fromStdString(q.getColumn(0).getString());
         return out;
     }
+    static QStringList strings(const std::shared_ptr<LocalDatabase>& db, const std::string& sql)
+    {
+        SQLite::Database connection = direct(db);
+        return strings(connection, sql);
+    }
     static int count(SQLite::Database& db, const std::string& sql) { return db.execAndGet(sql).getInt(); }
+    static int count(const std::shared_ptr<LocalDatabase>& db, const std::string& sql) { return direct(db).execAndGet(sql).getInt(); }
 };

@@ -1,4 +1,5 @@
 #include "local_db_fixture.h"
+#include "version1_file.h"
 
 #include <gtest/gtest.h>
 
@@ -6,30 +7,15 @@
 
 namespace {
 
-const char* const kTablesThatGainedServerTime[] = {"members", "campaigns", "pledges", "contributions",
-                                                   "groups", "group_members", "services", "follow_ups"};
-
 class LocalMigrationTest : public LocalDbTest {
 protected:
-    // A file as the previous version left it: the current schema without what version 2
-    // added, holding a user, a member and one document category of its own.
+    // A file as version 1 of the schema left it (the frozen fixture), holding a user, a
+    // member and one document category of its own.
     QString makeVersion1File(const QString& tenant)
     {
-        const QString path = open(tenant)->path();
-        reopenLater();
-        SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE);
-        db.exec("DROP TABLE documents; DROP TABLE sermons; DROP TABLE deletions");
-        for (const char* table : kTablesThatGainedServerTime)
-            db.exec(std::string("ALTER TABLE ") + table + " DROP COLUMN server_updated_at");
-        db.exec("ALTER TABLE users DROP COLUMN is_active");
-        db.exec("DELETE FROM lookups WHERE kind IN ('document_category', 'sermon_type', 'sermon_topic') "
-                "AND code <> 'LETTER'");
-        db.exec("UPDATE lookups SET name = 'OLD LETTERS', extra = NULL, sort_order = 9 "
-                "WHERE kind = 'document_category' AND code = 'LETTER'");
-        db.exec("INSERT INTO users (user_name, password_hash, password_salt) VALUES ('clerk@grace.org', 'h', 's')");
-        db.exec("INSERT INTO members (first_name, last_name, sync_id) VALUES ('MARY', 'WANJIRU', 'm-1')");
-        db.exec("UPDATE meta SET value = '1' WHERE key = 'schema_version'");
-        db.exec("PRAGMA user_version = 1");
+        const QString path = pathFor(tenant);
+        SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        db.exec(kVersion1File);
         return path;
     }
 
@@ -55,11 +41,12 @@ TEST_F(LocalMigrationTest, Version1FileGainsWhatVersion2AddedAndKeepsItsRows)
 {
     makeVersion1File(QStringLiteral("grace"));
     auto db = open(QStringLiteral("grace"));
-    SQLite::Database& sql = db->db();
+    SQLite::Database sql = direct(db);
 
     EXPECT_EQ(count(sql, "PRAGMA user_version"), 2);
     EXPECT_EQ(runTask(db->meta("schema_version")), QStringLiteral("2"));
-    EXPECT_EQ(shape(sql), shape(open(QStringLiteral("fresh"))->db()));
+    SQLite::Database fresh = direct(open(QStringLiteral("fresh")));
+    EXPECT_EQ(shape(sql), shape(fresh));
 
     EXPECT_EQ(strings(sql, "SELECT first_name || ' ' || last_name || ' ' || sync_id FROM members"),
               QStringList({"MARY WANJIRU m-1"}));
@@ -74,7 +61,9 @@ TEST_F(LocalMigrationTest, Version1FileGainsWhatVersion2AddedAndKeepsItsRows)
     EXPECT_EQ(count(sql, "SELECT COUNT(*) FROM lookups WHERE kind = 'sermon_topic'"), 18);
     EXPECT_EQ(strings(sql, "SELECT name FROM lookups WHERE kind = 'sermon_topic' AND code = '013'"),
               QStringList({"GIVING & STEWARDSHIP"}));
-    EXPECT_EQ(count(sql, "SELECT COUNT(*) FROM lookups"), 104);
+    // The file's own two rows and the content lookups it lacked; nothing else is seeded.
+    EXPECT_EQ(count(sql, "SELECT COUNT(*) FROM lookups"), 2 + 11 + 2 + 18);
+    EXPECT_EQ(strings(sql, "SELECT name FROM lookups WHERE kind = 'fund'"), QStringList({"TITHE"}));
 }
 
 TEST_F(LocalMigrationTest, FailedUpgradeLeavesTheFileAtVersion1)
@@ -113,8 +102,8 @@ TEST_F(LocalMigrationTest, FailedCreationLeavesNoHalfMadeFile)
     // With the obstacle gone, a later run builds the file in full.
     reopenLater();
     auto db = open(QStringLiteral("grace"));
-    EXPECT_EQ(count(db->db(), "PRAGMA user_version"), 2);
-    EXPECT_EQ(count(db->db(), "SELECT COUNT(*) FROM lookups"), 104);
+    EXPECT_EQ(count(db, "PRAGMA user_version"), 2);
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM lookups"), 104);
 }
 
 TEST_F(LocalMigrationTest, NewerFileIsRefusedUnchangedAndTheRefusalIsKept)

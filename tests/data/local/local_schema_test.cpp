@@ -187,7 +187,7 @@ class LocalSchemaTest : public LocalDbTest {};
 TEST_F(LocalSchemaTest, NewFileHasEveryTableColumnAndConstraintInOrder)
 {
     auto db = open(QStringLiteral("grace"));
-    SQLite::Database& sql = db->db();
+    SQLite::Database sql = direct(db);
 
     EXPECT_EQ(count(sql, "PRAGMA user_version"), 2);
     QStringList expectedNames;
@@ -229,11 +229,12 @@ TEST_F(LocalSchemaTest, NewFileHasTheIndexesInOrder)
         "ix_group_members_group group_members(group_id)",
     };
     QStringList named;
-    SQLite::Statement q(db->db(), "SELECT name, tbl_name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY rowid");
+    SQLite::Database file = direct(db);
+    SQLite::Statement q(file, "SELECT name, tbl_name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY rowid");
     while (q.executeStep()) {
         const std::string name = q.getColumn(0).getString();
         const QString entry = QString::fromStdString(name) + u' ' + QString::fromStdString(q.getColumn(1).getString()) +
-                              u'(' + indexColumns(db->db(), name) + u')';
+                              u'(' + indexColumns(file, name) + u')';
         // Indexes added later for speed may follow; the ones every file needs come first.
         if (named.size() < expected.size())
             named << entry;
@@ -244,7 +245,7 @@ TEST_F(LocalSchemaTest, NewFileHasTheIndexesInOrder)
 TEST_F(LocalSchemaTest, ForeignKeysAreEnforcedAndLinesGoWithTheirContribution)
 {
     auto db = open(QStringLiteral("grace"));
-    SQLite::Database& sql = db->db();
+    SQLite::Database sql = direct(db);
     EXPECT_EQ(count(sql, "PRAGMA foreign_keys"), 1);
 
     EXPECT_THROW(sql.exec("INSERT INTO contributions (date, member_id, sync_id) VALUES ('2026-03-01', 999, 's1')"),
@@ -260,10 +261,10 @@ TEST_F(LocalSchemaTest, ForeignKeysAreEnforcedAndLinesGoWithTheirContribution)
 TEST_F(LocalSchemaTest, UserNamesAreUniqueWithoutRegardToCase)
 {
     auto db = open(QStringLiteral("grace"));
-    db->db().exec("INSERT INTO users (user_name, password_hash, password_salt) VALUES ('Clerk@Grace.org', 'h', 's')");
-    EXPECT_THROW(db->db().exec("INSERT INTO users (user_name, password_hash, password_salt) VALUES ('clerk@grace.ORG', 'h', 's')"),
+    direct(db).exec("INSERT INTO users (user_name, password_hash, password_salt) VALUES ('Clerk@Grace.org', 'h', 's')");
+    EXPECT_THROW(direct(db).exec("INSERT INTO users (user_name, password_hash, password_salt) VALUES ('clerk@grace.ORG', 'h', 's')"),
                  SQLite::Exception);
-    EXPECT_EQ(count(db->db(), "SELECT COUNT(*) FROM users WHERE user_name = 'CLERK@GRACE.ORG'"), 1);
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM users WHERE user_name = 'CLERK@GRACE.ORG'"), 1);
 }
 
 }  // namespace

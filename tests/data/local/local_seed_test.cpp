@@ -10,7 +10,7 @@ TEST_F(LocalSeedTest, NewFileHoldsItsMetaRows)
 {
     const QDateTime before = QDateTime::currentDateTimeUtc().addMSecs(-1);
     auto db = open(QStringLiteral("Grace-Church"));
-    SQLite::Database& sql = db->db();
+    SQLite::Database sql = direct(db);
 
     EXPECT_EQ(strings(sql, "SELECT key FROM meta ORDER BY rowid"),
               QStringList({"schema_version", "tenant", "church_name", "device_id", "base_currency", "created_at"}));
@@ -29,7 +29,7 @@ TEST_F(LocalSeedTest, NewFileHoldsItsMetaRows)
 TEST_F(LocalSeedTest, CodeListsAreNumberedInKindOrder)
 {
     auto db = open(QStringLiteral("grace"));
-    SQLite::Database& sql = db->db();
+    SQLite::Database sql = direct(db);
 
     // Kinds in the order written, each with its size; ids run on without gaps.
     const std::pair<const char*, int> kinds[] = {
@@ -86,7 +86,8 @@ TEST_F(LocalSeedTest, SampleRowsAreStoredExactly)
         {93, "sermon_topic", "013", "GIVING & STEWARDSHIP", nullptr, 1},
         {104, "follow_up_type", "COUNSELLING", "COUNSELLING", nullptr, 1},
     };
-    SQLite::Statement q(db->db(), "SELECT id, name, extra, is_active FROM lookups WHERE kind = ? AND code = ?");
+    SQLite::Database file = direct(db);
+    SQLite::Statement q(file, "SELECT id, name, extra, is_active FROM lookups WHERE kind = ? AND code = ?");
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.kind) + " " + row.code);
         q.reset();
@@ -101,7 +102,7 @@ TEST_F(LocalSeedTest, SampleRowsAreStoredExactly)
             EXPECT_EQ(q.getColumn(2).getString(), row.extra);
         EXPECT_EQ(q.getColumn(3).getInt(), row.active);
     }
-    EXPECT_EQ(count(db->db(), "SELECT COUNT(*) FROM lookups WHERE is_active = 0"), 2);
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM lookups WHERE is_active = 0"), 2);
 }
 
 TEST_F(LocalSeedTest, PresetChurchGetsOneAdministratorWithTheConfiguredPassword)
@@ -109,7 +110,8 @@ TEST_F(LocalSeedTest, PresetChurchGetsOneAdministratorWithTheConfiguredPassword)
     setPresets(PresetChurches::fromText(QStringLiteral(" Grace , HOPE"), QStringLiteral("Opening Day 2026")));
     auto db = open(QStringLiteral("Hope"));
 
-    SQLite::Statement q(db->db(), "SELECT user_name, display_name, password_salt, password_hash, is_admin, is_active FROM users");
+    SQLite::Database file = direct(db);
+    SQLite::Statement q(file, "SELECT user_name, display_name, password_salt, password_hash, is_admin, is_active FROM users");
     ASSERT_TRUE(q.executeStep());
     EXPECT_EQ(q.getColumn(0).getString(), "Admin@hope");
     EXPECT_EQ(q.getColumn(1).getString(), "Admin");
@@ -123,13 +125,13 @@ TEST_F(LocalSeedTest, PresetChurchGetsOneAdministratorWithTheConfiguredPassword)
     EXPECT_TRUE(LocalDatabase::verifyPassword(QStringLiteral("Opening Day 2026"), salt, hash));
     EXPECT_FALSE(LocalDatabase::verifyPassword(QStringLiteral("opening day 2026"), salt, hash));
 
-    EXPECT_EQ(count(open(QStringLiteral("faith"))->db(), "SELECT COUNT(*) FROM users"), 0);
+    EXPECT_EQ(count(open(QStringLiteral("faith")), "SELECT COUNT(*) FROM users"), 0);
 }
 
 TEST_F(LocalSeedTest, NoPresetAccountWithoutAPassword)
 {
     setPresets(PresetChurches::fromText(QStringLiteral("grace"), QString()));
-    EXPECT_EQ(count(open(QStringLiteral("grace"))->db(), "SELECT COUNT(*) FROM users"), 0);
+    EXPECT_EQ(count(open(QStringLiteral("grace")), "SELECT COUNT(*) FROM users"), 0);
 }
 
 TEST(PresetChurchesTest, KeysAreReadFromCommaSeparatedText)

@@ -1,5 +1,7 @@
 #include "data/repositories/demo/demo_answer_delay.h"
 
+#include "core/network/api_exception.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
@@ -49,7 +51,11 @@ struct DemoAnswerDelay::State : std::enable_shared_from_this<State> {
 
     void fire()
     {
-        if (!alive || queue.empty())
+        if (!alive) {
+            cancelAll();
+            return;
+        }
+        if (queue.empty())
             return;
         if (queue.front().dueMs > clock.elapsed()) {
             arm();  // woke early
@@ -60,6 +66,15 @@ struct DemoAnswerDelay::State : std::enable_shared_from_this<State> {
         handle.resume();
         if (alive)
             arm();
+    }
+
+    // Each one resumes only to throw from await_resume.
+    void cancelAll()
+    {
+        std::deque<Waiting> waiting;
+        waiting.swap(queue);
+        for (const Waiting& w : waiting)
+            w.handle.resume();
     }
 };
 
@@ -72,10 +87,18 @@ DemoAnswerDelay::DemoAnswerDelay(std::chrono::milliseconds wait) : m_state(std::
 DemoAnswerDelay::~DemoAnswerDelay()
 {
     m_state->alive = false;
-    m_state->queue.clear();
+    // Not from here: whoever awaits an operation would go on inside the store's destructor.
+    if (!m_state->queue.empty())
+        m_state->timer->start(0);
 }
 
 void DemoAnswerDelay::Awaiter::await_suspend(std::coroutine_handle<> handle)
 {
     m_state->enqueue(handle);
+}
+
+void DemoAnswerDelay::Awaiter::await_resume() const
+{
+    if (!m_state->alive)
+        throw ApiException(ErrorText::cancelled);
 }

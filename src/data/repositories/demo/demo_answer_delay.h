@@ -11,7 +11,10 @@
 class DemoAnswerDelay {
 public:
     explicit DemoAnswerDelay(std::chrono::milliseconds wait);
-    ~DemoAnswerDelay();  // operations still waiting are never resumed
+    // Operations still waiting then end from the event loop with "Request cancelled." and
+    // do none of their work: a coroutine never resumed would never free itself, nor
+    // release whoever awaits it.
+    ~DemoAnswerDelay();
     DemoAnswerDelay(const DemoAnswerDelay&) = delete;
     DemoAnswerDelay& operator=(const DemoAnswerDelay&) = delete;
 
@@ -19,17 +22,17 @@ public:
 
     class Awaiter {
     public:
-        explicit Awaiter(State* state) : m_state(state) {}
+        explicit Awaiter(std::shared_ptr<State> state) : m_state(std::move(state)) {}
         bool await_ready() const noexcept { return false; }
         void await_suspend(std::coroutine_handle<> handle);
-        void await_resume() const noexcept {}
+        void await_resume() const;  // throws when the store has gone meanwhile
 
     private:
-        State* m_state;
+        std::shared_ptr<State> m_state;  // outlives the store while an operation waits
     };
 
     // co_await it at the start of an operation.
-    Awaiter turn() const { return Awaiter(m_state.get()); }
+    Awaiter turn() const { return Awaiter(m_state); }
 
 private:
     std::shared_ptr<State> m_state;

@@ -1,6 +1,7 @@
 #include "data/repositories/local/local_church_repository.h"
 
 #include "data/local/local_database.h"
+#include "data/local/local_row_values.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -32,7 +33,7 @@ LocalChurchRepository::Columns LocalChurchRepository::campaignValues(const NewCa
 {
     return Columns{
         {QStringLiteral("name"), c.name.trimmed().toUpper()},
-        {QStringLiteral("description"), nullable(clean(c.description))},
+        {QStringLiteral("description"), orNull(clean(c.description))},
         {QStringLiteral("fund_id"), c.fund.id},
         {QStringLiteral("goal"), c.goal},
         {QStringLiteral("start_date"), dateColumn(c.startDate)},
@@ -42,40 +43,43 @@ LocalChurchRepository::Columns LocalChurchRepository::campaignValues(const NewCa
 
 QCoro::Task<QList<Campaign>> LocalChurchRepository::campaigns()
 {
-    co_return reading([&] {
-        QList<Campaign> out;
-        for (const Row& r : query(QStringLiteral("SELECT * FROM campaigns WHERE is_active = 1 ORDER BY start_date"))) {
-            const qint64 id = r.value(QStringLiteral("id")).toLongLong();
-            const std::optional<Row> pledged = queryRow(
-                QStringLiteral("SELECT IFNULL(SUM(amount), 0) AS pledged, COUNT(DISTINCT member_id) AS pledgers FROM pledges WHERE campaign_id = ?"), {id});
-            // Received counts lines of posted gifts only, in their own amounts. The unary +
-            // keeps SQLite off the status index, which would walk every posted gift instead
-            // of the campaign's pledges.
-            const std::optional<Row> received = queryRow(QStringLiteral(
-                "SELECT IFNULL(SUM(l.amount), 0) AS received FROM contribution_lines l JOIN contributions x ON x.id = l.contribution_id "
-                "JOIN pledges p ON p.id = l.pledge_id WHERE p.campaign_id = ? AND +x.status = 'posted'"), {id});
+    return readJob([this] { return campaignList(); });
+}
 
-            Campaign c;
-            c.id = id;
-            c.name = r.value(QStringLiteral("name")).toString();
-            c.fund = name(idOf(r.value(QStringLiteral("fund_id"))));
-            c.goal = r.value(QStringLiteral("goal")).toDouble();
-            c.pledged = pledged ? pledged->value(QStringLiteral("pledged")).toDouble() : 0.0;
-            c.pledgers = pledged ? pledged->value(QStringLiteral("pledgers")).toLongLong() : 0;
-            c.received = received ? received->value(QStringLiteral("received")).toDouble() : 0.0;
-            c.percent = c.goal > 0 ? c.received / c.goal * 100 : 0.0;
-            c.startDate = date(r.value(QStringLiteral("start_date"))).value_or(today());
-            c.endDate = date(r.value(QStringLiteral("end_date")));
-            c.description = textOf(r.value(QStringLiteral("description")));
-            out.append(std::move(c));
-        }
-        return out;
-    });
+QList<Campaign> LocalChurchRepository::campaignList() const
+{
+    QList<Campaign> out;
+    for (const Row& r : query(QStringLiteral("SELECT * FROM campaigns WHERE is_active = 1 ORDER BY start_date"))) {
+        const qint64 id = r.value(QStringLiteral("id")).toLongLong();
+        const std::optional<Row> pledged = queryRow(
+            QStringLiteral("SELECT IFNULL(SUM(amount), 0) AS pledged, COUNT(DISTINCT member_id) AS pledgers FROM pledges WHERE campaign_id = ?"), {id});
+        // Received counts lines of posted gifts only, in their own amounts. The unary +
+        // keeps SQLite off the status index, which would walk every posted gift instead
+        // of the campaign's pledges.
+        const std::optional<Row> received = queryRow(QStringLiteral(
+            "SELECT IFNULL(SUM(l.amount), 0) AS received FROM contribution_lines l JOIN contributions x ON x.id = l.contribution_id "
+            "JOIN pledges p ON p.id = l.pledge_id WHERE p.campaign_id = ? AND +x.status = 'posted'"), {id});
+
+        Campaign c;
+        c.id = id;
+        c.name = r.value(QStringLiteral("name")).toString();
+        c.fund = name(integerOrNone(r.value(QStringLiteral("fund_id"))));
+        c.goal = r.value(QStringLiteral("goal")).toDouble();
+        c.pledged = pledged ? pledged->value(QStringLiteral("pledged")).toDouble() : 0.0;
+        c.pledgers = pledged ? pledged->value(QStringLiteral("pledgers")).toLongLong() : 0;
+        c.received = received ? received->value(QStringLiteral("received")).toDouble() : 0.0;
+        c.percent = c.goal > 0 ? c.received / c.goal * 100 : 0.0;
+        c.startDate = date(r.value(QStringLiteral("start_date"))).value_or(today());
+        c.endDate = date(r.value(QStringLiteral("end_date")));
+        c.description = textOrNone(r.value(QStringLiteral("description")));
+        out.append(std::move(c));
+    }
+    return out;
 }
 
 QCoro::Task<void> LocalChurchRepository::createCampaign(NewCampaign c)
 {
-    writing([&] {
+    return writeJob([this, c] {
         validateCampaign(c);
         const QString name = c.name.trimmed().toUpper();
         // Inactive campaigns keep their names taken.
@@ -87,12 +91,11 @@ QCoro::Task<void> LocalChurchRepository::createCampaign(NewCampaign c)
         values << Columns{{QStringLiteral("is_active"), 1}, {QStringLiteral("created_at"), stamp}, {QStringLiteral("updated_at"), stamp}};
         insertRow(campaignsTable, values);
     });
-    co_return;
 }
 
 QCoro::Task<void> LocalChurchRepository::updateCampaign(Campaign existing, NewCampaign c)
 {
-    writing([&] {
+    return writeJob([this, existing, c] {
         validateCampaign(c);
         const qint64 id = existing.id;
         row(campaignsTable, id, NotFoundText::campaign);
@@ -103,12 +106,11 @@ QCoro::Task<void> LocalChurchRepository::updateCampaign(Campaign existing, NewCa
         values << std::pair{QStringLiteral("updated_at"), QVariant(now())};
         updateRow(campaignsTable, id, values);
     });
-    co_return;
 }
 
 QCoro::Task<void> LocalChurchRepository::deleteCampaign(Campaign c)
 {
-    writing([&] {
+    return writeJob([this, c] {
         const qint64 pledges = count(QStringLiteral("SELECT COUNT(*) FROM pledges WHERE campaign_id = ?"), {c.id});
         if (pledges > 0)
             throw ApiException(QStringLiteral("%1 has %2 pledge(s), so it cannot be deleted. Delete the pledges first or end the campaign.")
@@ -118,7 +120,6 @@ QCoro::Task<void> LocalChurchRepository::deleteCampaign(Campaign c)
         deleteRows(transaction, campaignsTable, {c.id});
         transaction.commit();
     });
-    co_return;
 }
 
 // ---- pledges ----
@@ -141,16 +142,16 @@ Pledge LocalChurchRepository::pledge(const Row& r) const
     // Paying more than was promised leaves nothing owing and counts as complete.
     p.balance = std::max(p.pledged - p.paid, 0.0);
     p.percent = p.pledged > 0 ? std::min(p.paid / p.pledged * 100, 100.0) : 0.0;
-    p.status = name(idOf(r.value(QStringLiteral("status_id"))));
-    p.frequency = name(idOf(r.value(QStringLiteral("frequency_id"))));
+    p.status = name(integerOrNone(r.value(QStringLiteral("status_id"))));
+    p.frequency = name(integerOrNone(r.value(QStringLiteral("frequency_id"))));
     p.endDate = date(r.value(QStringLiteral("end_date")));
-    p.notes = textOf(r.value(QStringLiteral("notes")));
+    p.notes = textOrNone(r.value(QStringLiteral("notes")));
     return p;
 }
 
 QCoro::Task<void> LocalChurchRepository::createPledge(NewPledge p)
 {
-    writing([&] {
+    return writeJob([this, p] {
         if (p.amount <= 0)
             throw ApiException(pledgeAmountText, 400);
         const QString stamp = now();
@@ -174,17 +175,16 @@ QCoro::Task<void> LocalChurchRepository::createPledge(NewPledge p)
                                     {QStringLiteral("start_date"), pledgedOn},
                                     {QStringLiteral("end_date"), dateColumn(p.endDate)},
                                     {QStringLiteral("status_id"), active ? QVariant(active->id) : QVariant()},
-                                    {QStringLiteral("notes"), nullable(clean(p.notes))},
+                                    {QStringLiteral("notes"), orNull(clean(p.notes))},
                                     {QStringLiteral("created_at"), stamp},
                                     {QStringLiteral("updated_at"), stamp},
                                 });
     });
-    co_return;
 }
 
 QCoro::Task<void> LocalChurchRepository::updatePledge(Pledge existing, NewPledge p)
 {
-    writing([&] {
+    return writeJob([this, existing, p] {
         if (p.amount <= 0)
             throw ApiException(pledgeAmountText, 400);
         row(pledgesTable, existing.id, NotFoundText::pledge);
@@ -193,19 +193,18 @@ QCoro::Task<void> LocalChurchRepository::updatePledge(Pledge existing, NewPledge
             {QStringLiteral("amount"), p.amount},
             {QStringLiteral("frequency_id"), p.frequency ? QVariant(p.frequency->id) : QVariant()},
             {QStringLiteral("end_date"), dateColumn(p.endDate)},
-            {QStringLiteral("notes"), nullable(clean(p.notes))},
+            {QStringLiteral("notes"), orNull(clean(p.notes))},
         };
         if (p.status)
             values << std::pair{QStringLiteral("status_id"), QVariant(p.status->id)};
         values << std::pair{QStringLiteral("updated_at"), QVariant(now())};
         updateRow(pledgesTable, existing.id, values);
     });
-    co_return;
 }
 
 QCoro::Task<void> LocalChurchRepository::deletePledge(Pledge p)
 {
-    writing([&] {
+    return writeJob([this, p] {
         // Lines of drafts count too: deleting the pledge would leave them pointing nowhere.
         const qint64 payments = count(QStringLiteral("SELECT COUNT(*) FROM contribution_lines WHERE pledge_id = ?"), {p.id});
         if (payments > 0)
@@ -215,5 +214,4 @@ QCoro::Task<void> LocalChurchRepository::deletePledge(Pledge p)
         deleteRows(transaction, pledgesTable, {p.id});
         transaction.commit();
     });
-    co_return;
 }

@@ -1,6 +1,7 @@
 #include "data/repositories/local/local_church_repository.h"
 
 #include "data/local/local_database.h"
+#include "data/local/local_row_cursor.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
@@ -17,27 +18,33 @@ LocalChurchRepository::LocalChurchRepository(std::shared_ptr<LocalDatabase> data
 {
 }
 
-LocalChurchRepository::~LocalChurchRepository() = default;
+LocalChurchRepository::~LocalChurchRepository()
+{
+    // The kept statements end on the worker, which may be running another job of the file.
+    if (!m_statements.empty())
+        m_database->releaseOnWorker(std::move(m_statements));
+}
 
 void LocalChurchRepository::notAvailableYet(const QString& what)
 {
     throw ApiException(QStringLiteral("%1 are not available in the offline mode yet.").arg(what));
 }
 
-SQLite::Database& LocalChurchRepository::db() const { return m_database->db(); }
-
-LocalChurchRepository::ReadSnapshot::ReadSnapshot(SQLite::Database& db)
+SQLite::Database& LocalChurchRepository::db() const
 {
-    if (sqlite3_get_autocommit(db.getHandle()) == 0)
-        return;  // inside the caller's transaction already
+    if (m_connection == nullptr)
+        throw std::logic_error("a repository helper ran outside a job of the church file");
+    return *m_connection;
+}
+
+LocalChurchRepository::ReadSnapshot::ReadSnapshot(SQLite::Database& db) : m_db(&db)
+{
+    // A transaction of its own: "BEGIN" fails rather than join one left open.
     db.exec("BEGIN");
-    m_db = &db;
 }
 
 LocalChurchRepository::ReadSnapshot::~ReadSnapshot()
 {
-    if (m_db == nullptr)
-        return;
     // Ending a read transaction cannot lose anything; a failure here leaves it to SQLite.
     sqlite3_exec(m_db->getHandle(), "COMMIT", nullptr, nullptr, nullptr);
 }
@@ -345,7 +352,7 @@ LookupItem plainItem(const auto& l) { return LookupItem{.id = l.id, .code = l.co
 
 QCoro::Task<Lookups> LocalChurchRepository::lookups()
 {
-    co_return reading([&] {
+    return readJob([this] {
         const auto plain = [&](const QString& kindKey) {
             QList<LookupItem> items;
             for (const Lookup& l : kind(kindKey))
@@ -422,26 +429,10 @@ QDateTime LocalChurchRepository::today() const { return QDateTime(m_clock->today
 
 std::optional<QDateTime> LocalChurchRepository::date(const QVariant& value)
 {
-    if (value.typeId() != QMetaType::QString)
+    const std::optional<QDate> d = storedDay(value);
+    if (!d)
         return std::nullopt;
-    // "yyyy-MM-dd" read by hand: lists parse one per row.
-    const QString text = value.toString();
-    if (text.size() < 10 || text.at(4) != u'-' || text.at(7) != u'-')
-        return std::nullopt;
-    int parts[3] = {0, 0, 0};
-    const int starts[3] = {0, 5, 8}, lengths[3] = {4, 2, 2};
-    for (int p = 0; p < 3; ++p) {
-        for (int i = starts[p]; i < starts[p] + lengths[p]; ++i) {
-            const QChar c = text.at(i);
-            if (c < u'0' || c > u'9')
-                return std::nullopt;
-            parts[p] = parts[p] * 10 + (c.unicode() - u'0');
-        }
-    }
-    const QDate d(parts[0], parts[1], parts[2]);
-    if (!d.isValid())
-        return std::nullopt;
-    return QDateTime(d, QTime(0, 0), Qt::LocalTime);
+    return QDateTime(*d, QTime(0, 0), Qt::LocalTime);
 }
 
 QString LocalChurchRepository::currency() const

@@ -1,12 +1,19 @@
 #pragma once
 // The repository of the offline mode: every operation answered from one church's SQLite
-// file, for the signed-in user. Private helpers are synchronous and run on the shared
-// connection; the operations wrap them so a storage failure reaches callers as an
-// ApiException without a status (it must never look like a server answer).
+// file, for the signed-in user. Each operation runs its SQL as one job (or a few) on the
+// file's worker thread; the private helpers are synchronous and run only inside those jobs,
+// where the lookup cache and the prepared statements live too. The operations wrap the
+// helpers so a storage failure reaches callers as an ApiException without a status (it
+// must never look like a server answer). Owned by a shared_ptr, the repository stays alive
+// until the jobs of its operations are done, so its owner may let go of it meanwhile (it is
+// rebuilt whenever the data changes); otherwise the owner keeps it for as long as its
+// tasks run.
 #include "core/network/api_exception.h"
 #include "core/utils/clock.h"
-#include "data/models/json.h"
+#include "data/local/local_database.h"
+#include "data/local/local_store_failure.h"
 #include "data/local/sync_entity_tables.h"
+#include "data/models/json.h"
 #include "data/repositories/church_repository.h"
 
 #include <QByteArray>
@@ -23,20 +30,15 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
-class LocalDatabase;
 namespace SQLite {
 class Database;
 class Statement;
 class Transaction;
 }  // namespace SQLite
-
-namespace LocalStoreText {
-inline const QString notSaved = QStringLiteral("The church data on this phone could not be saved. Please try again.");
-inline const QString notRead = QStringLiteral("The church data on this phone could not be read. Please try again.");
-}  // namespace LocalStoreText
 
 // Lookup kind keys of the lookups table.
 namespace LookupKind {
@@ -59,7 +61,7 @@ inline const QString sermonType = QStringLiteral("sermon_type");
 inline const QString sermonTopic = QStringLiteral("sermon_topic");
 }  // namespace LookupKind
 
-class LocalChurchRepository : public ChurchRepository {
+class LocalChurchRepository : public ChurchRepository, public std::enable_shared_from_this<LocalChurchRepository> {
 public:
     // Fetches a document's file from the church server by its sync id.
     using DocumentDownload = std::function<QCoro::Task<QByteArray>(QString syncId)>;
@@ -162,6 +164,23 @@ public:
     QCoro::Task<void> deleteSermon(Sermon s) override;
     QCoro::Task<std::optional<QByteArray>> sermonCover(Sermon s) override;
 
+    // ---- The importer's batch entry (local_import.cpp) ----
+
+    // One row of a batch: the new record's number, or the store's refusal of that row.
+    struct BatchOutcome {
+        std::optional<QString> number;
+        std::optional<QString> refusal;
+    };
+    // Each call saves its rows in one transaction, every row inside a savepoint of its own:
+    // a refusal (an ApiException with a status) undoes that row alone and becomes its
+    // outcome; any other failure undoes the whole call and is thrown as the save message.
+    // Members are stored unchecked, as insertMember stores them; contributions are checked
+    // as insertContribution checks them.
+    QCoro::Task<QList<BatchOutcome>> insertMembers(QList<NewMember> members);
+    QCoro::Task<QList<BatchOutcome>> insertContributions(QList<ContributionInput> inputs);
+    // The church file, for the importer's own look-ups.
+    std::shared_ptr<LocalDatabase> database() const { return m_database; }
+
 private:
     // The tests reach the shared helpers through it.
     friend struct LocalRepositoryInternals;
@@ -188,16 +207,27 @@ private:
         bool flagUnlessFalse(const char* key) const;
     };
 
-    // Runs storage work, turning any failure other than an ApiException into the read or
-    // save message. `reading` runs its work in one read transaction, so counts and pages
-    // come from the same state of the file and the file is locked once; nothing may write
-    // or open a transaction inside it. `writing` opens none: its callers do, around their writes.
+    // Runs `work()` as one job on the file's worker: the helpers below reach the connection
+    // only inside it. `work` captures by value what it needs besides `this`.
+    template <typename F>
+    QCoro::Task<std::invoke_result_t<F&>> onFile(F work);
+    // A job of one `reading` or one `writing`.
+    template <typename F>
+    QCoro::Task<std::invoke_result_t<F&>> readJob(F work);
+    template <typename F>
+    QCoro::Task<std::invoke_result_t<F&>> writeJob(F work);
+
+    // Runs storage work inside a job, turning any failure other than an ApiException into
+    // the read or save message (SQLite's text in its details). `reading` runs its work in a
+    // read transaction of its own, so counts and pages come from the same state of the file
+    // and the file is locked once; nothing may write or open a transaction inside it.
+    // `writing` opens none: its callers do, around their writes.
     template <typename F>
     auto reading(F&& work) const -> decltype(work());
     template <typename F>
     static auto writing(F&& work) -> decltype(work());
 
-    // Holds a read transaction while it lives, unless one is already open.
+    // Holds a read transaction of its own while it lives; it never joins another.
     class ReadSnapshot {
     public:
         explicit ReadSnapshot(SQLite::Database& db);
@@ -210,7 +240,10 @@ private:
     };
     [[noreturn]] static void notAvailableYet(const QString& what);
 
+    // The connection of the job that runs now; a helper called outside a job throws.
     SQLite::Database& db() const;
+    // Hands the connection to the helpers for the length of a job.
+    class OnConnection;
 
     // Statements are prepared once per instance and kept by their text. A lease hands one
     // out and resets it when done, so a kept statement holds no lock; a statement already
@@ -278,6 +311,8 @@ private:
     // ---- Users and roles (local_users.cpp) ----
 
     std::optional<Row> user() const;
+    // The signed-in user's profile: the kept server profile, else one made from the account.
+    Me meNow() const;
     bool isAdmin() const;
     // Throws 403 unless the signed-in user is an administrator.
     void mustManageSermons() const;
@@ -294,10 +329,6 @@ private:
 
     // ---- Members, campaigns and pledges (local_members.cpp, local_campaigns.cpp) ----
 
-    // Stored values as the records carry them, and back: NULL is none.
-    static std::optional<QString> textOf(const QVariant& v);
-    static std::optional<qint64> idOf(const QVariant& v);
-    static QVariant nullable(const std::optional<QString>& s);
     // A date column; a date-time that holds no date writes NULL rather than an empty text.
     static QVariant dateColumn(const std::optional<QDateTime>& d);
 
@@ -313,6 +344,8 @@ private:
     // Whole years from a stored birth date to `at`; 0 without a date, never below 0.
     static qint64 age(const QVariant& dateOfBirth, const QDateTime& at);
 
+    // The active campaigns with what was pledged and received, in start order.
+    QList<Campaign> campaignList() const;
     void validateCampaign(const NewCampaign& c) const;
     // The columns a campaign's form writes, at create and update alike.
     static Columns campaignValues(const NewCampaign& c);
@@ -324,6 +357,8 @@ private:
     // The id of the "LEADER" group role, or NULL when the church has none.
     QVariant leaderRoleId() const;
     void insertMembership(qint64 groupId, qint64 memberId, const QVariant& roleId, const QString& stamp) const;
+    // The latest services, newest first.
+    QList<ChurchService> serviceList(int take) const;
     // Throws when the service date lies more than the allowed window ahead.
     void checkServiceDate(const QDateTime& date) const;
     Columns serviceValues(const NewService& s) const;
@@ -354,15 +389,60 @@ private:
     // Builds the export tables over the lookup cache and the row helpers.
     friend class LocalExportTables;
 
+    using Statements = std::unordered_map<QString, std::unique_ptr<KeptStatement>, TextHash>;
+
     std::shared_ptr<LocalDatabase> m_database;
     QString m_userName;
     DocumentDownload m_downloadDocument;
     std::shared_ptr<Clock> m_clock;
+    // The worker's side: touched only inside this repository's jobs, which run one at a time.
+    mutable SQLite::Database* m_connection = nullptr;
     mutable std::optional<QList<Lookup>> m_cache;
     mutable QHash<qint64, qsizetype> m_cacheIndex;
-    // After m_database: the statements go before the connection they belong to.
-    mutable std::unordered_map<QString, std::unique_ptr<KeptStatement>, TextHash> m_statements;
+    // Handed back to the worker when the repository goes: they belong to its connection.
+    mutable Statements m_statements;
 };
+
+class LocalChurchRepository::OnConnection {
+public:
+    OnConnection(const LocalChurchRepository& repository, SQLite::Database& db) : m_repository(repository)
+    {
+        m_repository.m_connection = &db;
+    }
+    ~OnConnection() { m_repository.m_connection = nullptr; }
+    OnConnection(const OnConnection&) = delete;
+    OnConnection& operator=(const OnConnection&) = delete;
+
+private:
+    const LocalChurchRepository& m_repository;
+};
+
+template <typename F>
+QCoro::Task<std::invoke_result_t<F&>> LocalChurchRepository::onFile(F work)
+{
+    // This frame, on the caller's thread, keeps the repository until the job is done: the
+    // job itself must not hold it, or the repository could end on the worker.
+    const std::shared_ptr<const LocalChurchRepository> self = weak_from_this().lock();
+    auto job = [this, work = std::move(work)](SQLite::Database& db) mutable {
+        const OnConnection connected(*this, db);
+        return work();
+    };
+    // Named first: this compiler can destroy a temporary inside a co_await twice.
+    QCoro::Task<std::invoke_result_t<F&>> done = m_database->run(std::move(job));
+    co_return co_await std::move(done);
+}
+
+template <typename F>
+QCoro::Task<std::invoke_result_t<F&>> LocalChurchRepository::readJob(F work)
+{
+    return onFile([this, work = std::move(work)]() mutable { return reading(work); });
+}
+
+template <typename F>
+QCoro::Task<std::invoke_result_t<F&>> LocalChurchRepository::writeJob(F work)
+{
+    return onFile([work = std::move(work)]() mutable { return writing(work); });
+}
 
 template <typename F>
 auto LocalChurchRepository::reading(F&& work) const -> decltype(work())
@@ -372,8 +452,8 @@ auto LocalChurchRepository::reading(F&& work) const -> decltype(work())
         return work();
     } catch (const ApiException&) {
         throw;
-    } catch (const std::exception&) {
-        throw ApiException(LocalStoreText::notRead);
+    } catch (const std::exception& e) {
+        throw databaseFailure(LocalStoreText::notRead, e);
     }
 }
 
@@ -384,7 +464,7 @@ auto LocalChurchRepository::writing(F&& work) -> decltype(work())
         return work();
     } catch (const ApiException&) {
         throw;
-    } catch (const std::exception&) {
-        throw ApiException(LocalStoreText::notSaved);
+    } catch (const std::exception& e) {
+        throw databaseFailure(LocalStoreText::notSaved, e);
     }
 }

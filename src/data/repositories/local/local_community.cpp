@@ -54,7 +54,7 @@ void LocalChurchRepository::insertMembership(qint64 groupId, qint64 memberId, co
 
 QCoro::Task<QList<ChurchGroup>> LocalChurchRepository::groups()
 {
-    co_return reading([&] {
+    return readJob([this] {
         QList<ChurchGroup> out;
         const QList<Row> rows = query(QStringLiteral(
             "SELECT g.*, (SELECT COUNT(*) FROM group_members gm WHERE gm.group_id = g.id AND gm.left_on IS NULL) AS member_count, "
@@ -78,7 +78,7 @@ QCoro::Task<QList<ChurchGroup>> LocalChurchRepository::groups()
 
 QCoro::Task<QList<GroupMember>> LocalChurchRepository::groupMembers(qint64 groupId)
 {
-    co_return reading([&] {
+    return readJob([this, groupId] {
         QList<GroupMember> out;
         const QList<Row> rows = query(QStringLiteral("SELECT gm.role_id, gm.joined_on, m.* FROM group_members gm JOIN members m ON m.id = gm.member_id "
                                                      "WHERE gm.group_id = ? AND gm.left_on IS NULL ORDER BY m.first_name, m.last_name"),
@@ -96,7 +96,7 @@ QCoro::Task<QList<GroupMember>> LocalChurchRepository::groupMembers(qint64 group
 
 QCoro::Task<void> LocalChurchRepository::createGroup(NewGroup g)
 {
-    writing([&] {
+    return writeJob([this, g] {
         const QString groupName = checkedGroupName(g);
         // Inactive groups count: their names stay taken.
         if (count(QStringLiteral("SELECT COUNT(*) FROM groups WHERE UPPER(name) = ?"), {groupName}) > 0)
@@ -123,12 +123,11 @@ QCoro::Task<void> LocalChurchRepository::createGroup(NewGroup g)
             insertMembership(id, g.leader->id, leaderRole, stamp);
         transaction.commit();
     });
-    co_return;
 }
 
 QCoro::Task<void> LocalChurchRepository::updateGroup(ChurchGroup existing, NewGroup g)
 {
-    writing([&] {
+    return writeJob([this, existing, g] {
         const QString groupName = checkedGroupName(g);
         row(groupsTable, existing.id, NotFoundText::group);
         if (count(QStringLiteral("SELECT COUNT(*) FROM groups WHERE UPPER(name) = ? AND id != ?"), {groupName, existing.id}) > 0)
@@ -167,12 +166,11 @@ QCoro::Task<void> LocalChurchRepository::updateGroup(ChurchGroup existing, NewGr
         }
         transaction.commit();
     });
-    co_return;
 }
 
 QCoro::Task<void> LocalChurchRepository::deleteGroup(ChurchGroup g)
 {
-    writing([&] {
+    return writeJob([this, g] {
         row(groupsTable, g.id, NotFoundText::group);
         SQLite::Transaction transaction(db());
         // Memberships go with their group and are not recorded as deletions of their own.
@@ -180,12 +178,11 @@ QCoro::Task<void> LocalChurchRepository::deleteGroup(ChurchGroup g)
         deleteRows(transaction, groupsTable, {g.id});
         transaction.commit();
     });
-    co_return;
 }
 
 QCoro::Task<void> LocalChurchRepository::addGroupMember(ChurchGroup group, MemberSummary member, std::optional<LookupItem> role)
 {
-    writing([&] {
+    return writeJob([this, group, member, role] {
         // Rows from the server may hold a member's earlier memberships beside the current
         // one: the current one decides, so a member is never in a group twice.
         const std::optional<Row> earlier =
@@ -211,7 +208,6 @@ QCoro::Task<void> LocalChurchRepository::addGroupMember(ChurchGroup group, Membe
         }
         insertMembership(group.id, member.id, roleId, stamp);
     });
-    co_return;
 }
 
 void LocalChurchRepository::deleteById(const QString& table, qint64 id, const QString& notFoundMessage) const
@@ -247,31 +243,34 @@ LocalChurchRepository::Columns LocalChurchRepository::serviceValues(const NewSer
 
 QCoro::Task<QList<ChurchService>> LocalChurchRepository::services(int take)
 {
-    co_return reading([&] {
-        QList<ChurchService> out;
-        for (const Row& r : query(QStringLiteral("SELECT * FROM services ORDER BY date DESC, id DESC LIMIT ?"), {take})) {
-            ChurchService s{.id = r.value(QStringLiteral("id")).toLongLong(),
-                            .newConverts = r.value(QStringLiteral("new_converts")).toLongLong(),
-                            .date = date(r.value(QStringLiteral("date"))).value_or(today()),
-                            .serviceType = name(integerOrNone(r.value(QStringLiteral("service_type_id")))).value_or(QStringLiteral("Service")),
-                            .theme = textOrNone(r.value(QStringLiteral("theme"))),
-                            .preacher = textOrNone(r.value(QStringLiteral("preacher"))),
-                            .men = r.value(QStringLiteral("men")).toLongLong(),
-                            .women = r.value(QStringLiteral("women")).toLongLong(),
-                            .youth = r.value(QStringLiteral("youth")).toLongLong(),
-                            .children = r.value(QStringLiteral("children")).toLongLong(),
-                            .visitors = r.value(QStringLiteral("visitors")).toLongLong()};
-            // Visitors and new converts are counted apart from the attendance total.
-            s.total = s.men + s.women + s.youth + s.children;
-            out.append(s);
-        }
-        return out;
-    });
+    return readJob([this, take] { return serviceList(take); });
+}
+
+QList<ChurchService> LocalChurchRepository::serviceList(int take) const
+{
+    QList<ChurchService> out;
+    for (const Row& r : query(QStringLiteral("SELECT * FROM services ORDER BY date DESC, id DESC LIMIT ?"), {take})) {
+        ChurchService s{.id = r.value(QStringLiteral("id")).toLongLong(),
+                        .newConverts = r.value(QStringLiteral("new_converts")).toLongLong(),
+                        .date = date(r.value(QStringLiteral("date"))).value_or(today()),
+                        .serviceType = name(integerOrNone(r.value(QStringLiteral("service_type_id")))).value_or(QStringLiteral("Service")),
+                        .theme = textOrNone(r.value(QStringLiteral("theme"))),
+                        .preacher = textOrNone(r.value(QStringLiteral("preacher"))),
+                        .men = r.value(QStringLiteral("men")).toLongLong(),
+                        .women = r.value(QStringLiteral("women")).toLongLong(),
+                        .youth = r.value(QStringLiteral("youth")).toLongLong(),
+                        .children = r.value(QStringLiteral("children")).toLongLong(),
+                        .visitors = r.value(QStringLiteral("visitors")).toLongLong()};
+        // Visitors and new converts are counted apart from the attendance total.
+        s.total = s.men + s.women + s.youth + s.children;
+        out.append(s);
+    }
+    return out;
 }
 
 QCoro::Task<void> LocalChurchRepository::createService(NewService s)
 {
-    writing([&] {
+    return writeJob([this, s] {
         checkServiceDate(s.date);
         const std::optional<Lookup> campus = defaultLookup(LookupKind::campus);
         if (count(QStringLiteral("SELECT COUNT(*) FROM services WHERE service_type_id = ? AND date = ? AND IFNULL(campus_id, 0) = ?"),
@@ -287,12 +286,11 @@ QCoro::Task<void> LocalChurchRepository::createService(NewService s)
                           {QStringLiteral("updated_at"), stamp}};
         insertRow(servicesTable, values);
     });
-    co_return;
 }
 
 QCoro::Task<void> LocalChurchRepository::updateService(ChurchService existing, NewService s)
 {
-    writing([&] {
+    return writeJob([this, existing, s] {
         checkServiceDate(s.date);
         const Row stored = row(servicesTable, existing.id, NotFoundText::service);
         const QVariant campus = stored.value(QStringLiteral("campus_id"));
@@ -305,11 +303,9 @@ QCoro::Task<void> LocalChurchRepository::updateService(ChurchService existing, N
         values << std::pair{QStringLiteral("updated_at"), QVariant(now())};
         updateRow(servicesTable, existing.id, values);
     });
-    co_return;
 }
 
 QCoro::Task<void> LocalChurchRepository::deleteService(ChurchService s)
 {
-    writing([&] { deleteById(servicesTable, s.id, NotFoundText::service); });
-    co_return;
+    return writeJob([this, s] { deleteById(servicesTable, s.id, NotFoundText::service); });
 }

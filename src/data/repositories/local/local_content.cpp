@@ -61,8 +61,6 @@ std::optional<QByteArray> bytes(const QVariant& v)
 // An empty array is no file: it would replace a stored one with nothing.
 bool hasBytes(const std::optional<QByteArray>& b) { return b && !b->isEmpty(); }
 
-QString likePattern(const QString& search) { return u'%' + search.toUpper() + u'%'; }
-
 QString whereClause(const QStringList& conditions)
 {
     return conditions.isEmpty() ? QString() : QStringLiteral("WHERE ") + conditions.join(QStringLiteral(" AND "));
@@ -106,7 +104,7 @@ Sermon LocalChurchRepository::sermon(const Row& r, bool withNotes) const
 
 QCoro::Task<QList<Sermon>> LocalChurchRepository::sermons(std::optional<QString> search, std::optional<QString> topic, std::optional<QString> type)
 {
-    co_return reading([&] {
+    return readJob([this, search, topic, type] {
         QStringList conditions;
         QVariantList args;
         if (!isAdmin())
@@ -123,7 +121,7 @@ QCoro::Task<QList<Sermon>> LocalChurchRepository::sermons(std::optional<QString>
         if (const std::optional<QString> s = clean(search)) {
             conditions << QStringLiteral(
                 "(UPPER(title) LIKE ? OR UPPER(IFNULL(speaker, '')) LIKE ? OR UPPER(IFNULL(scripture, '')) LIKE ? OR UPPER(IFNULL(series, '')) LIKE ?)");
-            const QString pattern = likePattern(*s);
+            const QString pattern = likeContaining(*s);
             args << pattern << pattern << pattern << pattern;
         }
         QList<Sermon> out;
@@ -137,7 +135,7 @@ QCoro::Task<QList<Sermon>> LocalChurchRepository::sermons(std::optional<QString>
 
 QCoro::Task<Sermon> LocalChurchRepository::sermon(qint64 id)
 {
-    co_return reading([&] {
+    return readJob([this, id] {
         const std::optional<Row> r =
             queryRow(QStringLiteral("SELECT ") + sermonColumns + QStringLiteral(", notes FROM sermons WHERE id = ?"), {id});
         // An unpublished sermon is as missing as one that is not there.
@@ -149,7 +147,7 @@ QCoro::Task<Sermon> LocalChurchRepository::sermon(qint64 id)
 
 QCoro::Task<void> LocalChurchRepository::saveSermon(std::optional<Sermon> existing, NewSermon s)
 {
-    writing([&] {
+    return writeJob([this, existing, s] {
         mustManageSermons();
         const QString title = s.title.trimmed();
         if (title.isEmpty())
@@ -201,21 +199,19 @@ QCoro::Task<void> LocalChurchRepository::saveSermon(std::optional<Sermon> existi
             insertRow(sermonsTable, values);
         }
     });
-    co_return;
 }
 
 QCoro::Task<void> LocalChurchRepository::deleteSermon(Sermon s)
 {
-    writing([&] {
+    return writeJob([this, s] {
         mustManageSermons();
         deleteById(sermonsTable, s.id, NotFoundText::sermon);
     });
-    co_return;
 }
 
 QCoro::Task<std::optional<QByteArray>> LocalChurchRepository::sermonCover(Sermon s)
 {
-    co_return reading([&]() -> std::optional<QByteArray> {
+    return readJob([this, s]() -> std::optional<QByteArray> {
         const std::optional<Row> r = queryRow(QStringLiteral("SELECT cover_image FROM sermons WHERE id = ? LIMIT 1"), {s.id});
         if (!r)
             return std::nullopt;
@@ -252,7 +248,7 @@ ChurchDocument LocalChurchRepository::document(const Row& r) const
 QCoro::Task<QList<ChurchDocument>> LocalChurchRepository::documents(std::optional<QString> category, std::optional<qint64> memberId, QString scope,
                                                                     std::optional<QString> search)
 {
-    co_return reading([&] {
+    return readJob([this, category, memberId, scope, search] {
         QStringList conditions;
         QVariantList args;
         // One member's documents whatever the scope.
@@ -272,7 +268,7 @@ QCoro::Task<QList<ChurchDocument>> LocalChurchRepository::documents(std::optiona
             conditions << QStringLiteral(
                 "(UPPER(d.title) LIKE ? OR UPPER(IFNULL(d.reference_number, '')) LIKE ? OR UPPER(IFNULL(d.file_name, '')) LIKE ? "
                 "OR UPPER(IFNULL(m.first_name, '') || ' ' || IFNULL(m.last_name, '')) LIKE ? OR UPPER(IFNULL(m.member_number, '')) LIKE ?)");
-            const QString pattern = likePattern(*s);
+            const QString pattern = likeContaining(*s);
             args << pattern << pattern << pattern << pattern << pattern;
         }
         QList<ChurchDocument> out;
@@ -286,34 +282,41 @@ QCoro::Task<QList<ChurchDocument>> LocalChurchRepository::documents(std::optiona
 
 QCoro::Task<QByteArray> LocalChurchRepository::documentContent(ChurchDocument d)
 {
-    const std::optional<Row> stored =
-        reading([&] { return queryRow(QStringLiteral("SELECT content, sync_id FROM documents WHERE id = ? LIMIT 1"), {d.id}); });
+    // The frame keeps its own copy of the hook and of the database: after the first job
+    // the repository may be gone (it is rebuilt whenever the data changes).
+    const DocumentDownload download = m_downloadDocument;
+    const std::shared_ptr<LocalDatabase> database = m_database;
+    // Tasks are named first: this compiler can destroy a temporary inside a co_await twice.
+    QCoro::Task<std::optional<Row>> read =
+        readJob([this, id = d.id] { return queryRow(QStringLiteral("SELECT content, sync_id FROM documents WHERE id = ? LIMIT 1"), {id}); });
+    const std::optional<Row> stored = co_await std::move(read);
     if (!stored)
         throw ApiException(NotFoundText::document, 404);
     const std::optional<QByteArray> content = bytes(stored->value(QStringLiteral("content")));
     if (hasBytes(content))
         co_return *content;
-    if (!m_downloadDocument)
+    if (!download)
         throw ApiException(notDownloaded, 404);
 
-    // The frame keeps its own copy of the hook and of the database while the download
-    // runs, so neither goes away under it.
-    const DocumentDownload download = m_downloadDocument;
-    const std::shared_ptr<LocalDatabase> database = m_database;
     const QByteArray downloaded = co_await download(stored->value(QStringLiteral("sync_id")).toString());
-    // Only the bytes: a fetched file is not a local change the sync should send back.
-    writing([&] {
-        SQLite::Statement update(database->db(), "UPDATE documents SET content = ? WHERE id = ?");
-        update.bind(1, downloaded.constData(), int(downloaded.size()));
-        update.bind(2, static_cast<int64_t>(d.id));
-        update.exec();
-    });
+    // Only the bytes: a fetched file is not a local change the sync should send back. The
+    // job needs nothing of the repository, which may have been rebuilt meanwhile.
+    auto keep = [id = d.id, downloaded](SQLite::Database& db) {
+        writing([&] {
+            SQLite::Statement update(db, "UPDATE documents SET content = ? WHERE id = ?");
+            update.bind(1, downloaded.constData(), int(downloaded.size()));
+            update.bind(2, static_cast<int64_t>(id));
+            update.exec();
+        });
+    };
+    QCoro::Task<void> kept = database->run(std::move(keep));
+    co_await std::move(kept);
     co_return downloaded;
 }
 
 QCoro::Task<void> LocalChurchRepository::saveDocument(std::optional<ChurchDocument> existing, NewDocument d)
 {
-    writing([&] {
+    return writeJob([this, existing, d] {
         const QString title = d.title.trimmed();
         if (title.isEmpty())
             throw ApiException(enterDocumentTitle, 400);
@@ -361,11 +364,9 @@ QCoro::Task<void> LocalChurchRepository::saveDocument(std::optional<ChurchDocume
             insertRow(documentsTable, values);
         }
     });
-    co_return;
 }
 
 QCoro::Task<void> LocalChurchRepository::deleteDocument(ChurchDocument d)
 {
-    writing([&] { deleteById(documentsTable, d.id, NotFoundText::document); });
-    co_return;
+    return writeJob([this, d] { deleteById(documentsTable, d.id, NotFoundText::document); });
 }

@@ -1,6 +1,7 @@
 #include "data/repositories/local/local_church_repository.h"
 
 #include "data/local/local_database.h"
+#include "data/local/local_row_values.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -16,60 +17,12 @@ const QString numberPrefix = QStringLiteral("APP-PMT");
 // Every contribution a page can show; the page size is fixed whatever the caller asks.
 constexpr int pageSize = 30;
 
-std::optional<QString> text(const QVariant& v)
-{
-    if (v.isNull())
-        return std::nullopt;
-    return v.toString();
-}
-
-std::optional<qint64> integer(const QVariant& v)
-{
-    if (v.isNull())
-        return std::nullopt;
-    return v.toLongLong();
-}
-
-// The stored form 2026-03-01T07:15:30.123Z, read by hand since every receipt has two;
-// any other text goes through the general reader.
-std::optional<QDateTime> storedStamp(const QString& text)
-{
-    static const char shape[] = "dddd-dd-ddTdd:dd:dd.dddZ";
-    if (text.size() != 24)
-        return std::nullopt;
-    int digits[17];
-    int n = 0;
-    for (int i = 0; i < 24; ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (shape[i] == 'd') {
-            if (c < u'0' || c > u'9')
-                return std::nullopt;
-            digits[n++] = c - u'0';
-        } else if (c != char16_t(shape[i])) {
-            return std::nullopt;
-        }
-    }
-    const auto number = [&](int from, int count) {
-        int v = 0;
-        for (int i = from; i < from + count; ++i)
-            v = v * 10 + digits[i];
-        return v;
-    };
-    const QDate date(number(0, 4), number(4, 2), number(6, 2));
-    const QTime time(number(8, 2), number(10, 2), number(12, 2), number(14, 3));
-    if (!date.isValid() || !time.isValid())
-        return std::nullopt;
-    return QDateTime(date, time, Qt::UTC);
-}
-
+// A stored time stamp in local time.
 std::optional<QDateTime> localTime(const QVariant& stamp)
 {
     if (stamp.typeId() != QMetaType::QString)
         return std::nullopt;
-    const QString text = stamp.toString();
-    std::optional<QDateTime> t = storedStamp(text);
-    if (!t)
-        t = parseTimestamp(text);
+    const std::optional<QDateTime> t = parseTimestamp(stamp.toString());
     if (!t)
         return std::nullopt;
     return t->toLocalTime();
@@ -195,77 +148,82 @@ qint64 LocalChurchRepository::insertContributionNow(const ContributionInput& inp
 
 QCoro::Task<qint64> LocalChurchRepository::insertContribution(ContributionInput input)
 {
-    co_return writing([&] { return insertContributionNow(input); });
+    return writeJob([this, input] { return insertContributionNow(input); });
 }
 
 QCoro::Task<ContributionDetail> LocalChurchRepository::contribution(qint64 id)
 {
-    co_return reading([&] { return contributionDetail(id); });
+    return readJob([this, id] { return contributionDetail(id); });
 }
 
 QCoro::Task<ContributionDetail> LocalChurchRepository::createContribution(NewContribution c)
 {
-    const qint64 id = writing([&] { return insertContributionNow(inputOf(c)); });
-    co_return reading([&] { return contributionDetail(id); });
+    return onFile([this, c] {
+        const qint64 id = writing([&] { return insertContributionNow(inputOf(c)); });
+        return reading([&] { return contributionDetail(id); });
+    });
 }
 
 QCoro::Task<ContributionDetail> LocalChurchRepository::updateContribution(ContributionDetail existing, NewContribution c)
 {
-    const qint64 id = existing.summary.id;
-    writing([&] {
-        const Row stored = row(contributionsTable, id, NotFoundText::contribution);
-        const QString status = stored.value(QStringLiteral("status")).toString();
-        if (status != draftStatus)
-            throw ApiException(QStringLiteral("Contribution %1 is %2; only drafts can be changed.").arg(stored.value(QStringLiteral("number")).toString(), status),
-                               400);
-        const ContributionInput input = inputOf(c);
-        Columns values = contributionValues(input, id);
-        const QString stamp = now();
+    return onFile([this, id = existing.summary.id, c] {
+        writing([&] {
+            const Row stored = row(contributionsTable, id, NotFoundText::contribution);
+            const QString status = stored.value(QStringLiteral("status")).toString();
+            if (status != draftStatus)
+                throw ApiException(QStringLiteral("Contribution %1 is %2; only drafts can be changed.").arg(stored.value(QStringLiteral("number")).toString(), status),
+                                   400);
+            const ContributionInput input = inputOf(c);
+            Columns values = contributionValues(input, id);
+            const QString stamp = now();
 
-        // A line keeps paying the pledge its fund's line paid before.
-        QHash<qint64, QVariant> pledgeOfFund;
-        for (const Row& line : query(QStringLiteral("SELECT fund_id, pledge_id FROM contribution_lines WHERE contribution_id = ? ORDER BY id"), {id}))
-            pledgeOfFund.insert(line.value(QStringLiteral("fund_id")).toLongLong(), line.value(QStringLiteral("pledge_id")));
+            // A line keeps paying the pledge its fund's line paid before.
+            QHash<qint64, QVariant> pledgeOfFund;
+            for (const Row& line : query(QStringLiteral("SELECT fund_id, pledge_id FROM contribution_lines WHERE contribution_id = ? ORDER BY id"), {id}))
+                pledgeOfFund.insert(line.value(QStringLiteral("fund_id")).toLongLong(), line.value(QStringLiteral("pledge_id")));
 
-        if (input.post) {
-            values << Columns{{QStringLiteral("status"), postedStatus}, {QStringLiteral("posted_at"), stamp}, {QStringLiteral("posted_by"), m_userName}};
-        }
-        values << std::pair{QStringLiteral("updated_at"), QVariant(stamp)};
+            if (input.post) {
+                values << Columns{{QStringLiteral("status"), postedStatus}, {QStringLiteral("posted_at"), stamp}, {QStringLiteral("posted_by"), m_userName}};
+            }
+            values << std::pair{QStringLiteral("updated_at"), QVariant(stamp)};
 
-        SQLite::Transaction transaction(db());
-        updateRow(contributionsTable, id, values);
-        execute(QStringLiteral("DELETE FROM contribution_lines WHERE contribution_id = ?"), {id});
-        for (const LineValues& line : input.lines) {
-            insertRow(QStringLiteral("contribution_lines"), {{QStringLiteral("contribution_id"), id},
-                                                             {QStringLiteral("fund_id"), line.fundId},
-                                                             {QStringLiteral("amount"), roundMoney(line.amount)},
-                                                             {QStringLiteral("pledge_id"), pledgeOfFund.value(line.fundId)}});
-        }
-        transaction.commit();
+            SQLite::Transaction transaction(db());
+            updateRow(contributionsTable, id, values);
+            execute(QStringLiteral("DELETE FROM contribution_lines WHERE contribution_id = ?"), {id});
+            for (const LineValues& line : input.lines) {
+                insertRow(QStringLiteral("contribution_lines"), {{QStringLiteral("contribution_id"), id},
+                                                                 {QStringLiteral("fund_id"), line.fundId},
+                                                                 {QStringLiteral("amount"), roundMoney(line.amount)},
+                                                                 {QStringLiteral("pledge_id"), pledgeOfFund.value(line.fundId)}});
+            }
+            transaction.commit();
+        });
+        return reading([&] { return contributionDetail(id); });
     });
-    co_return reading([&] { return contributionDetail(id); });
 }
 
 QCoro::Task<ContributionDetail> LocalChurchRepository::postContribution(qint64 id)
 {
-    writing([&] {
-        const ContributionDetail detail = contributionDetail(id);
-        // The status kind decides, so a stored status nobody knows posts like a draft.
-        if (detail.summary.statusKind != ContributionStatusKind::draft)
-            throw ApiException(QStringLiteral("Contribution %1 is already %2.").arg(detail.summary.number, detail.summary.statusKind), 400);
-        const QString stamp = now();
-        updateRow(contributionsTable, id,
-                  {{QStringLiteral("status"), postedStatus},
-                   {QStringLiteral("posted_at"), stamp},
-                   {QStringLiteral("posted_by"), m_userName},
-                   {QStringLiteral("updated_at"), stamp}});
+    return onFile([this, id] {
+        writing([&] {
+            const ContributionDetail detail = contributionDetail(id);
+            // The status kind decides, so a stored status nobody knows posts like a draft.
+            if (detail.summary.statusKind != ContributionStatusKind::draft)
+                throw ApiException(QStringLiteral("Contribution %1 is already %2.").arg(detail.summary.number, detail.summary.statusKind), 400);
+            const QString stamp = now();
+            updateRow(contributionsTable, id,
+                      {{QStringLiteral("status"), postedStatus},
+                       {QStringLiteral("posted_at"), stamp},
+                       {QStringLiteral("posted_by"), m_userName},
+                       {QStringLiteral("updated_at"), stamp}});
+        });
+        return reading([&] { return contributionDetail(id); });
     });
-    co_return reading([&] { return contributionDetail(id); });
 }
 
 QCoro::Task<void> LocalChurchRepository::deleteContribution(ContributionSummary c)
 {
-    writing([&] {
+    return writeJob([this, c] {
         const Row stored = row(contributionsTable, c.id, NotFoundText::contribution);
         const QString status = stored.value(QStringLiteral("status")).toString();
         if (status != draftStatus)
@@ -277,13 +235,12 @@ QCoro::Task<void> LocalChurchRepository::deleteContribution(ContributionSummary 
         deleteRows(transaction, contributionsTable, {c.id});
         transaction.commit();
     });
-    co_return;
 }
 
 QCoro::Task<Paged<ContributionSummary>> LocalChurchRepository::contributions(std::optional<QString> search, int skip, QString status, int take)
 {
     Q_UNUSED(take);
-    co_return reading([&] {
+    return readJob([this, search, skip, status] {
         QStringList conditions;
         QVariantList args;
         if (status == ContributionStatusFilter::posted)
@@ -296,7 +253,7 @@ QCoro::Task<Paged<ContributionSummary>> LocalChurchRepository::contributions(std
             conditions << QStringLiteral(
                 "(UPPER(IFNULL(c.number, '')) LIKE ? OR UPPER(IFNULL(c.reference, '')) LIKE ? OR UPPER(IFNULL(c.contributor_name, '')) LIKE ? "
                 "OR UPPER(IFNULL(m.first_name, '') || ' ' || IFNULL(m.last_name, '')) LIKE ?)");
-            const QString pattern = u'%' + s->toUpper() + u'%';
+            const QString pattern = likeContaining(*s);
             args << pattern << pattern << pattern << pattern;
         }
         const QString from = QStringLiteral(" FROM contributions c LEFT JOIN members m ON m.id = c.member_id") +
@@ -328,9 +285,9 @@ ContributionSummary LocalChurchRepository::summaryOf(const Row& r, const QList<q
     s.number = r.value(QStringLiteral("number")).toString();
     const std::optional<QDateTime> day = date(r.value(QStringLiteral("date")));
     s.date = day ? *day : today();
-    s.memberId = integer(r.value(QStringLiteral("member_id")));
+    s.memberId = integerOrNone(r.value(QStringLiteral("member_id")));
     s.amount = r.value(QStringLiteral("total")).toDouble();
-    s.source = text(r.value(QStringLiteral("source")));
+    s.source = textOrNone(r.value(QStringLiteral("source")));
 
     QStringList funds;
     for (qint64 fundId : fundIds) {
@@ -343,15 +300,15 @@ ContributionSummary LocalChurchRepository::summaryOf(const Row& r, const QList<q
     if (r.value(QStringLiteral("is_anonymous")).toLongLong() == 1) {
         s.giver = QStringLiteral("ANONYMOUS");
     } else if (!s.memberId) {
-        s.giver = text(r.value(QStringLiteral("contributor_name"))).value_or(QStringLiteral("VISITOR"));
+        s.giver = textOrNone(r.value(QStringLiteral("contributor_name"))).value_or(QStringLiteral("VISITOR"));
     } else {
         const std::optional<Row> m =
             queryRow(QStringLiteral("SELECT first_name, middle_name, last_name FROM members WHERE id = ? LIMIT 1"), {*s.memberId});
         s.giver = m ? fullName(*m) : QStringLiteral("MEMBER");
     }
 
-    s.paymentMethod = name(integer(r.value(QStringLiteral("payment_method_id"))));
-    const Lookup* currencyRow = lookup(integer(r.value(QStringLiteral("currency_id"))));
+    s.paymentMethod = name(integerOrNone(r.value(QStringLiteral("payment_method_id"))));
+    const Lookup* currencyRow = lookup(integerOrNone(r.value(QStringLiteral("currency_id"))));
     s.currency = currencyRow != nullptr && currencyRow->kind == LookupKind::currency && currencyRow->code ? *currencyRow->code : currency();
 
     const QString status = r.value(QStringLiteral("status")).toString();
@@ -374,26 +331,26 @@ ContributionDetail LocalChurchRepository::contributionDetail(qint64 id) const
 
     ContributionDetail d;
     d.summary = summaryOf(*r, fundIds);
-    d.reference = text(r->value(QStringLiteral("reference")));
-    d.contributorPhone = text(r->value(QStringLiteral("contributor_phone")));
+    d.reference = textOrNone(r->value(QStringLiteral("reference")));
+    d.contributorPhone = textOrNone(r->value(QStringLiteral("contributor_phone")));
     const QVariant rate = r->value(QStringLiteral("exchange_rate"));
     d.baseAmount = r->value(QStringLiteral("total")).toDouble() * (rate.isNull() ? 1.0 : rate.toDouble());
     d.refundedAmount = 0.0;
     d.postedOn = localTime(r->value(QStringLiteral("posted_at")));
-    d.postedBy = text(r->value(QStringLiteral("posted_by")));
-    d.recordedBy = text(r->value(QStringLiteral("created_by")));
+    d.postedBy = textOrNone(r->value(QStringLiteral("posted_by")));
+    d.recordedBy = textOrNone(r->value(QStringLiteral("created_by")));
     if (const std::optional<QDateTime> created = localTime(r->value(QStringLiteral("created_at"))))
         d.recordedOn = *created;
     else
         d.recordedOn = d.summary.date;  // the row's date, else today
     for (const Row& line : lines) {
         ContributionLine out;
-        out.fund = name(integer(line.value(QStringLiteral("fund_id")))).value_or(QString());
+        out.fund = name(integerOrNone(line.value(QStringLiteral("fund_id")))).value_or(QString());
         out.amount = line.value(QStringLiteral("amount")).toDouble();
-        if (const std::optional<qint64> pledgeId = integer(line.value(QStringLiteral("pledge_id")))) {
+        if (const std::optional<qint64> pledgeId = integerOrNone(line.value(QStringLiteral("pledge_id")))) {
             const std::optional<Row> pledge = queryRow(QStringLiteral("SELECT number FROM pledges WHERE id = ? LIMIT 1"), {*pledgeId});
             if (pledge)
-                out.pledge = text(pledge->value(QStringLiteral("number")));
+                out.pledge = textOrNone(pledge->value(QStringLiteral("number")));
         }
         d.lines.append(out);
     }

@@ -390,16 +390,18 @@ MembershipDashboard LocalChurchRepository::buildMembershipDashboard(const QList<
 
 QCoro::Task<MainDashboard> LocalChurchRepository::mainDashboard()
 {
-    co_return reading([&] { return buildMainDashboard(); });
+    return readJob([this] { return buildMainDashboard(); });
 }
 
 QCoro::Task<GivingDashboard> LocalChurchRepository::givingDashboard()
 {
-    co_return reading([&] { return buildGivingDashboard(); });
+    return readJob([this] { return buildGivingDashboard(); });
 }
 
 QCoro::Task<MembershipDashboard> LocalChurchRepository::membershipDashboard()
 {
-    const QList<ChurchService> latest = co_await services(4);
-    co_return reading([&] { return buildMembershipDashboard(latest); });
+    return onFile([this] {
+        const QList<ChurchService> latest = reading([&] { return serviceList(4); });
+        return reading([&] { return buildMembershipDashboard(latest); });
+    });
 }

@@ -6,8 +6,12 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
 
 // The export tables of the church file: one register per kind, for a date range and, for
 // the giving registers, a status. Reads only.
@@ -79,32 +83,6 @@ Condition both(const Condition& a, const Condition& b) { return {a.sql + QString
 const QString memberColumns = QStringLiteral(
     "m.member_number AS m_member_number, m.first_name AS m_first_name, m.middle_name AS m_middle_name, m.last_name AS m_last_name");
 const QString joinMember = QStringLiteral("LEFT JOIN members m ON m.id = x.member_id");
-
-// The stored form 2026-03-01T07:15:30.123Z, read by position; any other text goes to
-// the general reader.
-std::optional<QDateTime> storedUtc(const QString& text)
-{
-    static constexpr char16_t form[] = u"0000-00-00T00:00:00.000Z";
-    if (text.size() != 24)
-        return std::nullopt;
-    const char16_t* c = reinterpret_cast<const char16_t*>(text.constData());
-    for (int i = 0; i < 24; ++i) {
-        const bool digit = c[i] >= u'0' && c[i] <= u'9';
-        if (form[i] == u'0' ? !digit : c[i] != form[i])
-            return std::nullopt;
-    }
-    const auto at = [c](int from, int count) {
-        int v = 0;
-        for (int i = from; i < from + count; ++i)
-            v = v * 10 + (c[i] - u'0');
-        return v;
-    };
-    const QDate d(at(0, 4), at(5, 2), at(8, 2));
-    const QTime t(at(11, 2), at(14, 2), at(17, 2), at(20, 3));
-    if (!d.isValid() || !t.isValid())
-        return std::nullopt;
-    return QDateTime(d, t, Qt::UTC);
-}
 
 ExportCell cell(const std::optional<QString>& v)
 {
@@ -178,9 +156,17 @@ private:
     // across rows, and each local date-time costs a time-zone lookup.
     ExportCell day(const std::optional<QString>& stored)
     {
-        if (!stored)
-            return std::monostate{};
-        const std::optional<QDate> d = storedDay(*stored);
+        return stored ? startOf(storedDay(*stored)) : ExportCell{};
+    }
+    // The same from a column of the row, read from its bytes without making a text first.
+    ExportCell day(RowCursor& c, int column)
+    {
+        if (const std::optional<std::string_view> bytes = c.utf8(column))
+            return startOf(storedDay(bytes->data(), qsizetype(bytes->size())));
+        return day(c.text(column));
+    }
+    ExportCell startOf(const std::optional<QDate>& d)
+    {
         if (!d)
             return std::monostate{};
         auto it = m_days.constFind(d->toJulianDay());
@@ -192,13 +178,12 @@ private:
     // and the cell carries it as a fixed offset: a local-time value would ask the system's
     // time-zone rules again for every receipt. Days on which the offset changes are
     // converted one by one.
-    ExportCell postedOn(const std::optional<QString>& stamp)
+    ExportCell postedOn(RowCursor& c, int column)
     {
+        const std::optional<QString> stamp = c.text(column);
         if (!stamp)
             return std::monostate{};
-        std::optional<QDateTime> utc = storedUtc(*stamp);
-        if (!utc)
-            utc = parseTimestamp(*stamp);
+        const std::optional<QDateTime> utc = parseTimestamp(*stamp);
         if (!utc)
             return std::monostate{};
         const QDate day = utc->toUTC().date();
@@ -223,12 +208,32 @@ private:
     }
     ExportCell upper(const std::optional<QString>& v)
     {
-        return pooled(m_upper, v, [](const QString& s) { return s.toUpper(); });
+        return pooled(m_upper, v, upperText);
     }
-    ExportCell shared(const std::optional<QString>& v)
+    // The same, found by the column's bytes: no text is made for a value seen before.
+    struct BytePool {
+        std::vector<std::pair<std::string, QString>> values;
+    };
+    static ExportCell pooled(BytePool& pool, RowCursor& c, int column, QString (*form)(const QString&))
     {
-        return pooled(m_shared, v, [](const QString& s) { return s; });
+        const std::optional<std::string_view> bytes = c.utf8(column);
+        if (!bytes) {
+            const std::optional<QString> v = c.text(column);
+            return v ? ExportCell(form(*v)) : ExportCell{};
+        }
+        for (const auto& [key, value] : pool.values) {
+            if (key == *bytes)
+                return value;
+        }
+        const QString value = form(QString::fromUtf8(bytes->data(), qsizetype(bytes->size())));
+        // A column of many values is not worth the search.
+        if (pool.values.size() < 64)
+            pool.values.emplace_back(std::string(*bytes), value);
+        return value;
     }
+    static QString upperText(const QString& s) { return s.toUpper(); }
+    static QString sameText(const QString& s) { return s; }
+
     // The member's name of the joined "m_" columns, or none when no member row joined.
     static std::optional<QString> memberName(RowCursor& c, int first, int middle, int last)
     {
@@ -251,6 +256,10 @@ private:
     // The members by id, read once for the giving tables: a join per gift costs a lookup
     // of the wide members row for every one of them. None for no or a missing member.
     const JoinedMember* member(std::optional<qint64> id);
+    struct Members {
+        std::vector<qint64> ids;  // ascending, beside their members: a dense search
+        std::vector<JoinedMember> members;
+    };
     // "ANONYMOUS", else the member's name, else the name the giver gave, else empty.
     static QString giver(RowCursor& c, int anonymous, const JoinedMember* m, int contributor);
 
@@ -259,8 +268,9 @@ private:
     const QList<Campaign>& m_progress;
     QHash<qint64, QDateTime> m_days;  // by Julian day
     QHash<QString, QString> m_upper;
-    QHash<QString, QString> m_shared;
-    std::optional<QHash<qint64, JoinedMember>> m_members;
+    BytePool m_statuses;
+    BytePool m_sources;
+    std::optional<Members> m_members;
     QHash<qint64, std::optional<int>> m_offsets;  // by UTC day; none where it changes that day
 };
 
@@ -310,17 +320,30 @@ void LocalExportTables::members(ExportTable& t)
 const LocalExportTables::JoinedMember* LocalExportTables::member(std::optional<qint64> id)
 {
     if (!m_members) {
-        m_members.emplace();
+        Members& all = m_members.emplace();
         RowCursor c(db(), QStringLiteral("SELECT id, member_number, first_name, middle_name, last_name FROM members"));
         const int key = c.at("id"), number = c.at("member_number"), first = c.at("first_name"), middle = c.at("middle_name"),
                   last = c.at("last_name");
+        std::vector<std::pair<qint64, JoinedMember>> read;
         while (c.next())
-            m_members->insert(c.count(key), JoinedMember{c.text(number), memberName(c, first, middle, last)});
+            read.emplace_back(c.count(key), JoinedMember{c.text(number), memberName(c, first, middle, last)});
+        // The table gives them by id already; the sort is for a file that does not.
+        const auto byId = [](const auto& a, const auto& b) { return a.first < b.first; };
+        if (!std::is_sorted(read.begin(), read.end(), byId))
+            std::stable_sort(read.begin(), read.end(), byId);
+        all.ids.reserve(read.size());
+        all.members.reserve(read.size());
+        for (auto& [key, m] : read) {
+            all.ids.push_back(key);
+            all.members.push_back(std::move(m));
+        }
     }
     if (!id)
         return nullptr;
-    const auto it = m_members->constFind(*id);
-    return it == m_members->constEnd() ? nullptr : &*it;
+    const auto it = std::lower_bound(m_members->ids.begin(), m_members->ids.end(), *id);
+    if (it == m_members->ids.end() || *it != *id)
+        return nullptr;
+    return &m_members->members[size_t(it - m_members->ids.begin())];
 }
 
 QString LocalExportTables::giver(RowCursor& c, int anonymous, const JoinedMember* m, int contributor)
@@ -340,8 +363,16 @@ void LocalExportTables::contributions(ExportTable& t)
     const Condition where = both(range(QStringLiteral("x.date"), m_filter), statusClause(QStringLiteral("x.status"), m_filter));
 
     // The fund lines of the contributions in the table, in the order they were stored;
-    // without a filter every line belongs to the table. Each line reads "<fund> 1500.00".
-    QHash<qint64, QString> funds;
+    // without a filter every line belongs to the table. Kept as numbers and sorted by their
+    // contribution, the line order kept within it; each gift's text is made once, at its
+    // own length, when its row is.
+    struct Line {
+        qint64 owner;
+        qint64 fund;
+        double amount;
+    };
+    std::vector<Line> lines;
+    QHash<qint64, QString> prefixes;  // "<fund name> " by fund id; empty for a fund without a name
     {
         RowCursor l(db(), where.args.isEmpty() ? QStringLiteral("SELECT contribution_id, fund_id, amount FROM contribution_lines ORDER BY id")
                                                : QStringLiteral("SELECT l.contribution_id, l.fund_id, l.amount FROM contribution_lines l "
@@ -349,23 +380,38 @@ void LocalExportTables::contributions(ExportTable& t)
                                                      where.sql + QStringLiteral(" ORDER BY l.id"),
                     where.args);
         const int owner = l.at("contribution_id"), fund = l.at("fund_id"), amount = l.at("amount");
-        QHash<qint64, QString> prefixes;  // "<fund name> " by fund id; empty for a fund without a name
         while (l.next()) {
             const qint64 fundId = l.count(fund);
-            auto prefix = prefixes.constFind(fundId);
-            if (prefix == prefixes.constEnd()) {
+            if (!prefixes.contains(fundId)) {
                 const std::optional<QString> fundName = m_repo.name(l.integer(fund));
-                prefix = prefixes.insert(fundId, fundName ? *fundName + u' ' : QString());
+                prefixes.insert(fundId, fundName ? *fundName + u' ' : QString());
             }
-            QString& text = funds[l.count(owner)];
-            if (!text.isEmpty())
-                text += QLatin1String("; ");
-            text += *prefix;
-            char figure[64];
-            const auto end = std::to_chars(figure, figure + sizeof figure, l.real(amount), std::chars_format::fixed, 2).ptr;
-            text += QLatin1String(figure, end - figure);
+            lines.push_back(Line{l.count(owner), fundId, l.real(amount)});
         }
     }
+    const auto byOwner = [](const Line& a, const Line& b) { return a.owner < b.owner; };
+    if (!std::is_sorted(lines.begin(), lines.end(), byOwner))
+        std::stable_sort(lines.begin(), lines.end(), byOwner);
+    // Each line reads "<fund> 1500.00"; a gift without lines has an empty text.
+    const auto fundsOf = [&](qint64 contribution) {
+        const auto [from, to] = std::equal_range(lines.begin(), lines.end(), Line{contribution, 0, 0.0}, byOwner);
+        QString text;
+        if (from == to)
+            return text;
+        qsizetype size = 0;
+        for (auto line = from; line != to; ++line)
+            size += prefixes.value(line->fund).size() + 26;
+        text.reserve(size);
+        for (auto line = from; line != to; ++line) {
+            if (line != from)
+                text += QLatin1String("; ");
+            text += prefixes.value(line->fund);
+            char figure[64];
+            const auto end = std::to_chars(figure, figure + sizeof figure, line->amount, std::chars_format::fixed, 2).ptr;
+            text += QLatin1String(figure, end - figure);
+        }
+        return text;
+    };
 
     RowCursor c(db(), QStringLiteral("SELECT x.* FROM contributions x WHERE ") + where.sql + QStringLiteral(" ORDER BY x.date, x.number"), where.args);
     const int id = c.at("id"), number = c.at("number"), dateOf = c.at("date"), memberId = c.at("member_id"), anonymous = c.at("is_anonymous"),
@@ -376,9 +422,10 @@ void LocalExportTables::contributions(ExportTable& t)
         const JoinedMember* m = member(c.integer(memberId));
         const double amount = c.real(total);
         const double exchange = c.isNull(rate) ? 1.0 : c.real(rate);
-        addRow(t, cell(c.text(number)), day(c.text(dateOf)), m ? cell(m->number) : ExportCell{}, giver(c, anonymous, m, contributor),
+        addRow(t, cell(c.text(number)), day(c, dateOf), m ? cell(m->number) : ExportCell{}, giver(c, anonymous, m, contributor),
                        c.flag(anonymous), name(c.integer(method)), cell(c.text(reference)), code(c.integer(currency)), amount, amount * exchange,
-                       upper(c.text(status)), funds.value(c.count(id)), postedOn(c.text(postedAt)), shared(c.text(source)));
+                       pooled(m_statuses, c, status, upperText), fundsOf(c.count(id)), postedOn(c, postedAt),
+                       pooled(m_sources, c, source, sameText));
     }
 }
 
@@ -565,21 +612,26 @@ QCoro::Task<ExportTable> LocalChurchRepository::exportTable(QString kind, Export
     const ExportKind* found = findKind(kind);
     if (found == nullptr)
         throw ApiException(QStringLiteral("Unknown export \"%1\".").arg(kind), 404);
-    const Me user = co_await me();
-    if (!user.can(entityOfKind().value(kind), EntityAction::read))
-        throw ApiException(ErrorText::noPermission, 403);
-    QList<Campaign> progress;
-    if (kind == ExportKindKey::campaigns)
-        progress = co_await campaigns();
+    auto job = [this, kind, filter, label = found->label] {
+        const Me user = reading([&] { return meNow(); });
+        if (!user.can(entityOfKind().value(kind), EntityAction::read))
+            throw ApiException(ErrorText::noPermission, 403);
+        QList<Campaign> progress;
+        if (kind == ExportKindKey::campaigns)
+            progress = reading([&] { return campaignList(); });
 
-    co_return reading([&] {
-        // Every lookup a cell names comes from the cache, loaded once here.
-        loadLookups();
-        ExportTable t;
-        t.kind = kind;
-        t.title = found->label;
-        LocalExportTables tables(*this, filter, progress);
-        (tables.*LocalExportTables::builderOf(kind))(t);
-        return t;
-    });
+        return reading([&] {
+            // Every lookup a cell names comes from the cache, loaded once here.
+            loadLookups();
+            ExportTable t;
+            t.kind = kind;
+            t.title = label;
+            LocalExportTables tables(*this, filter, progress);
+            (tables.*LocalExportTables::builderOf(kind))(t);
+            return t;
+        });
+    };
+    // Named first: this compiler can destroy a temporary inside a co_await twice.
+    QCoro::Task<ExportTable> table = onFile(std::move(job));
+    co_return co_await std::move(table);
 }

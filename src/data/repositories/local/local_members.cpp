@@ -1,6 +1,7 @@
 #include "data/repositories/local/local_church_repository.h"
 
 #include "data/local/local_database.h"
+#include "data/local/local_row_values.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -32,22 +33,6 @@ QDateTime noDate() { return localDateTime(QDate(1900, 1, 1), QTime(0, 0)); }
 }  // namespace
 
 // ---- stored values ----
-
-std::optional<QString> LocalChurchRepository::textOf(const QVariant& v)
-{
-    if (v.isNull())
-        return std::nullopt;
-    return v.toString();
-}
-
-std::optional<qint64> LocalChurchRepository::idOf(const QVariant& v)
-{
-    if (v.isNull())
-        return std::nullopt;
-    return v.toLongLong();
-}
-
-QVariant LocalChurchRepository::nullable(const std::optional<QString>& s) { return s ? QVariant(*s) : QVariant(); }
 
 QVariant LocalChurchRepository::dateColumn(const std::optional<QDateTime>& d)
 {
@@ -92,11 +77,11 @@ LocalChurchRepository::Columns LocalChurchRepository::memberValues(const NewMemb
         {QStringLiteral("member_status_id"), orDefault(m.memberStatusId, LookupKind::memberStatus)},
         {QStringLiteral("membership_type_id"), orDefault(m.membershipTypeId, LookupKind::membershipType)},
         {QStringLiteral("campus_id"), orDefault(m.campusId, LookupKind::campus)},
-        {QStringLiteral("phone"), nullable(normalizePhone(m.phone))},
-        {QStringLiteral("alternate_phone"), nullable(normalizePhone(m.alternatePhone))},
-        {QStringLiteral("email"), nullable(clean(m.email))},
+        {QStringLiteral("phone"), orNull(normalizePhone(m.phone))},
+        {QStringLiteral("alternate_phone"), orNull(normalizePhone(m.alternatePhone))},
+        {QStringLiteral("email"), orNull(clean(m.email))},
         {QStringLiteral("id_number"), upperOrNull(clean(m.idNumber))},
-        {QStringLiteral("address"), nullable(clean(m.address))},
+        {QStringLiteral("address"), orNull(clean(m.address))},
         {QStringLiteral("residence"), upperOrNull(clean(m.residence))},
         {QStringLiteral("occupation"), upperOrNull(clean(m.occupation))},
         {QStringLiteral("join_date"), m.joinDate ? dateColumn(*m.joinDate) : joinFallback},
@@ -145,16 +130,16 @@ MemberSummary LocalChurchRepository::memberSummary(const Row& r, const QSet<qint
     s.fullName = fullName(r);
     s.firstName = r.value(QStringLiteral("first_name")).toString();
     s.lastName = r.value(QStringLiteral("last_name")).toString();
-    s.phone = textOf(r.value(QStringLiteral("phone")));
-    s.email = textOf(r.value(QStringLiteral("email")));
-    s.gender = name(idOf(r.value(QStringLiteral("gender_id"))));
+    s.phone = textOrNone(r.value(QStringLiteral("phone")));
+    s.email = textOrNone(r.value(QStringLiteral("email")));
+    s.gender = name(integerOrNone(r.value(QStringLiteral("gender_id"))));
     s.age = age(r.value(QStringLiteral("date_of_birth")), m_clock->now());
-    const std::optional<qint64> status = idOf(r.value(QStringLiteral("member_status_id")));
+    const std::optional<qint64> status = integerOrNone(r.value(QStringLiteral("member_status_id")));
     s.status = name(status);
-    s.membershipType = name(idOf(r.value(QStringLiteral("membership_type_id"))));
-    s.campus = name(idOf(r.value(QStringLiteral("campus_id"))));
+    s.membershipType = name(integerOrNone(r.value(QStringLiteral("membership_type_id"))));
+    s.campus = name(integerOrNone(r.value(QStringLiteral("campus_id"))));
     s.isActiveMember = status && activeIds.contains(*status);
-    s.syncId = textOf(r.value(QStringLiteral("sync_id")));
+    s.syncId = textOrNone(r.value(QStringLiteral("sync_id")));
     return s;
 }
 
@@ -164,15 +149,15 @@ MemberDetail LocalChurchRepository::memberDetail(qint64 id) const
 
     MemberDetail d;
     d.summary = memberSummary(r, activeStatusIds());
-    d.middleName = textOf(r.value(QStringLiteral("middle_name")));
+    d.middleName = textOrNone(r.value(QStringLiteral("middle_name")));
     d.dateOfBirth = date(r.value(QStringLiteral("date_of_birth"))).value_or(noDate());
     d.joinDate = date(r.value(QStringLiteral("join_date"))).value_or(today());
-    d.alternatePhone = textOf(r.value(QStringLiteral("alternate_phone")));
-    d.address = textOf(r.value(QStringLiteral("address")));
-    d.residence = textOf(r.value(QStringLiteral("residence")));
-    d.occupation = textOf(r.value(QStringLiteral("occupation")));
-    d.maritalStatus = name(idOf(r.value(QStringLiteral("marital_status_id"))));
-    d.idNumber = textOf(r.value(QStringLiteral("id_number")));
+    d.alternatePhone = textOrNone(r.value(QStringLiteral("alternate_phone")));
+    d.address = textOrNone(r.value(QStringLiteral("address")));
+    d.residence = textOrNone(r.value(QStringLiteral("residence")));
+    d.occupation = textOrNone(r.value(QStringLiteral("occupation")));
+    d.maritalStatus = name(integerOrNone(r.value(QStringLiteral("marital_status_id"))));
+    d.idNumber = textOrNone(r.value(QStringLiteral("id_number")));
     d.isBaptized = r.value(QStringLiteral("is_baptized")).toLongLong() == 1;
     d.baptismDate = date(r.value(QStringLiteral("baptism_date")));
 
@@ -181,7 +166,7 @@ MemberDetail LocalChurchRepository::memberDetail(qint64 id) const
                               {id})) {
         d.groups.append(MemberGroup{.groupId = g.value(QStringLiteral("id")).toLongLong(),
                                     .group = g.value(QStringLiteral("name")).toString(),
-                                    .role = name(idOf(g.value(QStringLiteral("role_id"))))});
+                                    .role = name(integerOrNone(g.value(QStringLiteral("role_id"))))});
     }
 
     // Only posted gifts count as money, in the base currency.
@@ -210,7 +195,7 @@ MemberDetail LocalChurchRepository::memberDetail(qint64 id) const
 
 QCoro::Task<Paged<MemberSummary>> LocalChurchRepository::members(QString filter, std::optional<QString> search, int take, int skip)
 {
-    co_return reading([&] {
+    return readJob([this, filter, search, take, skip] {
         QStringList conditions;
         QVariantList args;
         if (filter == MemberFilter::visitors)
@@ -220,7 +205,7 @@ QCoro::Task<Paged<MemberSummary>> LocalChurchRepository::members(QString filter,
 
         if (const std::optional<QString> cleaned = clean(search)) {
             const QString s = cleaned->toUpper();
-            const QString pattern = u'%' + s + u'%';
+            const QString pattern = likeContaining(s);
             QString condition = QStringLiteral(
                 "(UPPER(first_name || ' ' || IFNULL(middle_name, '') || ' ' || last_name) LIKE ? OR UPPER(IFNULL(member_number, '')) LIKE ?");
             args << pattern << pattern;
@@ -228,7 +213,7 @@ QCoro::Task<Paged<MemberSummary>> LocalChurchRepository::members(QString filter,
             const QString digits = digitsOf(s);
             if (digits.size() >= 3) {
                 condition += QStringLiteral(" OR phone LIKE ?");
-                args << u'%' + (digits.startsWith(u'0') ? digits.mid(1) : digits) + u'%';
+                args << likeContaining(digits.startsWith(u'0') ? digits.mid(1) : digits);
             }
             condition += QStringLiteral(" OR UPPER(IFNULL(email, '')) LIKE ?)");
             args << pattern;
@@ -249,41 +234,45 @@ QCoro::Task<Paged<MemberSummary>> LocalChurchRepository::members(QString filter,
 
 QCoro::Task<MemberDetail> LocalChurchRepository::member(qint64 id)
 {
-    co_return reading([&] { return memberDetail(id); });
+    return readJob([this, id] { return memberDetail(id); });
 }
 
 QCoro::Task<qint64> LocalChurchRepository::insertMember(NewMember m)
 {
-    co_return writing([&] { return insertMemberNow(m); });
+    return writeJob([this, m] { return insertMemberNow(m); });
 }
 
 QCoro::Task<MemberDetail> LocalChurchRepository::createMember(NewMember m)
 {
-    const qint64 id = writing([&] {
-        m.email = validateMember(m);
-        return insertMemberNow(m);
+    return onFile([this, m]() mutable {
+        const qint64 id = writing([&] {
+            m.email = validateMember(m);
+            return insertMemberNow(m);
+        });
+        return reading([&] { return memberDetail(id); });
     });
-    co_return reading([&] { return memberDetail(id); });
 }
 
 QCoro::Task<MemberDetail> LocalChurchRepository::updateMember(MemberDetail existing, NewMember m)
 {
-    const qint64 id = existing.summary.id;
-    writing([&] {
-        m.email = validateMember(m);
-        const Row stored = memberRow(id);
-        // Without a join date the member keeps the one the profile showed.
-        const QVariant keptJoin = existing.joinDate.isValid() ? dateColumn(existing.joinDate) : stored.value(QStringLiteral("join_date"));
-        Columns values = memberValues(m, keptJoin);
-        values << std::pair{QStringLiteral("updated_at"), QVariant(now())};
-        updateRow(membersTable, id, values);
+    return onFile([this, existing, m]() mutable {
+        const qint64 id = existing.summary.id;
+        writing([&] {
+            m.email = validateMember(m);
+            const Row stored = memberRow(id);
+            // Without a join date the member keeps the one the profile showed.
+            const QVariant keptJoin = existing.joinDate.isValid() ? dateColumn(existing.joinDate) : stored.value(QStringLiteral("join_date"));
+            Columns values = memberValues(m, keptJoin);
+            values << std::pair{QStringLiteral("updated_at"), QVariant(now())};
+            updateRow(membersTable, id, values);
+        });
+        return reading([&] { return memberDetail(id); });
     });
-    co_return reading([&] { return memberDetail(id); });
 }
 
 QCoro::Task<void> LocalChurchRepository::deleteMember(MemberSummary m)
 {
-    writing([&] {
+    return writeJob([this, m] {
         const qint64 id = m.id;
         memberRow(id);
         const qint64 gifts = count(QStringLiteral("SELECT COUNT(*) FROM contributions WHERE member_id = ?"), {id});
@@ -303,5 +292,4 @@ QCoro::Task<void> LocalChurchRepository::deleteMember(MemberSummary m)
         deleteRows(transaction, membersTable, {id});
         transaction.commit();
     });
-    co_return;
 }

@@ -52,41 +52,44 @@ void LocalChurchRepository::mustManageSermons() const
 
 QCoro::Task<Me> LocalChurchRepository::me()
 {
-    co_return reading([&] {
-        const std::optional<Row> kept = queryRow(QStringLiteral("SELECT value FROM meta WHERE key = ?"), {profileKey(m_userName)});
-        if (kept && kept->value(QStringLiteral("value")).typeId() == QMetaType::QString) {
-            const Json profile = json::parse(kept->value(QStringLiteral("value")).toString().toUtf8());
-            if (profile.is_object()) {
-                try {
-                    return Me::fromJson(profile);
-                } catch (const std::exception&) {
-                    // An unreadable kept profile gives way to the local one.
-                }
+    return readJob([this] { return meNow(); });
+}
+
+Me LocalChurchRepository::meNow() const
+{
+    const std::optional<Row> kept = queryRow(QStringLiteral("SELECT value FROM meta WHERE key = ?"), {profileKey(m_userName)});
+    if (kept && kept->value(QStringLiteral("value")).typeId() == QMetaType::QString) {
+        const Json profile = json::parse(kept->value(QStringLiteral("value")).toString().toUtf8());
+        if (profile.is_object()) {
+            try {
+                return Me::fromJson(profile);
+            } catch (const std::exception&) {
+                // An unreadable kept profile gives way to the local one.
             }
         }
+    }
 
-        const std::optional<Row> u = user();
-        const bool admin = u && u->value(QStringLiteral("is_admin")).toLongLong() == 1;
-        Me me;
-        me.userName = u ? u->value(QStringLiteral("user_name")).toString() : m_userName;
-        me.displayName = u && !u->value(QStringLiteral("display_name")).isNull() ? u->value(QStringLiteral("display_name")).toString()
-                                                                                : m_userName.section(u'@', 0, 0);
-        me.isAdministrator = admin;
-        me.roles = {admin ? administrators : defaultRole};
-        me.permissions = localPermissions(admin);
-        const std::optional<Row> churchName = queryRow(QStringLiteral("SELECT value FROM meta WHERE key = ?"), {QStringLiteral("church_name")});
-        me.church.name = churchName && !churchName->value(QStringLiteral("value")).isNull() ? churchName->value(QStringLiteral("value")).toString()
-                                                                                            : m_database->tenant().toUpper();
-        me.church.baseCurrency = currency();
-        me.isPlatformAdmin = false;
-        me.emailVerified = true;
-        return me;
-    });
+    const std::optional<Row> u = user();
+    const bool admin = u && u->value(QStringLiteral("is_admin")).toLongLong() == 1;
+    Me me;
+    me.userName = u ? u->value(QStringLiteral("user_name")).toString() : m_userName;
+    me.displayName = u && !u->value(QStringLiteral("display_name")).isNull() ? u->value(QStringLiteral("display_name")).toString()
+                                                                            : m_userName.section(u'@', 0, 0);
+    me.isAdministrator = admin;
+    me.roles = {admin ? administrators : defaultRole};
+    me.permissions = localPermissions(admin);
+    const std::optional<Row> churchName = queryRow(QStringLiteral("SELECT value FROM meta WHERE key = ?"), {QStringLiteral("church_name")});
+    me.church.name = churchName && !churchName->value(QStringLiteral("value")).isNull() ? churchName->value(QStringLiteral("value")).toString()
+                                                                                        : m_database->tenant().toUpper();
+    me.church.baseCurrency = currency();
+    me.isPlatformAdmin = false;
+    me.emailVerified = true;
+    return me;
 }
 
 QCoro::Task<QList<AppUser>> LocalChurchRepository::users()
 {
-    co_return reading([&] {
+    return readJob([this] {
         QList<AppUser> out;
         for (const Row& r : query(QStringLiteral("SELECT id, user_name, is_admin, is_active FROM users ORDER BY user_name COLLATE NOCASE"))) {
             const QVariant active = r.value(QStringLiteral("is_active"));
@@ -103,7 +106,7 @@ QCoro::Task<QList<AppUser>> LocalChurchRepository::users()
 
 QCoro::Task<QList<AppRole>> LocalChurchRepository::roles()
 {
-    co_return reading([&] {
+    return readJob([this] {
         const qint64 admins = count(QStringLiteral("SELECT COUNT(*) FROM users WHERE is_admin = 1"));
         const qint64 all = count(QStringLiteral("SELECT COUNT(*) FROM users"));
         return QList<AppRole>{AppRole{.name = administrators, .isAdministrative = true, .userCount = admins},
@@ -113,7 +116,7 @@ QCoro::Task<QList<AppRole>> LocalChurchRepository::roles()
 
 QCoro::Task<void> LocalChurchRepository::saveUser(std::optional<AppUser> existing, UserSave save)
 {
-    writing([&] {
+    return writeJob([this, existing, save] {
         if (!isAdmin())
             throw ApiException(QStringLiteral("Only administrators can manage users."), 403);
         if (save.roles.isEmpty())
@@ -164,5 +167,4 @@ QCoro::Task<void> LocalChurchRepository::saveUser(std::optional<AppUser> existin
         values << Columns{{QStringLiteral("is_admin"), admin ? 1 : 0}, {QStringLiteral("is_active"), save.isActive ? 1 : 0}};
         updateRow(QStringLiteral("users"), id, values);
     });
-    co_return;
 }

@@ -24,6 +24,12 @@ NewCampaign campaign()
     return c;
 }
 
+// How many of the server's rows name the member.
+qint64 recordsOf(const QList<Json>& rows, qint64 memberId)
+{
+    return std::count_if(rows.begin(), rows.end(), [&](const Json& row) { return row.value("memberId", Json()) == Json(memberId); });
+}
+
 }  // namespace
 
 TEST_F(ApiRepositoryTest, RefusalsCarryTheServersStatusAndMessage)
@@ -49,10 +55,14 @@ TEST_F(ApiRepositoryTest, RefusalsCarryTheServersStatusAndMessage)
         {"missing user", [&] { return failureOf(repo->saveUser(stranger, UserSave{.roles = {QStringLiteral("Secretary")}})); }, 404,
          NotFoundText::user},
         {"member with gifts", [&] { return failureOf(repo->deleteMember(memberRef(1))); }, 400,
-         QStringLiteral("This member has contributions or pledges and cannot be deleted.")},
+         runTask(repo->member(1)).summary.fullName + QStringLiteral(" has %1 gift(s) and %2 pledge(s) on record, so they cannot be deleted. "
+                                                                     "Change their membership status (e.g. INACTIVE or TRANSFERRED) instead.")
+                                                          .arg(recordsOf(church().contributions, 1))
+                                                          .arg(recordsOf(church().pledges, 1))},
         {"change of a posted gift", [&] { return failureOf(repo->updateContribution(posted, NewContribution{})); }, 400,
          QStringLiteral("Only draft contributions can be changed.")},
-        {"posting a voided gift", [&] { return failureOf(repo->postContribution(3)); }, 400, QStringLiteral("Only draft contributions can be posted.")},
+        {"posting a voided gift", [&] { return failureOf(repo->postContribution(3)); }, 400,
+         QStringLiteral("Contribution %1 is already voided.").arg(runTask(repo->contribution(3)).summary.number)},
         {"campaign with pledges", [&] { return failureOf(repo->deleteCampaign(withId<Campaign>(1))); }, 400,
          QStringLiteral("This campaign has pledges and cannot be deleted.")},
         {"member already in the group", [&] { return failureOf(repo->addGroupMember(withId<ChurchGroup>(1), memberRef(2), std::nullopt)); }, 400,

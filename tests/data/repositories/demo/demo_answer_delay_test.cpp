@@ -72,13 +72,36 @@ TEST(DemoAnswerDelayTest, AnswersAndRefusalsComeAfterTheWait)
     EXPECT_GE(timer.elapsed(), 60);
 }
 
-TEST(DemoAnswerDelayTest, AStoreDroppedWhileOperationsWaitResumesNone)
+TEST(DemoAnswerDelayTest, AStoreDroppedWhileOperationsWaitEndsThemCancelled)
 {
+    const auto cancelled = [](auto task) -> std::optional<QString> {
+        try {
+            runTask(std::move(task));
+        } catch (const ApiException& e) {
+            return e.message();
+        }
+        return std::nullopt;
+    };
     auto repo = std::make_unique<DemoChurchRepository>(aDay(), 10ms);
-    auto pending = repo->createMember(person("NEVER"));
+    auto create = repo->createMember(person("NEVER"));
+    auto count = repo->members("all", std::nullopt, 1);
     repo.reset();
-    spinFor(40);
-    EXPECT_FALSE(pending.isReady());
+    // Not inside the store's destructor: whoever awaits them goes on from the event loop.
+    EXPECT_FALSE(create.isReady());
+    EXPECT_EQ(cancelled(std::move(create)), ErrorText::cancelled);
+    EXPECT_EQ(cancelled(std::move(count)), ErrorText::cancelled);
+
+    // Dropped by whoever the first answer went to, while a second one waits.
+    repo = std::make_unique<DemoChurchRepository>(aDay(), 0ms);
+    auto first = [](std::unique_ptr<DemoChurchRepository>* store) -> QCoro::Task<Me> {
+        Me me = co_await (*store)->me();
+        store->reset();
+        co_return me;
+    }(&repo);
+    auto second = repo->lookups();
+    EXPECT_TRUE(runTask(std::move(first)).isAdministrator);
+    EXPECT_EQ(cancelled(std::move(second)), ErrorText::cancelled);
+    spinFor(5);  // lets the store's timer be deleted
 }
 
 TEST(DemoAnswerDelayTest, AStoreMayBeDroppedByTheCallerItAnswers)

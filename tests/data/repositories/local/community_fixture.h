@@ -29,9 +29,9 @@ protected:
     using LocalRepoTest::repository;
     using LocalRepoTest::value;
 
-    std::unique_ptr<LocalChurchRepository> repository(const QString& userName, LocalChurchRepository::DocumentDownload hook) const
+    std::shared_ptr<LocalChurchRepository> repository(const QString& userName, LocalChurchRepository::DocumentDownload hook) const
     {
-        return std::make_unique<LocalChurchRepository>(database, userName, std::move(hook), clock);
+        return std::make_shared<LocalChurchRepository>(database, userName, std::move(hook), clock);
     }
 
     static MemberSummary summary(qint64 id) { return MemberSummary{.id = id}; }

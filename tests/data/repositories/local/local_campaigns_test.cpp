@@ -413,10 +413,16 @@ TEST_F(LocalCampaignsTest, PaymentFiguresReadOnlyTheLinesOfTheirPledges)
         static_cast<std::vector<std::string>*>(context)->push_back(sqlite3_sql(static_cast<sqlite3_stmt*>(statement)));
         return 0;
     };
-    sqlite3_trace_v2(sql().getHandle(), SQLITE_TRACE_STMT, trace, &statements);
+    // The repository's statements run on the file's own connection, in its worker.
+    const auto traceFile = [&](bool on) {
+        runTask(database->run([&](SQLite::Database& db) {
+            sqlite3_trace_v2(db.getHandle(), on ? SQLITE_TRACE_STMT : 0, on ? +trace : nullptr, on ? &statements : nullptr);
+        }));
+    };
+    traceFile(true);
     runTask(repo->campaigns());
     runTask(repo->member(ann));
-    sqlite3_trace_v2(sql().getHandle(), 0, nullptr, nullptr);
+    traceFile(false);
 
     int checked = 0;
     for (const std::string& statement : statements) {

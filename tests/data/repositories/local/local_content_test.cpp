@@ -61,8 +61,8 @@ protected:
         return number("SELECT MAX(id) FROM sermons");
     }
 
-    std::unique_ptr<LocalChurchRepository>& admin = repo;
-    std::unique_ptr<LocalChurchRepository> clerk;
+    std::shared_ptr<LocalChurchRepository>& admin = repo;
+    std::shared_ptr<LocalChurchRepository> clerk;
 };
 
 TEST_F(LocalSermonsTest, OnlyAdministratorsSeeUnpublishedSermons)
@@ -136,21 +136,24 @@ TEST_F(LocalSermonsTest, StoresTheFormTrimmedAndFindsTheTopicByCodeWhenItsIdIsSt
     s.topic = LookupItem{.id = 0, .code = QStringLiteral("013")};
     const qint64 id = save(s);
 
-    SQLite::Statement q(sql(),
-                        "SELECT title, speaker, summary, youtube_url, date, topic_id, type_id, is_published, created_at = updated_at, "
-                        "length(sync_id), cover_image IS NULL FROM sermons");
-    ASSERT_TRUE(q.executeStep());
-    EXPECT_EQ(q.getColumn(0).getString(), "Walking by Faith");
-    EXPECT_EQ(q.getColumn(1).getString(), "Pastor Grace");
-    EXPECT_TRUE(q.getColumn(2).isNull());
-    EXPECT_EQ(q.getColumn(3).getString(), "https://youtu.be/dQw4w9WgXcQ?t=42");
-    EXPECT_EQ(q.getColumn(4).getString(), "2026-03-08");
-    EXPECT_EQ(q.getColumn(5).getInt64(), lookupId("sermon_topic", "013"));
-    EXPECT_EQ(q.getColumn(6).getInt64(), lookupId("sermon_type", "DEVOTIONAL"));
-    EXPECT_EQ(q.getColumn(7).getInt(), 1);
-    EXPECT_EQ(q.getColumn(8).getInt(), 1);
-    EXPECT_EQ(q.getColumn(9).getInt(), 36);
-    EXPECT_EQ(q.getColumn(10).getInt(), 1);
+    {
+        // Scoped: a statement left open would keep the file locked against the next write.
+        SQLite::Statement q(sql(),
+                            "SELECT title, speaker, summary, youtube_url, date, topic_id, type_id, is_published, created_at = updated_at, "
+                            "length(sync_id), cover_image IS NULL FROM sermons");
+        ASSERT_TRUE(q.executeStep());
+        EXPECT_EQ(q.getColumn(0).getString(), "Walking by Faith");
+        EXPECT_EQ(q.getColumn(1).getString(), "Pastor Grace");
+        EXPECT_TRUE(q.getColumn(2).isNull());
+        EXPECT_EQ(q.getColumn(3).getString(), "https://youtu.be/dQw4w9WgXcQ?t=42");
+        EXPECT_EQ(q.getColumn(4).getString(), "2026-03-08");
+        EXPECT_EQ(q.getColumn(5).getInt64(), lookupId("sermon_topic", "013"));
+        EXPECT_EQ(q.getColumn(6).getInt64(), lookupId("sermon_type", "DEVOTIONAL"));
+        EXPECT_EQ(q.getColumn(7).getInt(), 1);
+        EXPECT_EQ(q.getColumn(8).getInt(), 1);
+        EXPECT_EQ(q.getColumn(9).getInt(), 36);
+        EXPECT_EQ(q.getColumn(10).getInt(), 1);
+    }
 
     const Sermon read = runTask(admin->sermon(id));
     EXPECT_EQ(read.type, "DEVOTIONAL");

@@ -226,6 +226,23 @@ TEST_F(LocalExportsTest, ContributionCells)
     EXPECT_EQ(std::get<QDateTime>(t.rows.at(0).at(12)).toMSecsSinceEpoch(), posted.toMSecsSinceEpoch());
 }
 
+// Lines of several gifts stored interleaved, as when a gift gains a line after later gifts
+// were saved: each gift lists its own, in the order they were stored, with or without a filter.
+TEST_F(LocalExportsTest, FundsOfInterleavedLines)
+{
+    const qint64 first = gift("2026-03-01", {{"001", 10}});
+    const qint64 second = gift("2026-03-02", {{"003", 20}});
+    const qint64 bare = gift("2026-03-03", 5);
+    sql().exec("DELETE FROM contribution_lines WHERE contribution_id = " + std::to_string(bare));
+    insert("contribution_lines", {{"contribution_id", first}, {"fund_id", lookupId("fund", "003")}, {"amount", 1.25}});
+    insert("contribution_lines", {{"contribution_id", second}, {"fund_id", lookupId("fund", "001")}, {"amount", 2.0}});
+    insert("contribution_lines", {{"contribution_id", first}, {"fund_id", lookupId("fund", "001")}, {"amount", 3.0}});
+    EXPECT_EQ(column(table(QStringLiteral("contributions")), 11),
+              (QStringList{"TITHE 10.00; OFFERINGS 1.25; TITHE 3.00", "OFFERINGS 20.00; TITHE 2.00", ""}));
+    EXPECT_EQ(column(table(QStringLiteral("contributions"), {.to = day(2026, 3, 2)}), 11),
+              (QStringList{"TITHE 10.00; OFFERINGS 1.25; TITHE 3.00", "OFFERINGS 20.00; TITHE 2.00"}));
+}
+
 TEST_F(LocalExportsTest, GivingByFundHasOneRowPerLine)
 {
     const qint64 jane = member("JANE", "WANJIRU", {{"member_number", "MBR/2020/000001"}});

@@ -8,30 +8,51 @@
 #include <QVariant>
 
 #include <memory>
+#include <optional>
 
-// The repository's private helpers, for tests of the foundations they share.
+// The repository's private helpers, for tests of the foundations they share. Each call runs
+// as a job on the church file's worker, where the helpers live.
 struct LocalRepositoryInternals {
     using Lookup = LocalChurchRepository::Lookup;
-    static std::optional<Lookup> defaultLookup(LocalChurchRepository& r, const QString& kind) { return r.defaultLookup(kind); }
-    static std::optional<Lookup> byCode(LocalChurchRepository& r, const QString& kind, std::optional<QString> text) { return r.byCode(kind, text); }
-    static QList<Lookup> kind(LocalChurchRepository& r, const QString& kind, bool activeOnly = true) { return r.kind(kind, activeOnly); }
-    static QSet<qint64> activeStatusIds(LocalChurchRepository& r) { return r.activeStatusIds(); }
-    static QSet<qint64> visitorTypeIds(LocalChurchRepository& r) { return r.visitorTypeIds(); }
+    template <typename F>
+    static auto onFile(LocalChurchRepository& r, F work)
+    {
+        return runTask(r.onFile(std::move(work)));
+    }
+    static std::optional<Lookup> defaultLookup(LocalChurchRepository& r, const QString& kind)
+    {
+        return onFile(r, [&] { return r.defaultLookup(kind); });
+    }
+    static std::optional<Lookup> byCode(LocalChurchRepository& r, const QString& kind, std::optional<QString> text)
+    {
+        return onFile(r, [&] { return r.byCode(kind, text); });
+    }
+    static QList<Lookup> kind(LocalChurchRepository& r, const QString& kind, bool activeOnly = true)
+    {
+        return onFile(r, [&] { return r.kind(kind, activeOnly); });
+    }
+    static QSet<qint64> activeStatusIds(LocalChurchRepository& r) { return onFile(r, [&] { return r.activeStatusIds(); }); }
+    static QSet<qint64> visitorTypeIds(LocalChurchRepository& r) { return onFile(r, [&] { return r.visitorTypeIds(); }); }
     static QString in(const QSet<qint64>& ids) { return LocalChurchRepository::in(ids); }
     static QString nextNumber(LocalChurchRepository& r, const QString& table, const QString& column, const QString& prefix)
     {
-        return r.nextNumber(table, column, prefix);
+        return onFile(r, [&] { return r.nextNumber(table, column, prefix); });
     }
     static std::optional<QDateTime> date(const QVariant& v) { return LocalChurchRepository::date(v); }
-    static QString currency(LocalChurchRepository& r) { return r.currency(); }
+    static QString currency(LocalChurchRepository& r) { return onFile(r, [&] { return r.currency(); }); }
     static void deleteRow(LocalChurchRepository& r, const QString& table, qint64 id)
     {
-        SQLite::Transaction t(r.db());
-        r.deleteRows(t, table, {id});
-        t.commit();
+        onFile(r, [&] {
+            SQLite::Transaction t(r.db());
+            r.deleteRows(t, table, {id});
+            t.commit();
+        });
     }
-    static bool isAdmin(LocalChurchRepository& r) { return r.isAdmin(); }
-    static void mustManageSermons(LocalChurchRepository& r) { r.mustManageSermons(); }
+    static bool isAdmin(LocalChurchRepository& r) { return onFile(r, [&] { return r.isAdmin(); }); }
+    static void mustManageSermons(LocalChurchRepository& r)
+    {
+        onFile(r, [&] { r.mustManageSermons(); });
+    }
 };
 
 // A fresh church file "grace.org" per test, a clock standing at 15 March 2026 10:00 and
@@ -50,12 +71,18 @@ protected:
         repo = repository(QString::fromLatin1(adminName));
     }
 
-    std::unique_ptr<LocalChurchRepository> repository(const QString& userName) const
+    std::shared_ptr<LocalChurchRepository> repository(const QString& userName) const
     {
-        return std::make_unique<LocalChurchRepository>(database, userName, LocalChurchRepository::DocumentDownload{}, clock);
+        return std::make_shared<LocalChurchRepository>(database, userName, LocalChurchRepository::DocumentDownload{}, clock);
     }
 
-    SQLite::Database& sql() const { return database->db(); }
+    // The test's own connection to the file, to arrange and read it between tasks.
+    SQLite::Database& sql() const
+    {
+        if (!m_direct)
+            m_direct.emplace(direct(database));
+        return *m_direct;
+    }
 
     void addUser(const QString& name, bool admin, const QString& password = QStringLiteral("secret1")) const
     {
@@ -100,7 +127,10 @@ protected:
 
     std::shared_ptr<FixedClock> clock;
     std::shared_ptr<LocalDatabase> database;
-    std::unique_ptr<LocalChurchRepository> repo;
+    std::shared_ptr<LocalChurchRepository> repo;
+
+private:
+    mutable std::optional<SQLite::Database> m_direct;
 };
 
 // The message and status of the ApiException a call throws; fails the test when it throws none.

@@ -14,7 +14,7 @@ protected:
     using Values = std::initializer_list<std::pair<const char*, QVariant>>;
 
     // A new repository each time, so its lookup cache sees the lookups as they are now.
-    std::unique_ptr<LocalChurchRepository> fresh() const { return repository(QString::fromLatin1(adminName)); }
+    std::shared_ptr<LocalChurchRepository> fresh() const { return repository(QString::fromLatin1(adminName)); }
 
     // Inserts a row; synced tables get their sync id and time stamps.
     qint64 insert(const char* table, Values values)

@@ -1,0 +1,103 @@
+#pragma once
+// Starting a task from a view model (or any QObject) and forgetting it safely.
+//
+//   void MembersModel::reload()
+//   {
+//       if (m_busy)
+//           return;  // a second tap while busy does nothing
+//       setBusy(true);
+//       runGuarded(this, [repo = m_repository, query = m_query] { return repo->members(query); },
+//                  [this](MemberPage page) { setPage(std::move(page)); },
+//                  [this](const QString& error) { setErrorText(error); },
+//                  [this] { setBusy(false); });
+//   }
+//
+// - `work` is called once, at once, and returns the QCoro::Task. It is kept until the task
+//   has finished, so whatever it captures by value (the repository's shared_ptr, copies of
+//   the query) stays alive as long as the task runs. Capture what the task uses, not `this`.
+// - When the task ends and `owner` still exists, `onSettled` runs first (clear `busy` there,
+//   so a follow-up action started from `onDone` is not refused as a second tap), then either
+//   `onDone` with the result or `onError` with the failure's user text from describeError.
+//   A failure of any kind, even one that is no std::exception, or one thrown by `onDone`,
+//   reaches `onError`: nothing is lost in the discarded task.
+// - When `owner` has been deleted meanwhile, none of the callbacks run.
+// The callbacks run on the thread the task resumes on, which for a view model is its own.
+#include "core/network/api_exception.h"
+
+#include <QCoro/QCoroTask>
+#include <QDebug>
+#include <QObject>
+#include <QPointer>
+
+#include <exception>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+namespace guarded_task_detail {
+
+struct NothingToSettle {
+    void operator()() const {}
+};
+
+template <typename Work>
+using ResultOf = typename std::invoke_result_t<Work&>::value_type;
+
+// Every parameter is taken by value so it lives in the coroutine's frame until the end.
+template <typename Work, typename OnDone, typename OnError, typename OnSettled>
+QCoro::Task<void> drive(QPointer<QObject> owner, Work work, OnDone onDone, OnError onError, OnSettled onSettled)
+{
+    using T = ResultOf<Work>;
+    using Stored = std::conditional_t<std::is_void_v<T>, bool, T>;
+    std::optional<Stored> result;
+    std::exception_ptr error;
+    try {
+        if constexpr (std::is_void_v<T>) {
+            co_await work();
+            result.emplace(true);
+        } else {
+            result.emplace(co_await work());
+        }
+    } catch (...) {
+        error = std::current_exception();
+    }
+
+    if (!owner)
+        co_return;
+    onSettled();
+    if (!owner)
+        co_return;
+    if (!error) {
+        try {
+            if constexpr (std::is_void_v<T>)
+                onDone();
+            else
+                onDone(std::move(*result));
+            co_return;
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (!owner)
+            co_return;
+    }
+    const QString text = describeError(error);
+    try {
+        onError(text);
+    } catch (...) {
+        // Nobody is left to tell; at least leave a trace.
+        qWarning("runGuarded: the error handler failed while reporting \"%s\"", qPrintable(text));
+    }
+}
+
+}  // namespace guarded_task_detail
+
+template <typename Work, typename OnDone, typename OnError,
+          typename OnSettled = guarded_task_detail::NothingToSettle>
+void runGuarded(QObject* owner, Work work, OnDone onDone, OnError onError, OnSettled onSettled = {})
+{
+    if (!owner)
+        return;
+    // The task is dropped on purpose: its frame frees itself when it ends.
+    guarded_task_detail::drive(QPointer<QObject>(owner), std::move(work), std::move(onDone),
+                               std::move(onError), std::move(onSettled));
+}

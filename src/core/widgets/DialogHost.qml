@@ -1,0 +1,165 @@
+import QtQuick
+import QtQuick.Dialogs
+import Solvendara
+
+// Answers the window's Dialogs one at a time: the delete confirmation, the share sheet
+// and the save-file dialog. Place one in the root window.
+Item {
+    id: host
+
+    readonly property var request: Dialogs.current
+    readonly property bool busy: confirm.visible || share.visible || saving
+
+    property bool saving: false
+
+    function showNext() {
+        const r = Dialogs.current
+        if (!r || r.answered || busy)
+            return
+        if (r.kind === "confirmDelete") {
+            confirm.request = r
+            confirm.open()
+        } else if (r.kind === "share") {
+            share.request = r
+            share.open()
+        } else if (r.kind === "save") {
+            saveDialog.request = r
+            saveDialog.title = r.title
+            saveDialog.currentFolder = r.folder
+            saveDialog.currentFile = r.suggestedFile
+            saving = true
+            saveDialog.open()
+        } else {
+            r.answer(null)
+        }
+    }
+
+    onRequestChanged: Qt.callLater(showNext)
+    Component.onCompleted: Qt.callLater(showNext)
+    // A question shown when the window goes is dismissed.
+    Component.onDestruction: {
+        if (confirm.request && !confirm.request.answered)
+            confirm.request.answer(false)
+        for (const r of [share.request, saveDialog.request]) {
+            if (r && !r.answered)
+                r.answer(null)
+        }
+    }
+
+    AppDialog {
+        id: confirm
+        objectName: "confirmDeleteDialog"
+
+        property var request: null
+
+        function answer(value) {
+            if (request)
+                request.answer(value)
+            close()
+        }
+
+        iconName: "delete_outline"
+        iconColor: Theme.error
+        title: request ? request.title : ""
+        message: request ? request.message : ""
+        onClosed: {
+            if (request && !request.answered)
+                request.answer(false)
+            request = null
+            Qt.callLater(host.showNext)
+        }
+
+        actions: [
+            TextButton {
+                objectName: "cancelButton"
+                text: "Cancel"
+                onClicked: confirm.answer(false)
+            },
+            FilledButton {
+                objectName: "deleteButton"
+                text: "Delete"
+                color: Theme.error
+                foreground: Theme.onError
+                width: Math.max(110, implicitWidth)
+                implicitHeight: 44
+                onClicked: confirm.answer(true)
+            }
+        ]
+    }
+
+    BottomSheet {
+        id: share
+        objectName: "shareSheet"
+
+        property var request: null
+
+        function answer(value) {
+            if (request)
+                request.answer(value)
+            close()
+        }
+
+        onClosed: {
+            if (request && !request.answered)
+                request.answer(null)
+            request = null
+            Qt.callLater(host.showNext)
+        }
+
+        contentItem: Column {
+            spacing: 4
+            Text {
+                x: 24
+                width: parent.width - 48
+                text: share.request ? share.request.title : ""
+                textFormat: Text.PlainText
+                elide: Text.ElideMiddle
+                font: Theme.titleMedium
+                color: Theme.onSurface
+                bottomPadding: 8
+            }
+            ListTile {
+                objectName: "saveCopyEntry"
+                x: 8
+                width: parent.width - 16
+                iconName: "download"
+                text: "Save a copy"
+                onClicked: share.answer("save")
+            }
+            ListTile {
+                objectName: "openEntry"
+                x: 8
+                width: parent.width - 16
+                iconName: "open_in_new"
+                text: "Open in another app"
+                onClicked: share.answer("open")
+            }
+            Item { width: 1; height: 8 }
+            OutlinedButton {
+                objectName: "cancelButton"
+                x: 24
+                width: parent.width - 48
+                text: "Cancel"
+                onClicked: share.answer(null)
+            }
+        }
+    }
+
+    FileDialog {
+        id: saveDialog
+
+        property var request: null
+
+        fileMode: FileDialog.SaveFile
+        onAccepted: finish(selectedFile)
+        onRejected: finish(null)
+
+        function finish(value) {
+            if (request && !request.answered)
+                request.answer(value)
+            request = null
+            host.saving = false
+            Qt.callLater(host.showNext)
+        }
+    }
+}

@@ -1,0 +1,532 @@
+// Reading a sheet into import rows: header keys, plain values, fields by their aliases,
+// dates, amounts and receipts. Everything here is synchronous and knows nothing of the
+// church's code lists; the checks against them are the importer's (excel_importer.cpp).
+#include "data/import/excel_import.h"
+
+#include "core/network/api_exception.h"
+#include "core/utils/number_text.h"
+#include "data/models/json.h"
+#include "data/import/xlsx_reader.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+const QString unreadableWorkbook = QStringLiteral("The file could not be read as an Excel (.xlsx) workbook.");
+
+// ---- plain values ----
+
+ImportValue trimmedText(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::monostate{};
+    return t;
+}
+
+// What the reader's cell gives the import: a date-time's date, a formula's text, an
+// error's text.
+ImportValue plain(const XlsxValue& cell)
+{
+    struct Visitor {
+        ImportValue operator()(std::monostate) const { return std::monostate{}; }
+        ImportValue operator()(const QString& s) const { return trimmedText(s); }
+        ImportValue operator()(qint64 v) const { return v; }
+        ImportValue operator()(double v) const { return v; }
+        ImportValue operator()(bool v) const { return v; }
+        ImportValue operator()(const QDate& d) const { return d; }
+        ImportValue operator()(const XlsxDateTime& d) const { return d.date; }
+        ImportValue operator()(const XlsxFormula& f) const { return trimmedText(f.text); }
+        ImportValue operator()(const XlsxError& e) const { return trimmedText(e.text); }
+    };
+    return std::visit(Visitor{}, cell);
+}
+
+// A value's text form: digits for numbers (a real in its shortest decimal form), "true"
+// or "false", a date as yyyy-MM-dd; none gives the empty text.
+QString textForm(const ImportValue& value)
+{
+    struct Visitor {
+        QString operator()(std::monostate) const { return QString(); }
+        QString operator()(const QString& s) const { return s; }
+        QString operator()(qint64 v) const { return QString::number(v); }
+        QString operator()(double v) const { return shortestFixed(v); }
+        QString operator()(bool v) const { return v ? QStringLiteral("true") : QStringLiteral("false"); }
+        QString operator()(const QDate& d) const { return dateOnly(d); }
+    };
+    return std::visit(Visitor{}, value);
+}
+
+bool isNone(const ImportValue& v) { return std::holds_alternative<std::monostate>(v); }
+
+// ---- fields ----
+
+enum class ImportField {
+    memberNo, firstName, middleName, lastName, gender, dateOfBirth, maritalStatus, phone, alternatePhone, email, idNumber,
+    address, residence, occupation, memberStatus, membershipType, campus, joinDate, baptised, baptismDate,
+    date, giverName, anonymous, paymentMethod, reference, currency, fund, amount, giftStatus, receiptGroup,
+};
+
+// The header keys each field accepts, the first with a value winning.
+const QStringList& importFieldKeys(ImportField field)
+{
+    // In the order of the fields.
+    static const QList<QStringList> keys = {
+        {"memberno", "membernumber", "memberid", "mbrno"},
+        {"firstname", "first"},
+        {"middlename", "othername", "othernames"},
+        {"lastname", "surname", "last"},
+        {"gender", "sex"},
+        {"dateofbirth", "dob", "birthdate"},
+        {"maritalstatus", "marital"},
+        {"phone", "telephone", "phonenumber", "mobile"},
+        {"alternatephone", "otherphone", "phone2"},
+        {"email", "emailaddress"},
+        {"idnumber", "idno", "nationalid"},
+        {"address", "postaladdress"},
+        {"residence", "estate", "area"},
+        {"occupation", "profession"},
+        {"memberstatus", "membershipstatus", "status"},
+        {"membershiptype", "membertype", "type"},
+        {"campus", "branch"},
+        {"joindate", "datejoined", "joined"},
+        {"baptised", "baptized", "isbaptised", "isbaptized"},
+        {"baptismdate", "dateofbaptism"},
+        {"date", "dateofgiving", "giftdate"},
+        {"givername", "contributorname", "giver", "name"},
+        {"anonymous", "isanonymous"},
+        {"paymentmethod", "method", "paidby"},
+        {"reference", "transactionreference", "ref", "mpesacode", "transactioncode"},
+        {"currency"},
+        {"fund"},
+        {"amount"},
+        {"status"},
+        {"receiptgroup", "group", "receipt"},
+    };
+    return keys.at(qsizetype(field));
+}
+
+// The first value of the field among its header keys that is there and not blank text.
+ImportValue raw(const SheetRow& row, ImportField field)
+{
+    for (const QString& key : importFieldKeys(field)) {
+        const auto it = row.values.constFind(key);
+        if (it == row.values.constEnd() || isNone(*it))
+            continue;
+        if (const QString* s = std::get_if<QString>(&*it); s != nullptr && s->trimmed().isEmpty())
+            continue;
+        return *it;
+    }
+    return std::monostate{};
+}
+
+// The field as text: a whole real without decimals (its digits come from the real, so one
+// beyond the 64-bit range is never cut), Yes or No, a date as yyyy-MM-dd.
+std::optional<QString> text(const SheetRow& row, ImportField field)
+{
+    const ImportValue v = raw(row, field);
+    if (isNone(v))
+        return std::nullopt;
+    if (const bool* b = std::get_if<bool>(&v))
+        return *b ? QStringLiteral("Yes") : QStringLiteral("No");
+    return textForm(v).trimmed();
+}
+
+bool yes(const SheetRow& row, ImportField field)
+{
+    const ImportValue v = raw(row, field);
+    if (const bool* b = std::get_if<bool>(&v))
+        return *b;
+    if (const qint64* i = std::get_if<qint64>(&v))
+        return *i != 0;
+    if (const double* d = std::get_if<double>(&v))
+        return *d != 0;
+    static const QSet<QString> truths = {QStringLiteral("yes"), QStringLiteral("y"), QStringLiteral("true"), QStringLiteral("1"),
+                                         QStringLiteral("x")};
+    return truths.contains(textForm(v).trimmed().toLower());
+}
+
+// "07-Mar-1990" of a yyyy-MM-dd text; none stays none.
+std::optional<QString> dmy(const std::optional<QString>& day)
+{
+    if (!day)
+        return std::nullopt;
+    const QDate d = QDate::fromString(*day, Qt::ISODate);
+    if (!d.isValid())
+        return std::nullopt;
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    return QStringLiteral("%1-%2-%3").arg(d.day(), 2, 10, QChar(u'0')).arg(QLatin1String(months[d.month() - 1])).arg(d.year(), 4, 10, QChar(u'0'));
+}
+
+struct RequiredColumn {
+    const char* label;
+    ImportField field;
+};
+
+void requireColumns(ImportKind kind, const QList<SheetRow>& rows)
+{
+    static const RequiredColumn members[] = {{"First Name", ImportField::firstName}, {"Last Name", ImportField::lastName}};
+    static const RequiredColumn contributions[] = {{"Date", ImportField::date},
+                                                   {"Payment Method", ImportField::paymentMethod},
+                                                   {"Fund", ImportField::fund},
+                                                   {"Amount", ImportField::amount}};
+    QSet<QString> keys;
+    for (const SheetRow& row : rows) {
+        for (auto it = row.values.constBegin(); it != row.values.constEnd(); ++it)
+            keys.insert(it.key());
+    }
+    QStringList missing;
+    const auto check = [&](const auto& required) {
+        for (const RequiredColumn& column : required) {
+            const QStringList& aliases = importFieldKeys(column.field);
+            if (std::none_of(aliases.begin(), aliases.end(), [&](const QString& key) { return keys.contains(key); }))
+                missing << QString::fromLatin1(column.label);
+        }
+    };
+    if (kind == ImportKind::members)
+        check(members);
+    else
+        check(contributions);
+    if (!missing.isEmpty())
+        throw ApiException(QStringLiteral("The first row must hold the column headers; missing: %1. Get the template to see the layout.")
+                               .arg(missing.join(QStringLiteral(", "))));
+}
+
+Json textJson(const std::optional<QString>& s) { return json::orNull(s); }
+
+std::optional<QString> dayJson(const std::optional<QDate>& d)
+{
+    if (!d)
+        return std::nullopt;
+    return dateOnly(*d);
+}
+
+// ---- members ----
+
+ImportRow memberRow(const SheetRow& row)
+{
+    ImportRow out;
+    const auto dateOf = [&](ImportField field, const char* label) {
+        return parseImportDate(raw(row, field), [&](const QString& message) { out.errors << QLatin1String(label) + QStringLiteral(": ") + message; });
+    };
+    const std::optional<QDate> birth = dateOf(ImportField::dateOfBirth, "Date of birth");
+    const std::optional<QDate> baptism = dateOf(ImportField::baptismDate, "Baptism date");
+    const std::optional<QDate> joined = dateOf(ImportField::joinDate, "Join date");
+
+    std::optional<QString> number = text(row, ImportField::memberNo);
+    if (number)
+        number = number->toUpper();
+    const std::optional<QString> first = text(row, ImportField::firstName), middle = text(row, ImportField::middleName),
+                                 last = text(row, ImportField::lastName), gender = text(row, ImportField::gender),
+                                 phone = text(row, ImportField::phone);
+    Json& d = out.data;
+    d["memberNumber"] = textJson(number);
+    d["firstName"] = textJson(first);
+    d["middleName"] = textJson(middle);
+    d["lastName"] = textJson(last);
+    d["gender"] = textJson(gender);
+    d["dateOfBirth"] = textJson(dayJson(birth));
+    d["maritalStatus"] = textJson(text(row, ImportField::maritalStatus));
+    d["phone"] = textJson(phone);
+    d["alternatePhone"] = textJson(text(row, ImportField::alternatePhone));
+    d["email"] = textJson(text(row, ImportField::email));
+    d["idNumber"] = textJson(text(row, ImportField::idNumber));
+    d["address"] = textJson(text(row, ImportField::address));
+    d["residence"] = textJson(text(row, ImportField::residence));
+    d["occupation"] = textJson(text(row, ImportField::occupation));
+    d["memberStatus"] = textJson(text(row, ImportField::memberStatus));
+    d["membershipType"] = textJson(text(row, ImportField::membershipType));
+    d["campus"] = textJson(text(row, ImportField::campus));
+    d["joinDate"] = textJson(dayJson(joined));
+    d["isBaptized"] = yes(row, ImportField::baptised) || baptism.has_value();
+    d["baptismDate"] = textJson(dayJson(baptism));
+
+    out.label = QString::number(row.row);
+    QStringList names;
+    for (const std::optional<QString>& part : {first, middle, last}) {
+        if (part)
+            names << *part;
+    }
+    // The name always takes its place, even empty.
+    QStringList summary{names.join(u' ').toUpper()};
+    for (const std::optional<QString>& part : {gender, dmy(dayJson(birth)), phone}) {
+        if (part)
+            summary << *part;
+    }
+    out.summary = summary.join(QStringLiteral(" · "));
+    return out;
+}
+
+// ---- contributions ----
+
+// The amount of a row and the message when its value is no finite number; 0 then, and
+// for a blank amount.
+std::pair<double, std::optional<QString>> amountOf(const SheetRow& row)
+{
+    const ImportValue v = raw(row, ImportField::amount);
+    if (isNone(v))
+        return {0.0, std::nullopt};
+    const QString shown = textForm(v);
+    const auto notANumber = std::pair<double, std::optional<QString>>{0.0, QStringLiteral("'%1' is not a number.").arg(shown)};
+    double amount = 0.0;
+    if (const qint64* i = std::get_if<qint64>(&v)) {
+        amount = double(*i);
+    } else if (const double* d = std::get_if<double>(&v)) {
+        amount = *d;
+    } else {
+        QString digits = shown;
+        digits.remove(u',');
+        digits = digits.trimmed();
+        if (digits.startsWith(u'+'))
+            digits.remove(0, 1);
+        const QByteArray utf8 = digits.toUtf8();
+        const char* end = utf8.constData() + utf8.size();
+        const auto [ptr, ec] = std::from_chars(utf8.constData(), end, amount, std::chars_format::general);
+        if (utf8.isEmpty() || ec != std::errc() || ptr != end)
+            return notANumber;
+    }
+    // An infinite gift would pass every check and spoil every total; JSON has no such number.
+    if (!std::isfinite(amount))
+        return notANumber;
+    return {amount, std::nullopt};
+}
+
+struct Receipt {
+    ImportRow row;
+    QList<int> rowNumbers;
+};
+
+QString contributionSummary(const Json& d)
+{
+    const auto str = [&](const char* key) -> std::optional<QString> {
+        const auto it = d.find(key);
+        if (it == d.end() || !it->is_string())
+            return std::nullopt;
+        return QString::fromStdString(it->get<std::string>());
+    };
+    QStringList lines;
+    for (const Json& line : d.at("lines")) {
+        const Json& fund = line.at("fund");
+        lines << (fund.is_string() ? QString::fromStdString(fund.get<std::string>()) : QStringLiteral("?")) + u' ' +
+                     QString::number(line.at("amount").get<double>(), 'f', 2);
+    }
+    std::optional<QString> giver;
+    if (d.at("isAnonymous").get<bool>())
+        giver = QStringLiteral("ANONYMOUS");
+    else if (const auto number = str("memberNumber"))
+        giver = number;
+    else if (const auto name = str("contributorName"))
+        giver = name->toUpper();
+    QStringList parts;
+    for (const std::optional<QString>& part : {dmy(str("date")), giver, std::optional<QString>(lines.join(QStringLiteral(" + "))),
+                                               str("paymentMethod"), str("reference")}) {
+        if (part && !part->isEmpty())
+            parts << *part;
+    }
+    return parts.join(QStringLiteral(" · "));
+}
+
+QList<ImportRow> contributionRows(const QList<SheetRow>& rows)
+{
+    QList<Receipt> receipts;
+    QHash<QString, qsizetype> openedBy;  // receipt group -> its receipt
+    for (const SheetRow& row : rows) {
+        std::optional<QString> group = text(row, ImportField::receiptGroup);
+        if (group)
+            group = group->toUpper();
+        const auto [amount, amountError] = amountOf(row);
+        const Json line{{"fund", textJson(text(row, ImportField::fund))}, {"amount", amount}};
+
+        if (group && openedBy.contains(*group)) {
+            // Only the line of a later row of the group counts.
+            Receipt& receipt = receipts[openedBy.value(*group)];
+            receipt.row.data["lines"].push_back(line);
+            receipt.rowNumbers << row.row;
+            if (amountError)
+                receipt.row.errors << QStringLiteral("Row %1: %2").arg(row.row).arg(*amountError);
+            continue;
+        }
+
+        Receipt receipt;
+        ImportRow& out = receipt.row;
+        if (amountError)
+            out.errors << *amountError;
+        const std::optional<QDate> date =
+            parseImportDate(raw(row, ImportField::date), [&](const QString& message) { out.errors << QStringLiteral("Date: ") + message; });
+        const QString statusText = text(row, ImportField::giftStatus).value_or(QString()).toLower();
+        QString status = QStringLiteral("posted");
+        if (statusText.startsWith(u'd')) {
+            status = QStringLiteral("draft");
+        } else if (!statusText.isEmpty() && !statusText.startsWith(u'p')) {
+            out.errors << QStringLiteral("Status '%1' must be Posted or Draft.").arg(statusText);
+            status = QStringLiteral("draft");
+        }
+        std::optional<QString> number = text(row, ImportField::memberNo);
+        if (number)
+            number = number->toUpper();
+        Json& d = out.data;
+        d["date"] = textJson(dayJson(date));
+        d["memberNumber"] = textJson(number);
+        d["contributorName"] = textJson(text(row, ImportField::giverName));
+        d["isAnonymous"] = yes(row, ImportField::anonymous);
+        d["paymentMethod"] = textJson(text(row, ImportField::paymentMethod));
+        d["reference"] = textJson(text(row, ImportField::reference));
+        d["currency"] = textJson(text(row, ImportField::currency));
+        d["status"] = status.toStdString();
+        d["lines"] = Json::array({line});
+        receipt.rowNumbers << row.row;
+        if (group)
+            openedBy.insert(*group, receipts.size());
+        receipts.append(std::move(receipt));
+    }
+
+    QList<ImportRow> out;
+    out.reserve(receipts.size());
+    for (Receipt& receipt : receipts) {
+        const auto [low, high] = std::minmax_element(receipt.rowNumbers.begin(), receipt.rowNumbers.end());
+        receipt.row.label = *low == *high ? QString::number(*low) : QStringLiteral("%1-%2").arg(*low).arg(*high);
+        receipt.row.summary = contributionSummary(receipt.row.data);
+        out.append(std::move(receipt.row));
+    }
+    return out;
+}
+
+}  // namespace
+
+QString headerKey(const QString& header)
+{
+    QString key;
+    key.reserve(header.size());
+    for (const QChar c : header.toLower()) {
+        if ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9'))
+            key.append(c);
+    }
+    return key;
+}
+
+QList<SheetRow> readSheet(const QByteArray& bytes)
+{
+    XlsxSheet sheet;
+    try {
+        sheet = xlsx::readFirstWorksheet(bytes);
+    } catch (const std::exception&) {
+        throw ApiException(unreadableWorkbook);
+    }
+    if (sheet.rows.isEmpty())
+        throw ApiException(QStringLiteral("The sheet is empty."));
+
+    // Headers come from sheet row 1 only; a sheet that starts lower has none.
+    QStringList keys;
+    for (const XlsxRow& r : sheet.rows) {
+        if (r.row != 1)
+            continue;
+        for (const XlsxCell& cell : r.cells) {
+            if (cell.column >= keys.size())
+                keys.resize(cell.column + 1);
+            keys[cell.column] = headerKey(textForm(plain(cell.value)));
+        }
+        break;
+    }
+
+    QList<SheetRow> out;
+    std::vector<const XlsxValue*> cells(size_t(keys.size()), nullptr);
+    for (const XlsxRow& r : sheet.rows) {
+        if (r.row <= 1)
+            continue;
+        std::fill(cells.begin(), cells.end(), nullptr);
+        for (const XlsxCell& cell : r.cells) {
+            if (cell.column < keys.size())
+                cells[size_t(cell.column)] = &cell.value;
+        }
+        SheetRow row;
+        row.row = r.row;
+        bool anything = false;
+        for (qsizetype c = 0; c < keys.size(); ++c) {
+            const QString& key = keys.at(c);
+            // The leftmost of two columns with one key is the one read.
+            if (key.isEmpty() || row.values.contains(key))
+                continue;
+            const ImportValue v = cells[size_t(c)] != nullptr ? plain(*cells[size_t(c)]) : ImportValue();
+            anything = anything || !isNone(v);
+            row.values.insert(key, v);
+        }
+        if (anything)
+            out.append(std::move(row));
+    }
+    return out;
+}
+
+QList<ImportRow> parseRows(ImportKind kind, const QList<SheetRow>& rows)
+{
+    requireColumns(kind, rows);
+    if (kind == ImportKind::contributions)
+        return contributionRows(rows);
+    QList<ImportRow> out;
+    out.reserve(rows.size());
+    for (const SheetRow& row : rows)
+        out.append(memberRow(row));
+    return out;
+}
+
+std::optional<QDate> parseImportDate(const ImportValue& value, const std::function<void(const QString&)>& onError)
+{
+    if (isNone(value))
+        return std::nullopt;
+    if (const QDate* d = std::get_if<QDate>(&value))
+        return *d;
+    // A number in range is a spreadsheet day number; others are read as text.
+    std::optional<double> serial;
+    if (const qint64* i = std::get_if<qint64>(&value))
+        serial = double(*i);
+    else if (const double* r = std::get_if<double>(&value))
+        serial = *r;
+    if (serial && *serial > 0 && *serial < 2958466)
+        return QDate(1899, 12, 30).addDays(qint64(std::floor(*serial)));
+
+    const QString t = textForm(value).trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+
+    static const QRegularExpression yearFirst(QStringLiteral("^([0-9]{4})[-/]([0-9]{1,2})[-/]([0-9]{1,2})"));
+    static const QRegularExpression dayFirst(QStringLiteral("^([0-9]{1,2})[-/.]([0-9]{1,2})[-/.]([0-9]{2,4})$"));
+    static const QRegularExpression monthName(QStringLiteral("^([0-9]{1,2})[- ]([A-Za-z]{3,})[- ]([0-9]{2,4})$"));
+    static const QStringList months = {QStringLiteral("jan"), QStringLiteral("feb"), QStringLiteral("mar"), QStringLiteral("apr"),
+                                       QStringLiteral("may"), QStringLiteral("jun"), QStringLiteral("jul"), QStringLiteral("aug"),
+                                       QStringLiteral("sep"), QStringLiteral("oct"), QStringLiteral("nov"), QStringLiteral("dec")};
+
+    // The first form that matches decides, valid date or not.
+    int year = 0, month = 0, day = 0;
+    bool matched = false;
+    if (const QRegularExpressionMatch m = yearFirst.match(t); m.hasMatch()) {
+        year = m.captured(1).toInt();
+        month = m.captured(2).toInt();
+        day = m.captured(3).toInt();
+        matched = true;
+    } else if (const QRegularExpressionMatch m2 = dayFirst.match(t); m2.hasMatch()) {
+        day = m2.captured(1).toInt();
+        month = m2.captured(2).toInt();
+        year = m2.captured(3).toInt();
+        matched = true;
+    } else if (const QRegularExpressionMatch m3 = monthName.match(t); m3.hasMatch()) {
+        const qsizetype index = months.indexOf(m3.captured(2).left(3).toLower());
+        if (index >= 0) {
+            day = m3.captured(1).toInt();
+            month = int(index) + 1;
+            year = m3.captured(3).toInt();
+            matched = true;
+        }
+    }
+    if (matched) {
+        if (year < 100)
+            year += 2000;
+        const QDate d(year, month, day);
+        if (d.isValid() && d.year() == year && d.month() == month && d.day() == day)
+            return d;
+    }
+    onError(QStringLiteral("'%1' is not a date (use 2026-03-01, 01/03/2026 or 01-Mar-2026).").arg(t));
+    return std::nullopt;
+}

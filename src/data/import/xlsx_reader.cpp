@@ -1,0 +1,764 @@
+#include "data/import/xlsx_reader.h"
+
+#include <minizip/unzip.h>
+
+#include <QDir>
+#include <QHash>
+#include <QStringList>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+[[noreturn]] void fail(const char* why) { throw XlsxReadError(why); }
+
+// ---- the zip archive over the bytes in memory ----
+
+struct MemoryStream {
+    const QByteArray* bytes = nullptr;
+    ZPOS64_T position = 0;
+};
+
+voidpf ZCALLBACK openStream(voidpf opaque, const void*, int mode)
+{
+    // Only reading is offered.
+    return (mode & ZLIB_FILEFUNC_MODE_WRITE) != 0 ? nullptr : opaque;
+}
+
+uLong ZCALLBACK readStream(voidpf, voidpf stream, void* buffer, uLong size)
+{
+    auto* s = static_cast<MemoryStream*>(stream);
+    const ZPOS64_T length = ZPOS64_T(s->bytes->size());
+    if (s->position >= length)
+        return 0;
+    const uLong n = uLong(std::min<ZPOS64_T>(size, length - s->position));
+    std::memcpy(buffer, s->bytes->constData() + s->position, n);
+    s->position += n;
+    return n;
+}
+
+uLong ZCALLBACK writeStream(voidpf, voidpf, const void*, uLong) { return 0; }
+
+ZPOS64_T ZCALLBACK tellStream(voidpf, voidpf stream) { return static_cast<MemoryStream*>(stream)->position; }
+
+long ZCALLBACK seekStream(voidpf, voidpf stream, ZPOS64_T offset, int origin)
+{
+    auto* s = static_cast<MemoryStream*>(stream);
+    const ZPOS64_T length = ZPOS64_T(s->bytes->size());
+    ZPOS64_T target = 0;
+    switch (origin) {
+    case ZLIB_FILEFUNC_SEEK_SET:
+        target = offset;
+        break;
+    case ZLIB_FILEFUNC_SEEK_CUR:
+        target = s->position + offset;
+        break;
+    case ZLIB_FILEFUNC_SEEK_END:
+        target = length + offset;
+        break;
+    default:
+        return -1;
+    }
+    if (target > length)
+        return -1;
+    s->position = target;
+    return 0;
+}
+
+int ZCALLBACK closeStream(voidpf, voidpf) { return 0; }
+int ZCALLBACK errorStream(voidpf, voidpf) { return 0; }
+
+// The archive's entries by lower-case name (part names do not depend on case), and the
+// one entry open at a time.
+class ZipArchive {
+public:
+    explicit ZipArchive(const QByteArray& bytes)
+    {
+        m_stream.bytes = &bytes;
+        zlib_filefunc64_def functions{};
+        functions.zopen64_file = openStream;
+        functions.zread_file = readStream;
+        functions.zwrite_file = writeStream;
+        functions.ztell64_file = tellStream;
+        functions.zseek64_file = seekStream;
+        functions.zclose_file = closeStream;
+        functions.zerror_file = errorStream;
+        functions.opaque = &m_stream;
+        m_zip.reset(unzOpen2_64("", &functions));
+        if (m_zip == nullptr)
+            fail("not a zip archive");
+        unz_global_info64 info{};
+        if (unzGetGlobalInfo64(m_zip.get(), &info) != UNZ_OK || info.number_entry > ZPOS64_T(xlsx::maxEntries))
+            fail("too many entries");
+        // The directory's own count is not trusted either: the entries are counted.
+        int count = 0;
+        int rc = unzGoToFirstFile(m_zip.get());
+        for (; rc == UNZ_OK; rc = unzGoToNextFile(m_zip.get())) {
+            if (++count > xlsx::maxEntries)
+                fail("too many entries");
+            char name[1024];
+            unz_file_info64 entry{};
+            if (unzGetCurrentFileInfo64(m_zip.get(), &entry, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK)
+                fail("unreadable entry");
+            unz64_file_pos position{};
+            if (unzGetFilePos64(m_zip.get(), &position) != UNZ_OK)
+                fail("unreadable entry");
+            const qsizetype length = qsizetype(std::min<uLong>(entry.size_filename, sizeof name - 1));
+            m_entries.insert(QString::fromUtf8(name, length).toLower(), position);
+        }
+        if (rc != UNZ_END_OF_LIST_OF_FILE)
+            fail("broken directory");
+    }
+    ~ZipArchive()
+    {
+        if (m_open)
+            unzCloseCurrentFile(m_zip.get());
+    }
+    ZipArchive(const ZipArchive&) = delete;
+    ZipArchive& operator=(const ZipArchive&) = delete;
+
+    bool contains(const QString& name) const { return m_entries.contains(name.toLower()); }
+
+    void open(const QString& name)
+    {
+        const auto it = m_entries.constFind(name.toLower());
+        if (it == m_entries.constEnd())
+            fail("missing part");
+        unz64_file_pos position = *it;
+        if (unzGoToFilePos64(m_zip.get(), &position) != UNZ_OK || unzOpenCurrentFile(m_zip.get()) != UNZ_OK)
+            fail("unreadable part");
+        m_open = true;
+        m_inflated = 0;
+    }
+
+    // Inflated bytes of the open entry; 0 at its end. The count, not the entry's header,
+    // decides when a part is too large.
+    int read(char* buffer, int size)
+    {
+        const int n = unzReadCurrentFile(m_zip.get(), buffer, unsigned(size));
+        if (n < 0)
+            fail("broken part");
+        m_inflated += n;
+        if (m_inflated > xlsx::maxPartBytes)
+            fail("part too large");
+        return n;
+    }
+
+    // Closes the open entry; `whole` when it was read to its end, so its checksum counts.
+    void close(bool whole)
+    {
+        if (!m_open)
+            return;
+        m_open = false;
+        const int rc = unzCloseCurrentFile(m_zip.get());
+        if (whole && rc != UNZ_OK)
+            fail("checksum mismatch");
+    }
+
+private:
+    struct Close {
+        void operator()(void* zip) const { unzClose(zip); }
+    };
+    MemoryStream m_stream;
+    // Closed also when the constructor gives up on the archive.
+    std::unique_ptr<void, Close> m_zip;
+    QHash<QString, unz64_file_pos> m_entries;
+    bool m_open = false;
+    qint64 m_inflated = 0;
+};
+
+// One XML part, inflated chunk by chunk into the stream reader as it asks for more.
+class XmlPart {
+public:
+    XmlPart(ZipArchive& zip, const QString& name) : m_zip(zip)
+    {
+        m_zip.open(name);
+        feed();
+    }
+    ~XmlPart() { m_zip.close(false); }
+    XmlPart(const XmlPart&) = delete;
+    XmlPart& operator=(const XmlPart&) = delete;
+
+    // The next token; throws on malformed XML and on any DTD (no entity of the file's own
+    // is ever expanded).
+    QXmlStreamReader::TokenType next()
+    {
+        for (;;) {
+            const QXmlStreamReader::TokenType token = m_xml.readNext();
+            if (token == QXmlStreamReader::DTD)
+                fail("DTD in part");
+            if (!m_xml.hasError()) {
+                if (token == QXmlStreamReader::EndDocument)
+                    finish();
+                return token;
+            }
+            if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError && !m_drained) {
+                feed();
+                continue;
+            }
+            fail("malformed part");
+        }
+    }
+
+    QXmlStreamReader& xml() { return m_xml; }
+    bool atEnd() const { return m_ended; }
+
+private:
+    void feed()
+    {
+        char buffer[65536];
+        const int n = m_zip.read(buffer, sizeof buffer);
+        if (n == 0)
+            m_drained = true;
+        else
+            m_xml.addData(QByteArray(buffer, n));
+    }
+
+    // Reads what is left of the part, so its checksum is checked.
+    void finish()
+    {
+        char buffer[65536];
+        while (!m_drained) {
+            if (m_zip.read(buffer, sizeof buffer) == 0)
+                m_drained = true;
+        }
+        m_zip.close(true);
+        m_ended = true;
+    }
+
+    ZipArchive& m_zip;
+    QXmlStreamReader m_xml;
+    bool m_drained = false;
+    bool m_ended = false;
+};
+
+// ---- relationships and part names ----
+
+struct Relationship {
+    QString id;
+    QString type;
+    QString target;  // the part's name in the archive
+};
+
+QString folderOf(const QString& part)
+{
+    const qsizetype slash = part.lastIndexOf(u'/');
+    return slash < 0 ? QString() : part.left(slash + 1);
+}
+
+// A target relative to the folder of the part that names it, or absolute from the root.
+QString resolveTarget(const QString& folder, const QString& target)
+{
+    const QString joined = target.startsWith(u'/') ? target.mid(1) : folder + target;
+    QString clean = QDir::cleanPath(joined);
+    if (clean.startsWith(u'/'))
+        clean.remove(0, 1);
+    return clean;
+}
+
+// The relationships of a part; none when the part has no relationships part.
+QList<Relationship> readRelationships(ZipArchive& zip, const QString& part)
+{
+    const QString folder = folderOf(part);
+    const QString name = folder + QStringLiteral("_rels/") + part.mid(folder.size()) + QStringLiteral(".rels");
+    QList<Relationship> out;
+    if (!zip.contains(name))
+        return out;
+    XmlPart xml(zip, name);
+    while (!xml.atEnd()) {
+        if (xml.next() != QXmlStreamReader::StartElement || xml.xml().name() != u"Relationship")
+            continue;
+        const QXmlStreamAttributes a = xml.xml().attributes();
+        if (a.value(QLatin1String("TargetMode")).compare(u"External", Qt::CaseInsensitive) == 0)
+            continue;
+        out.append(Relationship{a.value(QLatin1String("Id")).toString(), a.value(QLatin1String("Type")).toString(),
+                                resolveTarget(folder, a.value(QLatin1String("Target")).toString())});
+    }
+    return out;
+}
+
+// Relationship types end the same way in the transitional and strict namespaces.
+bool isType(const Relationship& r, QLatin1String suffix) { return r.type.endsWith(suffix); }
+
+const Relationship* firstOfType(const QList<Relationship>& rels, QLatin1String suffix)
+{
+    for (const Relationship& r : rels) {
+        if (isType(r, suffix))
+            return &r;
+    }
+    return nullptr;
+}
+
+// ---- workbook, styles, shared strings ----
+
+struct SheetEntry {
+    QString name;
+    QString relationshipId;
+};
+
+struct Workbook {
+    bool date1904 = false;
+    QList<SheetEntry> sheets;
+};
+
+bool truthy(QStringView v) { return v == u"1" || v.compare(u"true", Qt::CaseInsensitive) == 0; }
+
+Workbook readWorkbook(ZipArchive& zip, const QString& part)
+{
+    Workbook wb;
+    XmlPart xml(zip, part);
+    while (!xml.atEnd()) {
+        if (xml.next() != QXmlStreamReader::StartElement)
+            continue;
+        const QStringView name = xml.xml().name();
+        const QXmlStreamAttributes a = xml.xml().attributes();
+        if (name == u"workbookPr") {
+            wb.date1904 = truthy(a.value(QLatin1String("date1904")));
+        } else if (name == u"sheet") {
+            SheetEntry entry{a.value(QLatin1String("name")).toString(), QString()};
+            // r:id, whatever prefix the file binds to the relationships namespace.
+            for (const QXmlStreamAttribute& attribute : a) {
+                if (attribute.name() == u"id" && !attribute.namespaceUri().isEmpty())
+                    entry.relationshipId = attribute.value().toString();
+            }
+            wb.sheets.append(entry);
+        }
+    }
+    return wb;
+}
+
+// For each cell style (the cells' "s"), whether its number shows a date, and a time.
+struct DateStyles {
+    QList<bool> date;
+    QList<bool> time;
+};
+
+DateStyles readStyles(ZipArchive& zip, const QString& part)
+{
+    QHash<int, QString> codes;
+    QList<int> formatOfStyle;
+    {
+        XmlPart xml(zip, part);
+        int inCellXfs = 0;
+        while (!xml.atEnd()) {
+            const QXmlStreamReader::TokenType token = xml.next();
+            const QStringView name = xml.xml().name();
+            if (token == QXmlStreamReader::EndElement && name == u"cellXfs") {
+                inCellXfs = 0;
+            } else if (token == QXmlStreamReader::StartElement) {
+                const QXmlStreamAttributes a = xml.xml().attributes();
+                if (name == u"numFmt")
+                    codes.insert(a.value(QLatin1String("numFmtId")).toInt(), a.value(QLatin1String("formatCode")).toString());
+                else if (name == u"cellXfs")
+                    inCellXfs = 1;
+                else if (name == u"xf" && inCellXfs)
+                    formatOfStyle.append(a.value(QLatin1String("numFmtId")).toInt());
+            }
+        }
+    }
+    DateStyles styles;
+    for (int id : formatOfStyle) {
+        bool time = false;
+        styles.date.append(xlsx::isDateFormat(id, codes.value(id), &time));
+        styles.time.append(time);
+    }
+    return styles;
+}
+
+QStringList readSharedStrings(ZipArchive& zip, const QString& part)
+{
+    QStringList strings;
+    XmlPart xml(zip, part);
+    QString current;
+    int phonetic = 0;  // inside <rPh>: the reading aid, not the text
+    bool inText = false;
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.next();
+        const QStringView name = token == QXmlStreamReader::Characters ? QStringView() : xml.xml().name();
+        if (token == QXmlStreamReader::StartElement) {
+            if (name == u"si") {
+                current.clear();
+            } else if (name == u"rPh") {
+                ++phonetic;
+            } else if (name == u"t") {
+                inText = phonetic == 0;
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            if (name == u"si")
+                strings.append(xlsx::decodeEscapes(current));
+            else if (name == u"rPh")
+                --phonetic;
+            else if (name == u"t")
+                inText = false;
+        } else if (token == QXmlStreamReader::Characters && inText) {
+            current += xml.xml().text();
+        }
+    }
+    return strings;
+}
+
+// ---- the worksheet ----
+
+// "AB12" as the 1-based column 28 and row 12; false when it is no cell reference.
+bool parseReference(QStringView ref, int* column, int* row)
+{
+    qsizetype i = 0;
+    qint64 c = 0;
+    while (i < ref.size() && ref[i].isLetter() && ref[i].unicode() < 128) {
+        c = c * 26 + (ref[i].toUpper().unicode() - u'A' + 1);
+        if (c > xlsx::maxColumns)
+            fail("too many columns");
+        ++i;
+    }
+    qint64 r = 0;
+    const qsizetype digitsFrom = i;
+    while (i < ref.size() && ref[i] >= u'0' && ref[i] <= u'9') {
+        r = r * 10 + (ref[i].unicode() - u'0');
+        if (r > xlsx::maxRows)
+            fail("too many rows");
+        ++i;
+    }
+    if (c == 0 || i != ref.size() || i == digitsFrom)
+        return false;
+    *column = int(c);
+    *row = int(r);
+    return true;
+}
+
+std::optional<double> parseNumber(const QString& text)
+{
+    const QByteArray utf8 = text.trimmed().toUtf8();
+    if (utf8.isEmpty())
+        return std::nullopt;
+    double value = 0;
+    const char* end = utf8.constData() + utf8.size();
+    const auto [ptr, ec] = std::from_chars(utf8.constData(), end, value, std::chars_format::general);
+    if (ec != std::errc() || ptr != end || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+// A "d" cell: an ISO 8601 date, with or without a time of day.
+XlsxValue isoValue(const QString& text)
+{
+    const QString t = text.trimmed();
+    const QDate day = QDate::fromString(t.left(10), Qt::ISODate);
+    if (!day.isValid())
+        return t;
+    if (t.size() == 10)
+        return day;
+    QString clock = t.mid(11);
+    for (const QChar end : {u'Z', u'+', u'-'}) {
+        const qsizetype at = clock.indexOf(end);
+        if (at >= 0)
+            clock.truncate(at);
+    }
+    QTime time = QTime::fromString(clock, Qt::ISODateWithMs);
+    if (!time.isValid())
+        time = QTime::fromString(clock, Qt::ISODate);
+    if (!time.isValid())
+        return t;
+    return XlsxDateTime{day, time};
+}
+
+class SheetReader {
+public:
+    SheetReader(const QStringList& strings, const DateStyles& styles, bool date1904)
+        : m_strings(strings), m_styles(styles), m_date1904(date1904)
+    {
+    }
+
+    QList<XlsxRow> read(ZipArchive& zip, const QString& part)
+    {
+        XmlPart xml(zip, part);
+        QXmlStreamReader& x = xml.xml();
+        while (!xml.atEnd()) {
+            const QXmlStreamReader::TokenType token = xml.next();
+            if (token == QXmlStreamReader::Characters) {
+                if (m_text != nullptr)
+                    *m_text += x.text();
+                continue;
+            }
+            if (token == QXmlStreamReader::StartElement)
+                start(x);
+            else if (token == QXmlStreamReader::EndElement)
+                end(x.name());
+        }
+        return std::move(m_rows);
+    }
+
+private:
+    void start(QXmlStreamReader& x)
+    {
+        const QStringView name = x.name();
+        if (name == u"row") {
+            const QXmlStreamAttributes a = x.attributes();
+            const QStringView r = a.value(QLatin1String("r"));
+            bool ok = false;
+            const qint64 number = r.toLongLong(&ok);
+            m_row = ok && number > 0 ? number : m_row + 1;
+            if (m_row > xlsx::maxRows)
+                fail("too many rows");
+            m_column = 0;
+            m_current = XlsxRow{int(m_row), {}};
+        } else if (name == u"c") {
+            const QXmlStreamAttributes a = x.attributes();
+            int column = 0, row = 0;
+            if (parseReference(a.value(QLatin1String("r")), &column, &row))
+                m_column = column;
+            else
+                ++m_column;
+            if (m_column > xlsx::maxColumns)
+                fail("too many columns");
+            m_type = a.value(QLatin1String("t")).toString();
+            bool ok = false;
+            const int style = a.value(QLatin1String("s")).toInt(&ok);
+            m_style = ok ? style : 0;
+            m_value.clear();
+            m_formula.clear();
+            m_inline.clear();
+            m_inCell = true;
+        } else if (!m_inCell) {
+            return;
+        } else if (name == u"v") {
+            m_text = &m_value;
+        } else if (name == u"f") {
+            m_text = &m_formula;
+        } else if (name == u"rPh") {
+            ++m_phonetic;
+            m_text = nullptr;
+        } else if (name == u"t" && m_phonetic == 0) {
+            m_text = &m_inline;
+        }
+    }
+
+    void end(QStringView name)
+    {
+        if (name == u"c") {
+            m_inCell = false;
+            m_text = nullptr;
+            XlsxValue value = cellValue();
+            if (!std::holds_alternative<std::monostate>(value))
+                m_current.cells.append(XlsxCell{m_column - 1, std::move(value)});
+        } else if (name == u"row") {
+            if (!m_current.cells.isEmpty())
+                m_rows.append(std::move(m_current));
+            m_current = XlsxRow{};
+        } else if (name == u"rPh") {
+            --m_phonetic;
+        } else if (name == u"v" || name == u"f" || name == u"t") {
+            m_text = nullptr;
+        }
+    }
+
+    XlsxValue cellValue() const
+    {
+        // A formula is read as its text; a shared formula's other cells store none and
+        // give their cached value.
+        if (!m_formula.trimmed().isEmpty())
+            return XlsxFormula{m_formula};
+        if (m_type == u"inlineStr")
+            return xlsx::decodeEscapes(m_inline);
+        if (m_type == u"s") {
+            if (m_value.trimmed().isEmpty())
+                return std::monostate{};
+            bool ok = false;
+            const qint64 index = m_value.trimmed().toLongLong(&ok);
+            if (!ok || index < 0 || index >= m_strings.size())
+                fail("bad shared string index");
+            return m_strings.at(index);
+        }
+        if (m_type == u"str")
+            return m_value;
+        if (m_type == u"b") {
+            const QString v = m_value.trimmed();
+            if (v == u"1" || v.compare(u"true", Qt::CaseInsensitive) == 0)
+                return true;
+            if (v == u"0" || v.compare(u"false", Qt::CaseInsensitive) == 0)
+                return false;
+            return v.isEmpty() ? XlsxValue() : XlsxValue(v);
+        }
+        if (m_type == u"e")
+            return XlsxError{m_value.trimmed()};
+        if (m_type == u"d")
+            return m_value.trimmed().isEmpty() ? XlsxValue() : isoValue(m_value);
+        if (m_value.trimmed().isEmpty())
+            return std::monostate{};
+        const std::optional<double> number = parseNumber(m_value);
+        if (!number)
+            return m_value.trimmed();  // no number this reader can hold
+        if (m_style >= 0 && m_style < m_styles.date.size() && m_styles.date.at(m_style)) {
+            QDate date;
+            QTime time;
+            if (xlsx::serialToDateTime(*number, m_date1904, &date, &time)) {
+                if (m_styles.time.at(m_style))
+                    return XlsxDateTime{date, time};
+                return date;
+            }
+        }
+        if (std::trunc(*number) == *number && *number >= -9223372036854775808.0 && *number < 9223372036854775808.0)
+            return qint64(*number);
+        return *number;
+    }
+
+    const QStringList& m_strings;
+    const DateStyles& m_styles;
+    bool m_date1904;
+
+    QList<XlsxRow> m_rows;
+    XlsxRow m_current;
+    qint64 m_row = 0;
+    int m_column = 0;  // 1-based column of the cell being read
+    bool m_inCell = false;
+    QString m_type;
+    int m_style = 0;
+    QString m_value;
+    QString m_formula;
+    QString m_inline;
+    int m_phonetic = 0;
+    QString* m_text = nullptr;  // where character data goes
+};
+
+}  // namespace
+
+namespace xlsx {
+
+bool isDateFormat(int numFmtId, const QString& formatCode, bool* time)
+{
+    bool shows = false, clock = false;
+    if (formatCode.isEmpty()) {
+        shows = (numFmtId >= 14 && numFmtId <= 22) || (numFmtId >= 27 && numFmtId <= 36) || (numFmtId >= 45 && numFmtId <= 47) ||
+                (numFmtId >= 50 && numFmtId <= 58);
+        clock = (numFmtId >= 18 && numFmtId <= 22) || (numFmtId >= 45 && numFmtId <= 47);
+    } else {
+        bool quoted = false;
+        for (qsizetype i = 0; i < formatCode.size(); ++i) {
+            const QChar c = formatCode.at(i);
+            if (quoted) {
+                quoted = c != u'"';
+                continue;
+            }
+            if (c == u'"') {
+                quoted = true;
+            } else if (c == u'[') {
+                const qsizetype close = formatCode.indexOf(u']', i);
+                if (close < 0)
+                    break;
+                // Colours, conditions and locales are skipped; [h], [mm] and [ss] are
+                // elapsed time.
+                const QString inside = formatCode.mid(i + 1, close - i - 1).toLower();
+                if (!inside.isEmpty() && std::all_of(inside.begin(), inside.end(), [](QChar x) { return x == u'h' || x == u'm' || x == u's'; }))
+                    shows = clock = true;
+                i = close;
+            } else if (c == u'\\' || c == u'_' || c == u'*') {
+                ++i;  // the next character is shown as it is, or is padding
+            } else {
+                const char16_t lower = c.toLower().unicode();
+                if (lower == u'd' || lower == u'm' || lower == u'y' || lower == u'h' || lower == u's')
+                    shows = true;
+                if (lower == u'h' || lower == u's')
+                    clock = true;
+            }
+        }
+    }
+    if (time != nullptr)
+        *time = shows && clock;
+    return shows;
+}
+
+QString decodeEscapes(const QString& text)
+{
+    if (!text.contains(QLatin1String("_x")))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        if (text.at(i) == u'_' && i + 6 < text.size() && text.at(i + 1) == u'x' && text.at(i + 6) == u'_') {
+            bool ok = false;
+            const uint code = text.mid(i + 2, 4).toUInt(&ok, 16);
+            if (ok) {
+                out.append(QChar(char16_t(code)));
+                i += 7;
+                continue;
+            }
+        }
+        out.append(text.at(i));
+        ++i;
+    }
+    return out;
+}
+
+bool serialToDateTime(double serial, bool date1904, QDate* date, QTime* time)
+{
+    if (!std::isfinite(serial) || serial < 0 || serial >= 2958466.0)
+        return false;
+    qint64 days = qint64(std::floor(serial));
+    qint64 ms = std::llround((serial - double(days)) * 86400000.0);
+    if (ms >= 86400000) {
+        ++days;
+        ms = 0;
+    }
+    QDate day;
+    if (date1904)
+        day = QDate(1904, 1, 1).addDays(days);
+    else
+        day = (days < 61 ? QDate(1899, 12, 31) : QDate(1899, 12, 30)).addDays(days);
+    if (!day.isValid() || day > QDate(9999, 12, 31))
+        return false;
+    *date = day;
+    *time = QTime(0, 0).addMSecs(int(ms));
+    return true;
+}
+
+XlsxSheet readFirstWorksheet(const QByteArray& bytes)
+{
+    if (bytes.isEmpty() || bytes.size() > maxFileBytes)
+        fail("no workbook of a readable size");
+    ZipArchive zip(bytes);
+
+    QString workbookPart = QStringLiteral("xl/workbook.xml");
+    const QList<Relationship> packageRels = readRelationships(zip, QString());
+    if (const Relationship* office = firstOfType(packageRels, QLatin1String("/officeDocument")))
+        workbookPart = office->target;
+    if (!zip.contains(workbookPart))
+        fail("no workbook part");
+    const QList<Relationship> rels = readRelationships(zip, workbookPart);
+    const Workbook workbook = readWorkbook(zip, workbookPart);
+
+    // The first sheet that is a worksheet; chart sheets and others are passed over.
+    const SheetEntry* chosen = nullptr;
+    QString sheetPart;
+    for (const SheetEntry& entry : workbook.sheets) {
+        for (const Relationship& r : rels) {
+            if (r.id == entry.relationshipId && isType(r, QLatin1String("/worksheet")) && zip.contains(r.target)) {
+                chosen = &entry;
+                sheetPart = r.target;
+                break;
+            }
+        }
+        if (chosen != nullptr)
+            break;
+    }
+    XlsxSheet sheet;
+    if (chosen == nullptr)
+        return sheet;
+    sheet.name = chosen->name;
+
+    DateStyles styles;
+    if (const Relationship* r = firstOfType(rels, QLatin1String("/styles")); r != nullptr && zip.contains(r->target))
+        styles = readStyles(zip, r->target);
+    QStringList strings;
+    if (const Relationship* r = firstOfType(rels, QLatin1String("/sharedStrings")); r != nullptr && zip.contains(r->target))
+        strings = readSharedStrings(zip, r->target);
+
+    SheetReader reader(strings, styles, workbook.date1904);
+    sheet.rows = reader.read(zip, sheetPart);
+    return sheet;
+}
+
+}  // namespace xlsx

@@ -1,0 +1,34 @@
+#pragma once
+// The data providers the screens watch, each reading through the repository provider with
+// one repository operation. After a write a screen invalidates the ones it changed, or bumps
+// DataVersion (which rebuilds the repository, so every watched one reads again).
+#include "data/models/models.h"
+#include "data/providers/async_provider.h"
+#include "data/providers/paged_controller.h"
+#include "data/providers/repository_provider.h"
+
+#include <QList>
+
+class DataProviders {
+public:
+    explicit DataProviders(RepositoryProvider& repository);
+    DataProviders(const DataProviders&) = delete;
+    DataProviders& operator=(const DataProviders&) = delete;
+
+    // Kept for the run: read again only when the repository changes (or when invalidated).
+    AsyncProvider<Lookups> lookupsProvider;
+    // Dropped on the turn after the last screen stops watching; read afresh when watched again.
+    AsyncProvider<MainDashboard> mainDashboardProvider;
+    AsyncProvider<GivingDashboard> givingDashboardProvider;
+    AsyncProvider<MembershipDashboard> membershipDashboardProvider;
+    AsyncProvider<QList<ChurchGroup>> groupsProvider;
+    AsyncProvider<QList<ChurchService>> servicesProvider;
+    AsyncProvider<QList<Campaign>> campaignsProvider;
+    // One entry per id, each dropped when unwatched.
+    Family<qint64, MemberDetail> memberDetailProvider;
+    Family<qint64, ContributionDetail> contributionDetailProvider;
+    Family<qint64, QList<GroupMember>> groupMembersProvider;
+    // The paged lists, kept for the run with their search and filter.
+    MembersController membersControllerProvider;
+    ContributionsController contributionsControllerProvider;
+};

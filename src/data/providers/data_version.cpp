@@ -1,0 +1,7 @@
+#include "data/providers/data_version.h"
+
+void DataVersion::bump()
+{
+    ++m_state;
+    Q_EMIT stateChanged();
+}

@@ -1,0 +1,19 @@
+#include "data/sync/document_download.h"
+
+#include "core/network/api_exception.h"
+
+QCoro::Task<QByteArray> downloadDocumentContent(std::shared_ptr<HttpClient> client, QString syncId)
+{
+    HttpOptions options;
+    options.rawBytes = true;
+    // The sync id is percent-encoded, so nothing in it can change the route.
+    QCoro::Task<HttpResponse> request =
+        client->get(QStringLiteral("/api/v1/sync/documents/") + pathSegment(syncId) + QStringLiteral("/content"), std::move(options));
+    HttpResponse response;
+    try {
+        response = co_await std::move(request);
+    } catch (const HttpFailure& failure) {
+        throw ApiException::fromDio(failure);
+    }
+    co_return response.bytes;
+}

@@ -1,0 +1,15 @@
+#pragma once
+#include "core/network/http_client.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+
+// One document's file from the church server by its sync id: a GET of the sync's document
+// content route with the client's own time-outs, the answer's raw bytes (empty when it has
+// none). A failure of the client becomes ApiException::fromDio. The sync run downloads the
+// missing files through the same call.
+QCoro::Task<QByteArray> downloadDocumentContent(std::shared_ptr<HttpClient> client, QString syncId);

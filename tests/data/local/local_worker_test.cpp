@@ -1,0 +1,190 @@
+// The church file's worker: jobs off the caller's thread in queue order, a transaction left
+// open caught, and the opening rules (shared openings, locks, lasting refusals).
+#include "local_db_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QThread>
+
+#include <sqlite3.h>
+
+#include <thread>
+
+namespace {
+
+class LocalWorkerTest : public LocalDbTest {
+protected:
+    // The failure of a task; fails the test when it succeeds or throws another kind.
+    template <typename T>
+    static ApiException failureOf(QCoro::Task<T> task)
+    {
+        try {
+            runTask(std::move(task));
+        } catch (const ApiException& e) {
+            return e;
+        }
+        ADD_FAILURE() << "the task succeeded";
+        return ApiException(QString());
+    }
+
+    static QString sqliteText(const ApiException& e)
+    {
+        if (!e.details() || !e.details()->is_object())
+            return QString();
+        return QString::fromStdString(e.details()->value("sqlite", std::string()));
+    }
+};
+
+TEST_F(LocalWorkerTest, JobsRunOnTheWorkerInQueueOrderAndResumeTheCallerOnItsThread)
+{
+    auto db = open(QStringLiteral("grace"));
+    const std::thread::id caller = std::this_thread::get_id();
+
+    // Queued together, finished in the order they were queued, whatever each takes.
+    std::vector<int> order;
+    std::vector<std::thread::id> ranOn;
+    std::vector<QCoro::Task<int>> jobs;
+    for (int i = 0; i < 5; ++i) {
+        jobs.push_back(db->run([i, &order, &ranOn](SQLite::Database& c) {
+            QThread::msleep(i % 2 == 0 ? 20 : 1);
+            order.push_back(i);
+            ranOn.push_back(std::this_thread::get_id());
+            return c.execAndGet("SELECT COUNT(*) FROM lookups").getInt() + i;
+        }));
+    }
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(runTask(std::move(jobs[size_t(i)])), 104 + i);
+        EXPECT_EQ(std::this_thread::get_id(), caller);
+    }
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+    for (const std::thread::id id : ranOn) {
+        EXPECT_NE(id, caller);
+        EXPECT_EQ(id, ranOn.front());
+    }
+
+    // A job's exception reaches the caller unchanged.
+    try {
+        runTask(db->run([](SQLite::Database&) -> int { throw std::runtime_error("from the job"); }));
+        ADD_FAILURE() << "no exception";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "from the job");
+    }
+}
+
+TEST_F(LocalWorkerTest, JobThatLeavesATransactionOpenIsRolledBackAndReported)
+{
+    auto db = open(QStringLiteral("grace"));
+    // As a sync run would do if it held BEGIN across an await: later writes must not land
+    // inside it and vanish with its rollback.
+    EXPECT_THROW(runTask(db->run([](SQLite::Database& c) {
+                     c.exec("BEGIN");
+                     c.exec("INSERT INTO meta (key, value) VALUES ('half', 'done')");
+                     return 1;
+                 })),
+                 local_worker::TransactionLeftOpen);
+    runTask(db->setMeta(QStringLiteral("after"), QStringLiteral("kept")));
+
+    EXPECT_EQ(runTask(db->run([](SQLite::Database& c) { return sqlite3_get_autocommit(c.getHandle()); })), 1);
+    EXPECT_EQ(runTask(db->meta(QStringLiteral("half"))), std::nullopt);
+    reopenLater();
+    db.reset();
+    EXPECT_EQ(runTask(open(QStringLiteral("grace"))->meta(QStringLiteral("after"))), QStringLiteral("kept"));
+}
+
+TEST_F(LocalWorkerTest, CallersOfAnOpeningInProgressShareIt)
+{
+    // Started together: one opening, one file, the same instance for all.
+    auto first = registry().open(QStringLiteral("grace"));
+    auto second = registry().open(QStringLiteral("GRACE"));
+    auto third = registry().open(QStringLiteral("Grace"));
+    const auto a = runTask(std::move(third));
+    const auto b = runTask(std::move(first));
+    const auto c = runTask(std::move(second));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a.get(), b.get());
+    EXPECT_EQ(a.get(), c.get());
+    EXPECT_EQ(count(a, "SELECT COUNT(*) FROM meta WHERE key = 'device_id'"), 1);
+
+    // A refused opening is refused to every caller that waited for it.
+    {
+        SQLite::Database newer(pathFor(QStringLiteral("hope")).toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        newer.exec("PRAGMA user_version = 3");
+    }
+    auto one = registry().open(QStringLiteral("hope"));
+    auto two = registry().open(QStringLiteral("hope"));
+    EXPECT_EQ(failureOf(std::move(two)).message(), LocalStoreText::newerVersion);
+    EXPECT_EQ(failureOf(std::move(one)).message(), LocalStoreText::newerVersion);
+}
+
+TEST_F(LocalWorkerTest, FileLockedByAnotherProgramFailsPlainlyAndOpensOnceTheLockIsGone)
+{
+    const QString path = open(QStringLiteral("grace"))->path();
+    reopenLater();
+    registry().setBusyTimeoutMs(100);
+
+    SQLite::Database other(path.toStdString(), SQLite::OPEN_READWRITE);
+    other.exec("BEGIN EXCLUSIVE");
+    const ApiException locked = failureOf(registry().open(QStringLiteral("grace")));
+    EXPECT_EQ(locked.message(), LocalStoreText::inUse);
+    EXPECT_EQ(locked.statusCode(), std::nullopt);
+    EXPECT_EQ(sqliteText(locked), QStringLiteral("database is locked"));
+
+    other.exec("COMMIT");
+    const auto db = open(QStringLiteral("grace"));
+    EXPECT_EQ(runTask(db->meta(QStringLiteral("tenant"))), QStringLiteral("grace"));
+}
+
+TEST_F(LocalWorkerTest, SpeedIndexesAreBestEffortAndAddedByALaterOpening)
+{
+    const auto first = open(QStringLiteral("grace"));
+    direct(first).exec("DROP INDEX ix_lines_pledge");
+    reopenLater();
+    registry().setBusyTimeoutMs(100);
+
+    // Another program is writing: the file opens without the index.
+    SQLite::Database other(first->path().toStdString(), SQLite::OPEN_READWRITE);
+    other.exec("BEGIN IMMEDIATE");
+    const auto opened = open(QStringLiteral("grace"));
+    other.exec("COMMIT");
+    const std::string hasIndex = "SELECT COUNT(*) FROM sqlite_master WHERE name = 'ix_lines_pledge'";
+    EXPECT_EQ(count(opened, hasIndex), 0);
+    EXPECT_EQ(runTask(opened->meta(QStringLiteral("tenant"))), QStringLiteral("grace"));
+
+    reopenLater();
+    EXPECT_EQ(count(open(QStringLiteral("grace")), hasIndex), 1);
+}
+
+TEST_F(LocalWorkerTest, StorageFailuresKeepThePlainTextWithSQLitesOwnInTheDetails)
+{
+    auto db = open(QStringLiteral("grace"));
+    direct(db).exec("DROP TABLE users; DROP TABLE meta");
+    struct Case {
+        const char* name;
+        std::function<QCoro::Task<void>()> call;
+        QString message;
+        QString sqlite;
+    };
+    const Case cases[] = {
+        {"meta",
+         [&]() -> QCoro::Task<void> {
+             QCoro::Task<std::optional<QString>> read = db->meta(QStringLiteral("tenant"));
+             co_await std::move(read);
+         },
+         LocalStoreText::notRead, QStringLiteral("no such table: meta")},
+        {"setMeta", [&] { return db->setMeta(QStringLiteral("a"), QStringLiteral("b")); }, LocalStoreText::notSaved,
+         QStringLiteral("no such table: meta")},
+        {"saveUser", [&] { return db->saveUser({.userName = "a@b.c", .password = "x"}); }, LocalStoreText::notSaved,
+         QStringLiteral("no such table: users")},
+        {"setPassword", [&] { return db->setPassword("a@b.c", "x"); }, LocalStoreText::notSaved,
+         QStringLiteral("no such table: users")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ApiException e = failureOf(c.call());
+        EXPECT_EQ(e.message(), c.message);
+        EXPECT_EQ(e.statusCode(), std::nullopt);
+        EXPECT_TRUE(sqliteText(e).startsWith(c.sqlite)) << sqliteText(e).toStdString();
+    }
+}
+
+}  // namespace
