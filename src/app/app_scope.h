@@ -45,7 +45,9 @@
 #include <memory>
 #include <optional>
 
+class AccountServices;
 class ErrorReporter;
+class SignInOptions;
 
 struct AppScopeOptions {
     // The opened settings store. Without one, the first read of the settings fails.
@@ -146,6 +148,11 @@ public:
     TavrilonAppState& appStateProvider();
     // The first-run tour of the signed-in user, its flags in the settings store.
     AppTour& appTourProvider();
+    // What the account screens and the profile stand on: the sign-in controller, the
+    // settings, the public account calls (following the server address), the sign-in
+    // options (asked once), the clock, Google through the system browser, and navigation
+    // through the router.
+    AccountServices& accountServicesProvider();
 
     // ---- what the services are made with ----
     LocalDatabaseRegistry& databases();
@@ -192,4 +199,7 @@ private:
     std::unique_ptr<AppTour> m_tour;
     std::unique_ptr<TavrilonAppState> m_appState;
     std::unique_ptr<Router> m_router;
+    std::unique_ptr<SignInOptions> m_signInOptions;
+    std::unique_ptr<AccountServices> m_accountServices;
+    Subscription m_accountServicesApi;
 };

@@ -16,6 +16,9 @@ public:
     const AccountContext& context() const { return m_context; }
     // Navigation replaced (the router's, once there is one); the tour's replay is kept.
     void setNavigation(AccountNavigation navigation);
+    // The church server without a token, after a change of its address; a page open at that
+    // moment keeps the one it started with.
+    void setPublicApi(std::shared_ptr<AccountApi> api) { m_context.publicApi = std::move(api); }
 
     // The engine's services, or null.
     static AccountServices* of(QObject* qmlObject);

@@ -5,7 +5,22 @@
 
 #include <QPointer>
 
-SignInOptions::SignInOptions(std::shared_ptr<AccountApi> api, QObject* parent) : QObject(parent), m_api(std::move(api)) {}
+namespace {
+
+QCoro::Task<Json> optionsOf(std::shared_ptr<AccountApi> api)
+{
+    co_return co_await authOptions(std::move(api));
+}
+
+}  // namespace
+
+SignInOptions::SignInOptions(std::shared_ptr<AccountApi> api, QObject* parent) : QObject(parent)
+{
+    if (api)
+        m_source = [api] { return optionsOf(api); };
+}
+
+SignInOptions::SignInOptions(std::function<QCoro::Task<Json>()> source, QObject* parent) : QObject(parent), m_source(std::move(source)) {}
 
 SignInOptions::SignInOptions(Json value, QObject* parent)
     : QObject(parent), m_value(value.is_object() ? std::move(value) : Json::object()), m_started(true), m_loaded(true)
@@ -17,7 +32,7 @@ void SignInOptions::load()
     if (m_started)
         return;
     m_started = true;
-    if (!m_api) {
+    if (!m_source) {
         m_loaded = true;
         return;
     }
@@ -27,9 +42,13 @@ void SignInOptions::load()
 QCoro::Task<void> SignInOptions::fetch()
 {
     QPointer<SignInOptions> self(this);
-    const std::shared_ptr<AccountApi> api = m_api;
+    const std::function<QCoro::Task<Json>()> source = m_source;
     // No options when they cannot be had: only sign-in and the demo remain.
-    const Json answer = co_await authOptions(api);
+    Json answer = Json::object();
+    try {
+        answer = co_await source();
+    } catch (...) {
+    }
     if (!self)
         co_return;
     m_value = answer.is_object() ? answer : Json::object();

@@ -8,6 +8,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <memory>
 
 class AccountApi;
@@ -18,6 +19,8 @@ public:
     explicit SignInOptions(std::shared_ptr<AccountApi> api, QObject* parent = nullptr);
     // Options known already (a tool or a test without a server).
     explicit SignInOptions(Json value, QObject* parent = nullptr);
+    // Options from a source that asks once and keeps its answer (the composition root's).
+    explicit SignInOptions(std::function<QCoro::Task<Json>()> source, QObject* parent = nullptr);
 
     // Starts the one request unless it ran already.
     void load();
@@ -37,7 +40,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<void> fetch();
 
-    std::shared_ptr<AccountApi> m_api;
+    std::function<QCoro::Task<Json>()> m_source;
     Json m_value = Json::object();
     bool m_started = false;
     bool m_loaded = false;
