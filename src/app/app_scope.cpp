@@ -8,6 +8,9 @@
 #include "data/account_api/account_api_choice.h"
 #include "data/providers/repository_choice.h"
 #include "features/shared/crud/desktop.h"
+#include "features/account/account_services.h"
+#include "features/auth/google_auth.h"
+#include "features/auth/sign_in_options.h"
 
 #include <QGuiApplication>
 #include <QPointer>
@@ -395,4 +398,30 @@ void AppScope::provideWindowTo(QJSEngine* engine)
 {
     EngineInstance<Toaster>::provide(engine, &toasterProvider());
     EngineInstance<Dialogs>::provide(engine, &dialogsProvider());
+}
+
+AccountServices& AppScope::accountServicesProvider()
+{
+    if (m_accountServices)
+        return *m_accountServices;
+    AsyncProvider<Json>& options = authOptionsProvider();
+    m_signInOptions = std::make_unique<SignInOptions>(std::function<QCoro::Task<Json>()>([&options] { return options.future(); }));
+    Router& router = routerProvider();
+    AppTour& tour = appTourProvider();
+    Provider<std::shared_ptr<AccountApi>>& publicApi = publicAccountApiProvider();
+
+    AccountContext context;
+    context.auth = &authControllerProvider();
+    context.settings = &appSettingsProvider();
+    context.publicApi = publicApi.read();
+    context.options = m_signInOptions.get();
+    context.clock = m_options.clock;
+    context.google = std::make_shared<DesktopGoogleSignIn>();
+    m_accountServices = std::make_unique<AccountServices>(std::move(context));
+    AccountNavigation navigation = m_accountServices->routerNavigation(&router);
+    navigation.replayTour = [&tour] { tour.replay(); };
+    m_accountServices->setNavigation(std::move(navigation));
+    AccountServices* services = m_accountServices.get();
+    m_accountServicesApi = publicApi.watch([services](const std::shared_ptr<AccountApi>& api) { services->setPublicApi(api); });
+    return *m_accountServices;
 }

@@ -48,10 +48,12 @@
 #include <memory>
 #include <optional>
 
+class AccountServices;
 class Desktop;
 class Dialogs;
 class ErrorReporter;
 class QJSEngine;
+class SignInOptions;
 class Toaster;
 
 struct AppScopeOptions {
@@ -155,6 +157,11 @@ public:
     TavrilonAppState& appStateProvider();
     // The first-run tour of the signed-in user, its flags in the settings store.
     AppTour& appTourProvider();
+    // What the account screens and the profile stand on: the sign-in controller, the
+    // settings, the public account calls (following the server address), the sign-in
+    // options (asked once), the clock, Google through the system browser, and navigation
+    // through the router.
+    AccountServices& accountServicesProvider();
 
     // ---- the window ----
     // The run's one toaster and one dialogs object, shared by the root window's hosts (main
@@ -219,4 +226,7 @@ private:
     std::unique_ptr<Dialogs> m_dialogs;
     std::unique_ptr<Desktop> m_desktop;
     std::unique_ptr<RecordRights> m_recordRights;
+    std::unique_ptr<SignInOptions> m_signInOptions;
+    std::unique_ptr<AccountServices> m_accountServices;
+    Subscription m_accountServicesApi;
 };

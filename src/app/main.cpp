@@ -7,6 +7,7 @@
 #include "core/network/api_exception.h"
 #include "core/theme/app_fonts.h"
 #include "core/utils/engine_instance.h"
+#include "features/account/account_services.h"
 #include "features/onboarding/app_tour.h"
 #include "routing/router.h"
 
@@ -64,6 +65,7 @@ int main(int argc, char* argv[])
         EngineInstance<AppTour>::provide(engine.get(), &scope->appTourProvider());
         EngineInstance<TavrilonAppState>::provide(engine.get(), &scope->appStateProvider());
         scope->provideWindowTo(engine.get());
+        AccountServices::provide(engine.get(), &scope->accountServicesProvider());
         engine->load(QUrl(QStringLiteral("qrc:/Solvendara/app/qml/Main.qml")));
         if (engine->rootObjects().isEmpty())
             throw ApiException(QStringLiteral("The main window could not be loaded."));

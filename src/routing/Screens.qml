@@ -12,10 +12,16 @@ QtObject {
         }
     }
 
+    readonly property Component loginScreen: Component {
+        LoginScreen {}
+    }
+
     function component(screen, fallback) {
         switch (screen) {
         case "SplashScreen":
             return splashScreen
+        case "LoginScreen":
+            return loginScreen
         }
         return fallback
     }

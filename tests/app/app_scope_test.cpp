@@ -11,6 +11,8 @@
 #include "data/repositories/local/local_church_repository.h"
 #include "data/sync/core_connection_controller.h"
 #include "features/shared/crud/record_actions.h"
+#include "features/account/account_services.h"
+#include "features/auth/login_view_model.h"
 
 #include "support/fixed_clock.h"
 #include "support/memory_secure_store.h"
@@ -420,6 +422,36 @@ TEST_F(ScopeTest, TheEngineShowsTheScopesToasterAndDialogs)
     scope->provideWindowTo(&engine);
     EXPECT_EQ(ToasterSingleton::create(&engine, &engine), &scope->toasterProvider());
     EXPECT_EQ(DialogsSingleton::create(&engine, &engine), &scope->dialogsProvider());
+}
+
+TEST_F(ScopeTest, TheSignInPageOnTheScopesServicesSignsInToTheServerAndTheDemo)
+{
+    Router& router = scope->routerProvider();
+    auth();
+    ASSERT_EQ(router.location(), "/login");
+
+    auto login = std::make_unique<LoginViewModel>(scope->accountServicesProvider().context());
+    login->start();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return login->showGoogle(); }, 10000)) << "the server's options reach the page";
+    EXPECT_TRUE(login->allowSignup());
+
+    login->setUserName(kClerk);
+    login->setPassword(kClerkPassword);
+    runTask(login->runSignIn());
+    EXPECT_EQ(login->error(), "");
+    ASSERT_NE(signedIn(), nullptr);
+    EXPECT_EQ(router.location(), "/home");
+
+    runTask(auth().signOut());
+    ASSERT_EQ(router.location(), "/login");
+    // A new page, as the router makes one, asks the options no second time.
+    login = std::make_unique<LoginViewModel>(scope->accountServicesProvider().context());
+    login->start();
+    EXPECT_TRUE(login->showGoogle());
+    runTask(login->runDemo());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return router.location() == "/home"; }, 10000));
+    EXPECT_TRUE(scope->isDemoProvider().read());
+    EXPECT_EQ(server.requestsTo("GET", QStringLiteral("/api/v1/auth/options")).size(), 1);
 }
 
 // ---- the local repository's document download ----

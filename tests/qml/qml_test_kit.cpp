@@ -1,7 +1,16 @@
 #include "qml_test_kit.h"
 
 #include "app/tavrilon_app_state.h"
+#include "core/auth/secure_store.h"
+#include "core/auth/session_storage.h"
+#include "core/error_reporter/error_reporter.h"
 #include "core/platform/haptics.h"
+#include "data/account_api/account_api_choice.h"
+#include "data/local/local_database.h"
+#include "features/account/account_services.h"
+#include "features/auth/auth_controller.h"
+#include "features/auth/google_auth.h"
+#include "features/auth/sign_in_options.h"
 #include "core/utils/engine_instance.h"
 #include "features/onboarding/app_tour.h"
 #include "routing/router.h"
@@ -9,6 +18,34 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QSettings>
+
+namespace {
+
+// The kit's secure store: a map in memory.
+class KitSecureStore final : public SecureStore {
+public:
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        if (!m_values.contains(key))
+            co_return std::nullopt;
+        co_return m_values.value(key);
+    }
+    QCoro::Task<void> write(QString key, QString value) override
+    {
+        m_values.insert(key, value);
+        co_return;
+    }
+    QCoro::Task<void> remove(QString key) override
+    {
+        m_values.remove(key);
+        co_return;
+    }
+
+private:
+    QHash<QString, QString> m_values;
+};
+
+}  // namespace
 
 void QmlTestKit::attach(QQmlEngine* engine)
 {
@@ -27,6 +64,62 @@ QmlTestKit::QmlTestKit(QQmlEngine* engine) : QObject(engine)
     EngineInstance<Router>::provide(engine, m_router);
     EngineInstance<AppTour>::provide(engine, m_tour);
     EngineInstance<TavrilonAppState>::provide(engine, m_appState);
+
+    m_secure = std::make_shared<KitSecureStore>();
+    m_databases = std::make_shared<LocalDatabaseRegistry>(m_dir.filePath(QStringLiteral("churches")), PresetChurches{});
+    m_settings = std::make_unique<AppSettingsController>(m_store, QStringLiteral("http://127.0.0.1:9"));
+    m_auth = std::make_unique<AuthController>(AuthServices{.sessionStorage = std::make_shared<SessionStorage>(m_secure),
+                                                           .settings = m_settings.get(),
+                                                           .secureStore = m_secure,
+                                                           .databases = m_databases,
+                                                           .demoWait = std::chrono::milliseconds(0)});
+    m_options = new SignInOptions(Json{{"allowSignup", true}, {"requireEmailVerification", true}, {"googleClientId", "desk.apps.example"}}, this);
+    AccountContext context;
+    context.auth = m_auth.get();
+    context.settings = m_settings.get();
+    context.publicApi = publicAccountApi(m_settings->state());
+    context.options = m_options;
+    context.google = std::make_shared<DesktopGoogleSignIn>();
+    m_accounts = new AccountServices(context, this);
+    AccountNavigation navigation = m_accounts->routerNavigation(m_router);
+    navigation.replayTour = [tour = m_tour] { tour->replay(); };
+    m_accounts->setNavigation(navigation);
+    AccountServices::provide(engine, m_accounts);
+}
+
+QmlTestKit::~QmlTestKit() = default;
+
+void QmlTestKit::accountSignInDemo()
+{
+    ErrorReporter::detached(m_auth->signInDemo());
+}
+
+void QmlTestKit::accountSignInLocal()
+{
+    Json me{{"churchId", 7},
+            {"userName", "ann@grace.test"},
+            {"displayName", "ann WANJIKU"},
+            {"roles", Json::array({"Administrator"})},
+            {"isAdministrator", true},
+            {"permissions", Json{{"canManageUsers", true}, {"canManageSermons", true}}},
+            {"church", Json{{"name", "grace chapel"}, {"telephone", "+254712345678"}, {"email", "office@grace.test"}, {"baseCurrency", "KES"}}}};
+    const ServerSignIn request{.me = me, .token = QStringLiteral("kit-token"), .userName = QStringLiteral("ann@grace.test"), .password = QStringLiteral("Psalm2345")};
+    ErrorReporter::detached(m_auth->completeServerSignIn(request));
+}
+
+void QmlTestKit::accountSignOut(const QString& message)
+{
+    ErrorReporter::detached(m_auth->signOut(message.isEmpty() ? std::nullopt : std::optional<QString>(message)));
+}
+
+bool QmlTestKit::accountSignedIn() const
+{
+    return std::holds_alternative<SignedIn>(m_auth->state());
+}
+
+bool QmlTestKit::accountRestored() const
+{
+    return !std::holds_alternative<AuthRestoring>(m_auth->state());
 }
 
 void QmlTestKit::signIn(const QVariantMap& rights, bool platformAdmin, const QString& userName)

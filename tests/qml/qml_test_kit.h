@@ -12,8 +12,13 @@
 #include <memory>
 #include <optional>
 
+class AccountServices;
+class AuthController;
+class LocalDatabaseRegistry;
 class QQmlEngine;
 class Router;
+class SecureStore;
+class SignInOptions;
 class AppTour;
 class TavrilonAppState;
 
@@ -21,6 +26,7 @@ class QmlTestKit : public QObject {
     Q_OBJECT
 public:
     static void attach(QQmlEngine* engine);
+    ~QmlTestKit() override;
 
     // Rights by their names ("canViewMembers": true ...); all others false.
     Q_INVOKABLE void signIn(const QVariantMap& rights, bool platformAdmin = false, const QString& userName = QStringLiteral("ann@church.org"));
@@ -32,6 +38,14 @@ public:
     Q_INVOKABLE int selectionClicks() const;
     Q_INVOKABLE int demoSignIns() const { return m_demoSignIns; }
 
+    // The account screens' sign-in controller: its own church files and secure store, a
+    // server address nobody answers at, and the server's options all on.
+    Q_INVOKABLE void accountSignInDemo();
+    Q_INVOKABLE void accountSignInLocal();  // a church user whose sign-in left a church file
+    Q_INVOKABLE void accountSignOut(const QString& message = QString());
+    Q_INVOKABLE bool accountSignedIn() const;
+    Q_INVOKABLE bool accountRestored() const;
+
 private:
     explicit QmlTestKit(QQmlEngine* engine);
 
@@ -42,4 +56,10 @@ private:
     AppTour* m_tour = nullptr;
     TavrilonAppState* m_appState = nullptr;
     int m_demoSignIns = 0;
+    std::shared_ptr<SecureStore> m_secure;
+    std::shared_ptr<LocalDatabaseRegistry> m_databases;
+    std::unique_ptr<AppSettingsController> m_settings;
+    std::unique_ptr<AuthController> m_auth;
+    SignInOptions* m_options = nullptr;
+    AccountServices* m_accounts = nullptr;
 };

@@ -53,9 +53,11 @@ TestCase {
         const demo = findChild(view.currentItem, "explore-demo")
         verify(demo !== null && demo.visible)
         compare(demo.text, "Explore the demo church")
-        const before = testKit.demoSignIns()
+        tryVerify(() => testKit.accountRestored())
         mouseClick(demo)
-        compare(testKit.demoSignIns(), before + 1)
+        tryVerify(() => testKit.accountSignedIn())
+        testKit.accountSignOut()
+        tryVerify(() => !testKit.accountSignedIn())
     }
 
     function test_pagesOverTheShellWithAWayBack() {

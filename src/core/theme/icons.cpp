@@ -92,6 +92,7 @@ constexpr IconCode kIcons[] = {
     {"error_outline", 0xe001},
     {"warning", 0xe002},
     {"info", 0xe88e},
+    {"auto_awesome", 0xe65f},
     {"expand_more", 0xe5cf},
     {"chevron_right", 0xe5cc},
     {"arrow_back", 0xe5c4},

@@ -1,0 +1,307 @@
+import QtQuick
+import QtQuick.Controls
+import Solvendara
+
+// The sign-in screen of "/login": the brand over the gradient, and the sign-in sheet.
+Rectangle {
+    id: page
+
+    property var route
+    readonly property LoginViewModel model: vm
+    readonly property bool low: height < 700
+
+    color: AppColors.deepPlum
+
+    LoginViewModel { id: vm }
+
+    BrandSurface {
+        anchors.fill: parent
+    }
+    HeaderOrnaments {
+        anchors.fill: parent
+    }
+
+    Flickable {
+        id: scroller
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: Math.max(height, column.implicitHeight)
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        Column {
+            id: column
+            width: Math.min(480, scroller.width)
+            x: (scroller.width - width) / 2
+            y: scroller.contentHeight - implicitHeight
+
+            Item { width: 1; height: page.low ? 28 : 56 }
+
+            Column {
+                id: brand
+                width: parent.width
+                spacing: 10
+                opacity: 0
+                transform: Translate { id: brandShift; y: -0.15 * brand.height }
+                ParallelAnimation {
+                    running: true
+                    NumberAnimation { target: brand; property: "opacity"; to: 1; duration: 500; easing.type: Easing.OutCubic }
+                    NumberAnimation { target: brandShift; property: "y"; to: 0; duration: 500; easing.type: Easing.OutCubic }
+                }
+                AppWordmark {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    size: 64
+                    onDark: true
+                }
+                Text {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    text: "Every gift, every member, accounted for."
+                    textFormat: Text.PlainText
+                    wrapMode: Text.WordWrap
+                    font.family: Theme.fontFamily
+                    font.pixelSize: 15
+                    color: Qt.rgba(1, 1, 1, 0.82)
+                }
+            }
+
+            Item { width: 1; height: page.low ? 24 : 40 }
+
+            Rectangle {
+                id: sheet
+                objectName: "sign-in-sheet"
+                width: parent.width
+                height: rows.implicitHeight + 56
+                radius: 32
+                color: Theme.surface
+                opacity: 0
+                transform: Translate { id: sheetShift; y: 0.12 * sheet.height }
+                Rectangle {
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    height: 32
+                    color: parent.color
+                }
+                SequentialAnimation {
+                    running: true
+                    PauseAnimation { duration: 150 }
+                    ParallelAnimation {
+                        NumberAnimation { target: sheet; property: "opacity"; to: 1; duration: 450; easing.type: Easing.OutCubic }
+                        NumberAnimation { target: sheetShift; property: "y"; to: 0; duration: 450; easing.type: Easing.OutCubic }
+                    }
+                }
+
+                Column {
+                    id: rows
+                    x: 24
+                    y: 28
+                    width: parent.width - 48
+                    spacing: 12
+
+                    Text {
+                        width: parent.width
+                        text: "Welcome back"
+                        textFormat: Text.PlainText
+                        font: Theme.headlineSmall
+                        color: Theme.onSurface
+                    }
+                    Text {
+                        width: parent.width
+                        text: "Sign in to your church's workspace. After the first sign-in it also works without internet, and your changes sync in the background."
+                        textFormat: Text.PlainText
+                        wrapMode: Text.WordWrap
+                        font: Theme.bodyMedium
+                        color: Theme.muted
+                    }
+
+                    // The banner: a new text shakes it once; coming and going cross-fades.
+                    Item {
+                        id: banner
+                        objectName: "error-banner"
+                        property string shown: vm.error
+                        width: parent.width
+                        height: vm.error.length > 0 ? bannerBox.implicitHeight - 16 : 0
+                        opacity: vm.error.length > 0 ? 1 : 0
+                        visible: opacity > 0
+                        Behavior on opacity { NumberAnimation { duration: 250 } }
+                        AuthMessage {
+                            id: bannerBox
+                            width: parent.width
+                            text: banner.shown
+                            transform: Translate { id: shake }
+                        }
+                        onShownChanged: if (shown.length > 0) shaking.restart()
+                        SequentialAnimation {
+                            id: shaking
+                            NumberAnimation { target: shake; property: "x"; to: -8; duration: 60 }
+                            NumberAnimation { target: shake; property: "x"; to: 8; duration: 95 }
+                            NumberAnimation { target: shake; property: "x"; to: -6; duration: 95 }
+                            NumberAnimation { target: shake; property: "x"; to: 4; duration: 70 }
+                            NumberAnimation { target: shake; property: "x"; to: 0; duration: 60 }
+                        }
+                    }
+
+                    AccountField {
+                        id: userField
+                        objectName: "user-name"
+                        width: parent.width
+                        label: "Email / user name"
+                        hint: "you@yourchurch.org"
+                        error: vm.userNameError
+                        enabled: vm.fieldsEnabled
+                        inputHints: Qt.ImhEmailCharactersOnly | Qt.ImhNoAutoUppercase | Qt.ImhNoPredictiveText
+                        Component.onCompleted: text = vm.userName
+                        field.onTextChanged: vm.userName = text
+                        onAccepted: passwordField.field.forceActiveFocus()
+                    }
+                    AccountField {
+                        id: passwordField
+                        objectName: "password"
+                        width: parent.width
+                        label: "Password"
+                        secret: true
+                        revealed: !vm.obscure
+                        showEye: true
+                        eyeTooltip: vm.obscureTooltip
+                        enabled: vm.fieldsEnabled
+                        onEyeClicked: vm.obscure = !vm.obscure
+                        field.onTextChanged: vm.password = text
+                        onAccepted: page.signIn()
+                    }
+                    Item {
+                        width: parent.width
+                        height: forgot.visible ? forgot.implicitHeight : 8
+                        Button {
+                            id: forgot
+                            objectName: "forgot-password"
+                            anchors.right: parent.right
+                            visible: vm.requireEmailVerification
+                            flat: true
+                            enabled: vm.fieldsEnabled
+                            text: "Forgot password?"
+                            font.capitalization: Font.MixedCase
+                            onClicked: vm.openForgotPassword()
+                        }
+                    }
+                    BusyButton {
+                        objectName: "sign-in"
+                        width: parent.width
+                        label: "Sign in"
+                        busy: vm.busy
+                        enabled: vm.signInEnabled
+                        onClicked: page.signIn()
+                    }
+                    Row {
+                        width: parent.width
+                        spacing: 12
+                        Rectangle { width: (parent.width - orText.width - 24) / 2; height: 1; color: Theme.outlineVariant; anchors.verticalCenter: parent.verticalCenter }
+                        Text { id: orText; text: "or"; textFormat: Text.PlainText; font: Theme.bodySmall; color: Theme.muted }
+                        Rectangle { width: (parent.width - orText.width - 24) / 2; height: 1; color: Theme.outlineVariant; anchors.verticalCenter: parent.verticalCenter }
+                    }
+                    Button {
+                        objectName: "google"
+                        visible: vm.showGoogle
+                        width: parent.width
+                        enabled: vm.signInEnabled
+                        flat: true
+                        text: "Continue with Google"
+                        font.capitalization: Font.MixedCase
+                        icon.width: 0
+                        leftPadding: 40
+                        onClicked: vm.google()
+                        Text {
+                            x: 16
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: "G"
+                            font.family: Theme.fontFamily
+                            font.pixelSize: 18
+                            font.bold: true
+                            color: "#4285F4"
+                        }
+                        background: Rectangle { radius: height / 2; color: "transparent"; border.color: Theme.outlineVariant; border.width: 1 }
+                    }
+                    Button {
+                        objectName: "explore-demo"
+                        width: parent.width
+                        enabled: vm.signInEnabled
+                        flat: true
+                        text: "Explore the demo church"
+                        font.capitalization: Font.MixedCase
+                        leftPadding: 40
+                        onClicked: vm.demo()
+                        AppIcon {
+                            x: 14
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: !vm.demoBusy
+                            name: "auto_awesome"
+                            size: 20
+                            color: "#D78521"
+                        }
+                        Spinner {
+                            x: 16
+                            anchors.verticalCenter: parent.verticalCenter
+                            visible: vm.demoBusy
+                            size: 16
+                            stroke: 2
+                            color: "#D78521"
+                        }
+                        background: Rectangle { radius: height / 2; color: "transparent"; border.color: Theme.outlineVariant; border.width: 1 }
+                    }
+                    Button {
+                        objectName: "register"
+                        visible: vm.allowSignup
+                        width: parent.width
+                        flat: true
+                        enabled: vm.fieldsEnabled
+                        text: "New to Solvendara? Register your church"
+                        font.capitalization: Font.MixedCase
+                        onClicked: vm.openRegister()
+                    }
+                }
+            }
+        }
+    }
+
+    function signIn() {
+        page.forceActiveFocus()
+        vm.signIn()
+    }
+
+    // Messages that outlive the page that asked for them (a finished password reset).
+    Rectangle {
+        id: snack
+        objectName: "snack-bar"
+        property string text: ""
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24
+        width: Math.min(parent.width - 32, snackText.implicitWidth + 32)
+        height: snackText.implicitHeight + 24
+        radius: 8
+        color: Theme.snackBar.color
+        visible: text.length > 0
+        Text {
+            id: snackText
+            anchors.centerIn: parent
+            width: Math.min(implicitWidth, page.width - 64)
+            text: snack.text
+            textFormat: Text.PlainText
+            wrapMode: Text.WordWrap
+            font: Theme.snackBar.font
+            color: Theme.snackBar.textColor
+        }
+        Timer {
+            id: snackTimer
+            onTriggered: snack.text = ""
+        }
+    }
+    Connections {
+        target: vm
+        function onToastShown(text, milliseconds) {
+            snack.text = text
+            snackTimer.interval = milliseconds
+            snackTimer.restart()
+        }
+    }
+}

@@ -1,0 +1,330 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import Solvendara
+
+// The profile tab: who is signed in, the church, the ways to its other screens, the tour,
+// the theme, the password change and signing out.
+Rectangle {
+    id: page
+
+    property var route
+    readonly property ProfileViewModel model: vm
+    readonly property alias changeSheet: changeSheet
+
+    color: Theme.background
+
+    ProfileViewModel { id: vm }
+
+    function has(key) {
+        for (const s of vm.sections) {
+            if (s.key === key)
+                return true
+        }
+        return false
+    }
+
+    component SectionTitle: Text {
+        width: parent ? parent.width : 0
+        topPadding: 16
+        bottomPadding: 4
+        textFormat: Text.PlainText
+        font: Theme.titleSmall
+        color: Theme.muted
+    }
+    component Card: Rectangle {
+        default property alias content: inner.data
+        width: parent ? parent.width : 0
+        height: inner.implicitHeight + 16
+        radius: Theme.card.radius
+        color: Theme.card.color
+        border.color: Theme.card.borderColor
+        border.width: Theme.card.borderWidth
+        Column {
+            id: inner
+            x: 16
+            y: 8
+            width: parent.width - 32
+        }
+    }
+    component InfoLine: Row {
+        property string label
+        property string value
+        width: parent ? parent.width : 0
+        height: 40
+        Text {
+            width: parent.width * 0.4
+            anchors.verticalCenter: parent.verticalCenter
+            text: parent.label
+            textFormat: Text.PlainText
+            font: Theme.bodyMedium
+            color: Theme.muted
+        }
+        Text {
+            width: parent.width * 0.6
+            anchors.verticalCenter: parent.verticalCenter
+            horizontalAlignment: Text.AlignRight
+            text: parent.value.length > 0 ? parent.value : "—"
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            font: Theme.bodyMedium
+            color: Theme.onSurface
+        }
+    }
+    component LinkRow: ItemDelegate {
+        property string title
+        property string subtitle
+        property bool chevron: true
+        width: parent ? parent.width : 0
+        contentItem: Row {
+            spacing: 8
+            Column {
+                width: parent.width - 32
+                anchors.verticalCenter: parent.verticalCenter
+                Text { width: parent.width; text: title; textFormat: Text.PlainText; font: Theme.bodyLarge; color: Theme.onSurface }
+                Text {
+                    visible: subtitle.length > 0
+                    width: parent.width
+                    text: subtitle
+                    textFormat: Text.PlainText
+                    wrapMode: Text.WordWrap
+                    font: Theme.bodySmall
+                    color: Theme.muted
+                }
+            }
+            AppIcon { visible: chevron; name: "chevron_right"; size: 22; color: Theme.muted; anchors.verticalCenter: parent.verticalCenter }
+        }
+    }
+
+    Flickable {
+        anchors.fill: parent
+        visible: vm.signedIn
+        contentHeight: list.implicitHeight + 56
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        Column {
+            id: list
+            x: 16
+            y: 16
+            width: parent.width - 32
+            spacing: 8
+
+            Text {
+                text: "Profile"
+                textFormat: Text.PlainText
+                font: Theme.headlineMedium
+                color: Theme.onSurface
+            }
+
+            BrandSurface {
+                objectName: "profile-header"
+                width: parent.width
+                height: header.implicitHeight + 40
+                radius: 26
+                HeaderOrnaments { anchors.fill: parent }
+                Row {
+                    id: header
+                    x: 20
+                    y: 20
+                    width: parent.width - 40
+                    spacing: 16
+                    Rectangle {
+                        width: 70
+                        height: 70
+                        radius: 35
+                        color: Qt.rgba(1, 1, 1, 0.25)
+                        Rectangle {
+                            anchors.centerIn: parent
+                            width: 64
+                            height: 64
+                            radius: 32
+                            color: AppColors.forLabel(vm.displayName)
+                            Text {
+                                anchors.centerIn: parent
+                                text: Fmt.initials(vm.displayName)
+                                textFormat: Text.PlainText
+                                font: Theme.titleLarge
+                                color: "white"
+                            }
+                        }
+                    }
+                    Column {
+                        width: parent.width - 86
+                        spacing: 4
+                        Text { width: parent.width; text: vm.displayName; textFormat: Text.PlainText; elide: Text.ElideRight; font.family: Theme.fontFamily; font.pixelSize: 20; font.weight: Font.ExtraBold; color: "white" }
+                        Text { width: parent.width; text: vm.userName; textFormat: Text.PlainText; elide: Text.ElideRight; font: Theme.bodyMedium; color: Qt.rgba(1, 1, 1, 0.8) }
+                        Flow {
+                            width: parent.width
+                            spacing: 6
+                            Repeater {
+                                model: vm.pills
+                                Rectangle {
+                                    readonly property bool demo: vm.isDemo && index === vm.pills.length - 1
+                                    width: pill.implicitWidth + 20
+                                    height: pill.implicitHeight + 8
+                                    radius: height / 2
+                                    color: demo ? "#FBC438" : Qt.rgba(1, 1, 1, 0.16)
+                                    Text { id: pill; anchors.centerIn: parent; text: modelData; textFormat: Text.PlainText; font: Theme.labelMedium; color: parent.demo ? "#24101F" : "white" }
+                                }
+                            }
+                        }
+                    }
+                }
+            }
+
+            SectionTitle { text: "Your church" }
+            Card {
+                Repeater {
+                    model: vm.churchRows
+                    InfoLine { label: modelData.label; value: modelData.value }
+                }
+            }
+
+            SectionTitle { text: "Desktop core"; visible: page.has("core") }
+
+            SectionTitle { text: "Church" }
+            Card {
+                Repeater {
+                    model: vm.churchLinks
+                    LinkRow {
+                        objectName: "row-" + modelData.key
+                        title: modelData.title
+                        subtitle: modelData.subtitle
+                        chevron: modelData.chevron
+                        onClicked: vm.openRow(modelData.key)
+                    }
+                }
+            }
+
+            SectionTitle { text: "Data" }
+            Card {
+                LinkRow {
+                    objectName: "row-data"
+                    title: "Import, export & sync"
+                    subtitle: vm.dataSubtitle
+                    onClicked: vm.openRow("data")
+                }
+            }
+
+            SectionTitle { text: "Appearance" }
+            Card {
+                Text { topPadding: 8; text: "Theme"; textFormat: Text.PlainText; font: Theme.bodyLarge; color: Theme.onSurface }
+                Row {
+                    id: themes
+                    objectName: "theme-choice"
+                    width: parent.width
+                    topPadding: 8
+                    bottomPadding: 8
+                    Repeater {
+                        model: [{ mode: "system", label: "System" }, { mode: "light", label: "Light" }, { mode: "dark", label: "Dark" }]
+                        Button {
+                            objectName: "theme-" + modelData.mode
+                            width: themes.width / 3
+                            checkable: false
+                            highlighted: vm.themeMode === modelData.mode
+                            flat: vm.themeMode !== modelData.mode
+                            text: modelData.label
+                            font.capitalization: Font.MixedCase
+                            onClicked: vm.chooseTheme(modelData.mode)
+                        }
+                    }
+                }
+            }
+
+            SectionTitle { text: "Account"; visible: page.has("account") }
+            Card {
+                visible: page.has("account")
+                LinkRow {
+                    objectName: "row-change-password"
+                    title: "Change password"
+                    subtitle: vm.userName
+                    onClicked: changeSheet.open()
+                }
+            }
+
+            SectionTitle { text: "About" }
+            Card {
+                InfoLine { label: "Data"; value: vm.aboutData }
+                InfoLine { label: "Version"; value: "Solvendara Church 2.1.0" }
+            }
+
+            Item { width: 1; height: 8 }
+            Button {
+                objectName: "sign-out"
+                width: parent.width
+                flat: true
+                text: "Sign out"
+                font.capitalization: Font.MixedCase
+                Material.foreground: Theme.error
+                background: Rectangle { radius: height / 2; color: "transparent"; border.width: 1; border.color: Qt.rgba(Theme.error.r, Theme.error.g, Theme.error.b, 0.4) }
+                onClicked: signOutDialog.open()
+            }
+            AppWordmark {
+                anchors.horizontalCenter: parent.horizontalCenter
+                size: 28
+            }
+        }
+    }
+
+    ChangePasswordSheet { id: changeSheet }
+
+    Dialog {
+        id: signOutDialog
+        objectName: "sign-out-dialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(page.width - 48, 400)
+        modal: true
+        title: "Sign out?"
+        contentItem: Text {
+            text: vm.signOutText
+            textFormat: Text.PlainText
+            wrapMode: Text.WordWrap
+            font: Theme.bodyMedium
+            color: Theme.onSurface
+        }
+        footer: DialogButtonBox {
+            Button {
+                text: "Cancel"
+                flat: true
+                font.capitalization: Font.MixedCase
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+            Button {
+                text: "Sign out"
+                highlighted: true
+                implicitWidth: Math.max(110, implicitContentWidth + leftPadding + rightPadding)
+                implicitHeight: Math.max(44, implicitContentHeight + topPadding + bottomPadding)
+                Material.accent: Theme.error
+                font.capitalization: Font.MixedCase
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+        }
+        onAccepted: vm.signOut()
+    }
+
+    Rectangle {
+        id: snack
+        objectName: "snack-bar"
+        property string text: ""
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 24
+        width: snackText.implicitWidth + 32
+        height: snackText.implicitHeight + 24
+        radius: 8
+        color: Theme.snackBar.color
+        visible: text.length > 0
+        Text { id: snackText; anchors.centerIn: parent; text: snack.text; textFormat: Text.PlainText; font: Theme.snackBar.font; color: Theme.snackBar.textColor }
+        Timer { id: snackTimer; onTriggered: snack.text = "" }
+    }
+    Connections {
+        target: vm
+        function onToastShown(text, milliseconds) {
+            snack.text = text
+            snackTimer.interval = milliseconds
+            snackTimer.restart()
+        }
+    }
+}

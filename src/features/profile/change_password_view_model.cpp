@@ -1,0 +1,68 @@
+#include "features/profile/change_password_view_model.h"
+
+#include "core/error_reporter/error_reporter.h"
+#include "core/network/api_exception.h"
+#include "features/account/password_rule.h"
+#include "features/auth/auth_controller.h"
+
+#include <QPointer>
+
+ChangePasswordViewModel::ChangePasswordViewModel(QObject* parent) : AccountViewModel(parent) {}
+
+ChangePasswordViewModel::ChangePasswordViewModel(AccountContext context, QObject* parent) : AccountViewModel(std::move(context), parent) {}
+
+void ChangePasswordViewModel::setField(QString& field, const QString& value)
+{
+    if (field == value)
+        return;
+    field = value;
+    Q_EMIT fieldsChanged();
+}
+
+QString ChangePasswordViewModel::ruleFailure(const QString& current, const QString& next, const QString& confirmation)
+{
+    if (!PasswordRule::accepts(next))
+        return PasswordRule::changeText;
+    if (next != confirmation)
+        return mismatch;
+    if (next == current)
+        return sameAsCurrent;
+    return {};
+}
+
+void ChangePasswordViewModel::save()
+{
+    if (!busy())
+        ErrorReporter::detached(runSave());
+}
+
+QCoro::Task<void> ChangePasswordViewModel::runSave()
+{
+    const QString current = m_current;
+    const QString next = m_next;
+    if (const QString failure = ruleFailure(current, next, m_confirmation); !failure.isEmpty()) {
+        setError(failure);
+        co_return;
+    }
+    QPointer<ChangePasswordViewModel> self(this);
+    AuthController* auth = m_context.auth;
+    const AccountNavigation navigation = m_context.navigation;
+    setBusy(true);
+    setError(QString());
+    std::exception_ptr failure;
+    try {
+        co_await auth->changePassword(current, next);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    setBusy(false);
+    if (failure) {
+        setError(describeError(failure));
+        co_return;
+    }
+    Q_EMIT done();
+    if (navigation.toast)
+        navigation.toast(changed, changedToastMs);
+}

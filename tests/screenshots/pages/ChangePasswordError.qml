@@ -1,0 +1,6 @@
+import QtQuick
+import Solvendara
+
+ProfileLocal {
+    sheet: true
+}

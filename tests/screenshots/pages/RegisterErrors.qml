@@ -1,0 +1,7 @@
+import QtQuick
+import Solvendara
+
+// The registration after "Create my church" with the fields empty.
+RegisterChurchScreen {
+    Component.onCompleted: model.submit()
+}
