@@ -123,9 +123,9 @@ TestCase {
         // Fade: the sign-in page fades in over the pages it replaces.
         testKit.signOut()
         verify(view.busy)
-        wait(150)
+        // The sign-in page takes a moment to build on a busy machine: the fade is seen once it runs.
+        tryVerify(() => view.currentItem.opacity > 0 && view.currentItem.opacity < 1, 2000, "the page fades in")
         const login = view.currentItem
-        verify(login.opacity > 0 && login.opacity < 1, "opacity " + login.opacity)
         compare(login.x, 0)
         settle()
         compare(view.depth, 1)

@@ -215,6 +215,8 @@ TEST_F(LoginTest, TheWaysToTheOtherAccountPages)
     EXPECT_EQ(nav.opened[0].first, QStringLiteral("ForgotPasswordScreen"));
     EXPECT_EQ(nav.opened[0].second.value(QStringLiteral("email")).toString(), QStringLiteral("ann@grace.test"));
     EXPECT_EQ(nav.opened[1].first, QStringLiteral("RegisterChurchScreen"));
+    // The options the page asked for at its start arrive before the server goes.
+    waitFor([&] { return options->loaded(); });
 }
 
 TEST_F(LoginTest, GoogleOnTheDesktopSaysWhereItWorks)
