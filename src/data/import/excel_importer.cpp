@@ -584,23 +584,6 @@ std::optional<NewContribution> contributionInput(const Lookups& lookups, ImportR
     return c;
 }
 
-LocalChurchRepository::ContributionInput localInput(const NewContribution& c)
-{
-    LocalChurchRepository::ContributionInput input;
-    input.contributorName = c.contributorName;
-    input.currencyId = c.currencyId;
-    input.date = c.date;
-    input.isAnonymous = c.isAnonymous;
-    for (const NewContributionLine& line : c.lines)
-        input.lines.append({.amount = line.amount, .fundId = line.fundId});
-    input.memberId = c.memberId;
-    input.paymentMethodId = c.paymentMethodId;
-    input.post = c.post;
-    input.reference = c.reference;
-    input.source = QStringLiteral("IMPORT");
-    return input;
-}
-
 void markCreated(ImportRow& row, const QString& number)
 {
     row.status = ImportStatus::created;
@@ -656,7 +639,7 @@ QCoro::Task<void> ExcelImporter::saveLocally(ImportKind kind, ImportRows rows, P
             QList<LocalChurchRepository::ContributionInput> inputs;
             for (qsizetype k = from; k < to; ++k) {
                 if (std::optional<NewContribution> c = contributionInput(m_lookups, (*rows)[ready.at(k)], memberIds.at(k - from))) {
-                    inputs.append(localInput(*c));
+                    inputs.append(LocalChurchRepository::ContributionInput::of(*c, QStringLiteral("IMPORT")));
                     saving.append(ready.at(k));
                 }
             }

@@ -85,6 +85,9 @@ public:
         bool post = false;
         std::optional<QString> reference;
         QString source = QStringLiteral("MOBILE APP");
+
+        // A new gift as the form or the importer describes it, from `source`.
+        static ContributionInput of(const NewContribution& c, QString source = QStringLiteral("MOBILE APP"));
     };
 
     LocalChurchRepository(std::shared_ptr<LocalDatabase> database, QString userName, DocumentDownload downloadDocument = {},

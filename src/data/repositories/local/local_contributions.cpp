@@ -28,9 +28,11 @@ std::optional<QDateTime> localTime(const QVariant& stamp)
     return t->toLocalTime();
 }
 
-LocalChurchRepository::ContributionInput inputOf(const NewContribution& c)
+}  // namespace
+
+LocalChurchRepository::ContributionInput LocalChurchRepository::ContributionInput::of(const NewContribution& c, QString source)
 {
-    LocalChurchRepository::ContributionInput input;
+    ContributionInput input;
     input.contributorName = c.contributorName;
     input.currencyId = c.currencyId;
     input.date = c.date;
@@ -41,10 +43,9 @@ LocalChurchRepository::ContributionInput inputOf(const NewContribution& c)
     input.paymentMethodId = c.paymentMethodId;
     input.post = c.post;
     input.reference = c.reference;
+    input.source = std::move(source);
     return input;
 }
-
-}  // namespace
 
 LocalChurchRepository::Columns LocalChurchRepository::contributionValues(const ContributionInput& input, std::optional<qint64> exceptId) const
 {
@@ -159,7 +160,7 @@ QCoro::Task<ContributionDetail> LocalChurchRepository::contribution(qint64 id)
 QCoro::Task<ContributionDetail> LocalChurchRepository::createContribution(NewContribution c)
 {
     return onFile([this, c] {
-        const qint64 id = writing([&] { return insertContributionNow(inputOf(c)); });
+        const qint64 id = writing([&] { return insertContributionNow(ContributionInput::of(c)); });
         return reading([&] { return contributionDetail(id); });
     });
 }
@@ -173,7 +174,7 @@ QCoro::Task<ContributionDetail> LocalChurchRepository::updateContribution(Contri
             if (status != draftStatus)
                 throw ApiException(QStringLiteral("Contribution %1 is %2; only drafts can be changed.").arg(stored.value(QStringLiteral("number")).toString(), status),
                                    400);
-            const ContributionInput input = inputOf(c);
+            const ContributionInput input = ContributionInput::of(c);
             Columns values = contributionValues(input, id);
             const QString stamp = now();
 
