@@ -224,6 +224,16 @@ AsyncProvider<QList<GroupMember>>& AppScope::groupMembersProvider(qint64 groupId
 MembersController& AppScope::membersControllerProvider() { return data().membersControllerProvider; }
 ContributionsController& AppScope::contributionsControllerProvider() { return data().contributionsControllerProvider; }
 
+SermonDocumentProviders& AppScope::sermonDocuments()
+{
+    return lazy(m_sermonDocuments, [this] { return std::make_unique<SermonDocumentProviders>(repositoryProvider(), dataVersionProvider()); });
+}
+
+AsyncProvider<QList<Sermon>>& AppScope::sermonsProvider(const SermonsKey& key) { return sermonDocuments().sermonsProvider(key); }
+AsyncProvider<Sermon>& AppScope::sermonProvider(qint64 id) { return sermonDocuments().sermonProvider(id); }
+AsyncProvider<std::optional<QByteArray>>& AppScope::sermonCoverProvider(qint64 id) { return sermonDocuments().sermonCoverProvider(id); }
+AsyncProvider<QList<ChurchDocument>>& AppScope::documentsProvider(const DocumentsKey& key) { return sermonDocuments().documentsProvider(key); }
+
 Provider<std::shared_ptr<AutoSyncController>>& AppScope::autoSyncProvider()
 {
     return lazy(m_autoSync, [this] {

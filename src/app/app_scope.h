@@ -30,6 +30,7 @@
 #include "data/providers/paged_controller.h"
 #include "data/providers/provider.h"
 #include "data/providers/repository_provider.h"
+#include "data/providers/sermon_document_providers.h"
 #include "data/repositories/church_repository.h"
 #include "data/repositories/demo/demo_church_repository.h"
 #include "data/sync/auto_sync_controller.h"
@@ -132,6 +133,12 @@ public:
     AsyncProvider<QList<GroupMember>>& groupMembersProvider(qint64 groupId);
     MembersController& membersControllerProvider();
     ContributionsController& contributionsControllerProvider();
+    // Sermons and documents, one entry per key; keep a Subscription to keep the entry.
+    AsyncProvider<QList<Sermon>>& sermonsProvider(const SermonsKey& key);
+    AsyncProvider<Sermon>& sermonProvider(qint64 id);
+    AsyncProvider<std::optional<QByteArray>>& sermonCoverProvider(qint64 id);
+    AsyncProvider<QList<ChurchDocument>>& documentsProvider(const DocumentsKey& key);
+    SermonDocumentProviders& sermonDocuments();
 
     // The sync runs of the open church file over its saved connection: one controller per
     // church file and signed-in user, none when no church file is open. Each successful run
@@ -215,6 +222,7 @@ private:
     std::unique_ptr<Provider<std::shared_ptr<ChurchRepository>>> m_demoRepository;
     std::unique_ptr<RepositoryProvider> m_repository;
     std::unique_ptr<DataProviders> m_data;
+    std::unique_ptr<SermonDocumentProviders> m_sermonDocuments;
     std::unique_ptr<Provider<std::shared_ptr<AutoSyncController>>> m_autoSync;
     std::unique_ptr<Provider<std::shared_ptr<AccountApi>>> m_publicAccountApi;
     std::unique_ptr<Provider<std::shared_ptr<AccountApi>>> m_accountApi;

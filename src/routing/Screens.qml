@@ -16,12 +16,26 @@ QtObject {
         LoginScreen {}
     }
 
+    // Sermons and documents
+    readonly property Component sermonsScreen: Component { SermonsScreen {} }
+    readonly property Component sermonDetailScreen: Component { SermonDetailScreen {} }
+    readonly property Component sermonFormScreen: Component { SermonFormScreen {} }
+    readonly property Component documentsScreen: Component { DocumentsScreen {} }
+
     function component(screen, fallback) {
         switch (screen) {
         case "SplashScreen":
             return splashScreen
         case "LoginScreen":
             return loginScreen
+        case "SermonsScreen":
+            return sermonsScreen
+        case "SermonDetailScreen":
+            return sermonDetailScreen
+        case "SermonFormScreen":
+            return sermonFormScreen
+        case "DocumentsScreen":
+            return documentsScreen
         }
         return fallback
     }

@@ -1,5 +1,13 @@
 #include "qml_test_kit.h"
 
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include "app/app_scope.h"
 #include "app/tavrilon_app_state.h"
 #include "core/auth/secure_store.h"
 #include "core/auth/session_storage.h"
@@ -172,4 +180,114 @@ void QmlTestKit::forgetTours()
 int QmlTestKit::selectionClicks() const
 {
     return Haptics::count(Haptics::Kind::selectionClick);
+}
+
+QUrl QmlTestKit::writeSamplePdf()
+{
+    const QString path = m_dir.filePath(QStringLiteral("sample.pdf"));
+    {
+        QPdfWriter writer(path);
+        writer.setPageSize(QPageSize(QPageSize::A5));
+        QPainter painter(&writer);
+        painter.fillRect(QRect(0, 0, writer.width() / 2, writer.height() / 4), Qt::darkMagenta);
+        painter.drawText(QPoint(200, writer.height() / 2), QStringLiteral("Minutes of the church council"));
+    }
+    return QUrl::fromLocalFile(path);
+}
+
+QUrl QmlTestKit::writeFile(const QString& name, const QByteArray& bytes)
+{
+    QFile file(m_dir.filePath(name));
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+    return QUrl::fromLocalFile(file.fileName());
+}
+
+QByteArray QmlTestKit::samplePng(int width, int height) const
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(0x23, 0x64, 0xAA));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+bool QmlTestKit::demoChurch()
+{
+    if (!m_scope) {
+        m_scope = std::make_unique<AppScope>(AppScopeOptions{
+            .settingsStore = std::make_shared<QSettingsStore>(m_dir.filePath(QStringLiteral("demo-settings.ini"))),
+            .secureStore = std::make_shared<KitSecureStore>(),
+            .databases = std::make_shared<LocalDatabaseRegistry>(m_dir.filePath(QStringLiteral("demo-churches")), PresetChurches{}),
+            .serverUrl = QStringLiteral("http://127.0.0.1:9"),
+            .demoWait = std::chrono::milliseconds(0)});
+    }
+    AuthController& auth = m_scope->authControllerProvider();
+    if (std::holds_alternative<SignedOut>(auth.state()) && !m_demoAsked) {
+        m_demoAsked = true;  // once the stored session (none) is restored
+        ErrorReporter::detached(auth.signInDemo());
+    }
+    if (!std::holds_alternative<SignedIn>(auth.state()))
+        return false;
+    if (!m_seedStarted) {
+        m_seedStarted = true;
+        ErrorReporter::detached(seedDemo(m_scope->repository(), samplePng(640, 360), samplePdfBytes(), QPointer<QmlTestKit>(this)));
+    }
+    return m_demoSeeded;
+}
+
+QByteArray QmlTestKit::samplePdfBytes()
+{
+    QFile file(writeSamplePdf().toLocalFile());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QCoro::Task<void> QmlTestKit::seedDemo(std::shared_ptr<ChurchRepository> repository, QByteArray png, QByteArray pdf, QPointer<QmlTestKit> kit)
+{
+    const Lookups lookups = co_await repository->lookups();
+    const QDateTime now = QDateTime::currentDateTime();
+    NewSermon draft;
+    draft.title = QStringLiteral("Evening prayer for the week");
+    draft.type = lookups.sermonTypes.last();
+    draft.topic = lookups.sermonTopics.at(1);
+    draft.speaker = QStringLiteral("Pastor Achieng");
+    draft.date = now;
+    draft.scripture = QStringLiteral("Psalm 4:8");
+    draft.isPublished = false;
+    co_await repository->saveSermon(std::nullopt, draft);
+    NewSermon covered;
+    covered.title = QStringLiteral("Harvest Sunday");
+    covered.type = lookups.sermonTypes.first();
+    covered.topic = lookups.sermonTopics.last();
+    covered.speaker = QStringLiteral("Rev. Kamau");
+    covered.date = now;
+    covered.summary = QStringLiteral("Bringing in the harvest with thanksgiving.");
+    covered.cover = png;
+    co_await repository->saveSermon(std::nullopt, covered);
+
+    DocumentCategoryItem minutes;
+    for (const DocumentCategoryItem& c : lookups.documentCategories) {
+        if (c.code == QLatin1String("MINUTES"))
+            minutes = c;
+    }
+    const auto upload = [&](const QString& title, const QString& fileName, const QByteArray& bytes) {
+        NewDocument d;
+        d.title = title;
+        d.category = minutes;
+        d.date = now;
+        d.fileName = fileName;
+        d.content = bytes;
+        return d;
+    };
+    NewDocument pdfDocument = upload(QStringLiteral("Council minutes"), QStringLiteral("council-minutes.pdf"), pdf);
+    pdfDocument.referenceNumber = QStringLiteral("CC/2025/04");
+    co_await repository->saveDocument(std::nullopt, pdfDocument);
+    NewDocument picture = upload(QStringLiteral("Building fund board"), QStringLiteral("building-fund.png"), png);
+    co_await repository->saveDocument(std::nullopt, picture);
+    NewDocument word = upload(QStringLiteral("Budget notes"), QStringLiteral("budget-notes.docx"), QByteArray("PK"));
+    co_await repository->saveDocument(std::nullopt, word);
+    if (kit)
+        kit->m_demoSeeded = true;
 }

@@ -5,7 +5,12 @@
 #include "core/config/app_settings.h"
 
 #include <QObject>
+#include <QPointer>
+
+#include <QCoro/QCoroTask>
 #include <QString>
+#include <QByteArray>
+#include <QUrl>
 #include <QTemporaryDir>
 #include <QVariantMap>
 
@@ -13,6 +18,8 @@
 #include <optional>
 
 class AccountServices;
+class AppScope;
+class ChurchRepository;
 class AuthController;
 class LocalDatabaseRegistry;
 class QQmlEngine;
@@ -37,6 +44,16 @@ public:
     Q_INVOKABLE void forgetTours();
     Q_INVOKABLE int selectionClicks() const;
     Q_INVOKABLE int demoSignIns() const { return m_demoSignIns; }
+    // Sample files for the document viewer: a one-page PDF in the kit's folder, a PNG's bytes.
+    Q_INVOKABLE QUrl writeSamplePdf();
+    Q_INVOKABLE QByteArray samplePng(int width, int height) const;
+    // A file of these bytes in the kit's folder.
+    Q_INVOKABLE QUrl writeFile(const QString& name, const QByteArray& bytes);
+    // A composition root of its own signed in to the demo church (no answer wait), for the
+    // pages whose view models read the run's scope; made on the first call. True once in and
+    // given its sample sermons (6: a draft devotional, 7: with a cover) and documents
+    // (5: a PDF, 6: a picture, 7: a Word file).
+    Q_INVOKABLE bool demoChurch();
 
     // The account screens' sign-in controller: its own church files and secure store, a
     // server address nobody answers at, and the server's options all on.
@@ -48,6 +65,9 @@ public:
 
 private:
     explicit QmlTestKit(QQmlEngine* engine);
+
+    QByteArray samplePdfBytes();
+    static QCoro::Task<void> seedDemo(std::shared_ptr<ChurchRepository> repository, QByteArray png, QByteArray pdf, QPointer<QmlTestKit> kit);
 
     QTemporaryDir m_dir;
     std::shared_ptr<QSettingsStore> m_store;
@@ -62,4 +82,8 @@ private:
     std::unique_ptr<AuthController> m_auth;
     SignInOptions* m_options = nullptr;
     AccountServices* m_accounts = nullptr;
+    std::unique_ptr<AppScope> m_scope;
+    bool m_demoAsked = false;
+    bool m_demoSeeded = false;
+    bool m_seedStarted = false;
 };

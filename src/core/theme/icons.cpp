@@ -86,6 +86,7 @@ constexpr IconCode kIcons[] = {
     {"calendar_today", 0xe935},
     {"water_drop", 0xe798},
     {"videocam", 0xe04b},
+    {"mic", 0xe029},
     {"play_circle", 0xe1c4},
     {"play_circle_filled", 0xe038},
     {"error", 0xe000},

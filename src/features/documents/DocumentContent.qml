@@ -1,0 +1,142 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Pdf
+import Solvendara
+
+// The viewer's content: a PDF's pages on white, a picture to pan and zoom, a text to read
+// and select, or the panel that offers the file to another program.
+Item {
+    id: content
+
+    // "loading", "error" or "ready"
+    property string status: "loading"
+    property string errorText: ""
+    // "pdf", "image", "text" or "other"
+    property string kind: "other"
+    property string fileName: ""
+    property var bytes
+    property string text: ""
+    property url pdfUrl
+    // Bytes that would not decode show the panel, as an unknown kind does.
+    readonly property bool unreadable: (kind === "pdf" && pdf.status === PdfDocument.Error) || (kind === "image" && picture.failed)
+    readonly property string shownKind: status !== "ready" ? "" : (unreadable ? "other" : kind)
+    readonly property alias pdfDocument: pdf
+    readonly property alias picture: picture
+
+    signal retry()
+    signal openElsewhere()
+
+    clip: true
+
+    Spinner {
+        visible: content.status === "loading"
+        anchors.centerIn: parent
+    }
+
+    ErrorState {
+        visible: content.status === "error"
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 32, 480)
+        message: content.errorText
+        retry: function() { content.retry() }
+    }
+
+    PdfDocument {
+        id: pdf
+        source: content.kind === "pdf" ? content.pdfUrl : ""
+    }
+
+    ListView {
+        id: pages
+        objectName: "pdfPages"
+        visible: content.shownKind === "pdf"
+        anchors.fill: parent
+        anchors.margins: 12
+        spacing: 12
+        model: visible ? pdf.pageCount : 0
+        delegate: Rectangle {
+            required property int index
+            readonly property size pointSize: pdf.pagePointSize(index)
+            width: pages.width
+            height: pointSize.width > 0 ? width * pointSize.height / pointSize.width : width * 1.414
+            color: "white"  // the page image leaves the paper transparent
+            PdfPageImage {
+                anchors.fill: parent
+                document: pdf
+                currentFrame: parent.index
+                sourceSize.width: width
+                fillMode: Image.PreserveAspectFit
+            }
+        }
+    }
+
+    Flickable {
+        id: zoomView
+        objectName: "imageView"
+        visible: content.shownKind === "image"
+        anchors.fill: parent
+        property real zoom: 1
+        contentWidth: Math.max(width, picture.fitWidth * zoom)
+        contentHeight: Math.max(height, picture.fitHeight * zoom)
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+
+        BytesImage {
+            id: picture
+            readonly property real ratio: imageSize.height > 0 ? imageSize.width / imageSize.height : 1
+            readonly property real fitWidth: Math.min(zoomView.width, zoomView.height * ratio)
+            readonly property real fitHeight: fitWidth / ratio
+            width: fitWidth * zoomView.zoom
+            height: fitHeight * zoomView.zoom
+            x: (zoomView.contentWidth - width) / 2
+            y: (zoomView.contentHeight - height) / 2
+            cover: false
+            source: content.kind === "image" ? content.bytes : ""
+        }
+
+        PinchHandler {
+            property real startZoom: 1
+            target: null
+            onActiveChanged: if (active) startZoom = zoomView.zoom
+            onActiveScaleChanged: if (active) zoomView.zoom = Math.max(1, Math.min(8, startZoom * activeScale))
+        }
+        WheelHandler {
+            acceptedModifiers: Qt.ControlModifier
+            onWheel: event => zoomView.zoom = Math.max(1, Math.min(8, zoomView.zoom * (event.angleDelta.y > 0 ? 1.1 : 1 / 1.1)))
+        }
+    }
+
+    ScrollView {
+        visible: content.shownKind === "text"
+        anchors.fill: parent
+        anchors.margins: 16
+        TextEdit {
+            id: textView
+            objectName: "textView"
+            width: content.width - 32
+            text: content.text
+            textFormat: TextEdit.PlainText
+            readOnly: true
+            selectByMouse: true
+            wrapMode: TextEdit.Wrap
+            font: Theme.bodyMedium
+            color: Theme.onSurface
+            selectionColor: Theme.primary
+            TextLineHeight { document: textView.textDocument; factor: 1.5 }
+        }
+    }
+
+    EmptyState {
+        visible: content.shownKind === "other"
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 32, 480)
+        iconName: "insert_drive_file"
+        title: content.fileName
+        message: "This kind of file cannot be shown in the app. Open it in Word, Excel or another app."
+        FilledButton {
+            text: "Open in another app"
+            iconName: "open_in_new"
+            onClicked: content.openElsewhere()
+        }
+    }
+}

@@ -1,0 +1,154 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Templates as T
+import Solvendara
+
+// One document inside the application: its details, then the PDF, the picture or the text
+// drawn in place, or the panel that offers it to another program.
+Rectangle {
+    id: page
+
+    // A ChurchDocument, handed in by the page push.
+    property var document
+    readonly property DocumentViewerModel model: vm
+
+    color: Theme.background
+
+    DocumentViewerModel {
+        id: vm
+        document: page.document
+    }
+
+    AppBar {
+        id: bar
+        anchors.left: parent.left
+        anchors.right: parent.right
+        title: vm.title
+        showBack: true
+        onBack: Router.pop()
+
+        IconButton {
+            iconName: "share"
+            tooltip: "Share"
+            anchors.verticalCenter: parent.verticalCenter
+            onClicked: vm.share()
+        }
+        IconButton {
+            id: menuButton
+            objectName: "viewerMenuButton"
+            iconName: "more_vert"
+            tooltip: "Show menu"
+            anchors.verticalCenter: parent.verticalCenter
+            onClicked: menu.opened ? menu.close() : menu.open()
+
+            T.Popup {
+                id: menu
+                objectName: "viewerMenu"
+                x: menuButton.width - width
+                y: menuButton.height
+                padding: 0
+                topPadding: 8
+                bottomPadding: 8
+                implicitWidth: Math.max(200, entries.implicitWidth)
+                implicitHeight: entries.implicitHeight + topPadding + bottomPadding
+                background: Rectangle {
+                    radius: 16
+                    color: Theme.dialog.color
+                    border.width: 1
+                    border.color: Theme.outlineVariant
+                }
+                contentItem: Column {
+                    id: entries
+                    MenuEntry {
+                        width: menu.width
+                        iconName: "open_in_new"
+                        text: "Open in another app"
+                        onClicked: { menu.close(); vm.choose("open") }
+                    }
+                    MenuEntry {
+                        width: menu.width
+                        iconName: "download"
+                        text: "Save a copy"
+                        onClicked: { menu.close(); vm.choose("save") }
+                    }
+                    MenuEntry {
+                        visible: vm.canEdit
+                        width: menu.width
+                        iconName: "edit"
+                        text: "Edit details"
+                        onClicked: { menu.close(); vm.choose("edit") }
+                    }
+                    MenuEntry {
+                        visible: vm.canDelete
+                        width: menu.width
+                        iconName: "delete_outline"
+                        tint: "#DE1A1A"
+                        text: "Delete"
+                        onClicked: { menu.close(); vm.choose("delete") }
+                    }
+                }
+            }
+        }
+    }
+
+    Column {
+        id: details
+        anchors.top: bar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.margins: 16
+        spacing: 8
+
+        Flow {
+            width: parent.width
+            spacing: 8
+            StatusPill { label: vm.categoryLabel; color: "#810262" }
+            StatusPill {
+                label: vm.ownerLabel
+                color: vm.churchOwned ? "#2364AA" : "#810262"
+                iconName: vm.churchOwned ? "church" : "person"
+            }
+        }
+        Text {
+            width: parent.width
+            text: vm.detailLine
+            textFormat: Text.PlainText
+            wrapMode: Text.WordWrap
+            font: Theme.bodySmall
+            color: Theme.muted
+        }
+        Text {
+            visible: vm.description !== ""
+            width: parent.width
+            text: vm.description
+            textFormat: Text.PlainText
+            wrapMode: Text.WordWrap
+            font: Theme.bodyMedium
+            color: Theme.onSurface
+        }
+    }
+
+    Divider {
+        id: divider
+        anchors.top: details.bottom
+        anchors.topMargin: 12
+        width: parent.width
+    }
+
+    DocumentContent {
+        id: content
+        anchors.top: divider.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        status: vm.status
+        errorText: vm.errorText
+        kind: vm.kind
+        fileName: vm.fileName
+        bytes: vm.bytes
+        text: vm.text
+        pdfUrl: vm.pdfUrl
+        onRetry: vm.retry()
+        onOpenElsewhere: vm.openElsewhere()
+    }
+}

@@ -1,0 +1,85 @@
+import QtQuick
+import Solvendara
+
+// The member profile's documents: nothing at all without the right to read documents.
+Column {
+    id: section
+
+    // A MemberSummary, or a map with id, fullName and memberNumber.
+    property var member: null
+    readonly property MemberDocumentsModel model: vm
+
+    visible: vm.canRead
+    spacing: 8
+
+    MemberDocumentsModel {
+        id: vm
+        member: section.member
+    }
+
+    SectionHeader {
+        width: parent.width
+        title: "Documents"
+        subtitle: "Certificates, forms and letters"
+        actionLabel: vm.canCreate ? "Upload" : ""
+        action: vm.canCreate ? function() { vm.upload() } : null
+    }
+
+    Skeleton {
+        visible: vm.canRead && vm.status === "loading"
+        width: parent.width
+        height: 64
+        radius: 18
+    }
+
+    AppCard {
+        visible: vm.status === "error"
+        width: parent.width
+        Text {
+            width: parent.width
+            text: vm.errorText
+            textFormat: Text.PlainText
+            wrapMode: Text.WordWrap
+            font: Theme.bodyMedium
+            color: Theme.error
+        }
+    }
+
+    AppCard {
+        visible: vm.status === "empty"
+        width: parent.width
+        Row {
+            width: parent.width
+            spacing: 12
+            AppIcon { name: "folder_open"; color: Theme.muted; anchors.verticalCenter: parent.verticalCenter }
+            Text {
+                width: parent.width - 36
+                anchors.verticalCenter: parent.verticalCenter
+                text: vm.emptyText
+                textFormat: Text.PlainText
+                wrapMode: Text.WordWrap
+                font: Theme.bodyMedium
+                color: Theme.muted
+            }
+        }
+    }
+
+    AppCard {
+        visible: vm.status === "list"
+        width: parent.width
+        padding: 6
+        Column {
+            width: parent.width
+            Repeater {
+                model: vm.status === "list" ? vm.rows : []
+                delegate: DocumentTile {
+                    required property var modelData
+                    required property int index
+                    row: modelData
+                    rowIndex: index
+                    model: vm
+                }
+            }
+        }
+    }
+}

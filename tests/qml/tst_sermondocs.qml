@@ -1,0 +1,71 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Solvendara
+
+TestCase {
+    id: testCase
+    name: "SermonsAndDocuments"
+    width: 1000
+    height: 800
+    visible: true
+    when: windowShown
+
+    Component { id: sermonsComponent; SermonsScreen { width: 1000; height: 800 } }
+    Component { id: detailComponent; SermonDetailScreen { width: 1000; height: 800 } }
+    Component { id: formComponent; SermonFormScreen { width: 1000; height: 800 } }
+    Component { id: documentsComponent; DocumentsScreen { width: 1000; height: 800 } }
+    Component { id: sectionComponent; MemberDocumentsSection { width: 600 } }
+    Component { id: viewerComponent; DocumentViewerScreen { width: 1000; height: 800 } }
+    Component { id: contentComponent; DocumentContent { width: 600; height: 700 } }
+    Component { id: sheetComponent; DocumentSheet {} }
+    Component { id: coverComponent; SermonCover { width: 320 } }
+
+    function test_everyPageLoads() {
+        for (const c of [sermonsComponent, detailComponent, formComponent, documentsComponent, sectionComponent, viewerComponent])
+            verify(createTemporaryObject(c, testCase))
+        const detail = createTemporaryObject(detailComponent, testCase, { route: { arguments: { id: "3" } } })
+        compare(detail.model.title, "Sermon")
+        const sheet = createTemporaryObject(sheetComponent, testCase)
+        verify(sheet)
+        compare(sheet.result, null)
+    }
+
+    function test_coverWithoutPictureOrLinkShowsThePlaceholder() {
+        const cover = createTemporaryObject(coverComponent, testCase, { sermon: { id: 4, hasCover: false, isDevotional: true, thumbnailUrl: "" } })
+        compare(cover.mode, "placeholder")
+        compare(cover.height, 180)
+    }
+
+    function test_aPdfIsDrawnOnWhitePages() {
+        const view = createTemporaryObject(contentComponent, testCase, { status: "ready", kind: "pdf", fileName: "minutes.pdf",
+                                                                           pdfUrl: testKit.writeSamplePdf() })
+        tryCompare(view.pdfDocument, "pageCount", 1)
+        compare(view.shownKind, "pdf")
+        const pages = findChild(view, "pdfPages")
+        verify(pages.visible)
+        tryVerify(() => pages.count === 1)
+    }
+
+    function test_aPictureIsDecodedFromItsBytes() {
+        const view = createTemporaryObject(contentComponent, testCase, { status: "ready", kind: "image", fileName: "photo.png",
+                                                                           bytes: testKit.samplePng(40, 30) })
+        verify(view.picture.ready)
+        compare(view.picture.imageSize, Qt.size(40, 30))
+        compare(view.shownKind, "image")
+    }
+
+    function test_bytesThatDoNotDecodeShowThePanel() {
+        const view = createTemporaryObject(contentComponent, testCase, { status: "ready", kind: "image", fileName: "photo.png",
+                                                                           bytes: "not a picture" })
+        verify(view.picture.failed)
+        compare(view.shownKind, "other")
+    }
+
+    function test_textAndOtherKinds() {
+        const text = createTemporaryObject(contentComponent, testCase, { status: "ready", kind: "text", fileName: "notes.txt", text: "Line one\nLine two" })
+        compare(findChild(text, "textView").text, "Line one\nLine two")
+        const other = createTemporaryObject(contentComponent, testCase, { status: "ready", kind: "other", fileName: "minutes.final.docx" })
+        compare(other.shownKind, "other")
+    }
+}

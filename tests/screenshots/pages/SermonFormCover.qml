@@ -1,0 +1,7 @@
+import QtQuick
+import Solvendara
+
+// Editing the sample sermon that has a cover.
+DemoStage {
+    screen: Component { SermonFormScreen { route: ({ arguments: { id: "7" } }) } }
+}

@@ -1,0 +1,6 @@
+import QtQuick
+import Solvendara
+
+DemoStage {
+    screen: Component { SermonFormScreen {} }
+}

@@ -1,0 +1,7 @@
+import QtQuick
+import Solvendara
+
+// The sermons of the demo church, a draft and a video among them.
+DemoStage {
+    screen: Component { SermonsScreen {} }
+}

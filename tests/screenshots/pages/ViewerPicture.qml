@@ -1,0 +1,4 @@
+import QtQuick
+import Solvendara
+
+DocumentViewer { search: "Building fund board" }
