@@ -8,12 +8,14 @@
 #include "data/providers/data_version.h"
 #include "data/providers/sermon_document_providers.h"
 #include "data/repositories/demo/demo_church_repository.h"
+#include "features/members/member_picker.h"
 #include "features/sermons/content_services.h"
 
 #include "support/counting_repository.h"
 #include "support/fixed_clock.h"
 #include "support/recording_desktop.h"
 #include "support/run_task.h"
+#include "support/sheet_answers.h"
 
 #include <QStringList>
 #include <QTest>
@@ -56,6 +58,8 @@ struct ContentKit {
         s.push = [this](const QString& location) { pushed.append(location); };
         s.pop = [this] { ++pops; };
         s.pushPage = [this](const QVariant&, const QVariantMap& properties) { pages.append(properties); };
+        s.openSheet = [this](QUrl file, QVariantMap properties) { return sheets.open(std::move(file), std::move(properties)); };
+        s.pickMember = [this] { return ::pickMember(QPointer<Sheets>(&sheets)); };
         return s;
     }
 
@@ -97,6 +101,8 @@ struct ContentKit {
     QStringList pushed;
     int pops = 0;
     QList<QVariantMap> pages;
+    Sheets sheets;
+    SheetAnswers answers{sheets};
 };
 
 class ContentTest : public ::testing::Test, public ContentKit {};

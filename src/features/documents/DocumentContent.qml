@@ -14,7 +14,7 @@ Item {
     // "pdf", "image", "text" or "other"
     property string kind: "other"
     property string fileName: ""
-    property var bytes
+    property var bytes: ""
     property string text: ""
     property url pdfUrl
     // Bytes that would not decode show the panel, as an unknown kind does.

@@ -28,7 +28,8 @@ Item {
         Item {
             id: placeholder
             anchors.fill: parent
-            visible: model.mode === "placeholder" || image.failed || (model.mode === "thumbnail" && thumb.status === Image.Error)
+            // The thumbnail's box stays empty until it has loaded.
+            visible: model.mode === "placeholder" || image.failed || (model.mode === "thumbnail" && model.thumbnailFailed)
             Shape {
                 anchors.fill: parent
                 ShapePath {
@@ -58,17 +59,8 @@ Item {
         BytesImage {
             id: image
             anchors.fill: parent
-            visible: model.mode === "cover" && ready
+            visible: model.mode !== "placeholder" && ready
             source: model.bytes
-        }
-
-        Image {
-            id: thumb
-            anchors.fill: parent
-            visible: model.mode === "thumbnail" && status === Image.Ready
-            source: model.mode === "thumbnail" ? model.thumbnailUrl : ""
-            fillMode: Image.PreserveAspectCrop
-            asynchronous: true
         }
     }
 }

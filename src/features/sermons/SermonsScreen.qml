@@ -101,23 +101,29 @@ Rectangle {
                     id: grid
                     visible: vm.status === "list"
                     width: parent.width
-                    columns: SermonsListModel.columnsFor(page.width)
+                    columns: vm.columnsFor(page.width)
                     columnSpacing: 12
                     rowSpacing: 12
                     readonly property real cellWidth: (width - (columns - 1) * columnSpacing) / columns
 
                     Repeater {
                         model: vm.status === "list" ? vm.cards : []
-                        delegate: EntranceAnimation {
+                        delegate: Item {
+                            id: cell
                             required property var modelData
                             required property int index
                             width: grid.cellWidth
                             height: 300
-                            SermonCard {
-                                width: grid.cellWidth
+                            EntranceAnimation {
+                                index: cell.index
+                                width: cell.width
                                 height: 300
-                                card: modelData
-                                onOpened: vm.openSermon(modelData.id)
+                                SermonCard {
+                                    width: cell.width
+                                    height: 300
+                                    card: cell.modelData
+                                    onOpened: vm.openSermon(cell.modelData.id)
+                                }
                             }
                         }
                     }

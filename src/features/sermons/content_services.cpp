@@ -1,8 +1,21 @@
 #include "features/sermons/content_services.h"
 
 #include "app/app_scope.h"
+#include "core/widgets/sheets.h"
 #include "core/widgets/toaster.h"
+#include "features/members/member_picker.h"
 #include "routing/router.h"
+
+namespace {
+
+QCoro::Task<QVariant> openOn(QPointer<Sheets> sheets, QUrl file, QVariantMap properties)
+{
+    if (!sheets)
+        co_return QVariant();
+    co_return co_await sheets->open(std::move(file), std::move(properties));
+}
+
+}  // namespace
 
 void ContentServices::toast(const QString& message, bool error) const
 {
@@ -44,5 +57,8 @@ ContentServices ContentServices::fromScope()
         if (router)
             router->pushPage(component, properties);
     };
+    QPointer<Sheets> sheets(&scope->sheetsProvider());
+    s.openSheet = [sheets](QUrl file, QVariantMap properties) { return openOn(sheets, std::move(file), std::move(properties)); };
+    s.pickMember = [sheets] { return ::pickMember(sheets); };
     return s;
 }

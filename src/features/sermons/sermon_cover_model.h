@@ -1,12 +1,16 @@
 #pragma once
 // Which picture a sermon's cover shows: the stored cover while it has bytes, else the video
-// site's thumbnail, else the placeholder of its kind.
+// site's thumbnail, else the placeholder of its kind. The thumbnail is fetched here, through
+// the engine's network access, so a failed fetch quietly shows the placeholder.
 #include "features/sermons/content_services.h"
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
+
+class QNetworkReply;
 
 class SermonCoverModel : public QObject {
     Q_OBJECT
@@ -15,7 +19,10 @@ class SermonCoverModel : public QObject {
     Q_PROPERTY(QVariantMap sermon READ sermon WRITE setSermon NOTIFY sermonChanged)
     // "cover", "thumbnail" or "placeholder"
     Q_PROPERTY(QString mode READ mode NOTIFY changed)
+    // The stored cover's bytes, or the thumbnail's once it is in.
     Q_PROPERTY(QByteArray bytes READ bytes NOTIFY changed)
+    // The thumbnail could not be had: the placeholder shows instead.
+    Q_PROPERTY(bool thumbnailFailed READ thumbnailFailed NOTIFY changed)
     Q_PROPERTY(QString thumbnailUrl READ thumbnailUrl NOTIFY sermonChanged)
     Q_PROPERTY(bool isDevotional READ isDevotional NOTIFY sermonChanged)
 public:
@@ -26,6 +33,7 @@ public:
     void setSermon(const QVariantMap& sermon);
     QString mode() const;
     QByteArray bytes() const;
+    bool thumbnailFailed() const { return m_thumbnailFailed; }
     QString thumbnailUrl() const { return m_sermon.value(QStringLiteral("thumbnailUrl")).toString(); }
     bool isDevotional() const { return m_sermon.value(QStringLiteral("isDevotional")).toBool(); }
 
@@ -34,10 +42,14 @@ Q_SIGNALS:
     void changed();
 
 private:
+    void fetchThumbnail();
     bool hasCover() const { return m_sermon.value(QStringLiteral("hasCover")).toBool(); }
 
     ContentServices m_services;
     QVariantMap m_sermon;
     AsyncProvider<std::optional<QByteArray>>* m_cover = nullptr;
     Subscription m_watch;
+    QPointer<QNetworkReply> m_reply;
+    QByteArray m_thumbnail;
+    bool m_thumbnailFailed = false;
 };

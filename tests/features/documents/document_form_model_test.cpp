@@ -1,4 +1,5 @@
 #include "features/documents/document_form_model.h"
+#include "features/documents/document_sheet.h"
 
 #include "core/platform/haptics.h"
 
@@ -193,6 +194,43 @@ TEST_F(DocumentFormTest, ARefusedSaveKeepsTheSheetOpen)
     EXPECT_EQ(version.state(), before);
     EXPECT_FALSE(model->busy());
     EXPECT_EQ(model->title(), QStringLiteral("policy"));
+}
+
+}  // namespace
+
+namespace {
+
+class DocumentSheetTest : public ContentTest {};
+
+TEST_F(DocumentSheetTest, TheSheetGetsItsFormAndAnswersTrueOnlyAfterASave)
+{
+    MemberSummary member{.id = 1, .memberNumber = QStringLiteral("M-0001"), .fullName = QStringLiteral("Jane Wanjiku")};
+    QCoro::Task<std::optional<bool>> shown = showDocumentSheet(services(), std::nullopt, member);
+    ASSERT_EQ(answers.asked.size(), 1);
+    EXPECT_EQ(answers.asked.first(), QUrl(QStringLiteral("qrc:/Solvendara/features/documents/DocumentSheet.qml")));
+    auto* form = qobject_cast<DocumentFormModel*>(answers.properties.first().value(QStringLiteral("model")).value<QObject*>());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->heading(), QStringLiteral("Upload a document"));
+    EXPECT_EQ(form->member()->id, 1);
+    answers.answer(true);
+    EXPECT_EQ(runTask(std::move(shown)), std::optional<bool>(true));
+
+    QCoro::Task<std::optional<bool>> dismissed = showDocumentSheet(services(), std::nullopt, std::nullopt);
+    answers.answer(QVariant());
+    EXPECT_EQ(runTask(std::move(dismissed)), std::nullopt);
+}
+
+TEST_F(DocumentSheetTest, TheMemberComesFromThePickerSheet)
+{
+    DocumentFormModel form(services(), std::nullopt, std::nullopt);
+    form.setForMember(true);
+    answers.queue(QVariant::fromValue(MemberSummary{.id = 2, .memberNumber = QStringLiteral("M-0002"), .fullName = QStringLiteral("PETER OTIENO")}));
+    runTask(form.runChooseMember());
+    EXPECT_EQ(answers.asked.last(), memberPickerSheetUrl);
+    EXPECT_EQ(form.memberText(), QStringLiteral("Peter Otieno · M-0002"));
+    answers.queue(QVariant());  // dismissed: the member stays
+    runTask(form.runChooseMember());
+    EXPECT_EQ(form.member()->id, 2);
 }
 
 }  // namespace

@@ -150,6 +150,19 @@ TEST_F(ViewerTest, DeleteClosesTheViewerAfterSuccessOnly)
     EXPECT_EQ(pops, 1);
 }
 
+TEST_F(ViewerTest, ASavedEditClosesTheViewerADismissedOneKeepsIt)
+{
+    setRights([](Me& m) { m.isAdministrator = true; });
+    auto model = viewer(add(QStringLiteral("kept.txt"), "x"));
+    answers.queue(QVariant());
+    EXPECT_FALSE(runTask(model->runEdit()));
+    EXPECT_EQ(pops, 0);
+    answers.queue(true);
+    EXPECT_TRUE(runTask(model->runEdit()));
+    EXPECT_EQ(pops, 1);
+    EXPECT_EQ(answers.asked.size(), 2);
+}
+
 TEST_F(ViewerTest, APdfGoesToAPrivateFileThatGoesWithTheViewerAndTheRetry)
 {
     auto model = viewer(add(QStringLiteral("Minutes.PDF"), "%PDF-1.4 stand-in"));
