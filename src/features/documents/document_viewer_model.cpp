@@ -211,7 +211,9 @@ QCoro::Task<void> DocumentViewerModel::runShare()
     std::shared_ptr<Desktop> desktop = m_services.desktop;
     const QString name = m_document.fileName;
     const QString type = mimeType();
-    co_await withFile([desktop, name, type](QByteArray bytes) { return shareFile(desktop, name, std::move(bytes), type); });
+    // A named local: GCC 12 can destroy a temporary of a co_await expression twice.
+    std::function<QCoro::Task<void>(QByteArray)> action = [desktop, name, type](QByteArray bytes) { return shareFile(desktop, name, std::move(bytes), type); };
+    co_await withFile(std::move(action));
 }
 
 QCoro::Task<void> DocumentViewerModel::runOpen()
@@ -219,7 +221,8 @@ QCoro::Task<void> DocumentViewerModel::runOpen()
     std::shared_ptr<Desktop> desktop = m_services.desktop;
     const QString name = m_document.fileName;
     const QString type = mimeType();
-    co_await withFile([desktop, name, type](QByteArray bytes) { return openFile(desktop, name, std::move(bytes), type); });
+    std::function<QCoro::Task<void>(QByteArray)> action = [desktop, name, type](QByteArray bytes) { return openFile(desktop, name, std::move(bytes), type); };
+    co_await withFile(std::move(action));
 }
 
 QCoro::Task<void> DocumentViewerModel::runSave()
@@ -228,7 +231,10 @@ QCoro::Task<void> DocumentViewerModel::runSave()
     const QString name = m_document.fileName;
     QPointer<QObject> self(this);
     const ContentServices services = m_services;
-    co_await withFile([desktop, name, self, services](QByteArray bytes) { return saveAndTell(desktop, name, std::move(bytes), self, services); });
+    std::function<QCoro::Task<void>(QByteArray)> action = [desktop, name, self, services](QByteArray bytes) {
+        return saveAndTell(desktop, name, std::move(bytes), self, services);
+    };
+    co_await withFile(std::move(action));
 }
 
 QCoro::Task<bool> DocumentViewerModel::runEdit()

@@ -20,7 +20,7 @@ DocumentsListModel::DocumentsListModel(ContentServices services, QObject* parent
 DocumentsKey DocumentsListModel::key() const
 {
     return DocumentsKey{.category = m_category, .memberId = std::nullopt, .scope = m_scope,
-                        .search = m_search.isEmpty() ? std::nullopt : std::optional<QString>(m_search)};
+                        .search = m_search.key()};
 }
 
 void DocumentsListModel::follow()
@@ -58,19 +58,14 @@ QVariantList DocumentsListModel::categoryChips() const
 
 void DocumentsListModel::submitSearch(const QString& text)
 {
-    const QString applied = text.trimmed();
-    if (applied == m_search)
-        return;
-    m_search = applied;
-    follow();
+    if (m_search.submit(text))
+        follow();
 }
 
 void DocumentsListModel::searchEdited(const QString& text)
 {
-    if (text.isEmpty() && !m_search.isEmpty()) {
-        m_search.clear();
+    if (m_search.edited(text))
         follow();
-    }
 }
 
 void DocumentsListModel::chooseScope(const QString& scope)
@@ -94,17 +89,7 @@ void DocumentsListModel::retry()
 
 void DocumentsListModel::refresh()
 {
-    AsyncProvider<QList<ChurchDocument>>* p = current();
-    if (!p || m_refreshing)
-        return;
-    m_refreshing = true;
-    Q_EMIT changed();
-    runGuarded(
-        this, [p] { return p->refresh(); }, [](const QList<ChurchDocument>&) {}, [](const QString&) {},
-        [this] {
-            m_refreshing = false;
-            Q_EMIT changed();
-        });
+    refreshList(this, current(), m_refreshing, [this] { Q_EMIT changed(); });
 }
 
 void DocumentsListModel::upload()

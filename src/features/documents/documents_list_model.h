@@ -41,7 +41,7 @@ private:
 
     QString m_scope = DocumentScope::all;
     std::optional<QString> m_category;
-    QString m_search;
+    AppliedSearch m_search;
     bool m_refreshing = false;
     KeyedWatches<DocumentsKey, QList<ChurchDocument>> m_watches;
     Subscription m_lookups;

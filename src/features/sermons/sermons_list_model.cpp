@@ -34,7 +34,7 @@ bool SermonsListModel::canManage() const
 
 SermonsKey SermonsListModel::key() const
 {
-    return SermonsKey{.search = m_search.isEmpty() ? std::nullopt : std::optional<QString>(m_search), .topic = m_topic, .type = m_type};
+    return SermonsKey{.search = m_search.key(), .topic = m_topic, .type = m_type};
 }
 
 void SermonsListModel::follow()
@@ -123,19 +123,14 @@ QVariantList SermonsListModel::cards() const
 
 void SermonsListModel::submitSearch(const QString& text)
 {
-    const QString applied = text.trimmed();
-    if (applied == m_search)
-        return;
-    m_search = applied;
-    follow();
+    if (m_search.submit(text))
+        follow();
 }
 
 void SermonsListModel::searchEdited(const QString& text)
 {
-    if (text.isEmpty() && !m_search.isEmpty()) {
-        m_search.clear();
+    if (m_search.edited(text))
         follow();
-    }
 }
 
 static std::optional<QString> codeOf(const QVariant& v)
@@ -165,17 +160,7 @@ void SermonsListModel::retry()
 
 void SermonsListModel::refresh()
 {
-    AsyncProvider<QList<Sermon>>* p = current();
-    if (!p || m_refreshing)
-        return;
-    m_refreshing = true;
-    Q_EMIT changed();
-    runGuarded(
-        this, [p] { return p->refresh(); }, [](const QList<Sermon>&) {}, [](const QString&) {},
-        [this] {
-            m_refreshing = false;
-            Q_EMIT changed();
-        });
+    refreshList(this, current(), m_refreshing, [this] { Q_EMIT changed(); });
 }
 
 void SermonsListModel::openSermon(qint64 id)

@@ -39,7 +39,7 @@ public:
     QVariantList segments() const;
     QVariantList topicChips() const;
     QVariant chosenType() const { return m_type ? QVariant(*m_type) : QVariant(); }
-    QString appliedSearch() const { return m_search; }
+    QString appliedSearch() const { return m_search.text(); }
     QString status() const;
     QString errorText() const;
     QString emptyMessage() const;
@@ -70,7 +70,7 @@ private:
     ContentServices m_services;
     std::optional<QString> m_type;
     std::optional<QString> m_topic;
-    QString m_search;
+    AppliedSearch m_search;
     bool m_refreshing = false;
     KeyedWatches<SermonsKey, QList<Sermon>> m_watches;
     Subscription m_lookups;
