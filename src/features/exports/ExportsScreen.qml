@@ -169,7 +169,7 @@ Rectangle {
                     spacing: 10
                     FilledButton {
                         objectName: "excelButton"
-                        iconName: "grid_on"
+                        iconName: "grid_view"
                         text: "Excel"
                         enabled: vm.canDownload
                         onClicked: vm.download("xlsx", false)
