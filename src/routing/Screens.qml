@@ -21,6 +21,13 @@ QtObject {
     readonly property Component sermonDetailScreen: Component { SermonDetailScreen {} }
     readonly property Component sermonFormScreen: Component { SermonFormScreen {} }
     readonly property Component documentsScreen: Component { DocumentsScreen {} }
+    readonly property Component importScreen: Component {
+        ImportScreen {}
+    }
+
+    readonly property Component exportsScreen: Component {
+        ExportsScreen {}
+    }
 
     function component(screen, fallback) {
         switch (screen) {
@@ -36,6 +43,10 @@ QtObject {
             return sermonFormScreen
         case "DocumentsScreen":
             return documentsScreen
+        case "ImportScreen":
+            return importScreen
+        case "ExportsScreen":
+            return exportsScreen
         }
         return fallback
     }

@@ -4,14 +4,14 @@
 // file), which provides the engine's Router, AppTour and TavrilonAppState.
 #include "core/config/app_settings.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QPointer>
 
 #include <QCoro/QCoroTask>
 #include <QString>
-#include <QByteArray>
-#include <QUrl>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QVariantMap>
 
 #include <memory>
@@ -44,16 +44,6 @@ public:
     Q_INVOKABLE void forgetTours();
     Q_INVOKABLE int selectionClicks() const;
     Q_INVOKABLE int demoSignIns() const { return m_demoSignIns; }
-    // Sample files for the document viewer: a one-page PDF in the kit's folder, a PNG's bytes.
-    Q_INVOKABLE QUrl writeSamplePdf();
-    Q_INVOKABLE QByteArray samplePng(int width, int height) const;
-    // A file of these bytes in the kit's folder.
-    Q_INVOKABLE QUrl writeFile(const QString& name, const QByteArray& bytes);
-    // A composition root of its own signed in to the demo church (no answer wait), for the
-    // pages whose view models read the run's scope; made on the first call. True once in and
-    // given its sample sermons (6: a draft devotional, 7: with a cover) and documents
-    // (5: a PDF, 6: a picture, 7: a Word file).
-    Q_INVOKABLE bool demoChurch();
 
     // The account screens' sign-in controller: its own church files and secure store, a
     // server address nobody answers at, and the server's options all on.
@@ -63,9 +53,28 @@ public:
     Q_INVOKABLE bool accountSignedIn() const;
     Q_INVOKABLE bool accountRestored() const;
 
+    // A composition root of the kit's own (AppScope::current() while the kit lives) signed in
+    // to the demo church, for the screens whose view models take the run's scope; every
+    // demo answer waits `demoWaitMs` (another wait makes a new scope).
+    Q_INVOKABLE void scopeSignInDemo(int demoWaitMs = 0);
+    // The same scope's church user whose every list is closed to them.
+    Q_INVOKABLE void scopeSignInWithoutRights();
+    Q_INVOKABLE bool scopeSignedIn() const;
+    // A member sheet whose rows the demo church finds ready, duplicate and wrong; its URL.
+    Q_INVOKABLE QUrl writeImportSheet();
+    // Sample files for the document viewer: a one-page PDF in the kit's folder, a PNG's bytes,
+    // and a file of given bytes.
+    Q_INVOKABLE QUrl writeSamplePdf();
+    Q_INVOKABLE QByteArray samplePng(int width, int height) const;
+    Q_INVOKABLE QUrl writeFile(const QString& name, const QByteArray& bytes);
+    // The kit's scope signed in to the demo church (no wait) and given sample sermons
+    // (6: a draft devotional, 7: with a cover) and documents (5: a PDF, 6: a picture, 7: a
+    // Word file); true once all of it is in.
+    Q_INVOKABLE bool demoChurch();
+
 private:
     explicit QmlTestKit(QQmlEngine* engine);
-
+    void makeScope(int demoWaitMs);
     QByteArray samplePdfBytes();
     static QCoro::Task<void> seedDemo(std::shared_ptr<ChurchRepository> repository, QByteArray png, QByteArray pdf, QPointer<QmlTestKit> kit);
 
@@ -83,7 +92,8 @@ private:
     SignInOptions* m_options = nullptr;
     AccountServices* m_accounts = nullptr;
     std::unique_ptr<AppScope> m_scope;
+    int m_scopeWait = 0;
     bool m_demoAsked = false;
-    bool m_demoSeeded = false;
     bool m_seedStarted = false;
+    bool m_demoSeeded = false;
 };
