@@ -16,12 +16,28 @@ QtObject {
         LoginScreen {}
     }
 
+    readonly property Component membersScreen: Component {
+        MembersPage {}
+    }
+    readonly property Component memberDetailScreen: Component {
+        MemberProfilePage {}
+    }
+    readonly property Component memberFormScreen: Component {
+        MemberFormPage {}
+    }
+
     function component(screen, fallback) {
         switch (screen) {
         case "SplashScreen":
             return splashScreen
         case "LoginScreen":
             return loginScreen
+        case "MembersScreen":
+            return membersScreen
+        case "MemberDetailScreen":
+            return memberDetailScreen
+        case "MemberFormScreen":
+            return memberFormScreen
         }
         return fallback
     }

@@ -1,5 +1,6 @@
 #include "qml_test_kit.h"
 
+#include "app/app_scope.h"
 #include "app/tavrilon_app_state.h"
 #include "core/auth/secure_store.h"
 #include "core/auth/session_storage.h"
@@ -15,6 +16,7 @@
 #include "features/onboarding/app_tour.h"
 #include "routing/router.h"
 
+#include <QCoro/QCoroTimer>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QSettings>
@@ -110,6 +112,34 @@ void QmlTestKit::accountSignInLocal()
 void QmlTestKit::accountSignOut(const QString& message)
 {
     ErrorReporter::detached(m_auth->signOut(message.isEmpty() ? std::nullopt : std::optional<QString>(message)));
+}
+
+namespace {
+
+QCoro::Task<void> signInDemoOnceRestored(AuthController* auth)
+{
+    while (std::holds_alternative<AuthRestoring>(auth->state()))
+        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    co_await auth->signInDemo();
+}
+
+}  // namespace
+
+void QmlTestKit::openDemoChurch()
+{
+    if (m_scope)
+        return;
+    m_scope = std::make_unique<AppScope>(AppScopeOptions{.settingsStore = m_store,
+                                                         .secureStore = std::make_shared<KitSecureStore>(),
+                                                         .databases = std::make_shared<LocalDatabaseRegistry>(m_dir.filePath(QStringLiteral("scope")), PresetChurches{}),
+                                                         .serverUrl = QStringLiteral("http://127.0.0.1:9"),
+                                                         .demoWait = std::chrono::milliseconds(0)});
+    ErrorReporter::detached(signInDemoOnceRestored(&m_scope->authControllerProvider()));
+}
+
+bool QmlTestKit::demoChurchOpen() const
+{
+    return m_scope && m_scope->isDemoProvider().read();
 }
 
 bool QmlTestKit::accountSignedIn() const

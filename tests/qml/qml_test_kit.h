@@ -13,6 +13,7 @@
 #include <optional>
 
 class AccountServices;
+class AppScope;
 class AuthController;
 class LocalDatabaseRegistry;
 class QQmlEngine;
@@ -46,6 +47,11 @@ public:
     Q_INVOKABLE bool accountSignedIn() const;
     Q_INVOKABLE bool accountRestored() const;
 
+    // A composition root of the kit's own, signed in to the demo church: the screens' view
+    // models read it as the run's scope. demoChurchOpen() once the sign-in has landed.
+    Q_INVOKABLE void openDemoChurch();
+    Q_INVOKABLE bool demoChurchOpen() const;
+
 private:
     explicit QmlTestKit(QQmlEngine* engine);
 
@@ -62,4 +68,6 @@ private:
     std::unique_ptr<AuthController> m_auth;
     SignInOptions* m_options = nullptr;
     AccountServices* m_accounts = nullptr;
+    // Goes first: it is the current scope while it lives.
+    std::unique_ptr<AppScope> m_scope;
 };

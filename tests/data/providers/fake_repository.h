@@ -134,6 +134,9 @@ public:
     HeldAnswers<Paged<MemberSummary>, QString, std::optional<QString>, int, int> membersCalls;
     // search, skip, status, take
     HeldAnswers<Paged<ContributionSummary>, std::optional<QString>, int, QString, int> contributionsCalls;
+    // The member form's writes.
+    HeldAnswers<MemberDetail, NewMember> createMemberCalls;
+    HeldAnswers<MemberDetail, MemberDetail, NewMember> updateMemberCalls;
 
     void failPending()
     {
@@ -149,6 +152,8 @@ public:
         groupMembersCalls.failPending();
         membersCalls.failPending();
         contributionsCalls.failPending();
+        createMemberCalls.failPending();
+        updateMemberCalls.failPending();
     }
 
     QCoro::Task<Lookups> lookups() override { return lookupsCalls.call(); }
@@ -175,8 +180,8 @@ public:
     QCoro::Task<QList<AppUser>> users() override { return unused<QList<AppUser>>(); }
     QCoro::Task<QList<AppRole>> roles() override { return unused<QList<AppRole>>(); }
     QCoro::Task<void> saveUser(std::optional<AppUser>, UserSave) override { return unused<void>(); }
-    QCoro::Task<MemberDetail> createMember(NewMember) override { return unused<MemberDetail>(); }
-    QCoro::Task<MemberDetail> updateMember(MemberDetail, NewMember) override { return unused<MemberDetail>(); }
+    QCoro::Task<MemberDetail> createMember(NewMember m) override { return createMemberCalls.call(m); }
+    QCoro::Task<MemberDetail> updateMember(MemberDetail existing, NewMember m) override { return updateMemberCalls.call(existing, m); }
     QCoro::Task<void> deleteMember(MemberSummary) override { return unused<void>(); }
     QCoro::Task<ContributionDetail> createContribution(NewContribution) override { return unused<ContributionDetail>(); }
     QCoro::Task<ContributionDetail> updateContribution(ContributionDetail, NewContribution) override { return unused<ContributionDetail>(); }
