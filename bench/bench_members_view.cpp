@@ -34,7 +34,6 @@ struct Screen {
         vm = std::make_unique<MembersViewModel>(MembersContext{.members = &members,
                                                                .repository = &repository,
                                                                .permissions = &permissions,
-                                                               .router = nullptr,
                                                                .debouncers = [this](std::chrono::milliseconds delay) {
                                                                    auto d = std::make_unique<ManualDebouncer>(delay);
                                                                    debounce = d.get();
@@ -102,12 +101,17 @@ void loadMoreCall(benchmark::State& state)
         benchmark::DoNotOptimize(runTask(church().repository->members(QStringLiteral("active"), std::nullopt, 30, 600)));
 }
 
+struct Timed {
+    const char* name;
+    void (*body)(benchmark::State&);
+};
+
 const bool registered = [] {
-    for (const auto& [name, body] : {std::pair{"members_view/first_page/model", firstPageModel}, std::pair{"members_view/first_page/call", firstPageCall},
-                                     std::pair{"members_view/search_name/model", searchModel}, std::pair{"members_view/search_name/call", searchCall},
-                                     std::pair{"members_view/load_more_600/model", loadMoreModel},
-                                     std::pair{"members_view/load_more_600/call", loadMoreCall}})
-        benchmark::RegisterBenchmark(name, body)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+    const Timed timed[] = {{"members_view/first_page/model", firstPageModel},     {"members_view/first_page/call", firstPageCall},
+                           {"members_view/search_name/model", searchModel},       {"members_view/search_name/call", searchCall},
+                           {"members_view/load_more_600/model", loadMoreModel}, {"members_view/load_more_600/call", loadMoreCall}};
+    for (const Timed& t : timed)
+        benchmark::RegisterBenchmark(t.name, t.body)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
     return true;
 }();
 

@@ -112,8 +112,7 @@ Rectangle {
                 font.pixelSize: 24
                 font.weight: Font.ExtraBold
                 color: "white"
-                opacity: 0
-                NumberAnimation on opacity { to: 1; duration: 350; running: true }
+                NumberAnimation on opacity { from: 0; to: 1; duration: 350 }
             }
             Row {
                 visible: !header.placeholder

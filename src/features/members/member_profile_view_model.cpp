@@ -4,6 +4,7 @@
 #include "core/config/build_config.h"
 #include "core/utils/fmt.h"
 #include "features/members/contact_links.h"
+#include "features/quick_forms/quick_form_sheets.h"
 #include "features/shared/crud/desktop.h"
 #include "routing/router.h"
 #include "routing/routes.h"
@@ -30,7 +31,8 @@ MemberProfileContext scopeContext()
                                 .deleteFlow = scope->deleteFlow(),
                                 .repository = [scope] { return scope->repository(); },
                                 .chatAddress = QString::fromUtf8(BuildConfig::chatUrl),
-                                .editPledge = {}};
+                                // The profile reloads through the sheet's data-version bump.
+                                .editPledge = [scope](Pledge pledge) { showEditPledgeSheet(&scope->sheetsProvider(), std::move(pledge)); }};
 }
 
 QVariantMap row(const QString& label, const QString& icon, const QString& value)

@@ -33,7 +33,7 @@ struct MemberProfileContext {
     std::function<std::shared_ptr<ChurchRepository>()> repository;
     // The chat links' address ("https://wa.me" unless the build names another).
     QString chatAddress;
-    // Opens the pledge sheet; none until the quick forms are at hand.
+    // Opens the pledge's edit sheet.
     std::function<void(Pledge)> editPledge;
 };
 

@@ -63,7 +63,6 @@ protected:
                                   .mainDashboard = &data->mainDashboardProvider,
                                   .membershipDashboard = &data->membershipDashboardProvider,
                                   .toaster = &toaster,
-                                  .router = nullptr,
                                   .clock = clock};
         auto vm = std::make_unique<MemberFormViewModel>(std::move(context));
         vm->setMemberId(id);
@@ -129,7 +128,7 @@ TEST_F(MemberFormTest, TheMinimalMemberSendsTheDefaults)
         SCOPED_TRACE(c.name);
         auto vm = newForm(c.campuses);
         EXPECT_EQ(vm->showCampus(), c.campusShown);
-        EXPECT_FALSE(vm->showMemberStatus());
+        EXPECT_FALSE(vm->isEdit());
         fillRequired(*vm);
         vm->save();
         ASSERT_TRUE(vm->saving());
@@ -193,7 +192,7 @@ TEST_F(MemberFormTest, EditingFillsTitleCasedValuesAndSavesThemBack)
     EXPECT_EQ(vm->face(), QStringLiteral("loading"));
     fake->memberCalls.releaseNext(stored());
     ASSERT_EQ(vm->face(), QStringLiteral("form"));
-    EXPECT_TRUE(vm->showMemberStatus());
+    EXPECT_TRUE(vm->isEdit());
 
     EXPECT_EQ(vm->value(QStringLiteral("firstName")), QStringLiteral("Grace"));
     EXPECT_EQ(vm->value(QStringLiteral("middleName")), QStringLiteral("Wanjiku"));

@@ -33,7 +33,6 @@ protected:
         MembersContext context{.members = &data->membersControllerProvider,
                                .repository = &repository,
                                .permissions = &permissions,
-                               .router = nullptr,
                                .debouncers = [this](std::chrono::milliseconds delay) {
                                    delays.push_back(delay);
                                    auto d = std::make_unique<ManualDebouncer>(delay);
