@@ -336,16 +336,15 @@ Rectangle {
                                     width: parent.width
                                     Repeater {
                                         model: vm.recentGifts
-                                        ListTile {
+                                        Column {
                                             required property var modelData
+                                            required property int index
                                             width: parent.width
-                                            text: modelData.title
-                                            subtitle: modelData.subtitle
-                                            trailing: Text {
-                                                text: modelData.amount
-                                                textFormat: Text.PlainText
-                                                font: Theme.titleSmall
-                                                color: Theme.onSurface
+                                            Divider { visible: index > 0; width: parent.width }
+                                            ContributionTile {
+                                                width: parent.width
+                                                contribution: modelData
+                                                showGiver: false
                                             }
                                         }
                                     }

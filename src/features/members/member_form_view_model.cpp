@@ -6,6 +6,7 @@
 #include "core/utils/fmt.h"
 #include "core/widgets/toaster.h"
 #include "data/models/member_rules.h"
+#include "features/members/contact_links.h"
 #include "routing/router.h"
 #include "routing/routes.h"
 
@@ -366,11 +367,7 @@ QString MemberFormViewModel::pickerTitle(const QString& key) const
 
 bool MemberFormViewModel::phoneValid(const QString& text)
 {
-    int digits = 0;
-    for (const QChar c : text) {
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            ++digits;
-    }
+    const qsizetype digits = ContactLinks::phoneDigits(text).size();
     return digits == 0 || digits >= 9;
 }
 

@@ -3,6 +3,7 @@
 #include "app/app_scope.h"
 #include "core/config/build_config.h"
 #include "core/utils/fmt.h"
+#include "features/giving/contribution_tile.h"
 #include "features/members/contact_links.h"
 #include "features/quick_forms/quick_form_sheets.h"
 #include "features/shared/crud/desktop.h"
@@ -231,14 +232,8 @@ QVariantList MemberProfileViewModel::recentGifts() const
     QVariantList out;
     if (!hasGiving())
         return out;
-    for (const ContributionSummary& c : m_detail->giving->recent) {
-        out.append(QVariantMap{{QStringLiteral("id"), c.id},
-                               {QStringLiteral("title"), c.funds},
-                               {QStringLiteral("subtitle"), dateOf(c.date)},
-                               {QStringLiteral("amount"), Fmt::money(c.amount, c.currency)},
-                               {QStringLiteral("currency"), c.currency},
-                               {QStringLiteral("statusKind"), c.statusKind}});
-    }
+    for (const ContributionSummary& c : m_detail->giving->recent)
+        out.append(ContributionTile::toVariant(c));
     return out;
 }
 

@@ -55,7 +55,7 @@ class MemberProfileViewModel : public QObject {
     Q_PROPERTY(bool canRecordGiving READ canRecordGiving NOTIFY changed)
     // Each "label", "value".
     Q_PROPERTY(QVariantList givingFigures READ givingFigures NOTIFY changed)
-    // Each "id", "title", "subtitle", "amount", "currency", "statusKind".
+    // Each a contribution row as the shared tile shows it.
     Q_PROPERTY(QVariantList recentGifts READ recentGifts NOTIFY changed)
     // Each "title", "number", "percentText", "fraction", "line", "canEdit", "canDelete".
     Q_PROPERTY(QVariantList pledges READ pledges NOTIFY changed)

@@ -126,6 +126,8 @@ TEST_F(MemberFormTest, TheMinimalMemberSendsTheDefaults)
     const Case cases[] = {{"two campuses", 2, true, 41}, {"one campus, not shown but sent", 1, false, 41}, {"no campus", 0, false, std::nullopt}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        data->lookupsProvider.invalidate();  // each case its own code lists
+        turn();
         auto vm = newForm(c.campuses);
         EXPECT_EQ(vm->showCampus(), c.campusShown);
         EXPECT_FALSE(vm->isEdit());
