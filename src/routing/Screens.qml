@@ -29,6 +29,16 @@ QtObject {
         ExportsScreen {}
     }
 
+    readonly property Component membersScreen: Component {
+        MembersPage {}
+    }
+    readonly property Component memberDetailScreen: Component {
+        MemberProfilePage {}
+    }
+    readonly property Component memberFormScreen: Component {
+        MemberFormPage {}
+    }
+
     function component(screen, fallback) {
         switch (screen) {
         case "SplashScreen":
@@ -47,6 +57,12 @@ QtObject {
             return importScreen
         case "ExportsScreen":
             return exportsScreen
+        case "MembersScreen":
+            return membersScreen
+        case "MemberDetailScreen":
+            return memberDetailScreen
+        case "MemberFormScreen":
+            return memberFormScreen
         }
         return fallback
     }

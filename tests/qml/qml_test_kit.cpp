@@ -24,7 +24,6 @@
 #include "features/onboarding/app_tour.h"
 #include "routing/router.h"
 
-#include <QFile>
 #include <QPointer>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -206,6 +205,18 @@ void QmlTestKit::accountSignInLocal()
 void QmlTestKit::accountSignOut(const QString& message)
 {
     ErrorReporter::detached(m_auth->signOut(message.isEmpty() ? std::nullopt : std::optional<QString>(message)));
+}
+
+void QmlTestKit::openDemoChurch()
+{
+    if (demoChurchOpen())
+        return;
+    scopeSignInDemo(0);
+}
+
+bool QmlTestKit::demoChurchOpen() const
+{
+    return scopeSignedIn() && m_scope->isDemoProvider().read();
 }
 
 bool QmlTestKit::accountSignedIn() const

@@ -71,6 +71,9 @@ public:
     // (6: a draft devotional, 7: with a cover) and documents (5: a PDF, 6: a picture, 7: a
     // Word file); true once all of it is in.
     Q_INVOKABLE bool demoChurch();
+    // Signed in to the demo church on the kit's scope; demoChurchOpen() once the sign-in has landed.
+    Q_INVOKABLE void openDemoChurch();
+    Q_INVOKABLE bool demoChurchOpen() const;
 
 private:
     explicit QmlTestKit(QQmlEngine* engine);

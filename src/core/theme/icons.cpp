@@ -114,6 +114,18 @@ constexpr IconCode kIcons[] = {
     {"chevron_left", 0xe5cb},
     {"arrow_drop_down", 0xe5c5},
     {"calendar_month", 0xebcc},
+    {"wc", 0xe63d},
+    {"favorite_border", 0xe87e},
+    {"phone_forwarded", 0xe61c},
+    {"how_to_reg", 0xe174},
+    {"event_available", 0xe614},
+    {"apartment", 0xea40},
+    {"family_restroom", 0xf1a2},
+    {"sms", 0xe625},
+    {"chat", 0xe0b7},
+    {"handshake", 0xebcb},
+    {"contact_phone", 0xe0cf},
+    {"phone_iphone", 0xe325},
 };
 
 }  // namespace

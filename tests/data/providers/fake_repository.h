@@ -137,6 +137,9 @@ public:
     HeldAnswers<QList<ExportKind>> exportKindsCalls;
     // kind, filter
     HeldAnswers<ExportTable, QString, ExportFilter> exportTableCalls;
+    // The member form's writes.
+    HeldAnswers<MemberDetail, NewMember> createMemberCalls;
+    HeldAnswers<MemberDetail, MemberDetail, NewMember> updateMemberCalls;
 
     void failPending()
     {
@@ -154,6 +157,8 @@ public:
         contributionsCalls.failPending();
         exportKindsCalls.failPending();
         exportTableCalls.failPending();
+        createMemberCalls.failPending();
+        updateMemberCalls.failPending();
     }
 
     QCoro::Task<Lookups> lookups() override { return lookupsCalls.call(); }
@@ -183,8 +188,8 @@ public:
     QCoro::Task<QList<AppUser>> users() override { return unused<QList<AppUser>>(); }
     QCoro::Task<QList<AppRole>> roles() override { return unused<QList<AppRole>>(); }
     QCoro::Task<void> saveUser(std::optional<AppUser>, UserSave) override { return unused<void>(); }
-    QCoro::Task<MemberDetail> createMember(NewMember) override { return unused<MemberDetail>(); }
-    QCoro::Task<MemberDetail> updateMember(MemberDetail, NewMember) override { return unused<MemberDetail>(); }
+    QCoro::Task<MemberDetail> createMember(NewMember m) override { return createMemberCalls.call(m); }
+    QCoro::Task<MemberDetail> updateMember(MemberDetail existing, NewMember m) override { return updateMemberCalls.call(existing, m); }
     QCoro::Task<void> deleteMember(MemberSummary) override { return unused<void>(); }
     QCoro::Task<ContributionDetail> createContribution(NewContribution) override { return unused<ContributionDetail>(); }
     QCoro::Task<ContributionDetail> updateContribution(ContributionDetail, NewContribution) override { return unused<ContributionDetail>(); }

@@ -2,6 +2,7 @@
 
 #include "data/local/local_database.h"
 #include "data/local/local_row_values.h"
+#include "data/models/member_rules.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -51,7 +52,7 @@ std::optional<QString> LocalChurchRepository::validateMember(const NewMember& m)
     if (m.baptismDate && *m.baptismDate > at)
         throw ApiException(QStringLiteral("Baptism date cannot be in the future."), 400);
     const std::optional<QString> email = clean(m.email);
-    static const QRegularExpression emailForm(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[A-Za-z]{2,}$"));
+    static const QRegularExpression emailForm(MemberRules::emailPattern);
     if (email && !emailForm.match(*email).hasMatch())
         throw ApiException(QStringLiteral("Please enter a valid email address."), 400);
     return email;

@@ -1,0 +1,81 @@
+import QtQuick
+import Solvendara
+
+// One row of the register: the avatar, the title-cased name, the number and phone, and at
+// the end the visitor pill, a chevron or the status pill.
+AppCard {
+    id: tile
+
+    property int memberId: 0
+    property string fullName: ""
+    property string title: ""
+    property string subtitle: ""
+    property string trailing: "chevron"
+    property string pillText: ""
+    property string pillColor: ""
+    readonly property alias avatar: avatar
+
+    padding: 12
+    leftPadding: 14
+    rightPadding: 14
+
+    Item {
+        width: parent.width
+        height: 46
+        InitialsAvatar {
+            id: avatar
+            objectName: "member-avatar-" + tile.memberId
+            anchors.verticalCenter: parent.verticalCenter
+            name: tile.fullName
+            size: 46
+        }
+        Column {
+            anchors.left: avatar.right
+            anchors.leftMargin: 14
+            anchors.right: end.left
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            spacing: 2
+            Text {
+                width: parent.width
+                text: tile.title
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font: Theme.titleMedium
+                color: Theme.onSurface
+            }
+            Text {
+                width: parent.width
+                text: tile.subtitle
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                font: Theme.bodyMedium
+                color: Theme.muted
+            }
+        }
+        Item {
+            id: end
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            width: tile.trailing === "chevron" ? chevron.width : pill.width
+            height: 24
+            AppIcon {
+                id: chevron
+                visible: tile.trailing === "chevron"
+                anchors.verticalCenter: parent.verticalCenter
+                name: "chevron_right"
+                size: 22
+                color: Theme.muted
+            }
+            StatusPill {
+                id: pill
+                visible: tile.trailing !== "chevron"
+                anchors.verticalCenter: parent.verticalCenter
+                label: tile.pillText
+                color: tile.pillColor !== "" ? tile.pillColor : Theme.primary
+            }
+        }
+    }
+}

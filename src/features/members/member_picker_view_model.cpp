@@ -1,0 +1,106 @@
+#include "features/members/member_picker_view_model.h"
+
+#include "app/app_scope.h"
+#include "core/network/api_exception.h"
+#include "features/members/member_picker.h"
+
+#include <QPointer>
+
+#include <stdexcept>
+
+namespace {
+
+MemberPickerViewModel::RepositorySource scopeRepository()
+{
+    return []() -> std::shared_ptr<ChurchRepository> {
+        AppScope* scope = AppScope::current();
+        return scope ? scope->repository() : nullptr;
+    };
+}
+
+
+}  // namespace
+
+MemberPickerViewModel::MemberPickerViewModel(QObject* parent) : MemberPickerViewModel(scopeRepository(), timerDebouncers(), parent) {}
+
+MemberPickerViewModel::MemberPickerViewModel(RepositorySource repository, DebouncerFactory debouncers, QObject* parent)
+    : QObject(parent),
+      m_repository(std::move(repository)),
+      m_debounce(debouncers(searchDelay)),
+      m_rows(new MemberRowsModel(MemberRowsModel::Style::pickerRow, this))
+{
+    // The whole register at first, before anything is typed.
+    search(QString());
+}
+
+MemberPickerViewModel::~MemberPickerViewModel()
+{
+    if (m_debounce)
+        m_debounce->cancel();
+}
+
+void MemberPickerViewModel::setText(const QString& text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    Q_EMIT textChanged();
+    m_debounce->call([this, text] { search(text); });
+}
+
+QString MemberPickerViewModel::face() const
+{
+    switch (m_face) {
+    case Face::loading:
+        return QStringLiteral("loading");
+    case Face::error:
+        return QStringLiteral("error");
+    case Face::empty:
+        return QStringLiteral("empty");
+    case Face::rows:
+        return QStringLiteral("rows");
+    }
+    return {};
+}
+
+QString MemberPickerViewModel::emptyTitle() const
+{
+    return QStringLiteral("No one matches \u201C") + m_query + QStringLiteral("\u201D");
+}
+
+QVariant MemberPickerViewModel::choiceAt(int row) const
+{
+    const std::optional<MemberSummary> member = m_rows->at(row);
+    return member ? QVariant::fromValue(*member) : QVariant();
+}
+
+QCoro::Task<void> MemberPickerViewModel::search(QString text)
+{
+    const quint64 generation = ++m_generation;
+    const QPointer<MemberPickerViewModel> alive(this);
+    const std::shared_ptr<ChurchRepository> repository = m_repository ? m_repository() : nullptr;
+    const std::optional<QString> wanted = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+
+    std::optional<Paged<MemberSummary>> page;
+    QString error;
+    try {
+        if (!repository)
+            throw std::runtime_error("no repository outside a run");
+        page.emplace(co_await repository->members(MemberFilter::all, wanted, take, 0));
+    } catch (...) {
+        error = describeError(std::current_exception());
+    }
+    // A newer search, or a closed sheet, drops this answer.
+    if (!alive || generation != m_generation)
+        co_return;
+    m_query = text;
+    if (page) {
+        m_error.clear();
+        m_rows->show(page->items);
+        m_face = page->items.isEmpty() ? Face::empty : Face::rows;
+    } else {
+        m_error = error;
+        m_face = Face::error;
+    }
+    Q_EMIT answered();
+}
