@@ -9,8 +9,12 @@ Rectangle {
 
     property var route
     readonly property MemberProfileViewModel model: vm
-    // Filled by the documents screens; the profile only keeps its place.
-    property Component documentsSection: null
+    // The member's documents, below the groups.
+    property Component documentsSection: Component {
+        MemberDocumentsSection {
+            member: ({ id: vm.memberId, fullName: vm.fullName, memberNumber: vm.memberNumber })
+        }
+    }
 
     color: Theme.background
 
