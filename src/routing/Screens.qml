@@ -16,12 +16,18 @@ QtObject {
         LoginScreen {}
     }
 
+    readonly property Component platformScreen: Component {
+        PlatformScreen {}
+    }
+
     function component(screen, fallback) {
         switch (screen) {
         case "SplashScreen":
             return splashScreen
         case "LoginScreen":
             return loginScreen
+        case "PlatformScreen":
+            return platformScreen
         }
         return fallback
     }
