@@ -19,6 +19,9 @@ QtObject {
     readonly property Component platformScreen: Component {
         PlatformScreen {}
     }
+    readonly property Component usersScreen: Component {
+        UsersScreen {}
+    }
 
     function component(screen, fallback) {
         switch (screen) {
@@ -28,6 +31,8 @@ QtObject {
             return loginScreen
         case "PlatformScreen":
             return platformScreen
+        case "UsersScreen":
+            return usersScreen
         }
         return fallback
     }

@@ -4,6 +4,7 @@ import Solvendara
 // Every registered church, with suspend and re-activate; pulling down reloads the list.
 PlatformAsync {
     id: tab
+    objectName: "churches-tab"
 
     readonly property PlatformChurchesModel model: vm
 

@@ -4,9 +4,11 @@ import Solvendara
 // Counts over the whole service and the largest churches; pulling down reloads them.
 PlatformAsync {
     id: tab
+    objectName: "overview-tab"
 
     readonly property PlatformOverviewModel model: vm
-    readonly property int columns: PlatformOverviewModel.columnsFor(Window.window ? Window.window.width : width)
+    // The window's width decides, not the tab's.
+    readonly property int columns: vm.columnsFor(Window.width > 0 ? Window.width : width)
 
     tabModel: PlatformOverviewModel { id: vm }
 

@@ -6,6 +6,7 @@ import Solvendara
 // a turn sends the change and the switch follows once the settings have been read again.
 PlatformAsync {
     id: tab
+    objectName: "settings-tab"
 
     readonly property PlatformSettingsModel model: vm
 

@@ -54,7 +54,8 @@ private:
 // retry, else the content (kept on screen while a pull-down reloads it).
 class PlatformTab : public QObject {
     Q_OBJECT
-    QML_ANONYMOUS
+    QML_ELEMENT
+    QML_UNCREATABLE("the tabs' common part")
     Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY stateChanged)
     Q_PROPERTY(QString error READ error NOTIFY stateChanged)

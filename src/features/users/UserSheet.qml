@@ -11,6 +11,8 @@ BottomSheet {
     property var request
     property var result: null
 
+    // Clear of an on-screen keyboard where there is one.
+    bottomPadding: 16 + Qt.inputMethod.keyboardRectangle.height
     closePolicy: model.saving ? Popup.NoAutoClose : Popup.CloseOnEscape | Popup.CloseOnPressOutside
 
     Connections {
@@ -22,7 +24,9 @@ BottomSheet {
     }
 
     contentItem: Flickable {
+        id: flick
         implicitHeight: form.implicitHeight + 16
+        contentWidth: width
         contentHeight: form.implicitHeight + 16
         clip: true
         boundsBehavior: Flickable.StopAtBounds
@@ -30,7 +34,7 @@ BottomSheet {
         Column {
             id: form
             x: 24
-            width: parent.width - 48
+            width: flick.width - 48
             spacing: 12
 
             Text {

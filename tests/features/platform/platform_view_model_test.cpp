@@ -109,7 +109,7 @@ TEST_F(ConsoleTest, OverviewTilesReadTheStatisticsLeniently)
     answerStats(Json{{"churches", Json{{"total", 1234}, {"newThisMonth", 3}, {"top", Json::array({Json{{"name", "Grace Chapel"}, {"members", 1520}}, Json{{"name", "Hope"}, {"members", 45}}})}}},
                      {"users", Json{{"total", 58}}},
                      {"members", 2400},
-                     {"giving", Json{{"total", 2500000}, {"thisMonth", 125000}}}});
+                     {"giving", Json{{"total", 2540000}, {"thisMonth", 125000}}}});
     PlatformOverviewModel overview(scope.get());
     settle(overview);
     ASSERT_TRUE(overview.ready());
@@ -123,7 +123,7 @@ TEST_F(ConsoleTest, OverviewTilesReadTheStatisticsLeniently)
     const Expected table[] = {{"Churches", "1,234", "3 new this month", "#810262"},
                               {"Users", "58", "staff and members", "#2364AA"},
                               {"Members", "2,400", "across every church", "#05A173"},
-                              {"Giving", "KES 2.50M", "KES 125K this month", "#D78521"}};
+                              {"Giving", "KES 2.54M", "KES 125K this month", "#D78521"}};
     const QVariantList tiles = overview.tiles();
     ASSERT_EQ(tiles.size(), 4);
     for (qsizetype i = 0; i < 4; ++i) {
@@ -245,7 +245,7 @@ TEST_F(ConsoleTest, ARefusedSuspendToastsAndChangesNothing)
     PlatformChurchesModel churches(scope.get());
     settle(churches);
     const QVariantList before = churches.churches();
-    server.fault("POST", kSuspend, TestFault{.status = 403, .body = R"({"success":false,"message":"Only the owner may do that."})"});
+    server.fault("POST", kSuspend, TestFault{.status = 400, .body = R"({"success":false,"message":"Only the owner may do that."})"});
 
     const int serial = toaster().serial();
     churches.toggleSuspended(0);
