@@ -6,6 +6,7 @@
 
 #include "support/run_task.h"
 
+#include <QCoro/QCoroTimer>
 #include <QSignalSpy>
 #include <QTest>
 
