@@ -23,6 +23,14 @@ QtObject {
         UsersScreen {}
     }
 
+    readonly property Component importScreen: Component {
+        ImportScreen {}
+    }
+
+    readonly property Component exportsScreen: Component {
+        ExportsScreen {}
+    }
+
     function component(screen, fallback) {
         switch (screen) {
         case "SplashScreen":
@@ -33,6 +41,10 @@ QtObject {
             return platformScreen
         case "UsersScreen":
             return usersScreen
+        case "ImportScreen":
+            return importScreen
+        case "ExportsScreen":
+            return exportsScreen
         }
         return fallback
     }
