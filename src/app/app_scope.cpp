@@ -219,6 +219,8 @@ AsyncProvider<MembershipDashboard>& AppScope::membershipDashboardProvider() { re
 AsyncProvider<QList<ChurchGroup>>& AppScope::groupsProvider() { return data().groupsProvider; }
 AsyncProvider<QList<ChurchService>>& AppScope::servicesProvider() { return data().servicesProvider; }
 AsyncProvider<QList<Campaign>>& AppScope::campaignsProvider() { return data().campaignsProvider; }
+AsyncProvider<QList<AppUser>>& AppScope::usersProvider() { return data().usersProvider; }
+AsyncProvider<QList<AppRole>>& AppScope::rolesProvider() { return data().rolesProvider; }
 AsyncProvider<MemberDetail>& AppScope::memberDetailProvider(qint64 id) { return data().memberDetailProvider(id); }
 AsyncProvider<ContributionDetail>& AppScope::contributionDetailProvider(qint64 id) { return data().contributionDetailProvider(id); }
 AsyncProvider<QList<GroupMember>>& AppScope::groupMembersProvider(qint64 groupId) { return data().groupMembersProvider(groupId); }

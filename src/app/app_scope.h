@@ -130,6 +130,8 @@ public:
     AsyncProvider<QList<ChurchGroup>>& groupsProvider();
     AsyncProvider<QList<ChurchService>>& servicesProvider();
     AsyncProvider<QList<Campaign>>& campaignsProvider();
+    AsyncProvider<QList<AppUser>>& usersProvider();
+    AsyncProvider<QList<AppRole>>& rolesProvider();
     // One entry per id; keep a Subscription to keep the entry.
     AsyncProvider<MemberDetail>& memberDetailProvider(qint64 id);
     AsyncProvider<ContributionDetail>& contributionDetailProvider(qint64 id);

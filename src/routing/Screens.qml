@@ -21,6 +21,13 @@ QtObject {
     readonly property Component sermonDetailScreen: Component { SermonDetailScreen {} }
     readonly property Component sermonFormScreen: Component { SermonFormScreen {} }
     readonly property Component documentsScreen: Component { DocumentsScreen {} }
+    readonly property Component platformScreen: Component {
+        PlatformScreen {}
+    }
+    readonly property Component usersScreen: Component {
+        UsersScreen {}
+    }
+
     readonly property Component importScreen: Component {
         ImportScreen {}
     }
@@ -53,6 +60,10 @@ QtObject {
             return sermonFormScreen
         case "DocumentsScreen":
             return documentsScreen
+        case "PlatformScreen":
+            return platformScreen
+        case "UsersScreen":
+            return usersScreen
         case "ImportScreen":
             return importScreen
         case "ExportsScreen":

@@ -13,6 +13,8 @@ QCoro::Task<MembershipDashboard> membershipDashboardOf(Repository repository) { 
 QCoro::Task<QList<ChurchGroup>> groupsOf(Repository repository) { co_return co_await repository->groups(); }
 QCoro::Task<QList<ChurchService>> servicesOf(Repository repository) { co_return co_await repository->services(); }
 QCoro::Task<QList<Campaign>> campaignsOf(Repository repository) { co_return co_await repository->campaigns(); }
+QCoro::Task<QList<AppUser>> usersOf(Repository repository) { co_return co_await repository->users(); }
+QCoro::Task<QList<AppRole>> rolesOf(Repository repository) { co_return co_await repository->roles(); }
 QCoro::Task<MemberDetail> memberOf(Repository repository, qint64 id) { co_return co_await repository->member(id); }
 QCoro::Task<ContributionDetail> contributionOf(Repository repository, qint64 id) { co_return co_await repository->contribution(id); }
 QCoro::Task<QList<GroupMember>> groupMembersOf(Repository repository, qint64 groupId) { co_return co_await repository->groupMembers(groupId); }
@@ -34,6 +36,8 @@ DataProviders::DataProviders(RepositoryProvider& repository)
       groupsProvider(Lifetime::autoDispose, repository, groupsOf),
       servicesProvider(Lifetime::autoDispose, repository, servicesOf),
       campaignsProvider(Lifetime::autoDispose, repository, campaignsOf),
+      usersProvider(Lifetime::autoDispose, repository, usersOf),
+      rolesProvider(Lifetime::autoDispose, repository, rolesOf),
       memberDetailProvider(repository, memberOf),
       contributionDetailProvider(repository, contributionOf),
       groupMembersProvider(repository, groupMembersOf),

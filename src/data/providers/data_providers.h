@@ -38,6 +38,9 @@ public:
     AsyncProvider<QList<ChurchGroup>> groupsProvider;
     AsyncProvider<QList<ChurchService>> servicesProvider;
     AsyncProvider<QList<Campaign>> campaignsProvider;
+    // The church's accounts and roles, for the users screen and its sheet.
+    AsyncProvider<QList<AppUser>> usersProvider;
+    AsyncProvider<QList<AppRole>> rolesProvider;
     // One entry per id, each dropped when unwatched.
     Family<qint64, MemberDetail> memberDetailProvider;
     Family<qint64, ContributionDetail> contributionDetailProvider;

@@ -1,8 +1,8 @@
 #include "data/repositories/local/local_church_repository.h"
 
 #include "data/local/local_database.h"
+#include "data/repositories/local/local_user_names.h"
 
-#include <QRegularExpression>
 
 namespace {
 
@@ -136,8 +136,7 @@ QCoro::Task<void> LocalChurchRepository::saveUser(std::optional<AppUser> existin
         if (!existing) {
             const QString tenant = m_database->tenant();
             const QString name = save.userName.value_or(QString()).trimmed();
-            static const QRegularExpression emailShape(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[A-Za-z]{2,}$"));
-            if (!emailShape.match(name).hasMatch() || !name.toLower().endsWith(u'@' + tenant))
+            if (!isLocalUserName(name, tenant))
                 throw ApiException(QStringLiteral("The user name must be an email address ending in @%1.").arg(tenant), 400);
             if (count(QStringLiteral("SELECT COUNT(*) FROM users WHERE user_name = ? COLLATE NOCASE"), {name}) > 0)
                 throw ApiException(QStringLiteral("A user with this name already exists."), 400);

@@ -225,15 +225,24 @@ TEST_F(LocalUsersTest, ChangingAnAccountKeepsItsNameAndAnEmptyPasswordKeepsThePa
     EXPECT_TRUE(passwordIs(adminName, QStringLiteral("newadmin")));
 }
 
-TEST_F(LocalUsersTest, ChurchKeyWithoutATopLevelDomainAdmitsNoNewName)
+TEST_F(LocalUsersTest, AChurchNumberKeyTakesNamesEndingInTheKey)
 {
-    const auto plain = open(QStringLiteral("grace"));
-    runTask(plain->saveUser({.userName = QStringLiteral("admin@grace"), .displayName = "Admin", .password = "secret1", .isAdministrator = true}));
-    LocalChurchRepository r(plain, QStringLiteral("admin@grace"), {}, clock);
-    for (const char* name : {"new@grace", "new@x.grace"}) {
+    // A church the server numbered has the key "church-<id>", which no e-mail address ends in.
+    const auto numbered = open(QStringLiteral("church-12"));
+    runTask(numbered->saveUser({.userName = QStringLiteral("admin@church-12"), .displayName = "Admin", .password = "secret1", .isAdministrator = true}));
+    LocalChurchRepository r(numbered, QStringLiteral("admin@church-12"), {}, clock);
+    for (const char* name : {" Jane@Church-12 ", "tom.k@church-12"}) {
+        SCOPED_TRACE(name);
+        EXPECT_NO_THROW(runTask(r.saveUser(std::nullopt, newUser(QString::fromLatin1(name)))));
+    }
+    QStringList names;
+    for (const AppUser& u : runTask(r.users()))
+        names << u.userName;
+    EXPECT_EQ(names, (QStringList{"admin@church-12", "Jane@Church-12", "tom.k@church-12"})) << "trimmed, capitals kept";
+    for (const char* name : {"jane@grace.org", "@church-12", "ja ne@church-12", "a@b@church-12", "jane@church-123", "jane@x.church-12"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(refusal([&] { runTask(r.saveUser(std::nullopt, newUser(QString::fromLatin1(name)))); }).first,
-                  "The user name must be an email address ending in @grace.");
+                  "The user name must be an email address ending in @church-12.");
     }
 }
 

@@ -1,0 +1,182 @@
+#pragma once
+// The operator console of the hosted service: the frame (who is signed in, signing out, the
+// chosen tab) and one view model per tab. Each tab owns the provider it shows, so a tab that
+// is dropped lets its answer go and loads afresh when it is shown again.
+#include "core/utils/json.h"
+#include "data/providers/async_provider.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+
+class AccountApi;
+class AppScope;
+
+class PlatformViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString subtitle READ subtitle NOTIFY userChanged)
+    Q_PROPERTY(QStringList tabs READ tabs CONSTANT)
+    Q_PROPERTY(int currentTab READ currentTab WRITE setCurrentTab NOTIFY currentTabChanged)
+public:
+    // Over the run's scope.
+    explicit PlatformViewModel(QObject* parent = nullptr);
+    PlatformViewModel(AppScope* scope, QObject* parent = nullptr);
+
+    // "Platform console · " and the user name (nothing after the dot when nobody is signed in).
+    QString subtitle() const;
+    QStringList tabs() const;
+    int currentTab() const { return m_tab; }
+    void setCurrentTab(int tab);
+
+    // At once, without a question.
+    Q_INVOKABLE void signOut();
+
+Q_SIGNALS:
+    void userChanged();
+    void currentTabChanged();
+
+private:
+    AppScope* m_scope = nullptr;
+    Subscription m_me;
+    int m_tab = 0;
+};
+
+// What every tab shows of its provider: a spinner while nothing has loaded, the failure with a
+// retry, else the content (kept on screen while a pull-down reloads it).
+class PlatformTab : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("the tabs' common part")
+    Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
+    Q_PROPERTY(bool refreshing READ refreshing NOTIFY stateChanged)
+    Q_PROPERTY(QString error READ error NOTIFY stateChanged)
+    Q_PROPERTY(bool ready READ ready NOTIFY stateChanged)
+public:
+    bool loading() const;
+    bool refreshing() const;
+    QString error() const;  // "" without a failure
+    bool ready() const;
+
+    // The error view's retry and the pull-down: the provider loads again.
+    Q_INVOKABLE void retry() { m_provider->invalidate(); }
+    Q_INVOKABLE void refresh() { m_provider->invalidate(); }
+
+Q_SIGNALS:
+    void stateChanged();
+
+protected:
+    PlatformTab(AppScope* scope, QObject* parent);
+
+    // The derived tab hands over its provider once it has made it.
+    template <typename T>
+    void follow(AsyncProvider<T>& provider)
+    {
+        m_provider = &provider;
+        m_state = [&provider] {
+            const AsyncValue<T>& s = provider.state();
+            return State{s.isLoading(), s.hasValue(), s.errorText()};
+        };
+        m_watch = provider.watch([this](const AsyncValue<T>&) { Q_EMIT stateChanged(); });
+    }
+
+    // The operator calls of the session; none while signed out (or in a church's modes).
+    std::shared_ptr<AccountApi> api() const;
+    // A toast of the run, while this tab is shown.
+    void toast(const QString& text, bool error = false) const;
+
+    AppScope* m_scope = nullptr;
+
+private:
+    struct State {
+        bool loading = true;
+        bool hasValue = false;
+        QString error;
+    };
+
+    AsyncProviderBase* m_provider = nullptr;
+    std::function<State()> m_state;
+    Subscription m_watch;
+};
+
+class PlatformOverviewModel : public PlatformTab {
+    Q_OBJECT
+    QML_ELEMENT
+    // Each "label", "value", "line", "color" and "icon", in order.
+    Q_PROPERTY(QVariantList tiles READ tiles NOTIFY stateChanged)
+    // "Largest churches": each "name" and "members"; empty hides the section.
+    Q_PROPERTY(QVariantList topChurches READ topChurches NOTIFY stateChanged)
+public:
+    explicit PlatformOverviewModel(QObject* parent = nullptr);
+    PlatformOverviewModel(AppScope* scope, QObject* parent = nullptr);
+
+    QVariantList tiles() const;
+    QVariantList topChurches() const;
+
+    // The grid's columns for a window width: 4 above 600, else 2.
+    Q_INVOKABLE static int columnsFor(double width) { return width > 600 ? 4 : 2; }
+
+    AsyncProvider<Json>& statsProvider() { return m_stats; }
+
+private:
+    AsyncProvider<Json> m_stats;
+};
+
+class PlatformChurchesModel : public PlatformTab {
+    Q_OBJECT
+    QML_ELEMENT
+    // Each "id", "name", "line", "suspended" and "action" (the menu's one entry).
+    Q_PROPERTY(QVariantList churches READ churches NOTIFY stateChanged)
+    Q_PROPERTY(bool empty READ empty NOTIFY stateChanged)
+public:
+    explicit PlatformChurchesModel(QObject* parent = nullptr);
+    PlatformChurchesModel(AppScope* scope, QObject* parent = nullptr);
+
+    QVariantList churches() const;
+    bool empty() const;
+
+    // The menu entry of the church at that row: suspends it, or re-activates a suspended one.
+    Q_INVOKABLE void toggleSuspended(int row);
+    QCoro::Task<void> runToggle(qint64 id, bool suspended);
+
+    AsyncProvider<QList<Json>>& churchesProvider() { return m_churches; }
+
+private:
+    AsyncProvider<QList<Json>> m_churches;
+};
+
+class PlatformSettingsModel : public PlatformTab {
+    Q_OBJECT
+    QML_ELEMENT
+    // Each "key", "title", "subtitle" and "value" (the stored one).
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY stateChanged)
+public:
+    explicit PlatformSettingsModel(QObject* parent = nullptr);
+    PlatformSettingsModel(AppScope* scope, QObject* parent = nullptr);
+
+    QVariantList rows() const;
+    // The stored value of a key; false until the settings have been read.
+    Q_INVOKABLE bool value(const QString& key) const;
+
+    // A switch turned: only that key is sent. The switch goes on showing the stored value,
+    // which changes once the settings have been read again.
+    Q_INVOKABLE void change(const QString& key, bool value);
+    QCoro::Task<void> runChange(QString key, bool value);
+
+    AsyncProvider<Json>& settingsProvider() { return m_settings; }
+
+Q_SIGNALS:
+    // After every turn of a switch, so the view puts back the stored value.
+    void storedValueShown();
+
+private:
+    AsyncProvider<Json> m_settings;
+};

@@ -1,0 +1,77 @@
+#pragma once
+// Users and roles: who may sign in and with which roles, the roles with their user counts,
+// and the sheet that adds or changes an account. Only for those who may manage users.
+#include "data/models/models.h"
+#include "data/providers/async_provider.h"
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <QCoro/QCoroTask>
+
+#include <optional>
+
+class AppScope;
+class Sheets;
+
+class UsersViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool canManage READ canManage NOTIFY changed)
+    Q_PROPERTY(bool usersLoading READ usersLoading NOTIFY changed)
+    Q_PROPERTY(QString usersError READ usersError NOTIFY changed)
+    // Each "userName", "subtitle" and "inactive".
+    Q_PROPERTY(QVariantList users READ users NOTIFY changed)
+    Q_PROPERTY(bool rolesLoading READ rolesLoading NOTIFY changed)
+    Q_PROPERTY(QString rolesError READ rolesError NOTIFY changed)
+    // Each "name", "subtitle" and "icon".
+    Q_PROPERTY(QVariantList roles READ roles NOTIFY changed)
+    Q_PROPERTY(bool showAddButton READ showAddButton NOTIFY changed)
+    Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
+public:
+    // Over the run's scope and its sheets.
+    explicit UsersViewModel(QObject* parent = nullptr);
+    UsersViewModel(AppScope* scope, QPointer<Sheets> sheets, QObject* parent = nullptr);
+
+    bool canManage() const;
+    bool usersLoading() const;
+    QString usersError() const;
+    QVariantList users() const;
+    bool rolesLoading() const;
+    QString rolesError() const;
+    QVariantList roles() const;
+    bool showAddButton() const;
+    bool refreshing() const;
+
+    // Pull-to-refresh: both lists again. The users' retry: the users again.
+    Q_INVOKABLE void refresh();
+    Q_INVOKABLE void retryUsers();
+    // The sheet for a new account, or for the account of a row; nothing until a role list
+    // has loaded once.
+    Q_INVOKABLE void addUser();
+    Q_INVOKABLE void editUser(int row);
+
+    // The last role list that loaded (kept through a reload or a failure).
+    const std::optional<QList<AppRole>>& loadedRoles() const { return m_roles; }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void openSheet(std::optional<AppUser> user);
+
+    AppScope* m_scope = nullptr;
+    QPointer<Sheets> m_sheets;
+    std::optional<QList<AppRole>> m_roles;
+    Subscription m_usersWatch;
+    Subscription m_rolesWatch;
+    Subscription m_rightsWatch;
+};
+
+// The subtitles of the two kinds of row.
+QString userSubtitle(const AppUser& user);
+QString roleSubtitle(const AppRole& role);
