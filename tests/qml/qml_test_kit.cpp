@@ -1,4 +1,5 @@
 #include "qml_test_kit.h"
+#include "quick_form_kit.h"
 
 #include "app/tavrilon_app_state.h"
 #include "core/auth/secure_store.h"
@@ -51,6 +52,7 @@ void QmlTestKit::attach(QQmlEngine* engine)
 {
     auto* kit = new QmlTestKit(engine);
     engine->rootContext()->setContextProperty(QStringLiteral("testKit"), kit);
+    QuickFormKit::attach(engine);
 }
 
 QmlTestKit::QmlTestKit(QQmlEngine* engine) : QObject(engine)
