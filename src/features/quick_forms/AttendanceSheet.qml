@@ -7,6 +7,7 @@ QuickFormSheet {
 
     component CountPair: Row {
         id: pair
+        property var form: null
         property string firstKey: ""
         property string firstLabel: ""
         property string secondKey: ""
@@ -16,15 +17,15 @@ QuickFormSheet {
             objectName: pair.firstKey
             width: (pair.width - pair.spacing) / 2
             label: pair.firstLabel
-            text: sheet.form.counts[pair.firstKey]
-            onTextEdited: sheet.form.setCount(pair.firstKey, text)
+            text: pair.form ? pair.form.counts[pair.firstKey] : ""
+            onTextEdited: pair.form.setCount(pair.firstKey, text)
         }
         CountField {
             objectName: pair.secondKey
             width: (pair.width - pair.spacing) / 2
             label: pair.secondLabel
-            text: sheet.form.counts[pair.secondKey]
-            onTextEdited: sheet.form.setCount(pair.secondKey, text)
+            text: pair.form ? pair.form.counts[pair.secondKey] : ""
+            onTextEdited: pair.form.setCount(pair.secondKey, text)
         }
     }
 
@@ -43,9 +44,9 @@ QuickFormSheet {
         value: sheet.form.date
         onTapped: sheet.pickDate(sheet.form.date, sheet.form.firstDate, sheet.form.lastDate, function(date) { sheet.form.date = date })
     }
-    CountPair { firstKey: "men"; firstLabel: "Men"; secondKey: "women"; secondLabel: "Women" }
-    CountPair { firstKey: "youth"; firstLabel: "Youth"; secondKey: "children"; secondLabel: "Children" }
-    CountPair { firstKey: "visitors"; firstLabel: "Visitors"; secondKey: "newConverts"; secondLabel: "New converts" }
+    CountPair { form: sheet.form; firstKey: "men"; firstLabel: "Men"; secondKey: "women"; secondLabel: "Women" }
+    CountPair { form: sheet.form; firstKey: "youth"; firstLabel: "Youth"; secondKey: "children"; secondLabel: "Children" }
+    CountPair { form: sheet.form; firstKey: "visitors"; firstLabel: "Visitors"; secondKey: "newConverts"; secondLabel: "New converts" }
     Text {
         objectName: "attendanceTotal"
         text: sheet.form.totalText

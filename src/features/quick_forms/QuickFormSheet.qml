@@ -11,7 +11,6 @@ BottomSheet {
     property var result: null
     property FormShellModel form: null
     default property alias fields: shell.fields
-    readonly property alias datePicker: picker
 
     function pickDate(initial, first, last, done) {
         picker.done = done
@@ -25,7 +24,8 @@ BottomSheet {
         form: sheet.form
     }
 
-    Connections {
+    // Declared as properties: children would go into the fields.
+    readonly property Connections saveWatch: Connections {
         target: sheet.form
         function onSaved() {
             sheet.result = true
@@ -33,7 +33,7 @@ BottomSheet {
         }
     }
 
-    DatePicker {
+    readonly property DatePicker datePicker: DatePicker {
         id: picker
         property var done: null
         onPicked: function(date) {
