@@ -105,8 +105,9 @@ TEST_F(FormShellTest, ASaveWhoseSheetWasDismissedStillBumpsButTellsNobody)
         QTest::qWait(10);
         EXPECT_EQ(toasts(), toastsBefore);
         EXPECT_EQ(Haptics::count(Haptics::Kind::lightTap), 0);
-        if (f)
+        if (f) {
             EXPECT_EQ(saved.size(), 0);
+        }
     }
 }
 
@@ -336,8 +337,9 @@ TEST_F(GroupFormTest, TheLeaderStaysUnlessChanged)
         const NewGroup sent = repo->updatedGroups.last();
         EXPECT_EQ(sent.keepLeader, c.keepLeader);
         EXPECT_EQ(sent.leader.has_value(), c.sendsLeader);
-        if (c.sendsLeader && sent.leader)
+        if (c.sendsLeader && sent.leader) {
             EXPECT_EQ(sent.leader->id, chosen->id);
+        }
     }
 }
 
