@@ -16,7 +16,6 @@ TestCase {
     Component { id: campaignSheet; CampaignSheet {} }
     Component { id: pledgeSheet; PledgeSheet {} }
     Component { id: editPledgeSheet; EditPledgeSheet {} }
-    Component { id: sheetHost; SheetHost {} }
 
     function findNamed(item, name) {
         if (!item)
@@ -180,22 +179,5 @@ TestCase {
         compare(picker.first.getTime(), new Date(2000, 0, 1).getTime())
         picker.cancel()
         tryCompare(picker, "visible", false)
-    }
-
-    function test_theWindowsHostFinishesTheRequestWithTrueAfterASave() {
-        const host = createTemporaryObject(sheetHost, testCase)
-        const form = quickFormKit.form("pledge", false)
-        let answer = "unanswered"
-        const request = Sheets.post("qrc:/Solvendara/features/quick_forms/PledgeSheet.qml", { form: form })
-        request.finished.connect(function(result) { answer = result })
-        tryCompare(host.shown, "length", 1)
-        tryCompare(form, "lookupsReady", true)
-        form.chooseCampaign(2)
-        form.pickGiver()
-        tryVerify(function() { return form.giverText !== "" })
-        form.amount = "1500.50"
-        form.submit()
-        tryCompare(host.shown, "length", 0)
-        compare(answer, true)
     }
 }

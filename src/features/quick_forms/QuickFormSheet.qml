@@ -35,6 +35,7 @@ BottomSheet {
 
     readonly property DatePicker datePicker: DatePicker {
         id: picker
+        parent: sheet.parent
         property var done: null
         onPicked: function(date) {
             if (typeof done === "function")
