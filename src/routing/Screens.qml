@@ -16,12 +16,24 @@ QtObject {
         LoginScreen {}
     }
 
+    readonly property Component importScreen: Component {
+        ImportScreen {}
+    }
+
+    readonly property Component exportsScreen: Component {
+        ExportsScreen {}
+    }
+
     function component(screen, fallback) {
         switch (screen) {
         case "SplashScreen":
             return splashScreen
         case "LoginScreen":
             return loginScreen
+        case "ImportScreen":
+            return importScreen
+        case "ExportsScreen":
+            return exportsScreen
         }
         return fallback
     }

@@ -1,7 +1,9 @@
 #include "qml_test_kit.h"
 #include "quick_form_kit.h"
 
+#include "app/app_scope.h"
 #include "app/tavrilon_app_state.h"
+#include "core/utils/xlsx_writer.h"
 #include "core/auth/secure_store.h"
 #include "core/auth/session_storage.h"
 #include "core/error_reporter/error_reporter.h"
@@ -16,9 +18,15 @@
 #include "features/onboarding/app_tour.h"
 #include "routing/router.h"
 
+#include <QFile>
+#include <QPointer>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QSettings>
+
+#include <QCoro/QCoroTimer>
+
+#include <functional>
 
 namespace {
 
@@ -45,6 +53,16 @@ public:
 private:
     QHash<QString, QString> m_values;
 };
+
+// Signs in once the controller has restored the (empty) stored session, so the restore
+// cannot sign the user out again.
+QCoro::Task<void> afterRestore(QPointer<AuthController> auth, std::function<QCoro::Task<void>(AuthController&)> signIn)
+{
+    while (auth && std::holds_alternative<AuthRestoring>(auth->state()))
+        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    if (auth)
+        co_await signIn(*auth);
+}
 
 }  // namespace
 
@@ -90,6 +108,77 @@ QmlTestKit::QmlTestKit(QQmlEngine* engine) : QObject(engine)
 }
 
 QmlTestKit::~QmlTestKit() = default;
+
+void QmlTestKit::makeScope(int demoWaitMs)
+{
+    // Another wait needs another scope; the pages of the one before have gone by then.
+    if (m_scope && m_scopeWait != demoWaitMs)
+        m_scope.reset();
+    m_scopeWait = demoWaitMs;
+    if (m_scope)
+        return;
+    m_scope = std::make_unique<AppScope>(AppScopeOptions{
+        .settingsStore = std::make_shared<QSettingsStore>(m_dir.filePath(QStringLiteral("scope-settings.ini"))),
+        .secureStore = std::make_shared<KitSecureStore>(),
+        .databases = std::make_shared<LocalDatabaseRegistry>(m_dir.filePath(QStringLiteral("scope-churches")), PresetChurches{}),
+        .serverUrl = QStringLiteral("http://127.0.0.1:9"),
+        .demoWait = std::chrono::milliseconds(demoWaitMs)});
+}
+
+void QmlTestKit::scopeSignInDemo(int demoWaitMs)
+{
+    makeScope(demoWaitMs);
+    ErrorReporter::detached(afterRestore(&m_scope->authControllerProvider(), [](AuthController& auth) { return auth.signInDemo(); }));
+}
+
+void QmlTestKit::scopeSignInWithoutRights()
+{
+    makeScope(0);
+    Json access = Json::object();
+    for (const char* entity : {"members", "contributions", "pledges", "campaigns", "groups", "groupMembers", "services", "followUps", "documents", "sermons"})
+        access[entity] = Json{{"read", false}};
+    const Json me{{"churchId", 9},
+                  {"userName", "usher@grace.test"},
+                  {"displayName", "Usher"},
+                  {"roles", Json::array({"Usher"})},
+                  {"permissions", Json::object()},
+                  {"access", access},
+                  {"church", Json{{"name", "grace chapel"}, {"baseCurrency", "KES"}}}};
+    const ServerSignIn request{.me = me, .token = QStringLiteral("kit-token"), .userName = QStringLiteral("usher@grace.test"), .password = QStringLiteral("Psalm2345")};
+    ErrorReporter::detached(afterRestore(&m_scope->authControllerProvider(), [request](AuthController& auth) { return auth.completeServerSignIn(request); }));
+}
+
+bool QmlTestKit::scopeSignedIn() const
+{
+    return m_scope && std::holds_alternative<SignedIn>(m_scope->authControllerProvider().state());
+}
+
+QUrl QmlTestKit::writeImportSheet()
+{
+    XlsxWriter writer;
+    XlsxWriter::Sheet sheet = writer.addSheet(QStringLiteral("Members"));
+    const QList<QStringList> rows{
+        {"First Name", "Last Name", "Gender", "Date of Birth", "Marital Status", "Phone"},
+        {"Grace", "Atieno", "F", "1988-04-12", "married", "0712345678"},
+        {"Peter", "Kamau", "M", "1975-11-02", "single", ""},
+        {"Mercy", "Njeri", "F", "2001-06-30", "single", ""},
+        {"Peter", "Kamau", "M", "1975-11-02", "single", ""},
+        {"John", "", "M", "1990-01-01", "single", ""},
+        {"", "", "", "", "", "0700000000"},
+        {"Ann", "Wambui", "X", "1992-13-40", "widowed", ""},
+    };
+    for (int r = 0; r < rows.size(); ++r) {
+        for (int c = 0; c < rows.at(r).size(); ++c) {
+            if (!rows.at(r).at(c).isEmpty())
+                sheet.text(r, c, rows.at(r).at(c));
+        }
+    }
+    const QString path = m_dir.filePath(QStringLiteral("members.xlsx"));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(writer.finish());
+    return QUrl::fromLocalFile(path);
+}
 
 void QmlTestKit::accountSignInDemo()
 {

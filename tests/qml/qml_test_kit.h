@@ -7,12 +7,14 @@
 #include <QObject>
 #include <QString>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QVariantMap>
 
 #include <memory>
 #include <optional>
 
 class AccountServices;
+class AppScope;
 class AuthController;
 class LocalDatabaseRegistry;
 class QQmlEngine;
@@ -46,8 +48,19 @@ public:
     Q_INVOKABLE bool accountSignedIn() const;
     Q_INVOKABLE bool accountRestored() const;
 
+    // A composition root of the kit's own (AppScope::current() while the kit lives) signed in
+    // to the demo church, for the screens whose view models take the run's scope; every
+    // demo answer waits `demoWaitMs` (another wait makes a new scope).
+    Q_INVOKABLE void scopeSignInDemo(int demoWaitMs = 0);
+    // The same scope's church user whose every list is closed to them.
+    Q_INVOKABLE void scopeSignInWithoutRights();
+    Q_INVOKABLE bool scopeSignedIn() const;
+    // A member sheet whose rows the demo church finds ready, duplicate and wrong; its URL.
+    Q_INVOKABLE QUrl writeImportSheet();
+
 private:
     explicit QmlTestKit(QQmlEngine* engine);
+    void makeScope(int demoWaitMs);
 
     QTemporaryDir m_dir;
     std::shared_ptr<QSettingsStore> m_store;
@@ -62,4 +75,6 @@ private:
     std::unique_ptr<AuthController> m_auth;
     SignInOptions* m_options = nullptr;
     AccountServices* m_accounts = nullptr;
+    std::unique_ptr<AppScope> m_scope;
+    int m_scopeWait = 0;
 };
