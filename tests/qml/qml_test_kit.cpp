@@ -1,4 +1,5 @@
 #include "qml_test_kit.h"
+#include "quick_form_kit.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -75,6 +76,7 @@ void QmlTestKit::attach(QQmlEngine* engine)
 {
     auto* kit = new QmlTestKit(engine);
     engine->rootContext()->setContextProperty(QStringLiteral("testKit"), kit);
+    QuickFormKit::attach(engine);
 }
 
 QmlTestKit::QmlTestKit(QQmlEngine* engine) : QObject(engine)

@@ -1,0 +1,172 @@
+#include "features/quick_forms/form_shell_model.h"
+
+#include "core/error_reporter/error_reporter.h"
+#include "core/network/api_exception.h"
+#include "core/platform/haptics.h"
+#include "core/utils/fmt.h"
+#include "core/utils/guarded_task.h"
+#include "core/widgets/toaster.h"
+#include "data/providers/data_version.h"
+#include "data/repositories/church_repository.h"
+
+#include <exception>
+#include <utility>
+
+FormShellModel::FormShellModel(FormContext context, QObject* parent) : QObject(parent), m_context(std::move(context))
+{
+    if (!m_context.clock)
+        m_context.clock = Clock::system();
+}
+
+FormShellModel::~FormShellModel() = default;
+
+void FormShellModel::setTexts(QString title, QString submitLabel, QString doneMessage)
+{
+    m_title = std::move(title);
+    m_submitLabel = std::move(submitLabel);
+    m_doneMessage = std::move(doneMessage);
+    Q_EMIT textsChanged();
+}
+
+void FormShellModel::watchLookups()
+{
+    AsyncProvider<Lookups>* provider = m_context.lookups;
+    if (!provider) {
+        applyLookups(m_lookups);
+        return;
+    }
+    m_lookupsWatch = provider->watch([this](const AsyncValue<Lookups>&) { lookupsMoved(); });
+    provider->read();
+    lookupsMoved();
+}
+
+void FormShellModel::lookupsMoved()
+{
+    AsyncProvider<Lookups>* provider = m_context.lookups;
+    const bool loaded = provider && !provider->state().isLoading() && provider->state().hasValue();
+    if (loaded)
+        m_lookups = provider->state().value();
+    else
+        m_lookups.reset();
+    applyLookups(m_lookups);
+    Q_EMIT lookupsChanged();
+}
+
+QCoro::Task<void> FormShellModel::action(std::shared_ptr<ChurchRepository> repository)
+{
+    Q_UNUSED(repository);
+    co_return;
+}
+
+void FormShellModel::setBusy(bool busy)
+{
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    Q_EMIT busyChanged();
+}
+
+void FormShellModel::submit()
+{
+    if (m_busy || !m_shown)
+        return;
+    const QVariantMap messages = fieldMessages();
+    if (messages != m_errors) {
+        m_errors = messages;
+        Q_EMIT errorsChanged();
+    }
+    if (!messages.isEmpty())
+        return;
+    setBusy(true);
+    std::shared_ptr<ChurchRepository> repository = m_context.repository ? m_context.repository() : nullptr;
+    if (!repository) {
+        if (m_context.toaster)
+            m_context.toaster->show(describeError(std::make_exception_ptr(ApiException(ErrorText::generic))), true);
+        setBusy(false);
+        return;
+    }
+    QCoro::Task<void> work = action(std::move(repository));
+    ErrorReporter::detached(runSubmit(QPointer<FormShellModel>(this), std::move(work), m_context.dataVersion, m_context.toaster, doneMessage()));
+}
+
+QCoro::Task<void> FormShellModel::runSubmit(QPointer<FormShellModel> self, QCoro::Task<void> action, QPointer<DataVersion> version,
+                                            QPointer<Toaster> toaster, QString done)
+{
+    std::exception_ptr failure;
+    try {
+        co_await std::move(action);
+        if (version)
+            version->bump();
+    } catch (const std::exception&) {
+        failure = std::current_exception();
+    } catch (...) {
+        // Not a failure a user can act on: it goes on to the error reporter.
+        if (self && self->m_shown)
+            self->setBusy(false);
+        throw;
+    }
+    if (!self || !self->m_shown)
+        co_return;
+    if (failure) {
+        if (toaster)
+            toaster->show(describeError(failure), true);
+        self->setBusy(false);
+        co_return;
+    }
+    Haptics::lightTap();
+    Q_EMIT self->saved();
+    if (toaster)
+        toaster->show(done);
+    if (self && self->m_shown)
+        self->setBusy(false);
+}
+
+void FormShellModel::dismiss()
+{
+    m_shown = false;
+}
+
+void FormShellModel::pickMember(std::function<void(const MemberSummary&)> apply)
+{
+    if (!m_context.pickMember)
+        return;
+    runGuarded(
+        this, m_context.pickMember,
+        [apply = std::move(apply)](std::optional<MemberSummary> chosen) {
+            if (chosen)
+                apply(*chosen);
+        },
+        [toaster = m_context.toaster](const QString& error) {
+            if (toaster)
+                toaster->show(error, true);
+        });
+}
+
+QVariantList FormShellModel::choicesOf(const QList<LookupItem>& items)
+{
+    QVariantList out;
+    out.reserve(items.size());
+    for (const LookupItem& item : items)
+        out.append(QVariantMap{{QStringLiteral("label"), Fmt::title(item.name)}, {QStringLiteral("key"), item.id}});
+    return out;
+}
+
+std::optional<LookupItem> FormShellModel::itemOf(const QList<LookupItem>& items, const QVariant& key)
+{
+    if (!key.isValid() || key.isNull())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 id = key.toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    for (const LookupItem& item : items) {
+        if (item.id == id)
+            return item;
+    }
+    return std::nullopt;
+}
+
+QVariant FormShellModel::keyOf(const std::optional<LookupItem>& item)
+{
+    return item ? QVariant(item->id) : QVariant();
+}

@@ -1,0 +1,4 @@
+import QtQuick
+import Solvendara
+
+QuickFormPage { kind: "attendance"; edit: true; sheet: Component { AttendanceSheet {} } }

@@ -1,0 +1,4 @@
+import QtQuick
+import Solvendara
+
+QuickFormPage { kind: "campaign"; edit: true; sheet: Component { CampaignSheet {} } }

@@ -1,0 +1,4 @@
+import QtQuick
+import Solvendara
+
+QuickFormPage { kind: "pledgeEdit"; sheet: Component { EditPledgeSheet {} } }

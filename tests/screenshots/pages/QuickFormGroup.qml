@@ -1,0 +1,4 @@
+import QtQuick
+import Solvendara
+
+QuickFormPage { kind: "group"; edit: true; sheet: Component { GroupSheet {} } }

@@ -1,0 +1,4 @@
+import QtQuick
+import Solvendara
+
+QuickFormPage { kind: "groupMember"; submitted: true; sheet: Component { AddGroupMemberSheet {} } }

@@ -1,0 +1,4 @@
+import QtQuick
+import Solvendara
+
+QuickFormPage { kind: "pledge"; submitted: true; sheet: Component { PledgeSheet {} } }
