@@ -16,12 +16,23 @@ QtObject {
         LoginScreen {}
     }
 
+    readonly property Component dataScreen: Component {
+        DataScreen {}
+    }
+    readonly property Component profileScreen: Component {
+        ProfileScreen {}
+    }
+
     function component(screen, fallback) {
         switch (screen) {
         case "SplashScreen":
             return splashScreen
         case "LoginScreen":
             return loginScreen
+        case "DataScreen":
+            return dataScreen
+        case "ProfileScreen":
+            return profileScreen
         }
         return fallback
     }

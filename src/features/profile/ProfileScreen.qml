@@ -182,6 +182,14 @@ Rectangle {
             }
 
             SectionTitle { text: "Desktop core"; visible: page.has("core") }
+            // Only over a church file; its view model reads the connection when made.
+            Loader {
+                objectName: "core-card"
+                active: page.has("core")
+                visible: active
+                width: parent.width
+                sourceComponent: CoreCard {}
+            }
 
             SectionTitle { text: "Church" }
             Card {
@@ -210,26 +218,14 @@ Rectangle {
             SectionTitle { text: "Appearance" }
             Card {
                 Text { topPadding: 8; text: "Theme"; textFormat: Text.PlainText; font: Theme.bodyLarge; color: Theme.onSurface }
-                Row {
-                    id: themes
+                SegmentedButton {
                     objectName: "theme-choice"
                     width: parent.width
-                    topPadding: 8
-                    bottomPadding: 8
-                    Repeater {
-                        model: [{ mode: "system", label: "System" }, { mode: "light", label: "Light" }, { mode: "dark", label: "Dark" }]
-                        Button {
-                            objectName: "theme-" + modelData.mode
-                            width: themes.width / 3
-                            checkable: false
-                            highlighted: vm.themeMode === modelData.mode
-                            flat: vm.themeMode !== modelData.mode
-                            text: modelData.label
-                            font.capitalization: Font.MixedCase
-                            onClicked: vm.chooseTheme(modelData.mode)
-                        }
-                    }
+                    segments: [{ key: "system", label: "System" }, { key: "light", label: "Light" }, { key: "dark", label: "Dark" }]
+                    value: vm.themeMode
+                    onSelected: key => vm.chooseTheme(key)
                 }
+                Item { width: 1; height: 8 }
             }
 
             SectionTitle { text: "Account"; visible: page.has("account") }
@@ -269,62 +265,27 @@ Rectangle {
 
     ChangePasswordSheet { id: changeSheet }
 
-    Dialog {
+    AppDialog {
         id: signOutDialog
         objectName: "sign-out-dialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(page.width - 48, 400)
-        modal: true
         title: "Sign out?"
-        contentItem: Text {
-            text: vm.signOutText
-            textFormat: Text.PlainText
-            wrapMode: Text.WordWrap
-            font: Theme.bodyMedium
-            color: Theme.onSurface
-        }
-        footer: DialogButtonBox {
-            Button {
+        message: vm.signOutText
+        actions: [
+            TextButton {
+                objectName: "sign-out-cancel"
                 text: "Cancel"
-                flat: true
-                font.capitalization: Font.MixedCase
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-            }
-            Button {
+                onClicked: signOutDialog.reject()
+            },
+            FilledButton {
+                objectName: "sign-out-confirm"
                 text: "Sign out"
-                highlighted: true
+                color: Theme.error
+                foreground: Theme.onError
                 implicitWidth: Math.max(110, implicitContentWidth + leftPadding + rightPadding)
                 implicitHeight: Math.max(44, implicitContentHeight + topPadding + bottomPadding)
-                Material.accent: Theme.error
-                font.capitalization: Font.MixedCase
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+                onClicked: signOutDialog.accept()
             }
-        }
+        ]
         onAccepted: vm.signOut()
-    }
-
-    Rectangle {
-        id: snack
-        objectName: "snack-bar"
-        property string text: ""
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 24
-        width: snackText.implicitWidth + 32
-        height: snackText.implicitHeight + 24
-        radius: 8
-        color: Theme.snackBar.color
-        visible: text.length > 0
-        Text { id: snackText; anchors.centerIn: parent; text: snack.text; textFormat: Text.PlainText; font: Theme.snackBar.font; color: Theme.snackBar.textColor }
-        Timer { id: snackTimer; onTriggered: snack.text = "" }
-    }
-    Connections {
-        target: vm
-        function onToastShown(text, milliseconds) {
-            snack.text = text
-            snackTimer.interval = milliseconds
-            snackTimer.restart()
-        }
     }
 }
