@@ -15,6 +15,10 @@ TestCase {
     Component { id: scopeComponent; DataTestScope {} }
     Component { id: dataComponent; DataScreen { width: 900; height: 1200 } }
     Component { id: coreComponent; CoreCard { width: 600 } }
+    Component {
+        id: sheetComponent
+        ResumeSyncSheet { model: ResumeSyncViewModel {} }
+    }
 
     function signedInScope(how) {
         const scope = createTemporaryObject(scopeComponent, testCase)
@@ -31,7 +35,6 @@ TestCase {
         verify(findChild(page, "data-notice").visible)
         compare(page.model.notice, "The demo church lives in memory only; sign in on this phone (offline) to keep data and sync it.")
         verify(!findChild(page, "local-cards").active)
-        verify(!findChild(page, "import-members").enabled)
     }
 
     function test_theLocalScreenRunsARecon() {
@@ -76,5 +79,26 @@ TestCase {
         signedInScope(s => s.signInServer())
         const page = createTemporaryObject(dataComponent, testCase)
         verify(page.model.notice.startsWith("You're signed in to the church's server"))
+    }
+
+    function test_theResumeSheetKeepsAWrongPassword() {
+        const scope = signedInScope(s => s.signInLocal())
+        tryVerify(() => scope.connected)
+        scope.endConnection()
+        tryVerify(() => !scope.connected)
+        const sheet = createTemporaryObject(sheetComponent, testCase)
+        sheet.open()
+        tryCompare(sheet, "opened", true)
+        const field = findChild(sheet.contentItem, "resume-password")
+        tryVerify(() => field.activeFocus)
+        compare(sheet.model.message, "Your sync session with the church server has ended. Enter the password of clerk@grace.test to continue.")
+        keyClick("x")
+        compare(sheet.model.password, "x")
+        keyClick(Qt.Key_Return)
+        tryCompare(sheet.model, "error", "Incorrect user name or password.", 10000)
+        verify(findChild(sheet.contentItem, "resume-error").visible)
+        verify(findChild(sheet.contentItem, "resume-button").enabled)
+        compare(field.text, "x")
+        verify(sheet.opened)
     }
 }

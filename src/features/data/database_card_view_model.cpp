@@ -20,10 +20,13 @@ const char* const kUnsyncedTables[] = {"members", "contributions", "pledges", "g
 
 QCoro::Task<qint64> count(std::shared_ptr<LocalDatabase> database, QString sql)
 {
-    co_return co_await database->run([sql](SQLite::Database& db) -> qint64 {
+    // A named job: a temporary inside the co_await would be destroyed twice.
+    auto job = [sql](SQLite::Database& db) -> qint64 {
         SQLite::Statement q(db, sql.toStdString());
         return q.executeStep() ? q.getColumn("n").getInt64() : 0;
-    });
+    };
+    const qint64 n = co_await database->run(std::move(job));
+    co_return n;
 }
 
 }  // namespace
@@ -56,10 +59,14 @@ QCoro::Task<DatabaseFigures> DatabaseCardViewModel::load(std::shared_ptr<LocalDa
 {
     DatabaseFigures f;
     qint64* const slots[] = {&f.members, &f.contributions, &f.pledges, &f.groups, &f.services};
-    for (int i = 0; i < 5; ++i)
-        *slots[i] = co_await count(database, QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(QLatin1String(kCounted[i])));
-    for (const char* table : kUnsyncedTables)
-        f.unsynced += co_await count(database, QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE synced_at IS NULL").arg(QLatin1String(table)));
+    for (int i = 0; i < 5; ++i) {
+        const QString sql = QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(QLatin1String(kCounted[i]));
+        *slots[i] = co_await count(database, sql);
+    }
+    for (const char* table : kUnsyncedTables) {
+        const QString sql = QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE synced_at IS NULL").arg(QLatin1String(table));
+        f.unsynced += co_await count(database, sql);
+    }
     f.lastSync = co_await database->meta(QStringLiteral("last_sync_at"));
     f.size = QFileInfo(database->path()).size();
     co_return f;

@@ -4,6 +4,7 @@
 #include "features/data/scope_view_model.h"
 
 #include <QString>
+#include <QUrl>
 
 #include <QCoro/QCoroTask>
 
@@ -53,6 +54,8 @@ private:
     QString m_error;
     bool m_shown = true;
 };
+
+inline const QUrl resumeSyncSheetUrl{QStringLiteral("qrc:/Solvendara/features/data/ResumeSyncSheet.qml")};
 
 // Opens the resume sheet over the window; ends when it closes.
 QCoro::Task<void> showResumeSyncSheet(AppScope& scope);

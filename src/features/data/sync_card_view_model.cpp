@@ -181,10 +181,11 @@ QCoro::Task<void> SyncCardViewModel::runSync()
     std::optional<SyncOutcome> outcome;
     if (controller) {
         try {
-            outcome = co_await controller->run([self](const QString& text) {
+            SyncProgress progress = [self](const QString& text) {
                 if (self)
                     self->setProgress(text);
-            });
+            };
+            outcome = co_await controller->run(std::move(progress));
         } catch (...) {
             if (self)
                 setBusy(false);

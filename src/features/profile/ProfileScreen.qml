@@ -117,55 +117,58 @@ Rectangle {
                 color: Theme.onSurface
             }
 
-            BrandSurface {
-                objectName: "profile-header"
-                width: parent.width
-                height: header.implicitHeight + 40
-                radius: 26
-                HeaderOrnaments { anchors.fill: parent }
-                Row {
-                    id: header
-                    x: 20
-                    y: 20
-                    width: parent.width - 40
-                    spacing: 16
-                    Rectangle {
-                        width: 70
-                        height: 70
-                        radius: 35
-                        color: Qt.rgba(1, 1, 1, 0.25)
+            EntranceAnimation {
+                index: 0; width: parent.width
+                BrandSurface {
+                    objectName: "profile-header"
+                    width: parent.width
+                    height: header.implicitHeight + 40
+                    radius: 26
+                    HeaderOrnaments { anchors.fill: parent }
+                    Row {
+                        id: header
+                        x: 20
+                        y: 20
+                        width: parent.width - 40
+                        spacing: 16
                         Rectangle {
-                            anchors.centerIn: parent
-                            width: 64
-                            height: 64
-                            radius: 32
-                            color: AppColors.forLabel(vm.displayName)
-                            Text {
+                            width: 70
+                            height: 70
+                            radius: 35
+                            color: Qt.rgba(1, 1, 1, 0.25)
+                            Rectangle {
                                 anchors.centerIn: parent
-                                text: Fmt.initials(vm.displayName)
-                                textFormat: Text.PlainText
-                                font: Theme.titleLarge
-                                color: "white"
+                                width: 64
+                                height: 64
+                                radius: 32
+                                color: AppColors.forLabel(vm.displayName)
+                                Text {
+                                    anchors.centerIn: parent
+                                    text: Fmt.initials(vm.displayName)
+                                    textFormat: Text.PlainText
+                                    font: Theme.titleLarge
+                                    color: "white"
+                                }
                             }
                         }
-                    }
-                    Column {
-                        width: parent.width - 86
-                        spacing: 4
-                        Text { width: parent.width; text: vm.displayName; textFormat: Text.PlainText; elide: Text.ElideRight; font.family: Theme.fontFamily; font.pixelSize: 20; font.weight: Font.ExtraBold; color: "white" }
-                        Text { width: parent.width; text: vm.userName; textFormat: Text.PlainText; elide: Text.ElideRight; font: Theme.bodyMedium; color: Qt.rgba(1, 1, 1, 0.8) }
-                        Flow {
-                            width: parent.width
-                            spacing: 6
-                            Repeater {
-                                model: vm.pills
-                                Rectangle {
-                                    readonly property bool demo: vm.isDemo && index === vm.pills.length - 1
-                                    width: pill.implicitWidth + 20
-                                    height: pill.implicitHeight + 8
-                                    radius: height / 2
-                                    color: demo ? "#FBC438" : Qt.rgba(1, 1, 1, 0.16)
-                                    Text { id: pill; anchors.centerIn: parent; text: modelData; textFormat: Text.PlainText; font: Theme.labelMedium; color: parent.demo ? "#24101F" : "white" }
+                        Column {
+                            width: parent.width - 86
+                            spacing: 4
+                            Text { width: parent.width; text: vm.displayName; textFormat: Text.PlainText; elide: Text.ElideRight; font.family: Theme.fontFamily; font.pixelSize: 20; font.weight: Font.ExtraBold; color: "white" }
+                            Text { width: parent.width; text: vm.userName; textFormat: Text.PlainText; elide: Text.ElideRight; font: Theme.bodyMedium; color: Qt.rgba(1, 1, 1, 0.8) }
+                            Flow {
+                                width: parent.width
+                                spacing: 6
+                                Repeater {
+                                    model: vm.pills
+                                    Rectangle {
+                                        readonly property bool demo: vm.isDemo && index === vm.pills.length - 1
+                                        width: pill.implicitWidth + 20
+                                        height: pill.implicitHeight + 8
+                                        radius: height / 2
+                                        color: demo ? "#FBC438" : Qt.rgba(1, 1, 1, 0.16)
+                                        Text { id: pill; anchors.centerIn: parent; text: modelData; textFormat: Text.PlainText; font: Theme.labelMedium; color: parent.demo ? "#24101F" : "white" }
+                                    }
                                 }
                             }
                         }
@@ -174,75 +177,96 @@ Rectangle {
             }
 
             SectionTitle { text: "Your church" }
-            Card {
-                Repeater {
-                    model: vm.churchRows
-                    InfoLine { label: modelData.label; value: modelData.value }
+            EntranceAnimation {
+                index: 1; width: parent.width
+                Card {
+                    Repeater {
+                        model: vm.churchRows
+                        InfoLine { label: modelData.label; value: modelData.value }
+                    }
                 }
             }
 
             SectionTitle { text: "Desktop core"; visible: page.has("core") }
             // Only over a church file; its view model reads the connection when made.
-            Loader {
-                objectName: "core-card"
-                active: page.has("core")
-                visible: active
-                width: parent.width
-                sourceComponent: CoreCard {}
+            EntranceAnimation {
+                index: 2; width: parent.width; visible: page.has("core")
+                Loader {
+                    objectName: "core-card"
+                    active: page.has("core")
+                    visible: active
+                    width: parent.width
+                    sourceComponent: CoreCard {}
+                }
             }
 
             SectionTitle { text: "Church" }
-            Card {
-                Repeater {
-                    model: vm.churchLinks
-                    LinkRow {
-                        objectName: "row-" + modelData.key
-                        title: modelData.title
-                        subtitle: modelData.subtitle
-                        chevron: modelData.chevron
-                        onClicked: vm.openRow(modelData.key)
+            EntranceAnimation {
+                index: 2; width: parent.width
+                Card {
+                    Repeater {
+                        model: vm.churchLinks
+                        LinkRow {
+                            objectName: "row-" + modelData.key
+                            title: modelData.title
+                            subtitle: modelData.subtitle
+                            chevron: modelData.chevron
+                            onClicked: vm.openRow(modelData.key)
+                        }
                     }
                 }
             }
 
             SectionTitle { text: "Data" }
-            Card {
-                LinkRow {
-                    objectName: "row-data"
-                    title: "Import, export & sync"
-                    subtitle: vm.dataSubtitle
-                    onClicked: vm.openRow("data")
+            EntranceAnimation {
+                index: 2; width: parent.width
+                Card {
+                    LinkRow {
+                        objectName: "row-data"
+                        title: "Import, export & sync"
+                        subtitle: vm.dataSubtitle
+                        onClicked: vm.openRow("data")
+                    }
                 }
             }
 
             SectionTitle { text: "Appearance" }
-            Card {
-                Text { topPadding: 8; text: "Theme"; textFormat: Text.PlainText; font: Theme.bodyLarge; color: Theme.onSurface }
-                SegmentedButton {
-                    objectName: "theme-choice"
-                    width: parent.width
-                    segments: [{ key: "system", label: "System" }, { key: "light", label: "Light" }, { key: "dark", label: "Dark" }]
-                    value: vm.themeMode
-                    onSelected: key => vm.chooseTheme(key)
+            EntranceAnimation {
+                index: 2; width: parent.width
+                Card {
+                    Text { topPadding: 8; text: "Theme"; textFormat: Text.PlainText; font: Theme.bodyLarge; color: Theme.onSurface }
+                    SegmentedButton {
+                        objectName: "theme-choice"
+                        width: parent.width
+                        segments: [{ key: "system", label: "System" }, { key: "light", label: "Light" }, { key: "dark", label: "Dark" }]
+                        value: vm.themeMode
+                        onSelected: key => vm.chooseTheme(key)
+                    }
+                    Item { width: 1; height: 8 }
                 }
-                Item { width: 1; height: 8 }
             }
 
             SectionTitle { text: "Account"; visible: page.has("account") }
-            Card {
-                visible: page.has("account")
-                LinkRow {
-                    objectName: "row-change-password"
-                    title: "Change password"
-                    subtitle: vm.userName
-                    onClicked: changeSheet.open()
+            EntranceAnimation {
+                index: 2; width: parent.width; visible: page.has("account")
+                Card {
+                    visible: page.has("account")
+                    LinkRow {
+                        objectName: "row-change-password"
+                        title: "Change password"
+                        subtitle: vm.userName
+                        onClicked: changeSheet.open()
+                    }
                 }
             }
 
             SectionTitle { text: "About" }
-            Card {
-                InfoLine { label: "Data"; value: vm.aboutData }
-                InfoLine { label: "Version"; value: "Solvendara Church 2.1.0" }
+            EntranceAnimation {
+                index: 3; width: parent.width
+                Card {
+                    InfoLine { label: "Data"; value: vm.aboutData }
+                    InfoLine { label: "Version"; value: "Solvendara Church 2.1.0" }
+                }
             }
 
             Item { width: 1; height: 8 }

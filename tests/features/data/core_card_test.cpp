@@ -1,6 +1,10 @@
 // The profile's connection card and the resume sheet.
 #include "features/data/core_card_view_model.h"
 #include "features/data/resume_sync_view_model.h"
+#include "features/data/sync_card_view_model.h"
+
+#include "core/widgets/sheets.h"
+#include "support/sheet_answers.h"
 
 #include "core/utils/fmt.h"
 
@@ -175,6 +179,23 @@ protected:
 
     std::unique_ptr<ResumeSyncViewModel> sheet;
 };
+
+TEST_F(ResumeSheetTest, BothCardsOpenTheSheetWithItsModelAndReleaseIt)
+{
+    SheetAnswers answers(scope->sheetsProvider());
+    SyncCardViewModel syncCard(scope.get());
+    EXPECT_FALSE(syncCard.connected());
+    card->resume();
+    syncCard.resume();
+    ASSERT_EQ(answers.asked, (QList<QUrl>{resumeSyncSheetUrl, resumeSyncSheetUrl}));
+    QPointer<QObject> model = answers.properties[0].value(QStringLiteral("model")).value<QObject*>();
+    auto* vm = qobject_cast<ResumeSyncViewModel*>(model.data());
+    ASSERT_NE(vm, nullptr);
+    EXPECT_TRUE(vm->message().endsWith(QStringLiteral("Enter the password of clerk@grace.test to continue.")));
+    EXPECT_TRUE(answers.answer(QVariant()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return model.isNull(); }, 2000)) << "released once the sheet has gone";
+    EXPECT_TRUE(answers.answer(QVariant()));
+}
 
 TEST_F(ResumeSheetTest, AWrongPasswordKeepsTheSheetWithTheError)
 {
