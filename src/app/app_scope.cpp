@@ -451,6 +451,11 @@ AccountServices& AppScope::accountServicesProvider()
     m_accountServices = std::make_unique<AccountServices>(std::move(context));
     AccountNavigation navigation = m_accountServices->routerNavigation(&router);
     navigation.replayTour = [&tour] { tour.replay(); };
+    // The window's toasts outlive the page that asked for them (a finished password reset).
+    navigation.toast = [toaster = QPointer<Toaster>(&toasterProvider())](QString text, int) {
+        if (toaster)
+            toaster->show(text);
+    };
     m_accountServices->setNavigation(std::move(navigation));
     AccountServices* services = m_accountServices.get();
     m_accountServicesApi = publicApi.watch([services](const std::shared_ptr<AccountApi>& api) { services->setPublicApi(api); });

@@ -45,6 +45,12 @@ QtObject {
     readonly property Component memberFormScreen: Component {
         MemberFormPage {}
     }
+    readonly property Component dataScreen: Component {
+        DataScreen {}
+    }
+    readonly property Component profileScreen: Component {
+        ProfileScreen {}
+    }
 
     function component(screen, fallback) {
         switch (screen) {
@@ -74,6 +80,10 @@ QtObject {
             return memberDetailScreen
         case "MemberFormScreen":
             return memberFormScreen
+        case "DataScreen":
+            return dataScreen
+        case "ProfileScreen":
+            return profileScreen
         }
         return fallback
     }

@@ -93,4 +93,38 @@ TestCase {
         compare(popup.model.error, "Use at least 8 characters with letters and numbers.")
         popup.close()
     }
+
+    function test_signOutAsksFirst() {
+        testKit.accountSignInDemo()
+        tryVerify(() => testKit.accountSignedIn())
+        const page = createTemporaryObject(profileComponent, testCase)
+        tryVerify(() => page.model.signedIn)
+        const dialog = findChild(page, "sign-out-dialog")
+        verify(dialog)
+
+        mouseClick(findChild(page, "sign-out"))
+        tryCompare(dialog, "opened", true)
+        compare(dialog.title, "Sign out?")
+        compare(dialog.message, "You will leave the demo church.")
+        const confirm = findChild(dialog, "sign-out-confirm")
+        verify(confirm.width >= 110 && confirm.height >= 44)
+        mouseClick(findChild(dialog, "sign-out-cancel"))
+        tryCompare(dialog, "visible", false)
+        verify(testKit.accountSignedIn(), "Cancel signs nobody out")
+
+        mouseClick(findChild(page, "sign-out"))
+        tryCompare(dialog, "opened", true)
+        mouseClick(findChild(dialog, "sign-out-confirm"))
+        tryVerify(() => !testKit.accountSignedIn())
+    }
+
+    function test_theThemeChoiceIsASegmentedButton() {
+        testKit.accountSignInDemo()
+        tryVerify(() => testKit.accountSignedIn())
+        const page = createTemporaryObject(profileComponent, testCase)
+        tryVerify(() => page.model.signedIn)
+        const choice = findChild(page, "theme-choice")
+        compare(choice.segments.map(s => s.label), ["System", "Light", "Dark"])
+        compare(choice.value, page.model.themeMode)
+    }
 }

@@ -14,6 +14,9 @@ T.Button {
     property color foreground: style.foreground
     // Keeps the enabled colours while input is refused (a save bar at work).
     property bool busy: false
+    // A small spinner in place of the icon while the button's action runs.
+    property bool spinning: false
+    readonly property bool hasLeading: iconName !== "" || spinning
     readonly property bool filled: style.color.a > 0
     readonly property bool active: enabled || busy
     readonly property color shownColor: active ? color : (filled ? Qt.rgba(Theme.onSurface.r, Theme.onSurface.g, Theme.onSurface.b, 0.12) : "transparent")
@@ -34,17 +37,24 @@ T.Button {
 
     contentItem: Item {
         // From the parts' own sizes: the label's width follows the button's.
-        implicitWidth: (control.iconName !== "" ? 20 + (label.text !== "" ? control.spacing : 0) : 0) + (label.text !== "" ? label.implicitWidth : 0)
+        implicitWidth: (control.hasLeading ? 20 + (label.text !== "" ? control.spacing : 0) : 0) + (label.text !== "" ? label.implicitWidth : 0)
         implicitHeight: row.implicitHeight
         Row {
             id: row
             anchors.centerIn: parent
             spacing: control.spacing
             AppIcon {
-                visible: control.iconName !== ""
+                visible: control.iconName !== "" && !control.spinning
                 name: control.iconName
                 size: 20
                 color: control.shownForeground
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Spinner {
+                visible: control.spinning
+                size: 18
+                stroke: 2
+                color: control.filled ? control.foreground : control.shownForeground
                 anchors.verticalCenter: parent.verticalCenter
             }
             Text {
@@ -56,7 +66,7 @@ T.Button {
                 textFormat: Text.PlainText
                 elide: Text.ElideRight
                 anchors.verticalCenter: parent.verticalCenter
-                width: Math.min(implicitWidth, control.availableWidth - (control.iconName !== "" ? 28 : 0))
+                width: Math.min(implicitWidth, control.availableWidth - (control.hasLeading ? 28 : 0))
             }
         }
     }

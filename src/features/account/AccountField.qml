@@ -2,8 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import Solvendara
 
-// A labelled text field of the account pages with its helper line and its rule's message.
-// Stands in until the shared form fields exist.
+// A text field of the account pages: the shared field with its floating label, the rule's
+// message under it, and else its helper line (or the hint while it is empty and focused).
 Column {
     id: root
 
@@ -13,6 +13,7 @@ Column {
     property string hint: ""
     property string helper: ""
     property string error: ""
+    property string iconName: ""
     property bool secret: false
     property bool revealed: false
     property bool showEye: false
@@ -24,23 +25,24 @@ Column {
 
     spacing: 4
 
-    TextField {
+    AppTextField {
         id: field
         width: parent.width
-        placeholderText: root.label
+        label: root.label
+        iconName: root.iconName
+        errorText: root.error
         echoMode: root.secret && !root.revealed ? TextInput.Password : TextInput.Normal
-        passwordCharacter: "•"
+        passwordCharacter: "\u2022"
         inputMethodHints: root.inputHints
         maximumLength: root.maximumLength
-        rightPadding: root.showEye ? 48 : leftPadding
-        font: Theme.bodyLarge
+        rightPadding: root.showEye ? 48 : Theme.input.paddingRight
         onAccepted: root.accepted()
 
         ToolButton {
             objectName: "eye"
             visible: root.showEye
             anchors.right: parent.right
-            anchors.verticalCenter: parent.verticalCenter
+            y: (56 - height) / 2
             ToolTip.visible: hovered
             ToolTip.text: root.eyeTooltip
             onClicked: root.eyeClicked()
@@ -54,13 +56,14 @@ Column {
         }
     }
     Text {
-        visible: root.error.length > 0 || root.helper.length > 0 || root.hint.length > 0 && field.text.length === 0 && field.activeFocus
+        objectName: "helper"
+        visible: root.error.length === 0 && (root.helper.length > 0 || root.hint.length > 0 && field.text.length === 0 && field.activeFocus)
         width: parent.width
-        leftPadding: 12
-        text: root.error.length > 0 ? root.error : (root.helper.length > 0 ? root.helper : root.hint)
+        leftPadding: 16
+        text: root.helper.length > 0 ? root.helper : root.hint
         textFormat: Text.PlainText
         wrapMode: Text.WordWrap
         font: Theme.bodySmall
-        color: root.error.length > 0 ? Theme.error : Theme.muted
+        color: Theme.muted
     }
 }

@@ -267,41 +267,4 @@ Rectangle {
         page.forceActiveFocus()
         vm.signIn()
     }
-
-    // Messages that outlive the page that asked for them (a finished password reset).
-    Rectangle {
-        id: snack
-        objectName: "snack-bar"
-        property string text: ""
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 24
-        width: Math.min(parent.width - 32, snackText.implicitWidth + 32)
-        height: snackText.implicitHeight + 24
-        radius: 8
-        color: Theme.snackBar.color
-        visible: text.length > 0
-        Text {
-            id: snackText
-            anchors.centerIn: parent
-            width: Math.min(implicitWidth, page.width - 64)
-            text: snack.text
-            textFormat: Text.PlainText
-            wrapMode: Text.WordWrap
-            font: Theme.snackBar.font
-            color: Theme.snackBar.textColor
-        }
-        Timer {
-            id: snackTimer
-            onTriggered: snack.text = ""
-        }
-    }
-    Connections {
-        target: vm
-        function onToastShown(text, milliseconds) {
-            snack.text = text
-            snackTimer.interval = milliseconds
-            snackTimer.restart()
-        }
-    }
 }

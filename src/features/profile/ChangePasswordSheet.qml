@@ -3,24 +3,12 @@ import QtQuick.Controls
 import Solvendara
 
 // The password change in a modal sheet at the foot of the window; a change closes it.
-Popup {
+BottomSheet {
     id: sheet
 
     readonly property ChangePasswordViewModel model: vm
 
-    modal: true
-    focus: true
-    parent: Overlay.overlay
-    width: Math.min(parent ? parent.width : 480, 560)
-    x: parent ? (parent.width - width) / 2 : 0
-    y: parent ? parent.height - height : 0
-    padding: 24
     closePolicy: vm.busy ? Popup.NoAutoClose : Popup.CloseOnEscape | Popup.CloseOnPressOutside
-    background: Rectangle {
-        color: Theme.sheet.color
-        radius: Theme.sheet.topRadius
-        Rectangle { anchors.left: parent.left; anchors.right: parent.right; anchors.bottom: parent.bottom; height: parent.radius; color: parent.color }
-    }
 
     onOpened: current.field.forceActiveFocus()
 
@@ -31,16 +19,18 @@ Popup {
 
     contentItem: Column {
         spacing: 12
+        leftPadding: 24
+        rightPadding: 24
 
         Text {
-            width: parent.width
+            width: parent.width - 48
             text: "Change password"
             textFormat: Text.PlainText
             font: Theme.titleLarge
             color: Theme.onSurface
         }
         Text {
-            width: parent.width
+            width: parent.width - 48
             text: "Your new password works everywhere: this phone (also offline), the web portal and the core. Other phones ask for it before they sync again."
             textFormat: Text.PlainText
             wrapMode: Text.WordWrap
@@ -50,7 +40,7 @@ Popup {
         AccountField {
             id: current
             objectName: "current-password"
-            width: parent.width
+            width: parent.width - 48
             label: "Current password"
             secret: true
             enabled: !vm.busy
@@ -58,7 +48,7 @@ Popup {
         }
         AccountField {
             objectName: "new-password"
-            width: parent.width
+            width: parent.width - 48
             label: "New password"
             helper: "At least 8 characters, letters and numbers"
             secret: true
@@ -67,7 +57,7 @@ Popup {
         }
         AccountField {
             objectName: "confirm-password"
-            width: parent.width
+            width: parent.width - 48
             label: "Confirm new password"
             secret: true
             enabled: !vm.busy
@@ -77,18 +67,21 @@ Popup {
         Text {
             objectName: "change-error"
             visible: vm.error.length > 0
-            width: parent.width
+            width: parent.width - 48
             text: vm.error
             textFormat: Text.PlainText
             wrapMode: Text.WordWrap
             font: Theme.bodyMedium
             color: Theme.error
         }
-        BusyButton {
+        FilledButton {
             objectName: "change-password"
-            width: parent.width
-            label: "Change password"
+            width: parent.width - 48
+            text: "Change password"
+            iconName: "check"
             busy: vm.busy
+            spinning: vm.busy
+            enabled: !vm.busy
             onClicked: vm.save()
         }
     }

@@ -117,55 +117,58 @@ Rectangle {
                 color: Theme.onSurface
             }
 
-            BrandSurface {
-                objectName: "profile-header"
-                width: parent.width
-                height: header.implicitHeight + 40
-                radius: 26
-                HeaderOrnaments { anchors.fill: parent }
-                Row {
-                    id: header
-                    x: 20
-                    y: 20
-                    width: parent.width - 40
-                    spacing: 16
-                    Rectangle {
-                        width: 70
-                        height: 70
-                        radius: 35
-                        color: Qt.rgba(1, 1, 1, 0.25)
+            EntranceAnimation {
+                index: 0; width: parent.width
+                BrandSurface {
+                    objectName: "profile-header"
+                    width: parent.width
+                    height: header.implicitHeight + 40
+                    radius: 26
+                    HeaderOrnaments { anchors.fill: parent }
+                    Row {
+                        id: header
+                        x: 20
+                        y: 20
+                        width: parent.width - 40
+                        spacing: 16
                         Rectangle {
-                            anchors.centerIn: parent
-                            width: 64
-                            height: 64
-                            radius: 32
-                            color: AppColors.forLabel(vm.displayName)
-                            Text {
+                            width: 70
+                            height: 70
+                            radius: 35
+                            color: Qt.rgba(1, 1, 1, 0.25)
+                            Rectangle {
                                 anchors.centerIn: parent
-                                text: Fmt.initials(vm.displayName)
-                                textFormat: Text.PlainText
-                                font: Theme.titleLarge
-                                color: "white"
+                                width: 64
+                                height: 64
+                                radius: 32
+                                color: AppColors.forLabel(vm.displayName)
+                                Text {
+                                    anchors.centerIn: parent
+                                    text: Fmt.initials(vm.displayName)
+                                    textFormat: Text.PlainText
+                                    font: Theme.titleLarge
+                                    color: "white"
+                                }
                             }
                         }
-                    }
-                    Column {
-                        width: parent.width - 86
-                        spacing: 4
-                        Text { width: parent.width; text: vm.displayName; textFormat: Text.PlainText; elide: Text.ElideRight; font.family: Theme.fontFamily; font.pixelSize: 20; font.weight: Font.ExtraBold; color: "white" }
-                        Text { width: parent.width; text: vm.userName; textFormat: Text.PlainText; elide: Text.ElideRight; font: Theme.bodyMedium; color: Qt.rgba(1, 1, 1, 0.8) }
-                        Flow {
-                            width: parent.width
-                            spacing: 6
-                            Repeater {
-                                model: vm.pills
-                                Rectangle {
-                                    readonly property bool demo: vm.isDemo && index === vm.pills.length - 1
-                                    width: pill.implicitWidth + 20
-                                    height: pill.implicitHeight + 8
-                                    radius: height / 2
-                                    color: demo ? "#FBC438" : Qt.rgba(1, 1, 1, 0.16)
-                                    Text { id: pill; anchors.centerIn: parent; text: modelData; textFormat: Text.PlainText; font: Theme.labelMedium; color: parent.demo ? "#24101F" : "white" }
+                        Column {
+                            width: parent.width - 86
+                            spacing: 4
+                            Text { width: parent.width; text: vm.displayName; textFormat: Text.PlainText; elide: Text.ElideRight; font.family: Theme.fontFamily; font.pixelSize: 20; font.weight: Font.ExtraBold; color: "white" }
+                            Text { width: parent.width; text: vm.userName; textFormat: Text.PlainText; elide: Text.ElideRight; font: Theme.bodyMedium; color: Qt.rgba(1, 1, 1, 0.8) }
+                            Flow {
+                                width: parent.width
+                                spacing: 6
+                                Repeater {
+                                    model: vm.pills
+                                    Rectangle {
+                                        readonly property bool demo: vm.isDemo && index === vm.pills.length - 1
+                                        width: pill.implicitWidth + 20
+                                        height: pill.implicitHeight + 8
+                                        radius: height / 2
+                                        color: demo ? "#FBC438" : Qt.rgba(1, 1, 1, 0.16)
+                                        Text { id: pill; anchors.centerIn: parent; text: modelData; textFormat: Text.PlainText; font: Theme.labelMedium; color: parent.demo ? "#24101F" : "white" }
+                                    }
                                 }
                             }
                         }
@@ -174,79 +177,96 @@ Rectangle {
             }
 
             SectionTitle { text: "Your church" }
-            Card {
-                Repeater {
-                    model: vm.churchRows
-                    InfoLine { label: modelData.label; value: modelData.value }
-                }
-            }
-
-            SectionTitle { text: "Desktop core"; visible: page.has("core") }
-
-            SectionTitle { text: "Church" }
-            Card {
-                Repeater {
-                    model: vm.churchLinks
-                    LinkRow {
-                        objectName: "row-" + modelData.key
-                        title: modelData.title
-                        subtitle: modelData.subtitle
-                        chevron: modelData.chevron
-                        onClicked: vm.openRow(modelData.key)
+            EntranceAnimation {
+                index: 1; width: parent.width
+                Card {
+                    Repeater {
+                        model: vm.churchRows
+                        InfoLine { label: modelData.label; value: modelData.value }
                     }
                 }
             }
 
-            SectionTitle { text: "Data" }
-            Card {
-                LinkRow {
-                    objectName: "row-data"
-                    title: "Import, export & sync"
-                    subtitle: vm.dataSubtitle
-                    onClicked: vm.openRow("data")
+            SectionTitle { text: "Desktop core"; visible: page.has("core") }
+            // Only over a church file; its view model reads the connection when made.
+            EntranceAnimation {
+                index: 2; width: parent.width; visible: page.has("core")
+                Loader {
+                    objectName: "core-card"
+                    active: page.has("core")
+                    visible: active
+                    width: parent.width
+                    sourceComponent: CoreCard {}
                 }
             }
 
-            SectionTitle { text: "Appearance" }
-            Card {
-                Text { topPadding: 8; text: "Theme"; textFormat: Text.PlainText; font: Theme.bodyLarge; color: Theme.onSurface }
-                Row {
-                    id: themes
-                    objectName: "theme-choice"
-                    width: parent.width
-                    topPadding: 8
-                    bottomPadding: 8
+            SectionTitle { text: "Church" }
+            EntranceAnimation {
+                index: 2; width: parent.width
+                Card {
                     Repeater {
-                        model: [{ mode: "system", label: "System" }, { mode: "light", label: "Light" }, { mode: "dark", label: "Dark" }]
-                        Button {
-                            objectName: "theme-" + modelData.mode
-                            width: themes.width / 3
-                            checkable: false
-                            highlighted: vm.themeMode === modelData.mode
-                            flat: vm.themeMode !== modelData.mode
-                            text: modelData.label
-                            font.capitalization: Font.MixedCase
-                            onClicked: vm.chooseTheme(modelData.mode)
+                        model: vm.churchLinks
+                        LinkRow {
+                            objectName: "row-" + modelData.key
+                            title: modelData.title
+                            subtitle: modelData.subtitle
+                            chevron: modelData.chevron
+                            onClicked: vm.openRow(modelData.key)
                         }
                     }
                 }
             }
 
+            SectionTitle { text: "Data" }
+            EntranceAnimation {
+                index: 2; width: parent.width
+                Card {
+                    LinkRow {
+                        objectName: "row-data"
+                        title: "Import, export & sync"
+                        subtitle: vm.dataSubtitle
+                        onClicked: vm.openRow("data")
+                    }
+                }
+            }
+
+            SectionTitle { text: "Appearance" }
+            EntranceAnimation {
+                index: 2; width: parent.width
+                Card {
+                    Text { topPadding: 8; text: "Theme"; textFormat: Text.PlainText; font: Theme.bodyLarge; color: Theme.onSurface }
+                    SegmentedButton {
+                        objectName: "theme-choice"
+                        width: parent.width
+                        segments: [{ key: "system", label: "System" }, { key: "light", label: "Light" }, { key: "dark", label: "Dark" }]
+                        value: vm.themeMode
+                        onSelected: key => vm.chooseTheme(key)
+                    }
+                    Item { width: 1; height: 8 }
+                }
+            }
+
             SectionTitle { text: "Account"; visible: page.has("account") }
-            Card {
-                visible: page.has("account")
-                LinkRow {
-                    objectName: "row-change-password"
-                    title: "Change password"
-                    subtitle: vm.userName
-                    onClicked: changeSheet.open()
+            EntranceAnimation {
+                index: 2; width: parent.width; visible: page.has("account")
+                Card {
+                    visible: page.has("account")
+                    LinkRow {
+                        objectName: "row-change-password"
+                        title: "Change password"
+                        subtitle: vm.userName
+                        onClicked: changeSheet.open()
+                    }
                 }
             }
 
             SectionTitle { text: "About" }
-            Card {
-                InfoLine { label: "Data"; value: vm.aboutData }
-                InfoLine { label: "Version"; value: "Solvendara Church 2.1.0" }
+            EntranceAnimation {
+                index: 3; width: parent.width
+                Card {
+                    InfoLine { label: "Data"; value: vm.aboutData }
+                    InfoLine { label: "Version"; value: "Solvendara Church 2.1.0" }
+                }
             }
 
             Item { width: 1; height: 8 }
@@ -269,62 +289,27 @@ Rectangle {
 
     ChangePasswordSheet { id: changeSheet }
 
-    Dialog {
+    AppDialog {
         id: signOutDialog
         objectName: "sign-out-dialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(page.width - 48, 400)
-        modal: true
         title: "Sign out?"
-        contentItem: Text {
-            text: vm.signOutText
-            textFormat: Text.PlainText
-            wrapMode: Text.WordWrap
-            font: Theme.bodyMedium
-            color: Theme.onSurface
-        }
-        footer: DialogButtonBox {
-            Button {
+        message: vm.signOutText
+        actions: [
+            TextButton {
+                objectName: "sign-out-cancel"
                 text: "Cancel"
-                flat: true
-                font.capitalization: Font.MixedCase
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-            }
-            Button {
+                onClicked: signOutDialog.reject()
+            },
+            FilledButton {
+                objectName: "sign-out-confirm"
                 text: "Sign out"
-                highlighted: true
+                color: Theme.error
+                foreground: Theme.onError
                 implicitWidth: Math.max(110, implicitContentWidth + leftPadding + rightPadding)
                 implicitHeight: Math.max(44, implicitContentHeight + topPadding + bottomPadding)
-                Material.accent: Theme.error
-                font.capitalization: Font.MixedCase
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+                onClicked: signOutDialog.accept()
             }
-        }
+        ]
         onAccepted: vm.signOut()
-    }
-
-    Rectangle {
-        id: snack
-        objectName: "snack-bar"
-        property string text: ""
-        anchors.horizontalCenter: parent.horizontalCenter
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 24
-        width: snackText.implicitWidth + 32
-        height: snackText.implicitHeight + 24
-        radius: 8
-        color: Theme.snackBar.color
-        visible: text.length > 0
-        Text { id: snackText; anchors.centerIn: parent; text: snack.text; textFormat: Text.PlainText; font: Theme.snackBar.font; color: Theme.snackBar.textColor }
-        Timer { id: snackTimer; onTriggered: snack.text = "" }
-    }
-    Connections {
-        target: vm
-        function onToastShown(text, milliseconds) {
-            snack.text = text
-            snackTimer.interval = milliseconds
-            snackTimer.restart()
-        }
     }
 }

@@ -1,0 +1,169 @@
+#include "features/data/core_card_view_model.h"
+
+#include "app/app_scope.h"
+#include "core/error_reporter/error_reporter.h"
+#include "core/network/api_exception.h"
+#include "core/utils/fmt.h"
+#include "core/widgets/toaster.h"
+#include "data/sync/auto_sync_controller.h"
+#include "data/sync/core_connection_controller.h"
+#include "features/data/resume_sync_view_model.h"
+#include "features/data/sync_report_text.h"
+
+#include <QPointer>
+
+#include <exception>
+
+CoreCardViewModel::CoreCardViewModel(AppScope* scope, QObject* parent) : ScopeViewModel(scope, parent)
+{
+    startNow();
+}
+
+void CoreCardViewModel::start()
+{
+    connect(&m_scope->coreConnectionProvider(), &CoreConnectionController::stateChanged, this, &CoreCardViewModel::changed);
+    connect(&m_scope->appSettingsProvider(), &AppSettingsController::stateChanged, this, &CoreCardViewModel::autoSyncChanged);
+    m_autoSyncWatch = m_scope->autoSyncProvider().watch([this](const std::shared_ptr<AutoSyncController>& c) { followAutoSync(c); });
+    followAutoSync(m_scope->autoSyncProvider().read());
+    Q_EMIT changed();
+    Q_EMIT autoSyncChanged();
+}
+
+void CoreCardViewModel::followAutoSync(const std::shared_ptr<AutoSyncController>& controller)
+{
+    if (controller == m_autoSync)
+        return;
+    disconnect(m_autoSyncState);
+    m_autoSync = controller;
+    if (m_autoSync)
+        m_autoSyncState = connect(m_autoSync.get(), &AutoSyncController::stateChanged, this, &CoreCardViewModel::changed);
+    Q_EMIT changed();
+}
+
+bool CoreCardViewModel::valid() const
+{
+    if (!m_scope)
+        return false;
+    const std::optional<CoreConnection>& c = m_scope->coreConnectionProvider().state();
+    return c && c->isValid(*m_scope->clock());
+}
+
+QString CoreCardViewModel::statusFor(const std::optional<CoreConnection>& connection, const Clock& clock)
+{
+    if (!connection || !connection->isValid(clock))
+        return QStringLiteral("Sync paused - enter your password to resume");
+    return QStringLiteral("Syncing as %1").arg(connection->userName);
+}
+
+QString CoreCardViewModel::detailFor(const std::optional<CoreConnection>& connection, const Clock& clock)
+{
+    if (!connection || !connection->isValid(clock))
+        return QStringLiteral("Your work is safe on this phone. Syncing resumes once you sign in again.");
+    if (!connection->expiresAt)
+        return QStringLiteral("Connected to your church");
+    // Stored in UTC, shown in the user's own time.
+    return QStringLiteral("Connected \u00B7 session until %1").arg(Fmt::dateTime(connection->expiresAt->toLocalTime()));
+}
+
+QString CoreCardViewModel::lastLineOf(const AutoSyncState& s)
+{
+    QStringList lines;
+    if (s.lastRun) {
+        QString line = QStringLiteral("Last sync %1").arg(Fmt::dateTime(*s.lastRun));
+        if (s.summary)
+            line += QStringLiteral(": ") + *s.summary;
+        lines << line;
+    }
+    if (s.lastError)
+        lines << *s.lastError;
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString CoreCardViewModel::statusText() const
+{
+    return m_scope ? statusFor(m_scope->coreConnectionProvider().state(), *m_scope->clock()) : QString();
+}
+
+QColor CoreCardViewModel::statusColor() const
+{
+    return valid() ? SyncLook::green : SyncLook::orange;
+}
+
+QString CoreCardViewModel::statusIcon() const
+{
+    return valid() ? QStringLiteral("cloud_done") : QStringLiteral("cloud_sync");
+}
+
+QString CoreCardViewModel::detailText() const
+{
+    return m_scope ? detailFor(m_scope->coreConnectionProvider().state(), *m_scope->clock()) : QString();
+}
+
+bool CoreCardViewModel::running() const
+{
+    return m_autoSync && m_autoSync->state().running;
+}
+
+QString CoreCardViewModel::syncButtonText() const
+{
+    return running() ? QStringLiteral("Syncing\u2026") : QStringLiteral("Sync now");
+}
+
+bool CoreCardViewModel::autoSync() const
+{
+    return m_scope && m_scope->appSettingsProvider().state().autoSync;
+}
+
+QString CoreCardViewModel::lastLine() const
+{
+    return m_autoSync ? lastLineOf(m_autoSync->state()) : QString();
+}
+
+bool CoreCardViewModel::lastLineIsError() const
+{
+    return m_autoSync && m_autoSync->state().lastError.has_value();
+}
+
+void CoreCardViewModel::syncNow()
+{
+    if (!m_autoSync || running())
+        return;
+    ErrorReporter::detached([](std::shared_ptr<AutoSyncController> controller) -> QCoro::Task<void> {
+        co_await controller->run();
+    }(m_autoSync));
+}
+
+void CoreCardViewModel::setAutoSync(bool on)
+{
+    ErrorReporter::detached(runSetAutoSync(on));
+}
+
+QCoro::Task<void> CoreCardViewModel::runSetAutoSync(bool on)
+{
+    if (!m_scope)
+        co_return;
+    QPointer<CoreCardViewModel> self(this);
+    AppScope* scope = m_scope;
+    bool stored = false;
+    try {
+        co_await scope->appSettingsProvider().setAutoSync(on);
+        stored = true;
+    } catch (const std::exception& e) {
+        if (self)
+            scope->toasterProvider().show(describeError(e), true);
+    }
+    if (!self)
+        co_return;
+    // The switch lets go of its binding when toggled: show the stored value again.
+    Q_EMIT autoSyncChanged();
+    if (stored && on) {
+        if (const std::shared_ptr<AutoSyncController> sync = m_autoSync)
+            co_await sync->maybeRun();
+    }
+}
+
+void CoreCardViewModel::resume()
+{
+    if (m_scope)
+        openResumeSyncSheet(*m_scope);
+}

@@ -1,0 +1,73 @@
+#pragma once
+// The profile's connection card: whether the church file syncs with the church server, a
+// sync now, automatic sync on or off, and the last run.
+#include "core/auth/core_connection.h"
+#include "data/providers/provider.h"
+#include "data/sync/auto_sync_controller.h"
+#include "features/data/scope_view_model.h"
+
+#include <QColor>
+#include <QMetaObject>
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <memory>
+#include <optional>
+
+class CoreCardViewModel : public ScopeViewModel {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool valid READ valid NOTIFY changed)
+    Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
+    Q_PROPERTY(QColor statusColor READ statusColor NOTIFY changed)
+    Q_PROPERTY(QString statusIcon READ statusIcon NOTIFY changed)
+    Q_PROPERTY(QString detailText READ detailText NOTIFY changed)
+    Q_PROPERTY(bool running READ running NOTIFY changed)
+    Q_PROPERTY(QString syncButtonText READ syncButtonText NOTIFY changed)
+    Q_PROPERTY(bool autoSync READ autoSync NOTIFY autoSyncChanged)
+    Q_PROPERTY(QString lastLine READ lastLine NOTIFY changed)
+    Q_PROPERTY(bool lastLineIsError READ lastLineIsError NOTIFY changed)
+public:
+    explicit CoreCardViewModel(QObject* parent = nullptr) : ScopeViewModel(nullptr, parent) {}
+    explicit CoreCardViewModel(AppScope* scope, QObject* parent = nullptr);
+
+    // The card's texts of a connection (none or ended: the paused card) and of a run state.
+    static QString statusFor(const std::optional<CoreConnection>& connection, const Clock& clock);
+    static QString detailFor(const std::optional<CoreConnection>& connection, const Clock& clock);
+    static QString lastLineOf(const AutoSyncState& state);
+
+    bool valid() const;
+    QString statusText() const;
+    QColor statusColor() const;
+    QString statusIcon() const;
+    QString detailText() const;
+    bool running() const;
+    QString syncButtonText() const;
+    // The stored setting.
+    bool autoSync() const;
+    // "" when there was neither a run nor an error.
+    QString lastLine() const;
+    bool lastLineIsError() const;
+
+    // A run without progress; nothing while one runs.
+    Q_INVOKABLE void syncNow();
+    // Stores the choice; switched on, a due run then starts.
+    Q_INVOKABLE void setAutoSync(bool on);
+    QCoro::Task<void> runSetAutoSync(bool on);
+    Q_INVOKABLE void resume();
+
+Q_SIGNALS:
+    void changed();
+    void autoSyncChanged();
+
+protected:
+    void start() override;
+
+private:
+    void followAutoSync(const std::shared_ptr<AutoSyncController>& controller);
+
+    std::shared_ptr<AutoSyncController> m_autoSync;
+    QMetaObject::Connection m_autoSyncState;
+    Subscription m_autoSyncWatch;
+};
