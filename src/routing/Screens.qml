@@ -16,12 +16,29 @@ QtObject {
         LoginScreen {}
     }
 
+    // Home, community and group detail.
+    readonly property Component homeScreen: Component {
+        HomePage {}
+    }
+    readonly property Component communityScreen: Component {
+        CommunityPage {}
+    }
+    readonly property Component groupDetailScreen: Component {
+        GroupDetailPage {}
+    }
+
     function component(screen, fallback) {
         switch (screen) {
         case "SplashScreen":
             return splashScreen
         case "LoginScreen":
             return loginScreen
+        case "HomeScreen":
+            return homeScreen
+        case "CommunityScreen":
+            return communityScreen
+        case "GroupDetailScreen":
+            return groupDetailScreen
         }
         return fallback
     }

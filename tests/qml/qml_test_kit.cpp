@@ -1,5 +1,7 @@
 #include "qml_test_kit.h"
 
+#include "screen_data_kit.h"
+
 #include "app/tavrilon_app_state.h"
 #include "core/auth/secure_store.h"
 #include "core/auth/session_storage.h"
@@ -51,6 +53,7 @@ void QmlTestKit::attach(QQmlEngine* engine)
 {
     auto* kit = new QmlTestKit(engine);
     engine->rootContext()->setContextProperty(QStringLiteral("testKit"), kit);
+    ScreenDataKit::attach(engine);
 }
 
 QmlTestKit::QmlTestKit(QQmlEngine* engine) : QObject(engine)

@@ -111,6 +111,17 @@ constexpr IconCode kIcons[] = {
     {"chevron_left", 0xe5cb},
     {"arrow_drop_down", 0xe5c5},
     {"calendar_month", 0xebcc},
+    // Home and community.
+    {"add_card", 0xeb86},
+    {"add_circle", 0xe147},
+    {"favorite", 0xe87d},
+    {"family_restroom", 0xf1a2},
+    {"group_add", 0xe7f0},
+    {"group_work", 0xe886},
+    {"handshake", 0xebcb},
+    {"home_work", 0xea09},
+    {"how_to_reg", 0xe174},
+    {"waving_hand", 0xe766},
 };
 
 }  // namespace
