@@ -4,6 +4,7 @@
 #include "core/error_reporter/error_reporter.h"
 #include "core/utils/engine_instance.h"
 #include "core/widgets/dialogs.h"
+#include "core/widgets/sheets.h"
 #include "core/widgets/toaster.h"
 #include "data/account_api/account_api_choice.h"
 #include "data/providers/repository_choice.h"
@@ -372,6 +373,11 @@ Dialogs& AppScope::dialogsProvider()
     return lazy(m_dialogs, [] { return std::make_unique<Dialogs>(); });
 }
 
+Sheets& AppScope::sheetsProvider()
+{
+    return lazy(m_sheets, [] { return std::make_unique<Sheets>(); });
+}
+
 RecordRights& AppScope::recordRightsProvider()
 {
     return lazy(m_recordRights, [this] {
@@ -398,6 +404,7 @@ void AppScope::provideWindowTo(QJSEngine* engine)
 {
     EngineInstance<Toaster>::provide(engine, &toasterProvider());
     EngineInstance<Dialogs>::provide(engine, &dialogsProvider());
+    EngineInstance<Sheets>::provide(engine, &sheetsProvider());
 }
 
 AccountServices& AppScope::accountServicesProvider()

@@ -53,6 +53,7 @@ class Desktop;
 class Dialogs;
 class ErrorReporter;
 class QJSEngine;
+class Sheets;
 class SignInOptions;
 class Toaster;
 
@@ -168,12 +169,14 @@ public:
     // provides them to the engine) and the view models.
     Toaster& toasterProvider();
     Dialogs& dialogsProvider();
+    // The run's sheets, shown by the root window's SheetHost.
+    Sheets& sheetsProvider();
     // canDo over the signed-in user, read again on each sign-in change.
     RecordRights& recordRightsProvider();
     // The delete flow over the window's dialogs and toaster; a done delete bumps DataVersion.
     DeleteFlow deleteFlow();
     Desktop& desktopProvider();
-    // Gives `engine` the toaster and the dialogs, before it loads anything.
+    // Gives `engine` the toaster, the dialogs and the sheets, before it loads anything.
     void provideWindowTo(QJSEngine* engine);
 
     // ---- what the services are made with ----
@@ -224,6 +227,7 @@ private:
     std::unique_ptr<Router> m_router;
     std::unique_ptr<Toaster> m_toaster;
     std::unique_ptr<Dialogs> m_dialogs;
+    std::unique_ptr<Sheets> m_sheets;
     std::unique_ptr<Desktop> m_desktop;
     std::unique_ptr<RecordRights> m_recordRights;
     std::unique_ptr<SignInOptions> m_signInOptions;

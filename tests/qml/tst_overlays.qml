@@ -12,6 +12,7 @@ TestCase {
 
     Component { id: toastHost; ToastHost {} }
     Component { id: dialogHost; DialogHost {} }
+    Component { id: sheetHost; SheetHost {} }
     Component { id: picker; DatePicker {} }
     Component { id: sheet; BottomSheet { Column { width: parent ? parent.width : 0; Text { text: "Sheet body" } } } }
     Component {
@@ -396,5 +397,44 @@ TestCase {
                 return found
         }
         return null
+    }
+
+    // ---- sheets ----
+
+    function test_sheetsStackAndFinishWithTheirResults() {
+        const host = createTemporaryObject(sheetHost, testCase)
+        const probe = Qt.resolvedUrl("sheets/ProbeSheet.qml")
+        const results = []
+        const form = Sheets.post(probe, { label: "Group form" })
+        form.finished.connect(r => results.push(["form", r]))
+        const picker = Sheets.post(probe, { label: "Member picker" })
+        picker.finished.connect(r => results.push(["picker", r]))
+        compare(host.shown.length, 2)
+        const lower = host.shown[0].sheet
+        const upper = host.shown[1].sheet
+        compare(lower.label, "Group form")
+        compare(upper.request, picker)
+        tryCompare(upper, "opened", true)
+
+        // The picker over the form closes first; the form stays up.
+        upper.result = "member 7"
+        upper.close()
+        tryVerify(() => results.length === 1)
+        compare(results[0], ["picker", "member 7"])
+        compare(host.shown.length, 1)
+        verify(lower.visible)
+
+        // Dismissed without a result: finished with null.
+        lower.close()
+        tryVerify(() => results.length === 2)
+        compare(results[1], ["form", null])
+        compare(host.shown.length, 0)
+    }
+
+    function test_aSheetThatCannotLoadIsDismissed() {
+        createTemporaryObject(sheetHost, testCase)
+        ignoreWarning(/Sheet could not be loaded/)
+        const request = Sheets.post(Qt.resolvedUrl("sheets/Missing.qml"), {})
+        verify(request.isFinished)
     }
 }

@@ -28,7 +28,10 @@ ThemedWindow {
         anchors.fill: parent
     }
 
-    // The record actions' questions and the toasts of every screen.
+    // The sheets screens open, the record actions' questions and the toasts of every screen.
+    SheetHost {
+        anchors.fill: parent
+    }
     DialogHost {
         anchors.fill: parent
     }
