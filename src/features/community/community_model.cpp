@@ -314,9 +314,9 @@ std::optional<ChurchService> CommunityModel::serviceAt(int index) const
 void CommunityModel::editService(int index)
 {
     const std::optional<ChurchService> service = serviceAt(index);
-    if (!service || !m_context.rights->can(QStringLiteral("services"), QStringLiteral("write")))
+    if (!service || !m_context.rights->can(QStringLiteral("services"), QStringLiteral("write")) || !m_context.sheets.attendanceSheet)
         return;
-    // The attendance sheet opens here once the quick forms are in.
+    openSheet(m_context.sheets.attendanceSheet(*service));
 }
 
 void CommunityModel::deleteService(int index)
@@ -338,8 +338,19 @@ void CommunityModel::chooseAdd(const QString& value)
 {
     if (!showAddMenu())
         return;
-    Q_UNUSED(value)
-    // The attendance and group sheets open here once the quick forms are in.
+    const QuickFormOpeners& sheets = m_context.sheets;
+    if (value == QLatin1String("attendance")) {
+        if (sheets.attendanceSheet)
+            openSheet(sheets.attendanceSheet(std::nullopt));
+    } else if (sheets.groupSheet) {
+        openSheet(sheets.groupSheet(std::nullopt));
+    }
+}
+
+void CommunityModel::openSheet(QCoro::Task<std::optional<bool>> sheet)
+{
+    // A save bumps the data version, so the tabs read again by themselves.
+    ErrorReporter::detached([](QCoro::Task<std::optional<bool>> task) -> QCoro::Task<void> { co_await std::move(task); }(std::move(sheet)));
 }
 
 // ---- insights ----

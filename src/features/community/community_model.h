@@ -10,6 +10,8 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <QCoro/QCoroTask>
+
 #include <optional>
 
 class CommunityModel : public ScreenModel {
@@ -120,6 +122,7 @@ private:
     const QList<ChurchService>* serviceList() const;
     const MembershipDashboard* membership() const;
     std::optional<ChurchService> serviceAt(int index) const;
+    static void openSheet(QCoro::Task<std::optional<bool>> sheet);
 
     Subscription m_permissions;
     Subscription m_groups;

@@ -198,9 +198,12 @@ QCoro::Task<void> GroupDetailModel::runAddMember()
     if (!showAddMember())
         co_return;
     const std::optional<ChurchGroup> group = co_await findGroup(self);
-    if (!group || !self)
+    if (!group || !self || !self->m_context.sheets.addGroupMemberSheet)
         co_return;
-    // The add-to-group sheet opens here once the quick forms are in.
+    const auto open = self->m_context.sheets.addGroupMemberSheet;
+    // A named task: GCC 12 can destroy a temporary of a co_await expression twice.
+    QCoro::Task<std::optional<bool>> sheet = open(*group);
+    co_await std::move(sheet);
 }
 
 QCoro::Task<void> GroupDetailModel::runEditGroup()
@@ -209,9 +212,11 @@ QCoro::Task<void> GroupDetailModel::runEditGroup()
     if (!canEdit())
         co_return;
     const std::optional<ChurchGroup> group = co_await findGroup(self);
-    if (!group || !self)
+    if (!group || !self || !self->m_context.sheets.groupSheet)
         co_return;
-    // The group sheet opens here once the quick forms are in.
+    const auto open = self->m_context.sheets.groupSheet;
+    QCoro::Task<std::optional<bool>> sheet = open(group);
+    co_await std::move(sheet);
 }
 
 QCoro::Task<void> GroupDetailModel::runDeleteGroup()

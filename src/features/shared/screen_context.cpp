@@ -1,6 +1,8 @@
 #include "features/shared/screen_context.h"
 
 #include "app/app_scope.h"
+#include "core/widgets/sheets.h"
+#include "features/quick_forms/quick_form_sheets.h"
 #include "features/shared/crud/desktop.h"
 
 #include <QUrl>
@@ -18,6 +20,10 @@ ScreenContext screenContextOf(AppScope& scope)
     c.groupMembers = [&scope](qint64 id) -> AsyncProvider<QList<GroupMember>>& { return scope.groupMembersProvider(id); };
     c.repository = [&scope] { return scope.repository(); };
     c.deleteFlow = scope.deleteFlow();
+    const QPointer<Sheets> sheets(&scope.sheetsProvider());
+    c.sheets.groupSheet = [sheets](std::optional<ChurchGroup> group) { return showNewGroupSheet(sheets, std::move(group)); };
+    c.sheets.attendanceSheet = [sheets](std::optional<ChurchService> service) { return showRecordAttendanceSheet(sheets, std::move(service)); };
+    c.sheets.addGroupMemberSheet = [sheets](ChurchGroup group) { return showAddGroupMemberSheet(sheets, std::move(group)); };
     c.desktop = &scope.desktopProvider();
     c.clock = scope.clock();
     Router* router = &scope.routerProvider();

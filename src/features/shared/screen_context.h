@@ -9,6 +9,7 @@
 #include "features/shared/crud/record_actions.h"
 
 #include <QList>
+#include <QCoro/QCoroTask>
 #include <QUrl>
 #include <QString>
 
@@ -26,6 +27,14 @@ struct ScreenNavigation {
     std::function<void()> pop;
 };
 
+// The quick-form sheets the screens open; each gives true after a save (the sheet has bumped
+// the data version), none when dismissed.
+struct QuickFormOpeners {
+    std::function<QCoro::Task<std::optional<bool>>(std::optional<ChurchGroup> group)> groupSheet;
+    std::function<QCoro::Task<std::optional<bool>>(std::optional<ChurchService> service)> attendanceSheet;
+    std::function<QCoro::Task<std::optional<bool>>(ChurchGroup group)> addGroupMemberSheet;
+};
+
 // Everything outlives the view models made on it.
 struct ScreenContext {
     Provider<std::optional<Me>>* me = nullptr;
@@ -39,6 +48,7 @@ struct ScreenContext {
     // Taken at the moment of a write.
     std::function<std::shared_ptr<ChurchRepository>()> repository;
     DeleteFlow deleteFlow;
+    QuickFormOpeners sheets;
     Desktop* desktop = nullptr;
     std::shared_ptr<Clock> clock = Clock::system();
     ScreenNavigation navigation;

@@ -131,6 +131,27 @@ TEST_F(CommunityTest, AddMenuOnlyWithTheMemberEditingRight)
     EXPECT_EQ(valuesOf(model->addMenuItems(), "icon"), (QStringList{"how_to_reg", "group_add"}));
 }
 
+TEST_F(CommunityTest, TheAddMenuAndTheServiceCardsOpenTheirSheets)
+{
+    Permissions p = onlyEditMembers();
+    signIn(p);
+    auto model = community();
+    model->chooseAdd(QStringLiteral("attendance"));
+    model->chooseAdd(QStringLiteral("group"));
+    model->showTab(CommunityModel::attendanceTab);
+    waitFor([&] { return model->servicesState() == LoadState::data; });
+    model->editService(0);  // no attendance right: no edit
+    EXPECT_EQ(sheetsOpened, (QStringList{"attendance", "group"}));
+
+    p.canEditMembers = false;
+    p.canRecordAttendance = true;
+    signIn(p);
+    model->chooseAdd(QStringLiteral("attendance"));  // no menu without the member editing right
+    model->editService(0);
+    const qint64 newest = runTask(demo->services()).first().id;
+    EXPECT_EQ(sheetsOpened, (QStringList{"attendance", "group", QStringLiteral("attendance:%1").arg(newest)}));
+}
+
 TEST_F(CommunityTest, TabsReadOnlyWhenFirstShown)
 {
     signIn(Permissions{});
@@ -279,18 +300,17 @@ TEST_F(CommunityTest, AFailedDeleteTellsAndDoesNotBump)
     Permissions attendance;
     attendance.canRecordAttendance = true;
     signIn(attendance);
-    FixtureProvider<QList<ChurchService>> services(QList<ChurchService>{ChurchService{.id = 999, .date = clock->now(), .total = 1}});
     ScreenContext c = context();
-    c.services = &services.provider();
+    c.repository = []() -> std::shared_ptr<ChurchRepository> { throw ApiException(QStringLiteral("You're offline.")); };
     auto model = community(std::move(c));
     model->showTab(CommunityModel::attendanceTab);
     waitFor([&] { return model->servicesState() == LoadState::data; });
 
-    model->deleteService(0);  // no such service in the demo church
+    model->deleteService(0);
     waitFor([&] { return !toasts.isEmpty(); });
-    EXPECT_TRUE(toasts.first().second);
+    EXPECT_EQ(toasts.first(), qMakePair(QStringLiteral("You're offline."), true));
     EXPECT_EQ(bumps, 0);
-    EXPECT_EQ(model->services().size(), 1);
+    EXPECT_EQ(model->services().size(), 12);
 
     confirmAnswer = false;
     toasts.clear();

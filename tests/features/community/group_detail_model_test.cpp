@@ -126,6 +126,22 @@ TEST_F(GroupDetailTest, MemberEditingWithoutGroupRightsShowsOnlyTheAddButton)
     EXPECT_TRUE(model->canDelete());
 }
 
+TEST_F(GroupDetailTest, AddAndEditOpenTheirSheetsWithTheFoundGroup)
+{
+    Permissions p = groupRights();
+    p.canEditMembers = true;
+    signIn(p);
+    auto model = fixturePage({}, {ChurchGroup{.id = 2, .name = QStringLiteral("other")}, ChurchGroup{.id = 3, .name = QStringLiteral("YOUTH")}});
+    runTask(model->runAddMember());
+    runTask(model->runEditGroup());
+    EXPECT_EQ(sheetsOpened, (QStringList{"addMember:3", "group:3"}));
+
+    signIn(Permissions{});  // neither right: nothing opens
+    runTask(model->runAddMember());
+    runTask(model->runEditGroup());
+    EXPECT_EQ(sheetsOpened.size(), 2);
+}
+
 TEST_F(GroupDetailTest, DeleteNamesTheMembershipsAndClosesThePage)
 {
     signIn(groupRights());
@@ -160,6 +176,7 @@ TEST_F(GroupDetailTest, AnActionWhoseGroupVanishedDoesNothing)
     runTask(model->runDeleteGroup());
     runTask(model->runEditGroup());
     EXPECT_TRUE(confirmations.isEmpty());
+    EXPECT_TRUE(sheetsOpened.isEmpty());
     EXPECT_TRUE(toasts.isEmpty());
     EXPECT_EQ(pops, 0);
 }
@@ -168,10 +185,11 @@ TEST_F(GroupDetailTest, AnActionOfAClosedPageDoesNothing)
 {
     signIn(groupRights());
     auto model = fixturePage({}, {ChurchGroup{.id = 3, .name = QStringLiteral("YOUTH"), .memberCount = 7}});
-    groups->fail(QStringLiteral("slow"));  // the list is read again; the page goes before it lands
+    groups->answerAfter(std::chrono::milliseconds(10));
+    groups->provider().invalidate();  // the list is read again; the page goes before it lands
     model->deleteGroup();
     model.reset();
-    QTest::qWait(20);
+    QTest::qWait(40);
     EXPECT_TRUE(confirmations.isEmpty());
     EXPECT_TRUE(toasts.isEmpty());
 }

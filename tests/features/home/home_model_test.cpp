@@ -287,9 +287,10 @@ TEST_F(HomeTest, PullingReadsAgainWhileKeepingTheFigures)
 {
     auto home = homeOf(givingDashboard());
     const int reads = fixed->reads();
+    QStringList seen;
+    QObject::connect(home.get(), &HomeModel::dashboardChanged, [&] { seen << home->state(); });
     home->refresh();
-    EXPECT_TRUE(home->refreshing());
-    EXPECT_EQ(home->state(), LoadState::data);
-    waitFor([&] { return !home->refreshing(); });
-    EXPECT_EQ(fixed->reads(), reads + 1);
+    waitFor([&] { return fixed->reads() == reads + 1 && !home->refreshing(); });
+    EXPECT_FALSE(seen.isEmpty());
+    EXPECT_FALSE(seen.contains(LoadState::loading));  // never back to the placeholders
 }

@@ -14,6 +14,8 @@
 
 #include <QTest>
 
+#include <QCoro/QCoroTimer>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -47,10 +49,14 @@ public:
         m_provider.invalidate();
     }
     int reads() const { return m_reads; }
+    // Answers after this wait instead of at once.
+    void answerAfter(std::chrono::milliseconds wait) { m_wait = wait; }
 
 private:
-    static QCoro::Task<T> answer(T value, QString error)
+    static QCoro::Task<T> answer(T value, QString error, std::chrono::milliseconds wait)
     {
+        if (wait.count() > 0)
+            co_await QCoro::sleepFor(wait);
         if (!error.isEmpty())
             throw ApiException(error);
         co_return value;
@@ -59,9 +65,10 @@ private:
     T m_value;
     QString m_error;
     int m_reads = 0;
+    std::chrono::milliseconds m_wait{0};
     AsyncProvider<T> m_provider{Lifetime::kept, [this] {
                                     ++m_reads;
-                                    return answer(m_value, m_error);
+                                    return answer(m_value, m_error, m_wait);
                                 }};
 };
 
@@ -108,6 +115,18 @@ protected:
             version.bump();
         };
         c.deleteFlow.toast = [this](const QString& text, bool error) { toasts.append({text, error}); };
+        c.sheets.groupSheet = [this](std::optional<ChurchGroup> g) {
+            sheetsOpened.append(g ? QStringLiteral("group:%1").arg(g->id) : QStringLiteral("group"));
+            return dismissed();
+        };
+        c.sheets.attendanceSheet = [this](std::optional<ChurchService> s) {
+            sheetsOpened.append(s ? QStringLiteral("attendance:%1").arg(s->id) : QStringLiteral("attendance"));
+            return dismissed();
+        };
+        c.sheets.addGroupMemberSheet = [this](ChurchGroup g) {
+            sheetsOpened.append(QStringLiteral("addMember:%1").arg(g.id));
+            return dismissed();
+        };
         c.desktop = &desktop;
         c.clock = clock;
         c.navigation.push = [this](QString location) { pushed.append(location); };
@@ -115,6 +134,8 @@ protected:
         c.navigation.pop = [this] { ++pops; };
         return c;
     }
+
+    static QCoro::Task<std::optional<bool>> dismissed() { co_return std::nullopt; }
 
     template <typename F>
     static void waitFor(F done)
@@ -134,6 +155,9 @@ protected:
     DataProviders data{repository};
     RecordingDesktop desktop;
 
+    // The quick-form sheets asked for: "group", "group:<id>", "attendance", "attendance:<id>",
+    // "addMember:<id>".
+    QStringList sheetsOpened;
     QStringList pushed;
     QStringList went;
     int pops = 0;
