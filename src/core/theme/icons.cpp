@@ -38,6 +38,8 @@ constexpr IconCode kIcons[] = {
     {"cloud_off", 0xe2c1},
     {"refresh", 0xe5d5},
     {"phone", 0xe0cd},
+    {"phone_android", 0xe324},
+    {"link_off", 0xe16f},
     {"call", 0xe0b0},
     {"mail", 0xe158},
     {"email", 0xe0be},
