@@ -51,6 +51,16 @@ QtObject {
     readonly property Component profileScreen: Component {
         ProfileScreen {}
     }
+    // Home, community and group detail.
+    readonly property Component homeScreen: Component {
+        HomePage {}
+    }
+    readonly property Component communityScreen: Component {
+        CommunityPage {}
+    }
+    readonly property Component groupDetailScreen: Component {
+        GroupDetailPage {}
+    }
 
     function component(screen, fallback) {
         switch (screen) {
@@ -84,6 +94,12 @@ QtObject {
             return dataScreen
         case "ProfileScreen":
             return profileScreen
+        case "HomeScreen":
+            return homeScreen
+        case "CommunityScreen":
+            return communityScreen
+        case "GroupDetailScreen":
+            return groupDetailScreen
         }
         return fallback
     }

@@ -9,6 +9,8 @@
 #include <QPdfWriter>
 
 #include "app/app_scope.h"
+#include "screen_data_kit.h"
+
 #include "app/tavrilon_app_state.h"
 #include "core/utils/xlsx_writer.h"
 #include "core/auth/secure_store.h"
@@ -77,6 +79,7 @@ void QmlTestKit::attach(QQmlEngine* engine)
     auto* kit = new QmlTestKit(engine);
     engine->rootContext()->setContextProperty(QStringLiteral("testKit"), kit);
     QuickFormKit::attach(engine);
+    ScreenDataKit::attach(engine);
 }
 
 QmlTestKit::QmlTestKit(QQmlEngine* engine) : QObject(engine)

@@ -128,6 +128,14 @@ constexpr IconCode kIcons[] = {
     {"handshake", 0xebcb},
     {"contact_phone", 0xe0cf},
     {"phone_iphone", 0xe325},
+    // Home and community.
+    {"add_card", 0xeb86},
+    {"add_circle", 0xe147},
+    {"favorite", 0xe87d},
+    {"group_add", 0xe7f0},
+    {"group_work", 0xe886},
+    {"home_work", 0xea09},
+    {"waving_hand", 0xe766},
 };
 
 }  // namespace

@@ -1,0 +1,46 @@
+#include "features/shared/screen_model.h"
+
+#include "app/app_scope.h"
+#include "core/utils/engine_instance.h"
+
+#include <QQmlEngine>
+
+ScreenModel::ScreenModel(QObject* parent) : QObject(parent) {}
+
+ScreenModel::ScreenModel(ScreenContext context, QObject* parent) : QObject(parent), m_context(std::move(context)) {}
+
+void ScreenModel::start()
+{
+    if (m_started || !hasContext())
+        return;
+    m_started = true;
+    started();
+}
+
+void ScreenModel::componentComplete()
+{
+    if (!hasContext()) {
+        if (QQmlEngine* engine = qmlEngine(this)) {
+            if (ScreenServices* services = EngineInstance<ScreenServices>::provided(engine))
+                m_context = services->context();
+        }
+    }
+    if (!hasContext()) {
+        if (AppScope* scope = AppScope::current())
+            m_context = screenContextOf(*scope);
+    }
+    start();
+}
+
+QDateTime ScreenModel::now() const
+{
+    return (m_context.clock ? m_context.clock : Clock::system())->now();
+}
+
+QVariantMap ScreenModel::entry(std::initializer_list<std::pair<QString, QVariant>> values)
+{
+    QVariantMap map;
+    for (const auto& [k, v] : values)
+        map.insert(k, v);
+    return map;
+}

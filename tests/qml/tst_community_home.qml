@@ -1,0 +1,83 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Solvendara
+
+TestCase {
+    id: testCase
+    name: "CommunityAndHome"
+    width: 1000
+    height: 800
+    visible: true
+    when: windowShown
+
+    readonly property var everyRight: ({ canViewMembers: true, canViewGiving: true, canRecordGiving: true, canEditMembers: true,
+                                         canManageGroups: true, canRecordAttendance: true })
+
+    Component { id: homeComponent; HomePage { width: 1000; height: 800 } }
+    Component { id: communityComponent; CommunityPage { width: 950; height: 800 } }
+    Component { id: groupComponent; GroupDetailPage { width: 800; height: 700 } }
+
+    function test_homeLoadsOverTheDemoChurch() {
+        screenData.setUp({ rights: everyRight })
+        const page = createTemporaryObject(homeComponent, testCase)
+        verify(page)
+        tryCompare(page.model, "state", "data")
+        compare(findChild(page, "firstName").text, "Ann")
+        verify(findChild(page, "kpiCarousel").visible)
+        verify(findChild(page, "givingTrend").visible)
+        compare(page.model.quickActions.length, 5)
+    }
+
+    function test_homeStatesWhileLoadingAndFailed() {
+        screenData.setUp({ rights: everyRight, dashboard: "loading" })
+        const loading = createTemporaryObject(homeComponent, testCase)
+        wait(20)
+        compare(loading.model.state, "loading")
+        verify(findChild(loading, "kpiSkeleton").visible)
+        verify(findChild(loading, "homeSkeleton").visible)
+
+        screenData.setUp({ rights: {}, dashboard: "failed" })
+        const failed = createTemporaryObject(homeComponent, testCase)
+        tryCompare(failed.model, "state", "error")
+        verify(findChild(failed, "homeError").visible)
+        verify(!findChild(failed, "kpiCarousel").visible)
+    }
+
+    function test_communityTabsLoad() {
+        screenData.setUp({ rights: everyRight })
+        const page = createTemporaryObject(communityComponent, testCase)
+        verify(page)
+        verify(findChild(page, "addButton").visible)
+        tryCompare(page.model, "groupsState", "data")
+        compare(page.model.servicesState, "loading")  // not shown yet
+        page.tabs.currentIndex = 1
+        tryCompare(page.model, "servicesState", "data")
+        page.tabs.currentIndex = 2
+        tryCompare(page.model, "insightsState", "data")
+        compare(page.model.insightKpis.length > 0, true)
+    }
+
+    function test_communityWithoutTheEditingRightHasNoAddMenu() {
+        screenData.setUp({ rights: { canRecordAttendance: true, canManageGroups: true }, services: "empty" })
+        const page = createTemporaryObject(communityComponent, testCase)
+        verify(!findChild(page, "addButton").visible)
+        page.tabs.currentIndex = 1
+        tryCompare(page.model, "servicesState", "empty")
+    }
+
+    function test_groupDetailLoads() {
+        screenData.setUp({ rights: everyRight })
+        const page = createTemporaryObject(groupComponent, testCase, { route: { arguments: { id: "1", name: "MEN" } } })
+        verify(page)
+        compare(page.model.title, "Men")
+        tryCompare(page.model, "state", "data")
+        verify(findChild(page, "addMemberButton").visible)
+        verify(page.model.countText.endsWith(" members"))
+
+        screenData.setUp({ rights: {}, groupMembers: "empty" })
+        const empty = createTemporaryObject(groupComponent, testCase, { route: { arguments: { id: "2", name: "WOMEN" } } })
+        tryCompare(empty.model, "state", "empty")
+        verify(!findChild(empty, "addMemberButton").visible)
+    }
+}

@@ -1,0 +1,8 @@
+import QtQuick
+import Solvendara
+
+ScreenData {
+    options: ({ rights: { canViewMembers: true, canViewGiving: true, canRecordGiving: true, canEditMembers: true, canManageGroups: true, canRecordAttendance: true } })
+    page: Component { CommunityPage {} }
+    tab: 1
+}

@@ -1,0 +1,9 @@
+import QtQuick
+import Solvendara
+
+ScreenData {
+    options: ({ rights: { canViewMembers: true }, groupMembers: "empty" })
+    page: Component { GroupDetailPage {} }
+    tab: 0
+    route: ({ arguments: { id: "8", name: "KILIMANI CELL" } })
+}
