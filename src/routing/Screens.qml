@@ -16,12 +16,28 @@ QtObject {
         LoginScreen {}
     }
 
+    readonly property Component givingScreen: Component {
+        GivingPage {}
+    }
+    readonly property Component contributionFormScreen: Component {
+        ContributionFormPage {}
+    }
+    readonly property Component contributionDetailScreen: Component {
+        ContributionDetailPage {}
+    }
+
     function component(screen, fallback) {
         switch (screen) {
         case "SplashScreen":
             return splashScreen
         case "LoginScreen":
             return loginScreen
+        case "GivingScreen":
+            return givingScreen
+        case "ContributionFormScreen":
+            return contributionFormScreen
+        case "ContributionDetailScreen":
+            return contributionDetailScreen
         }
         return fallback
     }
