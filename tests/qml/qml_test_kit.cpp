@@ -1,5 +1,6 @@
 #include "qml_test_kit.h"
 
+#include "app/app_scope.h"
 #include "app/tavrilon_app_state.h"
 #include "core/auth/secure_store.h"
 #include "core/auth/session_storage.h"
@@ -15,6 +16,7 @@
 #include "features/onboarding/app_tour.h"
 #include "routing/router.h"
 
+#include <QCoro/QCoroTask>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QSettings>
@@ -88,6 +90,52 @@ QmlTestKit::QmlTestKit(QQmlEngine* engine) : QObject(engine)
 }
 
 QmlTestKit::~QmlTestKit() = default;
+
+void QmlTestKit::openDemoChurch()
+{
+    if (m_demoScope)
+        return;
+    m_demoScope = std::make_unique<AppScope>(AppScopeOptions{.settingsStore = m_store,
+                                                             .secureStore = std::make_shared<KitSecureStore>(),
+                                                             .databases = m_databases,
+                                                             .clock = Clock::system(),
+                                                             .serverUrl = QStringLiteral("http://127.0.0.1:9"),
+                                                             .demoWait = std::chrono::milliseconds(0)});
+    AuthController& auth = m_demoScope->authControllerProvider();
+    auto signIn = [&auth] { ErrorReporter::detached(auth.signInDemo()); };
+    if (!std::holds_alternative<AuthRestoring>(auth.state())) {
+        signIn();
+        return;
+    }
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(&auth, &AuthController::stateChanged, this, [&auth, once, signIn] {
+        if (std::holds_alternative<AuthRestoring>(auth.state()))
+            return;
+        disconnect(*once);
+        signIn();
+    });
+}
+
+bool QmlTestKit::demoChurchReady() const
+{
+    return m_demoScope && m_demoScope->isDemoProvider().read();
+}
+
+qint64 QmlTestKit::demoGift(const QString& status) const
+{
+    if (!demoChurchReady())
+        return 0;
+    const Paged<ContributionSummary> page = QCoro::waitFor(m_demoScope->repository()->contributions(std::nullopt, 0, status, 1));
+    return page.items.isEmpty() ? 0 : page.items.first().id;
+}
+
+qint64 QmlTestKit::demoMember() const
+{
+    if (!demoChurchReady())
+        return 0;
+    const Paged<MemberSummary> page = QCoro::waitFor(m_demoScope->repository()->members(QStringLiteral("active"), std::nullopt, 1));
+    return page.items.isEmpty() ? 0 : page.items.first().id;
+}
 
 void QmlTestKit::accountSignInDemo()
 {

@@ -13,6 +13,7 @@
 #include <optional>
 
 class AccountServices;
+class AppScope;
 class AuthController;
 class LocalDatabaseRegistry;
 class QQmlEngine;
@@ -46,6 +47,16 @@ public:
     Q_INVOKABLE bool accountSignedIn() const;
     Q_INVOKABLE bool accountRestored() const;
 
+    // A composition root over the demo church (no answer wait), signed in, for the screens
+    // whose view models reach the run's scope; it lives as long as the kit.
+    Q_INVOKABLE void openDemoChurch();
+    Q_INVOKABLE bool demoChurchReady() const;
+    // The id of the demo church's newest gift of that status ("posted", "draft", "voided"), 0
+    // when there is none.
+    Q_INVOKABLE qint64 demoGift(const QString& status) const;
+    // The id of one of the demo church's members.
+    Q_INVOKABLE qint64 demoMember() const;
+
 private:
     explicit QmlTestKit(QQmlEngine* engine);
 
@@ -62,4 +73,5 @@ private:
     std::unique_ptr<AuthController> m_auth;
     SignInOptions* m_options = nullptr;
     AccountServices* m_accounts = nullptr;
+    std::unique_ptr<AppScope> m_demoScope;
 };
