@@ -202,6 +202,10 @@ TEST_F(ContributionDetailTest, PostingAsksFirstThenPostsAndRefreshesWhatShowsThe
     spin();
     EXPECT_TRUE(runTask(repository()->contribution(draft.id)).summary.isDraft()) << "asking sends nothing";
 
+    Subscription watchList = scope->contributionsControllerProvider().watch([](const auto&) {});
+    Subscription watchDashboard = scope->givingDashboardProvider().watch([](const auto&) {});
+    settle(scope->contributionsControllerProvider());
+    settle(scope->givingDashboardProvider());
     const quint64 list = scope->contributionsControllerProvider().generation();
     const quint64 dashboard = scope->givingDashboardProvider().generation();
     Subscription member = scope->memberDetailProvider(*draft.memberId).watch([](const auto&) {});
@@ -217,8 +221,7 @@ TEST_F(ContributionDetailTest, PostingAsksFirstThenPostsAndRefreshesWhatShowsThe
     EXPECT_GT(scope->contributionsControllerProvider().generation(), list);
     EXPECT_GT(scope->givingDashboardProvider().generation(), dashboard);
     EXPECT_GT(scope->memberDetailProvider(*draft.memberId).generation(), profile);
-    settle(scope->contributionDetailProvider(draft.id));
-    EXPECT_TRUE(vm->hero().value("posted").toBool());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return vm->hero().value("posted").toBool(); }, 5000)) << "the detail reads the posted gift";
     EXPECT_FALSE(vm->showPostBar());
     EXPECT_FALSE(vm->showMenu());
 }

@@ -236,7 +236,13 @@ TEST_F(ContributionFormTest, SavingANewGiftRefreshesWhatShowsItAndOpensItsDetail
     form->chooseMethod(1);
     form->setLineAmount(form->lineDrafts()[0].key, QStringLiteral("1,000"));
     Subscription profile = scope->memberDetailProvider(giver.id).watch([](const auto&) {});
+    Subscription watchList = scope->contributionsControllerProvider().watch([](const auto&) {});
+    Subscription watchHome = scope->mainDashboardProvider().watch([](const auto&) {});
+    Subscription watchGiving = scope->givingDashboardProvider().watch([](const auto&) {});
     settle(scope->memberDetailProvider(giver.id));
+    settle(scope->contributionsControllerProvider());
+    settle(scope->mainDashboardProvider());
+    settle(scope->givingDashboardProvider());
     const quint64 before[] = {scope->contributionsControllerProvider().generation(), scope->mainDashboardProvider().generation(),
                               scope->givingDashboardProvider().generation(), scope->memberDetailProvider(giver.id).generation()};
     runTask(form->runSave());

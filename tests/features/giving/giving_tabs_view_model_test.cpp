@@ -34,7 +34,7 @@ TEST(CampaignCard, ProgressIsClampedAndNothingIsStillNeededPastTheGoal)
         EXPECT_DOUBLE_EQ(card.value("pledgedTrack").toDouble(), c.pledgedTrack) << c.goal << " " << c.pledged;
         EXPECT_DOUBLE_EQ(card.value("receivedTrack").toDouble(), c.receivedTrack) << c.goal << " " << c.received;
         EXPECT_EQ(card.value("percentText").toString(), QLatin1String(c.percentText));
-        EXPECT_EQ(card.value("footer").toString(), QLatin1String(c.footer));
+        EXPECT_EQ(card.value("footer").toString(), QString::fromUtf8(c.footer));
     }
 }
 
@@ -79,7 +79,6 @@ TEST_F(GivingTabsTest, NewPledgeOpensTheSheetWithTheCampaignsAndWithoutOneSaysSo
     runTask(giving.runAdd(QStringLiteral("pledge")));
     EXPECT_NE(toaster().message(), QStringLiteral("Create a campaign first.")) << "the demo church has campaigns";
 
-    settle(scope->campaignsProvider());
     Subscription keep = scope->campaignsProvider().watch([](const auto&) {});
     settle(scope->campaignsProvider());
     scope->campaignsProvider().setValue({});
