@@ -224,6 +224,8 @@ AsyncProvider<ContributionDetail>& AppScope::contributionDetailProvider(qint64 i
 AsyncProvider<QList<GroupMember>>& AppScope::groupMembersProvider(qint64 groupId) { return data().groupMembersProvider(groupId); }
 MembersController& AppScope::membersControllerProvider() { return data().membersControllerProvider; }
 ContributionsController& AppScope::contributionsControllerProvider() { return data().contributionsControllerProvider; }
+AsyncProvider<QList<ExportKind>>& AppScope::exportKindsProvider() { return data().exportKindsProvider; }
+AsyncProvider<ExportTable>& AppScope::exportProvider(const ExportKey& key) { return data().exportProvider(key); }
 
 Provider<std::shared_ptr<AutoSyncController>>& AppScope::autoSyncProvider()
 {
@@ -397,7 +399,17 @@ DeleteFlow AppScope::deleteFlow()
 
 Desktop& AppScope::desktopProvider()
 {
+    if (m_options.desktop)
+        return *m_options.desktop;
     return lazy(m_desktop, [this]() -> std::unique_ptr<Desktop> { return std::make_unique<SystemDesktop>(&dialogsProvider()); });
+}
+
+std::shared_ptr<Desktop> AppScope::desktop()
+{
+    if (m_options.desktop)
+        return m_options.desktop;
+    // Not owning: the scope keeps it.
+    return std::shared_ptr<Desktop>(std::shared_ptr<Desktop>(), &desktopProvider());
 }
 
 void AppScope::provideWindowTo(QJSEngine* engine)

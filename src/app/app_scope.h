@@ -72,6 +72,8 @@ struct AppScopeOptions {
     // sign-in change; none: nobody is told.
     ErrorReporter* reporter = nullptr;
     std::chrono::milliseconds autoSyncInterval = std::chrono::seconds(900);
+    // What files and links are handed to; none: the system's, over the window's dialogs.
+    std::shared_ptr<Desktop> desktop;
 };
 
 namespace ScopeText {
@@ -133,6 +135,10 @@ public:
     AsyncProvider<QList<GroupMember>>& groupMembersProvider(qint64 groupId);
     MembersController& membersControllerProvider();
     ContributionsController& contributionsControllerProvider();
+    // The export screen's registers (dropped when unwatched) and its tables, one per key and
+    // kept until the repository changes.
+    AsyncProvider<QList<ExportKind>>& exportKindsProvider();
+    AsyncProvider<ExportTable>& exportProvider(const ExportKey& key);
 
     // The sync runs of the open church file over its saved connection: one controller per
     // church file and signed-in user, none when no church file is open. Each successful run
@@ -176,6 +182,8 @@ public:
     // The delete flow over the window's dialogs and toaster; a done delete bumps DataVersion.
     DeleteFlow deleteFlow();
     Desktop& desktopProvider();
+    // The same desktop for the file actions, which take it shared; it lives as the scope does.
+    std::shared_ptr<Desktop> desktop();
     // Gives `engine` the toaster, the dialogs and the sheets, before it loads anything.
     void provideWindowTo(QJSEngine* engine);
 

@@ -26,6 +26,14 @@ QtObject {
         ContributionDetailPage {}
     }
 
+    readonly property Component importScreen: Component {
+        ImportScreen {}
+    }
+
+    readonly property Component exportsScreen: Component {
+        ExportsScreen {}
+    }
+
     function component(screen, fallback) {
         switch (screen) {
         case "SplashScreen":
@@ -38,6 +46,10 @@ QtObject {
             return contributionFormScreen
         case "ContributionDetailScreen":
             return contributionDetailScreen
+        case "ImportScreen":
+            return importScreen
+        case "ExportsScreen":
+            return exportsScreen
         }
         return fallback
     }

@@ -2,6 +2,7 @@
 
 #include "app/app_scope.h"
 #include "app/tavrilon_app_state.h"
+#include "core/utils/xlsx_writer.h"
 #include "core/auth/secure_store.h"
 #include "core/auth/session_storage.h"
 #include "core/error_reporter/error_reporter.h"
@@ -17,9 +18,15 @@
 #include "routing/router.h"
 
 #include <QCoro/QCoroTask>
+#include <QFile>
+#include <QPointer>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QSettings>
+
+#include <QCoro/QCoroTimer>
+
+#include <functional>
 
 namespace {
 
@@ -46,6 +53,16 @@ public:
 private:
     QHash<QString, QString> m_values;
 };
+
+// Signs in once the controller has restored the (empty) stored session, so the restore
+// cannot sign the user out again.
+QCoro::Task<void> afterRestore(QPointer<AuthController> auth, std::function<QCoro::Task<void>(AuthController&)> signIn)
+{
+    while (auth && std::holds_alternative<AuthRestoring>(auth->state()))
+        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    if (auth)
+        co_await signIn(*auth);
+}
 
 }  // namespace
 
@@ -93,39 +110,20 @@ QmlTestKit::~QmlTestKit() = default;
 
 void QmlTestKit::openDemoChurch()
 {
-    if (m_demoScope)
-        return;
-    m_demoScope = std::make_unique<AppScope>(AppScopeOptions{.settingsStore = m_store,
-                                                             .secureStore = std::make_shared<KitSecureStore>(),
-                                                             .databases = m_databases,
-                                                             .clock = Clock::system(),
-                                                             .serverUrl = QStringLiteral("http://127.0.0.1:9"),
-                                                             .demoWait = std::chrono::milliseconds(0)});
-    AuthController& auth = m_demoScope->authControllerProvider();
-    auto signIn = [&auth] { ErrorReporter::detached(auth.signInDemo()); };
-    if (!std::holds_alternative<AuthRestoring>(auth.state())) {
-        signIn();
-        return;
-    }
-    auto once = std::make_shared<QMetaObject::Connection>();
-    *once = connect(&auth, &AuthController::stateChanged, this, [&auth, once, signIn] {
-        if (std::holds_alternative<AuthRestoring>(auth.state()))
-            return;
-        disconnect(*once);
-        signIn();
-    });
+    if (!scopeSignedIn())
+        scopeSignInDemo(0);
 }
 
 bool QmlTestKit::demoChurchReady() const
 {
-    return m_demoScope && m_demoScope->isDemoProvider().read();
+    return scopeSignedIn() && m_scope->isDemoProvider().read();
 }
 
 qint64 QmlTestKit::demoGift(const QString& status) const
 {
     if (!demoChurchReady())
         return 0;
-    const Paged<ContributionSummary> page = QCoro::waitFor(m_demoScope->repository()->contributions(std::nullopt, 0, status, 1));
+    const Paged<ContributionSummary> page = QCoro::waitFor(m_scope->repository()->contributions(std::nullopt, 0, status, 1));
     return page.items.isEmpty() ? 0 : page.items.first().id;
 }
 
@@ -133,8 +131,77 @@ qint64 QmlTestKit::demoMember() const
 {
     if (!demoChurchReady())
         return 0;
-    const Paged<MemberSummary> page = QCoro::waitFor(m_demoScope->repository()->members(QStringLiteral("active"), std::nullopt, 1));
+    const Paged<MemberSummary> page = QCoro::waitFor(m_scope->repository()->members(QStringLiteral("active"), std::nullopt, 1));
     return page.items.isEmpty() ? 0 : page.items.first().id;
+void QmlTestKit::makeScope(int demoWaitMs)
+{
+    // Another wait needs another scope; the pages of the one before have gone by then.
+    if (m_scope && m_scopeWait != demoWaitMs)
+        m_scope.reset();
+    m_scopeWait = demoWaitMs;
+    if (m_scope)
+        return;
+    m_scope = std::make_unique<AppScope>(AppScopeOptions{
+        .settingsStore = std::make_shared<QSettingsStore>(m_dir.filePath(QStringLiteral("scope-settings.ini"))),
+        .secureStore = std::make_shared<KitSecureStore>(),
+        .databases = std::make_shared<LocalDatabaseRegistry>(m_dir.filePath(QStringLiteral("scope-churches")), PresetChurches{}),
+        .serverUrl = QStringLiteral("http://127.0.0.1:9"),
+        .demoWait = std::chrono::milliseconds(demoWaitMs)});
+}
+
+void QmlTestKit::scopeSignInDemo(int demoWaitMs)
+{
+    makeScope(demoWaitMs);
+    ErrorReporter::detached(afterRestore(&m_scope->authControllerProvider(), [](AuthController& auth) { return auth.signInDemo(); }));
+}
+
+void QmlTestKit::scopeSignInWithoutRights()
+{
+    makeScope(0);
+    Json access = Json::object();
+    for (const char* entity : {"members", "contributions", "pledges", "campaigns", "groups", "groupMembers", "services", "followUps", "documents", "sermons"})
+        access[entity] = Json{{"read", false}};
+    const Json me{{"churchId", 9},
+                  {"userName", "usher@grace.test"},
+                  {"displayName", "Usher"},
+                  {"roles", Json::array({"Usher"})},
+                  {"permissions", Json::object()},
+                  {"access", access},
+                  {"church", Json{{"name", "grace chapel"}, {"baseCurrency", "KES"}}}};
+    const ServerSignIn request{.me = me, .token = QStringLiteral("kit-token"), .userName = QStringLiteral("usher@grace.test"), .password = QStringLiteral("Psalm2345")};
+    ErrorReporter::detached(afterRestore(&m_scope->authControllerProvider(), [request](AuthController& auth) { return auth.completeServerSignIn(request); }));
+}
+
+bool QmlTestKit::scopeSignedIn() const
+{
+    return m_scope && std::holds_alternative<SignedIn>(m_scope->authControllerProvider().state());
+}
+
+QUrl QmlTestKit::writeImportSheet()
+{
+    XlsxWriter writer;
+    XlsxWriter::Sheet sheet = writer.addSheet(QStringLiteral("Members"));
+    const QList<QStringList> rows{
+        {"First Name", "Last Name", "Gender", "Date of Birth", "Marital Status", "Phone"},
+        {"Grace", "Atieno", "F", "1988-04-12", "married", "0712345678"},
+        {"Peter", "Kamau", "M", "1975-11-02", "single", ""},
+        {"Mercy", "Njeri", "F", "2001-06-30", "single", ""},
+        {"Peter", "Kamau", "M", "1975-11-02", "single", ""},
+        {"John", "", "M", "1990-01-01", "single", ""},
+        {"", "", "", "", "", "0700000000"},
+        {"Ann", "Wambui", "X", "1992-13-40", "widowed", ""},
+    };
+    for (int r = 0; r < rows.size(); ++r) {
+        for (int c = 0; c < rows.at(r).size(); ++c) {
+            if (!rows.at(r).at(c).isEmpty())
+                sheet.text(r, c, rows.at(r).at(c));
+        }
+    }
+    const QString path = m_dir.filePath(QStringLiteral("members.xlsx"));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(writer.finish());
+    return QUrl::fromLocalFile(path);
 }
 
 void QmlTestKit::accountSignInDemo()

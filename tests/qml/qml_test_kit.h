@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QVariantMap>
 
 #include <memory>
@@ -47,8 +48,7 @@ public:
     Q_INVOKABLE bool accountSignedIn() const;
     Q_INVOKABLE bool accountRestored() const;
 
-    // A composition root over the demo church (no answer wait), signed in, for the screens
-    // whose view models reach the run's scope; it lives as long as the kit.
+    // The kit's scope signed in to the demo church with no answer wait, unless signed in.
     Q_INVOKABLE void openDemoChurch();
     Q_INVOKABLE bool demoChurchReady() const;
     // The id of the demo church's newest gift of that status ("posted", "draft", "voided"), 0
@@ -56,9 +56,19 @@ public:
     Q_INVOKABLE qint64 demoGift(const QString& status) const;
     // The id of one of the demo church's members.
     Q_INVOKABLE qint64 demoMember() const;
+    // A composition root of the kit's own (AppScope::current() while the kit lives) signed in
+    // to the demo church, for the screens whose view models take the run's scope; every
+    // demo answer waits `demoWaitMs` (another wait makes a new scope).
+    Q_INVOKABLE void scopeSignInDemo(int demoWaitMs = 0);
+    // The same scope's church user whose every list is closed to them.
+    Q_INVOKABLE void scopeSignInWithoutRights();
+    Q_INVOKABLE bool scopeSignedIn() const;
+    // A member sheet whose rows the demo church finds ready, duplicate and wrong; its URL.
+    Q_INVOKABLE QUrl writeImportSheet();
 
 private:
     explicit QmlTestKit(QQmlEngine* engine);
+    void makeScope(int demoWaitMs);
 
     QTemporaryDir m_dir;
     std::shared_ptr<QSettingsStore> m_store;
@@ -73,5 +83,6 @@ private:
     std::unique_ptr<AuthController> m_auth;
     SignInOptions* m_options = nullptr;
     AccountServices* m_accounts = nullptr;
-    std::unique_ptr<AppScope> m_demoScope;
+    std::unique_ptr<AppScope> m_scope;
+    int m_scopeWait = 0;
 };

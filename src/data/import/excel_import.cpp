@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString unreadableWorkbook = QStringLiteral("The file could not be read as an Excel (.xlsx) workbook.");
+const QString& unreadableWorkbook = ImportText::unreadableWorkbook;
 
 // ---- plain values ----
 

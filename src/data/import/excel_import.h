@@ -57,6 +57,10 @@ struct ImportRow {
 // The rows of one import; validation and saving update them in place.
 using ImportRows = std::shared_ptr<QList<ImportRow>>;
 
+namespace ImportText {
+inline const QString unreadableWorkbook = QStringLiteral("The file could not be read as an Excel (.xlsx) workbook.");
+}  // namespace ImportText
+
 // The rows of the first worksheet. Throws ApiException "The file could not be read as an
 // Excel (.xlsx) workbook." or "The sheet is empty."; an empty list for a sheet with
 // headers and no data.

@@ -322,16 +322,24 @@ private:
     bool m_sweepScheduled = false;
 };
 
-// One auto-dispose AsyncProvider per key: an entry nobody watches is dropped on the next
-// turn and read afresh when watched again. K needs ==.
+// One AsyncProvider per key. Auto-dispose (the usual kind): an entry nobody watches is
+// dropped on the next turn and read afresh when watched again. Kept: every entry keeps its
+// value, watched or not, until a dependency changes. K needs ==.
 template <typename K, typename T>
 class Family final : public FamilyBase {
 public:
     template <typename S>
     Family(Provider<S>& source, QCoro::Task<T> (*compute)(S, K), QObject* parent = nullptr)
+        : Family(Lifetime::autoDispose, source, compute, parent)
+    {
+    }
+
+    template <typename S>
+    Family(Lifetime lifetime, Provider<S>& source, QCoro::Task<T> (*compute)(S, K), QObject* parent = nullptr)
         : FamilyBase(parent),
-          m_make([&source, compute](const K& key) {
-              auto entry = std::make_unique<AsyncProvider<T>>(Lifetime::autoDispose, [&source, compute, key] { return compute(source.read(), key); });
+          m_lifetime(lifetime),
+          m_make([&source, compute, lifetime](const K& key) {
+              auto entry = std::make_unique<AsyncProvider<T>>(lifetime, [&source, compute, key] { return compute(source.read(), key); });
               entry->dependsOn(source);
               return entry;
           })
@@ -347,7 +355,8 @@ public:
         }
         m_entries.emplace_back(key, m_make(key));
         AsyncProvider<T>& entry = *m_entries.back().second;
-        adopt(entry);
+        if (m_lifetime == Lifetime::autoDispose)
+            adopt(entry);
         return entry;
     }
 
@@ -368,6 +377,7 @@ protected:
     }
 
 private:
+    Lifetime m_lifetime;
     std::function<std::unique_ptr<AsyncProvider<T>>(const K&)> m_make;
     std::vector<std::pair<K, std::unique_ptr<AsyncProvider<T>>>> m_entries;
 };

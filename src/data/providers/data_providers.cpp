@@ -16,6 +16,13 @@ QCoro::Task<QList<Campaign>> campaignsOf(Repository repository) { co_return co_a
 QCoro::Task<MemberDetail> memberOf(Repository repository, qint64 id) { co_return co_await repository->member(id); }
 QCoro::Task<ContributionDetail> contributionOf(Repository repository, qint64 id) { co_return co_await repository->contribution(id); }
 QCoro::Task<QList<GroupMember>> groupMembersOf(Repository repository, qint64 groupId) { co_return co_await repository->groupMembers(groupId); }
+QCoro::Task<QList<ExportKind>> exportKindsOf(Repository repository) { co_return co_await repository->exportKinds(); }
+QCoro::Task<ExportTable> exportOf(Repository repository, ExportKey key)
+{
+    // A named local: GCC 12 can destroy an aggregate temporary of a co_await twice.
+    ExportFilter filter{.from = key.from, .to = key.to, .status = key.status};
+    co_return co_await repository->exportTable(key.kind, std::move(filter));
+}
 
 }  // namespace
 
@@ -30,6 +37,8 @@ DataProviders::DataProviders(RepositoryProvider& repository)
       memberDetailProvider(repository, memberOf),
       contributionDetailProvider(repository, contributionOf),
       groupMembersProvider(repository, groupMembersOf),
+      exportKindsProvider(Lifetime::autoDispose, repository, exportKindsOf),
+      exportProvider(Lifetime::kept, repository, exportOf),
       membersControllerProvider(repository),
       contributionsControllerProvider(repository)
 {

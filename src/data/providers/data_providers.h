@@ -7,7 +7,21 @@
 #include "data/providers/paged_controller.h"
 #include "data/providers/repository_provider.h"
 
+#include <QDateTime>
 #include <QList>
+#include <QString>
+
+#include <optional>
+
+// The export screen's preview: one register with the filter that applies to it.
+struct ExportKey {
+    std::optional<QDateTime> from;
+    QString kind;
+    std::optional<QString> status;
+    std::optional<QDateTime> to;
+
+    bool operator==(const ExportKey&) const = default;
+};
 
 class DataProviders {
 public:
@@ -28,6 +42,11 @@ public:
     Family<qint64, MemberDetail> memberDetailProvider;
     Family<qint64, ContributionDetail> contributionDetailProvider;
     Family<qint64, QList<GroupMember>> groupMembersProvider;
+    // The registers the user may export; dropped when unwatched.
+    AsyncProvider<QList<ExportKind>> exportKindsProvider;
+    // One table per key, kept (watched or not) until the repository changes, so a preview
+    // seen before shows again at once.
+    Family<ExportKey, ExportTable> exportProvider;
     // The paged lists, kept for the run with their search and filter.
     MembersController membersControllerProvider;
     ContributionsController contributionsControllerProvider;

@@ -134,6 +134,9 @@ public:
     HeldAnswers<Paged<MemberSummary>, QString, std::optional<QString>, int, int> membersCalls;
     // search, skip, status, take
     HeldAnswers<Paged<ContributionSummary>, std::optional<QString>, int, QString, int> contributionsCalls;
+    HeldAnswers<QList<ExportKind>> exportKindsCalls;
+    // kind, filter
+    HeldAnswers<ExportTable, QString, ExportFilter> exportTableCalls;
 
     void failPending()
     {
@@ -149,6 +152,8 @@ public:
         groupMembersCalls.failPending();
         membersCalls.failPending();
         contributionsCalls.failPending();
+        exportKindsCalls.failPending();
+        exportTableCalls.failPending();
     }
 
     QCoro::Task<Lookups> lookups() override { return lookupsCalls.call(); }
@@ -169,6 +174,9 @@ public:
     {
         return contributionsCalls.call(search, skip, status, take);
     }
+
+    QCoro::Task<QList<ExportKind>> exportKinds() override { return exportKindsCalls.call(); }
+    QCoro::Task<ExportTable> exportTable(QString kind, ExportFilter filter) override { return exportTableCalls.call(kind, filter); }
 
     // Not used by the providers.
     QCoro::Task<Me> me() override { return unused<Me>(); }
@@ -195,8 +203,6 @@ public:
     QCoro::Task<void> createService(NewService) override { return unused<void>(); }
     QCoro::Task<void> updateService(ChurchService, NewService) override { return unused<void>(); }
     QCoro::Task<void> deleteService(ChurchService) override { return unused<void>(); }
-    QCoro::Task<QList<ExportKind>> exportKinds() override { return unused<QList<ExportKind>>(); }
-    QCoro::Task<ExportTable> exportTable(QString, ExportFilter) override { return unused<ExportTable>(); }
     QCoro::Task<QList<ChurchDocument>> documents(std::optional<QString>, std::optional<qint64>, QString, std::optional<QString>) override
     {
         return unused<QList<ChurchDocument>>();

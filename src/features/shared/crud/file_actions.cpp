@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -91,6 +92,30 @@ void saveBytes(QSaveFile& file, const QByteArray& bytes)
         throw ApiException(FileActionText::notSaved(file.errorString()));
 }
 
+void copyFile(const QString& source, const QString& target)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly))
+        throw ApiException(FileActionText::notSaved(in.errorString()));
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        throw ApiException(FileActionText::notSaved(out.errorString()));
+    QByteArray chunk;
+    while (!(chunk = in.read(1 << 20)).isEmpty()) {
+        if (out.write(chunk) != chunk.size()) {
+            const QString reason = out.errorString();
+            out.cancelWriting();
+            throw ApiException(FileActionText::notSaved(reason));
+        }
+    }
+    if (in.error() != QFileDevice::NoError) {
+        out.cancelWriting();
+        throw ApiException(FileActionText::notSaved(in.errorString()));
+    }
+    if (!out.commit())
+        throw ApiException(FileActionText::notSaved(out.errorString()));
+}
+
 QCoro::Task<bool> saveFileAs(std::shared_ptr<Desktop> desktop, QString name, QByteArray bytes)
 {
     const std::optional<QString> path = co_await desktop->chooseSavePath(QStringLiteral("Save ") + name, safeFileName(name));
@@ -113,6 +138,31 @@ QCoro::Task<void> shareFile(std::shared_ptr<Desktop> desktop, QString name, QByt
         if (runsAsProgram(name))
             throw ApiException(FileActionText::refusedProgram(name));
         if (openedPath(name, bytes, desktop).isEmpty())
+            throw ApiException(FileActionText::notOpened(name));
+        break;
+    case ShareChoice::cancelled:
+        break;
+    }
+}
+
+QCoro::Task<void> shareLocalFile(std::shared_ptr<Desktop> desktop, QString path, QString mimeType, QString text, QString subject)
+{
+    Q_UNUSED(mimeType)
+    Q_UNUSED(text)
+    Q_UNUSED(subject)
+    const QString name = QFileInfo(path).fileName();
+    const ShareChoice choice = co_await desktop->shareSheet(name);
+    switch (choice) {
+    case ShareChoice::saveCopy: {
+        const std::optional<QString> target = co_await desktop->chooseSavePath(QStringLiteral("Save ") + name, name);
+        if (target && !target->isEmpty())
+            copyFile(path, *target);
+        break;
+    }
+    case ShareChoice::openElsewhere:
+        if (runsAsProgram(name))
+            throw ApiException(FileActionText::refusedProgram(name));
+        if (!desktop->openUrl(QUrl::fromLocalFile(path)))
             throw ApiException(FileActionText::notOpened(name));
         break;
     case ShareChoice::cancelled:

@@ -26,12 +26,21 @@ QString tempFile(const QString& name, const QByteArray& bytes);
 // only once every byte is written, so a failure leaves an existing file as it was.
 void saveBytes(QSaveFile& file, const QByteArray& bytes);
 
+// Copies a file in chunks through a QSaveFile: the target is replaced only once every byte
+// is written, so a failure leaves no partial copy. Touches no shared state: any thread.
+void copyFile(const QString& source, const QString& target);
+
 // The save dialog titled "Save <name>" with the name suggested; true when the bytes were
 // saved, false when the user cancelled (nothing is written).
 QCoro::Task<bool> saveFileAs(std::shared_ptr<Desktop> desktop, QString name, QByteArray bytes);
 // The share sheet: "Save a copy" saves as saveFileAs does, "Open in another app" opens the
 // file as openFile does; ends when the sheet and what was chosen in it have ended.
 QCoro::Task<void> shareFile(std::shared_ptr<Desktop> desktop, QString name, QByteArray bytes, QString mimeType);
+// The share sheet for a file already written (in privateTempDirectory()): "Save a copy"
+// copies it where the user chooses, "Open in another app" opens it. The text and the subject
+// are for share interfaces that carry a message; the desktop's sheet is titled with the
+// file's name.
+QCoro::Task<void> shareLocalFile(std::shared_ptr<Desktop> desktop, QString path, QString mimeType, QString text, QString subject);
 // Opens the file with the system's default program; when the system cannot, offers the
 // share sheet. A file that could run as a program is refused and nothing is written.
 QCoro::Task<void> openFile(std::shared_ptr<Desktop> desktop, QString name, QByteArray bytes, QString mimeType);

@@ -1,0 +1,35 @@
+#include "features/data/database_copy.h"
+
+#include "data/local/local_database.h"
+#include "features/shared/crud/file_actions.h"
+
+#include <QDir>
+
+QString databaseCopyName(const QString& tenant, const QDateTime& at)
+{
+    return QStringLiteral("tavrilon_%1_%2-%3.db").arg(tenant, at.toString(QStringLiteral("yyyy-MM-dd")), at.toString(QStringLiteral("HHmm")));
+}
+
+QCoro::Task<QString> writeDatabaseCopy(std::shared_ptr<LocalDatabase> database, std::shared_ptr<Clock> clock)
+{
+    const QDateTime at = clock->now();
+    co_await database->setMeta(QStringLiteral("exported_at"), isoTimestamp(at));
+    const QString target = QDir(privateTempDirectory()).filePath(safeFileName(databaseCopyName(database->tenant(), at)));
+    // One job: neither another job nor a sync commit can change the file while it is copied.
+    // A named local: GCC 12 can destroy a temporary of a co_await expression twice.
+    auto job = [source = database->path(), target](SQLite::Database& db) {
+        // The file is in rollback-journal mode, so this changes nothing; kept for a file
+        // someone switched to WAL.
+        db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        // A partial copy never takes the name: the target appears only once complete.
+        copyFile(source, target);
+    };
+    co_await database->run(std::move(job));
+    co_return target;
+}
+
+QCoro::Task<void> exportDatabaseCopy(std::shared_ptr<LocalDatabase> database, std::shared_ptr<Clock> clock, std::shared_ptr<Desktop> desktop)
+{
+    const QString path = co_await writeDatabaseCopy(std::move(database), std::move(clock));
+    co_await shareLocalFile(desktop, path, DatabaseCopyText::mimeType, DatabaseCopyText::shareText, DatabaseCopyText::subject);
+}

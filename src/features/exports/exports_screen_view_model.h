@@ -1,0 +1,153 @@
+#pragma once
+// The export screen: one of the registers the user may read, narrowed by dates and (for
+// giving) by status, its first rows as a preview, and the whole list saved or shared as an
+// Excel or CSV file.
+#include "core/utils/clock.h"
+#include "data/models/accounts.h"
+#include "data/models/exports.h"
+#include "data/providers/data_providers.h"
+#include "data/providers/provider.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AppScope;
+class Desktop;
+class Toaster;
+
+// What the screen stands on; of(scope) takes it from the composition root.
+struct ExportsServices {
+    AsyncProvider<QList<ExportKind>>* kinds = nullptr;
+    std::function<AsyncProvider<ExportTable>&(const ExportKey&)> table;
+    std::function<std::optional<Me>()> me;
+    Toaster* toaster = nullptr;
+    std::shared_ptr<Desktop> desktop;
+    std::shared_ptr<Clock> clock = Clock::system();
+
+    static ExportsServices of(AppScope* scope);
+};
+
+namespace ExportsScreenText {
+inline const QString beforeFrom = QStringLiteral("Before the From date");
+inline const QString csvType = QStringLiteral("text/csv");
+inline constexpr int previewRows = 30;
+}  // namespace ExportsScreenText
+
+class ExportsScreenViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    // "loading", "error", "empty" (no register may be read) or "form".
+    Q_PROPERTY(QString phase READ phase NOTIFY changed)
+    Q_PROPERTY(QString kindsError READ kindsError NOTIFY changed)
+    // The allowed registers: each "key", "label".
+    Q_PROPERTY(QVariantList kindItems READ kindItems NOTIFY changed)
+    Q_PROPERTY(QString currentKind READ currentKindKey NOTIFY changed)
+    Q_PROPERTY(bool hasDates READ hasDates NOTIFY changed)
+    Q_PROPERTY(QString fromLabel READ fromLabel NOTIFY changed)
+    // A date-time, or null.
+    Q_PROPERTY(QVariant fromDate READ fromDate NOTIFY changed)
+    Q_PROPERTY(QVariant toDate READ toDate NOTIFY changed)
+    Q_PROPERTY(QString toError READ toError NOTIFY changed)
+    Q_PROPERTY(bool hasStatus READ hasStatus NOTIFY changed)
+    Q_PROPERTY(QString status READ status NOTIFY changed)
+    // Each "key", "label".
+    Q_PROPERTY(QVariantList statusItems READ statusItems CONSTANT)
+    // "none" (nothing fetched), "loading", "error" or "table".
+    Q_PROPERTY(QString previewPhase READ previewPhase NOTIFY changed)
+    Q_PROPERTY(QString previewError READ previewError NOTIFY changed)
+    Q_PROPERTY(QString tableTitle READ tableTitle NOTIFY changed)
+    Q_PROPERTY(QString rowsSubtitle READ rowsSubtitle NOTIFY changed)
+    Q_PROPERTY(bool tableHasRows READ tableHasRows NOTIFY changed)
+    // Each "title", "numeric".
+    Q_PROPERTY(QVariantList columns READ columns NOTIFY changed)
+    // The first rows, each a list of cell texts, one per column.
+    Q_PROPERTY(QVariantList previewRows READ previewRows NOTIFY changed)
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    Q_PROPERTY(bool canDownload READ canDownload NOTIFY changed)
+public:
+    // On the run's scope (AppScope::current()).
+    explicit ExportsScreenViewModel(QObject* parent = nullptr);
+    explicit ExportsScreenViewModel(ExportsServices services, QObject* parent = nullptr);
+
+    QString phase() const;
+    QString kindsError() const;
+    QVariantList kindItems() const;
+    QString currentKindKey() const { return m_kind ? m_kind->kind : QString(); }
+    const std::optional<ExportKind>& currentKind() const { return m_kind; }
+    bool hasDates() const { return m_kind && m_kind->dateLabel.has_value(); }
+    QString fromLabel() const;
+    QVariant fromDate() const;
+    QVariant toDate() const;
+    QString toError() const;
+    bool hasStatus() const { return m_kind && m_kind->hasStatus(); }
+    QString status() const { return m_status; }
+    QVariantList statusItems() const;
+    QString previewPhase() const;
+    QString previewError() const;
+    QString tableTitle() const;
+    QString rowsSubtitle() const;
+    bool tableHasRows() const;
+    QVariantList columns() const;
+    QVariantList previewRows() const;
+    bool busy() const { return m_busy; }
+    bool canDownload() const { return !m_busy && tableHasRows(); }
+
+    // What is fetched for the present filters; none while the dates are the wrong way round.
+    std::optional<ExportKey> previewKey() const;
+    // The information line of the spreadsheet: "all dates", "<from> to <to>", " · <status>".
+    QString subtitle() const;
+
+    // A preview cell's text in a column of `type`.
+    static QString show(const ExportCell& value, const QString& type);
+    static QString subtitleFor(const ExportKind& kind, const std::optional<QDateTime>& from, const std::optional<QDateTime>& to,
+                               const QString& status);
+
+    Q_INVOKABLE void chooseKind(const QString& key);
+    // A picked date (a JavaScript date, local midnight); null clears it.
+    Q_INVOKABLE void setFrom(const QVariant& date);
+    Q_INVOKABLE void setTo(const QVariant& date);
+    // Where the date picker opens: the field's date, or today.
+    Q_INVOKABLE QDateTime pickerStart(bool from) const;
+    Q_INVOKABLE void thisMonth();
+    Q_INVOKABLE void thisYear();
+    Q_INVOKABLE void allDates();
+    Q_INVOKABLE void chooseStatus(const QString& key);
+    Q_INVOKABLE void retryKinds();
+    Q_INVOKABLE void retryPreview();
+    // "xlsx" or "csv"; shared through the share sheet, else saved where the user chooses.
+    Q_INVOKABLE void download(const QString& extension, bool share);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    const AsyncValue<QList<ExportKind>>* kindsState() const;
+    const AsyncValue<ExportTable>* previewState() const;
+    // The settled table of the present key, none while it loads or failed.
+    const ExportTable* shownTable() const;
+    QList<ExportKind> allowedKinds() const;
+    // The current kind from the registers: the chosen one while allowed, else the first.
+    void settleKind();
+    // Watches the preview of the present key (or nothing while blocked).
+    void follow();
+    void refresh();
+    QString churchName() const;
+
+    ExportsServices m_services;
+    Subscription m_kinds;
+    Subscription m_preview;
+    std::optional<ExportKey> m_key;
+    std::optional<ExportKind> m_kind;
+    std::optional<QDateTime> m_from;
+    std::optional<QDateTime> m_to;
+    QString m_status = QStringLiteral("all");
+    bool m_busy = false;
+};
