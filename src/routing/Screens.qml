@@ -27,6 +27,15 @@ QtObject {
     readonly property Component usersScreen: Component {
         UsersScreen {}
     }
+    readonly property Component givingScreen: Component {
+        GivingPage {}
+    }
+    readonly property Component contributionFormScreen: Component {
+        ContributionFormPage {}
+    }
+    readonly property Component contributionDetailScreen: Component {
+        ContributionDetailPage {}
+    }
 
     readonly property Component importScreen: Component {
         ImportScreen {}
@@ -80,6 +89,12 @@ QtObject {
             return platformScreen
         case "UsersScreen":
             return usersScreen
+        case "GivingScreen":
+            return givingScreen
+        case "ContributionFormScreen":
+            return contributionFormScreen
+        case "ContributionDetailScreen":
+            return contributionDetailScreen
         case "ImportScreen":
             return importScreen
         case "ExportsScreen":

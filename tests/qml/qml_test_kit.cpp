@@ -27,6 +27,8 @@
 #include "features/onboarding/app_tour.h"
 #include "routing/router.h"
 
+#include <QCoro/QCoroTask>
+#include <QFile>
 #include <QPointer>
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -118,6 +120,31 @@ QmlTestKit::QmlTestKit(QQmlEngine* engine) : QObject(engine)
 
 QmlTestKit::~QmlTestKit() = default;
 
+void QmlTestKit::openDemoChurch()
+{
+    if (!demoChurchReady())
+        scopeSignInDemo(0);
+}
+
+bool QmlTestKit::demoChurchReady() const
+{
+    return scopeSignedIn() && m_scope->isDemoProvider().read();
+}
+
+qint64 QmlTestKit::demoGift(const QString& status) const
+{
+    if (!demoChurchReady())
+        return 0;
+    const Paged<ContributionSummary> page = QCoro::waitFor(m_scope->repository()->contributions(std::nullopt, 0, status, 1));
+    return page.items.isEmpty() ? 0 : page.items.first().id;
+}
+
+qint64 QmlTestKit::demoMember() const
+{
+    if (!demoChurchReady())
+        return 0;
+    const Paged<MemberSummary> page = QCoro::waitFor(m_scope->repository()->members(QStringLiteral("active"), std::nullopt, 1));
+    return page.items.isEmpty() ? 0 : page.items.first().id;
 void QmlTestKit::makeScope(int demoWaitMs)
 {
     // Another wait needs another scope; the pages of the one before have gone by then.
@@ -212,16 +239,9 @@ void QmlTestKit::accountSignOut(const QString& message)
     ErrorReporter::detached(m_auth->signOut(message.isEmpty() ? std::nullopt : std::optional<QString>(message)));
 }
 
-void QmlTestKit::openDemoChurch()
-{
-    if (demoChurchOpen())
-        return;
-    scopeSignInDemo(0);
-}
-
 bool QmlTestKit::demoChurchOpen() const
 {
-    return scopeSignedIn() && m_scope->isDemoProvider().read();
+    return demoChurchReady();
 }
 
 bool QmlTestKit::accountSignedIn() const

@@ -53,6 +53,14 @@ public:
     Q_INVOKABLE bool accountSignedIn() const;
     Q_INVOKABLE bool accountRestored() const;
 
+    // The kit's scope signed in to the demo church with no answer wait, unless signed in.
+    Q_INVOKABLE void openDemoChurch();
+    Q_INVOKABLE bool demoChurchReady() const;
+    // The id of the demo church's newest gift of that status ("posted", "draft", "voided"), 0
+    // when there is none.
+    Q_INVOKABLE qint64 demoGift(const QString& status) const;
+    // The id of one of the demo church's members.
+    Q_INVOKABLE qint64 demoMember() const;
     // A composition root of the kit's own (AppScope::current() while the kit lives) signed in
     // to the demo church, for the screens whose view models take the run's scope; every
     // demo answer waits `demoWaitMs` (another wait makes a new scope).
@@ -71,8 +79,7 @@ public:
     // (6: a draft devotional, 7: with a cover) and documents (5: a PDF, 6: a picture, 7: a
     // Word file); true once all of it is in.
     Q_INVOKABLE bool demoChurch();
-    // Signed in to the demo church on the kit's scope; demoChurchOpen() once the sign-in has landed.
-    Q_INVOKABLE void openDemoChurch();
+    // The same as demoChurchReady().
     Q_INVOKABLE bool demoChurchOpen() const;
 
 private:

@@ -1,0 +1,165 @@
+import QtQuick
+import QtQuick.Controls
+import Solvendara
+
+// The church's contributions by day, newest first, with the search box, the status chips
+// and paging as the list scrolls.
+Item {
+    id: tab
+
+    readonly property ContributionsViewModel model: vm
+
+    ContributionsViewModel { id: vm }
+
+    AppTextField {
+        id: search
+        objectName: "contributionSearch"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.leftMargin: 16
+        anchors.rightMargin: 16
+        iconName: "search"
+        placeholderText: "Search receipt, giver or M-Pesa code"
+        onTextChanged: vm.searchText = text
+    }
+
+    ListView {
+        id: chips
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: search.bottom
+        anchors.topMargin: 10
+        height: 40
+        orientation: ListView.Horizontal
+        spacing: 8
+        leftMargin: 16
+        rightMargin: 16
+        clip: true
+        model: vm.chips
+        delegate: ChoiceChip {
+            required property var modelData
+            text: modelData.label
+            selected: modelData.selected
+            onClicked: vm.chooseFilter(modelData.key)
+        }
+    }
+
+    Item {
+        id: body
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: chips.bottom
+        anchors.topMargin: 8
+        anchors.bottom: parent.bottom
+
+        ListSkeleton {
+            anchors.fill: parent
+            visible: vm.face === "loading"
+            count: 8
+        }
+
+        ErrorState {
+            anchors.centerIn: parent
+            width: Math.min(parent.width - 32, 420)
+            visible: vm.face === "error"
+            message: vm.errorText
+            retry: function () { vm.refresh() }
+        }
+
+        EmptyState {
+            anchors.centerIn: parent
+            width: Math.min(parent.width - 32, 420)
+            visible: vm.face === "empty"
+            iconName: "volunteer_activism"
+            title: "No contributions found"
+            message: "Gifts recorded at church, by M-Pesa or in the app will appear here."
+        }
+
+        PullToRefresh {
+            anchors.fill: parent
+            visible: vm.face === "list"
+            busy: vm.refreshing
+            refresh: function () { vm.refresh() }
+
+            ListView {
+                id: list
+                objectName: "contributionGroups"
+                anchors.fill: parent
+                model: vm.groups
+                bottomMargin: 110
+                boundsBehavior: Flickable.DragOverBounds
+                spacing: 4
+                onContentYChanged: vm.scrolled(contentY - originY, Math.max(0, contentHeight + bottomMargin - height))
+
+                delegate: EntranceAnimation {
+                    id: groupItem
+                    required property string label
+                    required property string total
+                    required property var rows
+                    required property int entrance
+                    width: ListView.view.width
+                    index: entrance
+
+                    Column {
+                        width: groupItem.width
+                        Item {
+                            width: parent.width
+                            height: 40
+                            Text {
+                                anchors.left: parent.left
+                                anchors.leftMargin: 20
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: groupItem.label
+                                textFormat: Text.PlainText
+                                font: Theme.titleSmall
+                                color: Theme.onSurfaceVariant
+                            }
+                            Text {
+                                anchors.right: parent.right
+                                anchors.rightMargin: 20
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: groupItem.total
+                                textFormat: Text.PlainText
+                                font: Theme.labelLarge
+                                color: Theme.onSurfaceVariant
+                            }
+                        }
+                        AppCard {
+                            x: 16
+                            width: parent.width - 32
+                            padding: 0
+                            Column {
+                                width: parent.width
+                                Repeater {
+                                    model: groupItem.rows
+                                    Column {
+                                        required property var modelData
+                                        required property int index
+                                        width: parent.width
+                                        Divider { visible: index > 0 }
+                                        ContributionTile {
+                                            width: parent.width
+                                            contribution: modelData
+                                            showGiver: true
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                    }
+                }
+
+                footer: Item {
+                    width: ListView.view ? ListView.view.width : 0
+                    height: vm.hasMore ? 56 : 0
+                    Spinner {
+                        anchors.centerIn: parent
+                        visible: vm.hasMore
+                        size: 24
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,103 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Solvendara
+
+// The giving tab: contributions, pledge campaigns and insights. The contributions tab stays
+// alive across switches; the other two are made only while shown, so they read anew.
+Rectangle {
+    id: page
+
+    property var route
+    readonly property GivingViewModel model: vm
+    property alias currentTab: tabBar.currentIndex
+
+    color: Theme.background
+
+    GivingViewModel { id: vm }
+
+    Item {
+        id: header
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        height: 64
+
+        Text {
+            anchors.left: parent.left
+            anchors.leftMargin: 20
+            anchors.verticalCenter: parent.verticalCenter
+            text: "Giving"
+            textFormat: Text.PlainText
+            font: Theme.headlineSmall
+            color: Theme.onSurface
+        }
+
+        IconButton {
+            id: addButton
+            objectName: "givingAddMenu"
+            visible: vm.canRecordGiving
+            anchors.right: parent.right
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            iconName: "add"
+            tooltip: "Pledges"
+            onClicked: addMenu.open()
+
+            Menu {
+                id: addMenu
+                y: addButton.height
+                Repeater {
+                    model: vm.addMenu
+                    MenuItem {
+                        required property var modelData
+                        text: modelData.label
+                        onTriggered: vm.chooseAdd(modelData.key)
+                    }
+                }
+            }
+        }
+    }
+
+    AppTabBar {
+        id: tabBar
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: header.bottom
+        anchors.leftMargin: 16
+        anchors.rightMargin: 16
+        tabs: vm.tabs
+    }
+
+    StackLayout {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: tabBar.bottom
+        anchors.topMargin: 8
+        anchors.bottom: parent.bottom
+        currentIndex: tabBar.currentIndex
+
+        ContributionsTab {}
+
+        Loader {
+            active: tabBar.currentIndex === 1
+            sourceComponent: PledgesTab {}
+        }
+
+        Loader {
+            active: tabBar.currentIndex === 2
+            sourceComponent: InsightsTab {}
+        }
+    }
+
+    Fab {
+        objectName: "recordGift"
+        visible: vm.canRecordGiving
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 16
+        text: "Record gift"
+        iconName: "add"
+        onClicked: vm.recordGift()
+    }
+}

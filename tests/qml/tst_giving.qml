@@ -1,0 +1,65 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import Solvendara
+
+TestCase {
+    id: testCase
+    name: "GivingScreens"
+    width: 1000
+    height: 800
+    visible: true
+    when: windowShown
+
+    Component { id: givingComponent; GivingPage { width: 1000; height: 800 } }
+    Component { id: formComponent; ContributionFormPage { width: 1000; height: 800 } }
+    Component { id: detailComponent; ContributionDetailPage { width: 1000; height: 800 } }
+
+    function initTestCase() {
+        testKit.openDemoChurch()
+        tryVerify(() => testKit.demoChurchReady(), 5000)
+    }
+
+    function test_givingPageShowsEachTab() {
+        const page = createTemporaryObject(givingComponent, testCase, { route: { screen: "GivingScreen", arguments: {} } })
+        verify(page)
+        verify(findChild(page, "recordGift").visible)
+        verify(findChild(page, "givingAddMenu").visible)
+        const list = findChild(page, "contributionGroups")
+        tryVerify(() => list.count > 0, 5000)
+        page.currentTab = 1
+        wait(100)
+        page.currentTab = 2
+        wait(100)
+        page.currentTab = 0
+        wait(50)
+        verify(list.count > 0)
+    }
+
+    function test_formOpensNewWithAMemberAndADraft() {
+        const fresh = createTemporaryObject(formComponent, testCase, { route: { screen: "ContributionFormScreen", page: "modal", arguments: {} } })
+        tryCompare(fresh.model, "face", "form", 5000)
+        compare(fresh.model.title, "Record a gift")
+
+        const member = testKit.demoMember()
+        const given = createTemporaryObject(formComponent, testCase, { route: { screen: "ContributionFormScreen", page: "modal", arguments: { member: member } } })
+        tryVerify(() => given.model.memberChosen, 5000)
+
+        const draft = testKit.demoGift("draft")
+        verify(draft > 0)
+        const edit = createTemporaryObject(formComponent, testCase, { route: { screen: "ContributionFormScreen", page: "modal", arguments: { id: String(draft) } } })
+        tryCompare(edit.model, "face", "form", 5000)
+        verify(edit.model.title.startsWith("Edit draft "))
+        compare(edit.model.saveLabel, "Save changes")
+    }
+
+    function test_detailOfADraftAPostedAndAVoidedGift() {
+        for (const status of ["draft", "posted", "voided"]) {
+            const id = testKit.demoGift(status)
+            verify(id > 0, status)
+            const page = createTemporaryObject(detailComponent, testCase, { route: { screen: "ContributionDetailScreen", arguments: { id: String(id) } } })
+            tryCompare(page.model, "face", "data", 5000)
+            compare(findChild(page, "postContribution").visible, status === "draft", status)
+        }
+    }
+}

@@ -1,0 +1,7 @@
+import QtQuick
+import Solvendara
+
+DemoChurchScreen {
+    makeRoute: () => ({ screen: "ContributionDetailScreen", arguments: { id: String(testKit.demoGift("draft")) } })
+    screen: Component { ContributionDetailPage {} }
+}

@@ -1,0 +1,7 @@
+import QtQuick
+import Solvendara
+
+DemoChurchScreen {
+    route: ({ screen: "GivingScreen", arguments: {} })
+    screen: Component { GivingPage {} }
+}
