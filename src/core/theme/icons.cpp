@@ -132,7 +132,6 @@ constexpr IconCode kIcons[] = {
     {"add_card", 0xeb86},
     {"add_circle", 0xe147},
     {"favorite", 0xe87d},
-    {"group_add", 0xe7f0},
     {"group_work", 0xe886},
     {"home_work", 0xea09},
     {"waving_hand", 0xe766},
