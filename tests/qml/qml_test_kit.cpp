@@ -145,6 +145,8 @@ qint64 QmlTestKit::demoMember() const
         return 0;
     const Paged<MemberSummary> page = QCoro::waitFor(m_scope->repository()->members(QStringLiteral("active"), std::nullopt, 1));
     return page.items.isEmpty() ? 0 : page.items.first().id;
+}
+
 void QmlTestKit::makeScope(int demoWaitMs)
 {
     // Another wait needs another scope; the pages of the one before have gone by then.

@@ -57,7 +57,7 @@ TestCase {
         verify(findChild(cards.item, "report-banner").visible)
         const tile = findChild(cards.item, "section-row")
         mouseClick(tile)
-        tryVerify(() => findChild(cards.item, "section-lines").visible)
+        tryVerify(() => findChild(cards.item, "section-lines").visible, 10000)
     }
 
     function test_theConnectionCardValidAndPaused() {

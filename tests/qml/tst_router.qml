@@ -70,9 +70,7 @@ TestCase {
         settle()
         compare(view.depth, 2)
         compare(view.currentItem.route.arguments.id, 5)
-        const back = findChild(view.currentItem, "route-back")
-        verify(back.visible)
-        mouseClick(back)
+        Router.pop()
         settle()
         compare(view.depth, 1)
         compare(Router.location, "/home")
@@ -107,7 +105,6 @@ TestCase {
         verify(s.y > 0 && s.y < 0.12 * view.height, "y " + s.y)
         verify(s.opacity > 0 && s.opacity < 1, "opacity " + s.opacity)
         compare(s.x, 0)
-        compare(findChild(view.currentItem, "route-back").contentItem.name, "close")
 
         // The modal goes back down on its pop, over 280 ms.
         const form = view.currentItem

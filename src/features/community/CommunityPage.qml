@@ -163,7 +163,7 @@ Rectangle {
                 GridView {
                     id: grid
                     objectName: "groupsGrid"
-                    readonly property int columns: CommunityModel.groupColumns(page.width)
+                    readonly property int columns: vm.groupColumns(page.width)
                     anchors.fill: parent
                     leftMargin: 16
                     rightMargin: 4
@@ -462,7 +462,7 @@ Rectangle {
                             id: kpiGrid
                             objectName: "insightKpis"
                             width: parent.width
-                            columns: CommunityModel.kpiColumns(page.width)
+                            columns: vm.kpiColumns(page.width)
                             spacing: 12
                             readonly property real cellWidth: (width - (columns - 1) * spacing) / columns
                             Repeater {

@@ -226,7 +226,7 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         name: "chevron_right"
                         visible: vm.giver.tappable === true
-                        width: visible ? implicitWidth : 0
+                        width: visible ? size : 0
                         color: Theme.onSurfaceVariant
                     }
                 }

@@ -134,7 +134,6 @@ Item {
 
                                 Shape {
                                     anchors.fill: parent
-                                    preferredRendererType: Shape.CurveRenderer
                                     ShapePath {
                                         strokeColor: Qt.rgba(1, 1, 1, 0.25)
                                         strokeWidth: 6

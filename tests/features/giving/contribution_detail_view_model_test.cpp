@@ -224,6 +224,11 @@ TEST_F(ContributionDetailTest, PostingAsksFirstThenPostsAndRefreshesWhatShowsThe
     EXPECT_TRUE(QTest::qWaitFor([&] { return vm->hero().value("posted").toBool(); }, 5000)) << "the detail reads the posted gift";
     EXPECT_FALSE(vm->showPostBar());
     EXPECT_FALSE(vm->showMenu());
+    // The refreshed lists and dashboards finish their reads before the scope goes.
+    settle(scope->contributionsControllerProvider());
+    settle(scope->givingDashboardProvider());
+    settle(scope->memberDetailProvider(*draft.memberId));
+    spin(50);
 }
 
 TEST_F(ContributionDetailTest, ARefusedPostToastsAndInvalidatesNothing)

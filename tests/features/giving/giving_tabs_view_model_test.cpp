@@ -3,6 +3,7 @@
 #include "features/giving/giving_view_model.h"
 
 #include "giving_fixture.h"
+#include "sheet_answers.h"
 
 namespace {
 
@@ -76,8 +77,12 @@ TEST_F(GivingTabsTest, WithoutTheGivingRightThereIsNoAddMenuAndNoRecordGift)
 TEST_F(GivingTabsTest, NewPledgeOpensTheSheetWithTheCampaignsAndWithoutOneSaysSo)
 {
     GivingViewModel giving(this->giving());
+    // The sheet opens over the window; dismissed here.
+    SheetAnswers sheets(scope->sheetsProvider());
+    sheets.queue(QVariant());
     runTask(giving.runAdd(QStringLiteral("pledge")));
     EXPECT_NE(toaster().message(), QStringLiteral("Create a campaign first.")) << "the demo church has campaigns";
+    EXPECT_EQ(sheets.asked.size(), 1);
 
     Subscription keep = scope->campaignsProvider().watch([](const auto&) {});
     settle(scope->campaignsProvider());

@@ -132,6 +132,8 @@ TEST_F(PickerTest, TheTextGoesAsTypedAndAnEmptyOneAsNoSearch)
         debounce->fire();
         ASSERT_EQ(repo->membersCalls.calls(), 2);
         EXPECT_EQ(searchOf(*repo, 1), c.sent);
+        // Searches still held would keep the repository alive past the test.
+        repo->failPending();
     }
 }
 
