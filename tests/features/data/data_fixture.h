@@ -11,6 +11,7 @@
 #include "features/auth/auth_controller.h"
 
 #include "support/fixed_clock.h"
+#include "support/recording_desktop.h"
 #include "support/memory_secure_store.h"
 #include "support/memory_settings_store.h"
 #include "support/run_task.h"
@@ -69,7 +70,8 @@ protected:
                                                            .databases = std::make_shared<LocalDatabaseRegistry>(path(QStringLiteral("data")), PresetChurches{}),
                                                            .clock = clock,
                                                            .serverUrl = server.baseUrl(),
-                                                           .demoWait = std::chrono::milliseconds(0)});
+                                                           .demoWait = std::chrono::milliseconds(0),
+                                                           .desktop = desktop});
     }
 
     void TearDown() override
@@ -122,6 +124,7 @@ protected:
     std::shared_ptr<MemorySecureStore> secure = std::make_shared<MemorySecureStore>();
     std::shared_ptr<MemorySettingsStore> settings = std::make_shared<MemorySettingsStore>();
     std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>(QDateTime::currentDateTime());
+    std::shared_ptr<RecordingDesktop> desktop = std::make_shared<RecordingDesktop>();
     std::unique_ptr<AppScope> scope;
 
 private:
