@@ -20,6 +20,7 @@
 #include "support/test_church_routes_accounts_api.h"
 #include "support/test_church_routes_sync.h"
 #include "support/test_church_server.h"
+#include "support/test_scope.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -65,20 +66,15 @@ protected:
         addRepositoryRoutes(server);
         addAccountApiRoutes(server);
         addSyncRoutes(server);
-        scope = std::make_unique<AppScope>(AppScopeOptions{.settingsStore = settings,
-                                                           .secureStore = secure,
-                                                           .databases = std::make_shared<LocalDatabaseRegistry>(path(QStringLiteral("data")), PresetChurches{}),
-                                                           .clock = clock,
-                                                           .serverUrl = server.baseUrl(),
-                                                           .demoWait = std::chrono::milliseconds(0),
-                                                           .desktop = desktop});
+        scope = openTestScope({.settingsStore = settings,
+                               .secureStore = secure,
+                               .databases = std::make_shared<LocalDatabaseRegistry>(path(QStringLiteral("data")), PresetChurches{}),
+                               .clock = clock,
+                               .serverUrl = server.baseUrl(),
+                               .desktop = desktop});
     }
 
-    void TearDown() override
-    {
-        QTest::qWait(20);  // lets what is still answering finish before the scope goes
-        scope.reset();
-    }
+    void TearDown() override { closeTestScope(scope); }
 
     AuthController& auth()
     {
