@@ -26,6 +26,8 @@
 #include "core/utils/engine_instance.h"
 #include "features/onboarding/app_tour.h"
 #include "routing/router.h"
+#include "test_church_routes_accounts_api.h"
+#include "test_church_server.h"
 
 #include <QCoro/QCoroTask>
 #include <QFile>
@@ -239,6 +241,18 @@ void QmlTestKit::accountSignInLocal()
 void QmlTestKit::accountSignOut(const QString& message)
 {
     ErrorReporter::detached(m_auth->signOut(message.isEmpty() ? std::nullopt : std::optional<QString>(message)));
+}
+
+void QmlTestKit::accountServerAnswers()
+{
+    if (m_accountServer)
+        return;
+    m_accountServer = std::make_unique<TestChurchServer>();
+    m_accountServer->church().addAccount(QStringLiteral("ann@grace.test"), QStringLiteral("Psalm2345"));
+    addAccountApiRoutes(*m_accountServer);
+    AppSettings settings = m_settings->state();
+    settings.serverUrl = m_accountServer->baseUrl();
+    m_accounts->setPublicApi(publicAccountApi(settings));
 }
 
 bool QmlTestKit::demoChurchOpen() const
