@@ -27,6 +27,8 @@
 #include "features/onboarding/app_tour.h"
 #include "features/quick_forms/quick_form_sheets.h"
 #include "routing/router.h"
+#include "test_church_routes_accounts_api.h"
+#include "test_church_server.h"
 
 #include <QCoro/QCoroTask>
 #include <QFile>
@@ -240,6 +242,18 @@ void QmlTestKit::accountSignInLocal()
 void QmlTestKit::accountSignOut(const QString& message)
 {
     ErrorReporter::detached(m_auth->signOut(message.isEmpty() ? std::nullopt : std::optional<QString>(message)));
+}
+
+void QmlTestKit::accountServerAnswers()
+{
+    if (m_accountServer)
+        return;
+    m_accountServer = std::make_unique<TestChurchServer>();
+    m_accountServer->church().addAccount(QStringLiteral("ann@grace.test"), QStringLiteral("Psalm2345"));
+    addAccountApiRoutes(*m_accountServer);
+    AppSettings settings = m_settings->state();
+    settings.serverUrl = m_accountServer->baseUrl();
+    m_accounts->setPublicApi(publicAccountApi(settings));
 }
 
 bool QmlTestKit::demoChurchOpen() const

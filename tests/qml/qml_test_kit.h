@@ -27,6 +27,7 @@ class Router;
 class SecureStore;
 class Sheets;
 class SignInOptions;
+class TestChurchServer;
 class AppTour;
 class TavrilonAppState;
 
@@ -53,6 +54,9 @@ public:
     Q_INVOKABLE void accountSignOut(const QString& message = QString());
     Q_INVOKABLE bool accountSignedIn() const;
     Q_INVOKABLE bool accountRestored() const;
+    // From now on the account pages' public calls reach a test church server that knows
+    // "ann@grace.test" and has no mail server, so its codes come back in the answers.
+    Q_INVOKABLE void accountServerAnswers();
 
     // The kit's scope signed in to the demo church with no answer wait, unless signed in.
     Q_INVOKABLE void openDemoChurch();
@@ -109,6 +113,7 @@ private:
     std::unique_ptr<AuthController> m_auth;
     SignInOptions* m_options = nullptr;
     AccountServices* m_accounts = nullptr;
+    std::unique_ptr<TestChurchServer> m_accountServer;
     std::unique_ptr<AppScope> m_scope;
     int m_scopeWait = 0;
     bool m_demoAsked = false;

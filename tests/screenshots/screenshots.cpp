@@ -1,6 +1,6 @@
 // Renders every page of pages.txt in the light and the dark theme and saves a PNG of each.
-// Exits non-zero when a page fails to load or any QML warning was printed; the pictures
-// themselves are for people to look at.
+// Exits non-zero when a page fails to load or to become ready, or any QML warning was
+// printed; the pictures themselves are for people to look at.
 //   solvendara_screenshots --out DIR [--only NAME] [--settle MS]
 #include "core/theme/app_fonts.h"
 #include "core/theme/theme_controller.h"
@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QQmlComponent>
@@ -29,6 +30,7 @@ Q_IMPORT_QML_PLUGIN(SolvendaraPlugin)
 namespace {
 
 int g_warnings = 0;
+constexpr int kReadyTimeoutMs = 10000;
 QtMessageHandler g_previous = nullptr;
 
 // Warnings that come from QML (engine, bindings, console.warn) count; the platform's own do not.
@@ -38,10 +40,7 @@ void messageHandler(QtMsgType type, const QMessageLogContext& context, const QSt
     const QString file = QString::fromUtf8(context.file ? context.file : "");
     const bool fromQml = category == QLatin1String("qml") || category == QLatin1String("js") || category.startsWith(QLatin1String("qt.qml"))
                          || file.endsWith(QLatin1String(".qml")) || message.contains(QLatin1String(".qml:"));
-    // Binding loops the theme's switch between light and dark sets off in the text field's
-    // frame and the tab labels are printed but not counted until those controls are mended.
-    const bool themeSwitchLoop = message.contains(QLatin1String("Binding loop detected"));
-    if (type != QtDebugMsg && type != QtInfoMsg && fromQml && !themeSwitchLoop)
+    if (type != QtDebugMsg && type != QtInfoMsg && fromQml)
         ++g_warnings;
     if (g_previous)
         g_previous(type, context, message);
@@ -118,6 +117,17 @@ bool render(QQmlEngine& engine, const Page& page, const QString& mode, const QDi
     item->setSize(page.size);
 
     window->show();
+    // A page that waits for an answer (a sign-in, a server) says so with `ready`.
+    if (item->metaObject()->indexOfProperty("ready") >= 0) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!item->property("ready").toBool() && waited.elapsed() < kReadyTimeoutMs)
+            wait(50);
+        if (!item->property("ready").toBool()) {
+            std::fprintf(stderr, "%s: not ready after %d ms\n", qPrintable(page.name), kReadyTimeoutMs);
+            return false;
+        }
+    }
     // The theme's blend and the page's entrances have settled by then.
     wait(std::max(settleMs, ThemeController::kChangeDurationMs + 100));
     const QImage image = window->grabWindow();
@@ -163,10 +173,7 @@ int main(int argc, char** argv)
     engine.addImportPath(QStringLiteral("qrc:/"));
     QmlTestKit::attach(&engine);
     QObject::connect(&engine, &QQmlEngine::warnings, &engine, [](const QList<QQmlError>& warnings) {
-        for (const QQmlError& w : warnings) {
-            if (!w.description().contains(QLatin1String("Binding loop detected")))
-                ++g_warnings;
-        }
+        g_warnings += int(warnings.size());
     });
 
     const QList<Page> pages = readPages();

@@ -3,8 +3,8 @@ import QtQuick.Templates as T
 import Solvendara
 
 // The one button of the theme's four kinds; FilledButton, TonalButton, OutlinedButton and
-// TextButton pick their settings. `color` and `foreground` override the kind's colours
-// (the red "Delete" of a confirmation). A disabled button turns grey unless it is busy.
+// TextButton pick their settings. `color`, `foreground` and `borderColor` override the
+// kind's colours (the red "Delete" of a confirmation). A disabled button turns grey unless it is busy.
 T.Button {
     id: control
 
@@ -12,6 +12,7 @@ T.Button {
     property string iconName: ""
     property color color: style.color
     property color foreground: style.foreground
+    property color borderColor: style.borderColor
     // Keeps the enabled colours while input is refused (a save bar at work).
     property bool busy: false
     // A small spinner in place of the icon while the button's action runs.
@@ -78,7 +79,7 @@ T.Button {
             radius: control.style.radius
             color: control.shownColor
             border.width: control.style.borderWidth
-            border.color: control.style.borderColor
+            border.color: control.borderColor
         }
         Rectangle {
             anchors.fill: parent

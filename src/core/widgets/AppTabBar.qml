@@ -49,14 +49,21 @@ T.TabBar {
 
             contentItem: Text {
                 id: label
+                // 1 on the selected tab. The colour follows this fraction by a plain binding:
+                // with a Behavior on the colour, every step of the theme's blend restarts the
+                // animation, and starting it steps the blend again inside the colour's binding.
+                property real selection: tab.checked ? 1 : 0
+                readonly property color from: Theme.tabBar.labelColor
+                readonly property color to: Theme.tabBar.selectedLabelColor
                 text: tab.text
                 textFormat: Text.PlainText
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 elide: Text.ElideRight
                 font: tab.checked ? Theme.tabBar.selectedLabelFont : Theme.tabBar.labelFont
-                color: tab.checked ? Theme.tabBar.selectedLabelColor : Theme.tabBar.labelColor
-                Behavior on color { ColorAnimation { duration: 150 } }
+                color: Qt.rgba(from.r + (to.r - from.r) * selection, from.g + (to.g - from.g) * selection,
+                               from.b + (to.b - from.b) * selection, from.a + (to.a - from.a) * selection)
+                Behavior on selection { NumberAnimation { duration: 150 } }
             }
 
             background: Item {

@@ -199,19 +199,15 @@ Rectangle {
                         Text { id: orText; text: "or"; textFormat: Text.PlainText; font: Theme.bodySmall; color: Theme.muted }
                         Rectangle { width: (parent.width - orText.width - 24) / 2; height: 1; color: Theme.outlineVariant; anchors.verticalCenter: parent.verticalCenter }
                     }
-                    Button {
+                    OutlinedButton {
                         objectName: "google"
                         visible: vm.showGoogle
                         width: parent.width
                         enabled: vm.signInEnabled
-                        flat: true
                         text: "Continue with Google"
-                        font.capitalization: Font.MixedCase
-                        icon.width: 0
-                        leftPadding: 40
                         onClicked: vm.google()
                         Text {
-                            x: 16
+                            x: 20
                             anchors.verticalCenter: parent.verticalCenter
                             text: "G"
                             font.family: Theme.fontFamily
@@ -219,19 +215,15 @@ Rectangle {
                             font.bold: true
                             color: "#4285F4"
                         }
-                        background: Rectangle { radius: height / 2; color: "transparent"; border.color: Theme.outlineVariant; border.width: 1 }
                     }
-                    Button {
+                    OutlinedButton {
                         objectName: "explore-demo"
                         width: parent.width
                         enabled: vm.signInEnabled
-                        flat: true
                         text: "Explore the demo church"
-                        font.capitalization: Font.MixedCase
-                        leftPadding: 40
                         onClicked: vm.demo()
                         AppIcon {
-                            x: 14
+                            x: 18
                             anchors.verticalCenter: parent.verticalCenter
                             visible: !vm.demoBusy
                             name: "auto_awesome"
@@ -239,14 +231,13 @@ Rectangle {
                             color: "#D78521"
                         }
                         Spinner {
-                            x: 16
+                            x: 20
                             anchors.verticalCenter: parent.verticalCenter
                             visible: vm.demoBusy
                             size: 16
                             stroke: 2
                             color: "#D78521"
                         }
-                        background: Rectangle { radius: height / 2; color: "transparent"; border.color: Theme.outlineVariant; border.width: 1 }
                     }
                     Button {
                         objectName: "register"

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Controls.Material
 import Solvendara
 
 // The profile tab: who is signed in, the church, the ways to its other screens, the tour,
@@ -124,7 +123,12 @@ Rectangle {
                     width: parent.width
                     height: header.implicitHeight + 40
                     radius: 26
-                    HeaderOrnaments { anchors.fill: parent }
+                    // The ornaments reach the edges: keep them inside the rounded corners.
+                    RoundedClip {
+                        anchors.fill: parent
+                        radius: 26
+                        HeaderOrnaments {}
+                    }
                     Row {
                         id: header
                         x: 20
@@ -206,12 +210,16 @@ Rectangle {
                 Card {
                     Repeater {
                         model: vm.churchLinks
-                        LinkRow {
-                            objectName: "row-" + modelData.key
-                            title: modelData.title
-                            subtitle: modelData.subtitle
-                            chevron: modelData.chevron
-                            onClicked: vm.openRow(modelData.key)
+                        Column {
+                            width: parent.width
+                            Divider { visible: index > 0 }
+                            LinkRow {
+                                objectName: "row-" + modelData.key
+                                title: modelData.title
+                                subtitle: modelData.subtitle
+                                chevron: modelData.chevron
+                                onClicked: vm.openRow(modelData.key)
+                            }
                         }
                     }
                 }
@@ -270,14 +278,12 @@ Rectangle {
             }
 
             Item { width: 1; height: 8 }
-            Button {
+            OutlinedButton {
                 objectName: "sign-out"
                 width: parent.width
-                flat: true
                 text: "Sign out"
-                font.capitalization: Font.MixedCase
-                Material.foreground: Theme.error
-                background: Rectangle { radius: height / 2; color: "transparent"; border.width: 1; border.color: Qt.rgba(Theme.error.r, Theme.error.g, Theme.error.b, 0.4) }
+                foreground: Theme.error
+                borderColor: Qt.rgba(Theme.error.r, Theme.error.g, Theme.error.b, 0.4)
                 onClicked: signOutDialog.open()
             }
             AppWordmark {

@@ -2,11 +2,23 @@ import QtQuick
 import Solvendara
 
 // The profile of a church user over the church file; with `sheet` the password change
-// with a refused new password.
+// with a refused new password, typed into its fields.
 Item {
     id: root
 
     property bool sheet: false
+    property bool typed: false
+    readonly property bool ready: loader.status === Loader.Ready && (!sheet || typed)
+
+    function field(item, name) {
+        for (let i = 0; i < item.children.length; ++i) {
+            const child = item.children[i]
+            const found = child.objectName === name ? child : field(child, name)
+            if (found)
+                return found
+        }
+        return null
+    }
 
     Loader {
         id: loader
@@ -25,11 +37,13 @@ Item {
             stop()
             loader.active = true
             if (root.sheet) {
-                loader.item.changeSheet.open()
-                loader.item.changeSheet.model.current = "Psalm2345"
-                loader.item.changeSheet.model.next = "psalmsss"
-                loader.item.changeSheet.model.confirmation = "psalmsss"
-                loader.item.changeSheet.model.save()
+                const popup = loader.item.changeSheet
+                popup.open()
+                root.field(popup.contentItem, "current-password").text = "Psalm2345"
+                root.field(popup.contentItem, "new-password").text = "psalmsss"
+                root.field(popup.contentItem, "confirm-password").text = "psalmsss"
+                popup.model.save()
+                root.typed = true
             }
         }
     }

@@ -3,16 +3,31 @@ import Solvendara
 
 // The sign-in screen after an expired session: the banner and every option of the server.
 Item {
+    readonly property bool ready: loader.status === Loader.Ready
+
     Loader {
         id: loader
         anchors.fill: parent
         active: false
         sourceComponent: LoginScreen {}
     }
-    Component.onCompleted: testKit.accountSignOut("Your session has expired. Please sign in again.")
+    // The screen takes the message of the sign-out that is in place when it is made: after
+    // the kit's restore, never before.
     Timer {
-        interval: 100
+        property bool asked: false
+        interval: 50
+        repeat: true
         running: true
-        onTriggered: loader.active = true
+        onTriggered: {
+            if (!testKit.accountRestored())
+                return
+            if (!asked) {
+                testKit.accountSignOut("Your session has expired. Please sign in again.")
+                asked = true
+                return
+            }
+            stop()
+            loader.active = true
+        }
     }
 }
