@@ -78,7 +78,8 @@ protected:
                                .databases = std::make_shared<LocalDatabaseRegistry>(path(QStringLiteral("data")), PresetChurches{}),
                                .clock = clock,
                                .serverUrl = server.baseUrl(),
-                               .reporter = &reporter});
+                               .reporter = &reporter},
+                              RestoreWait::none);  // the tests look at the splash before the restore
     }
 
     // Sync runs that reached the server: each starts with the code lists.

@@ -2,7 +2,7 @@
 // The tests' composition root. What a test leaves unset is kept in memory (settings and
 // secrets) or recorded (the desktop: a test never opens the system's dialogs or programs),
 // and demo answers come at once. The scope is handed back once its stored session has been
-// restored, so a sign-in can follow straight away.
+// restored, so a sign-in can follow straight away (unless a test looks at the restoring itself).
 #include "app/app_scope.h"
 #include "features/auth/auth_controller.h"
 
@@ -18,7 +18,9 @@
 #include <memory>
 #include <variant>
 
-inline std::unique_ptr<AppScope> openTestScope(AppScopeOptions options)
+enum class RestoreWait { wait, none };
+
+inline std::unique_ptr<AppScope> openTestScope(AppScopeOptions options, RestoreWait restore = RestoreWait::wait)
 {
     if (!options.settingsStore)
         options.settingsStore = std::make_shared<MemorySettingsStore>();
@@ -28,6 +30,8 @@ inline std::unique_ptr<AppScope> openTestScope(AppScopeOptions options)
         options.desktop = std::make_shared<RecordingDesktop>();
     options.demoWait = std::chrono::milliseconds(0);
     auto scope = std::make_unique<AppScope>(std::move(options));
+    if (restore == RestoreWait::none)
+        return scope;
     AuthController& auth = scope->authControllerProvider();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !std::holds_alternative<AuthRestoring>(auth.state()); }, 10000))
         << "the stored session was not restored";
