@@ -242,7 +242,7 @@ Rectangle {
             EntranceAnimation {
                 index: 2; width: parent.width
                 Card {
-                    Text { topPadding: 8; text: "Theme"; textFormat: Text.PlainText; font: Theme.bodyLarge; color: Theme.onSurface }
+                    Text { topPadding: 8; bottomPadding: 8; text: "Theme"; textFormat: Text.PlainText; font: Theme.bodyLarge; color: Theme.onSurface }
                     SegmentedButton {
                         objectName: "theme-choice"
                         width: parent.width
