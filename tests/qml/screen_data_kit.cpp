@@ -13,6 +13,8 @@
 #include <QQmlEngine>
 
 #include <coroutine>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -26,23 +28,31 @@ public:
 
 // An answer held back until the kit goes, so a "loading" page stays loading and nothing is
 // left suspended at the end.
+// A page may ask more than once (a refresh starts another computation): every asker waits.
 struct Gate {
-    std::coroutine_handle<> waiting;
+    std::vector<std::coroutine_handle<>> waiting;
     bool open = false;
-    bool await_ready() const noexcept { return open; }
-    void await_suspend(std::coroutine_handle<> h) noexcept { waiting = h; }
-    void await_resume() const noexcept {}
+
+    struct Awaiter {
+        Gate* gate;
+        bool await_ready() const noexcept { return gate->open; }
+        void await_suspend(std::coroutine_handle<> h) { gate->waiting.push_back(h); }
+        void await_resume() const noexcept {}
+    };
+
     void release()
     {
         open = true;
-        if (std::coroutine_handle<> h = std::exchange(waiting, {}))
+        for (std::coroutine_handle<> h : std::exchange(waiting, {}))
             h.resume();
     }
 };
 
 QCoro::Task<MainDashboard> heldDashboard(Gate* gate)
 {
-    co_await *gate;
+    // A named local: GCC 12 can destroy an aggregate temporary of a co_await twice.
+    Gate::Awaiter held{gate};
+    co_await held;
     throw ApiException(QStringLiteral("The test window closed."));
 }
 
