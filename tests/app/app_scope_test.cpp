@@ -23,6 +23,7 @@
 #include "support/test_church_routes_accounts_api.h"
 #include "support/test_church_routes_sync.h"
 #include "support/test_church_server.h"
+#include "support/test_scope.h"
 
 #include <QQmlEngine>
 #include <QTest>
@@ -71,27 +72,19 @@ protected:
     // A scope of its own over the fixture's stores and church files, as after a restart.
     void makeScope()
     {
-        if (scope) {
-            QTest::qWait(20);
-            scope.reset();
-        }
-        scope = std::make_unique<AppScope>(AppScopeOptions{.settingsStore = settings,
-                                                           .secureStore = secure,
-                                                           .databases = std::make_shared<LocalDatabaseRegistry>(path(QStringLiteral("data")), PresetChurches{}),
-                                                           .clock = clock,
-                                                           .serverUrl = server.baseUrl(),
-                                                           .demoWait = std::chrono::milliseconds(0),
-                                                           .reporter = &reporter});
+        closeTestScope(scope);
+        scope = openTestScope({.settingsStore = settings,
+                               .secureStore = secure,
+                               .databases = std::make_shared<LocalDatabaseRegistry>(path(QStringLiteral("data")), PresetChurches{}),
+                               .clock = clock,
+                               .serverUrl = server.baseUrl(),
+                               .reporter = &reporter});
     }
 
     // Sync runs that reached the server: each starts with the code lists.
     int syncRuns() { return server.received("GET", QStringLiteral("/api/v1/sync/lookups")); }
 
-    void TearDown() override
-    {
-        QTest::qWait(20);  // lets what is still answering finish before the scope goes
-        scope.reset();
-    }
+    void TearDown() override { closeTestScope(scope); }
 
     // The sign-in controller, once it has restored the stored session.
     AuthController& auth()

@@ -3,6 +3,7 @@
 #include "app/app_scope.h"
 #include "core/utils/fmt.h"
 #include "core/widgets/toaster.h"
+#include "features/data/database_copy.h"
 #include "core/utils/guarded_task.h"
 #include "data/local/local_database.h"
 
@@ -121,8 +122,10 @@ void DatabaseCardViewModel::exportDatabase()
         [this] { setExporting(false); });
 }
 
-DatabaseCopyExport applicationDatabaseCopyExport(AppScope&)
+DatabaseCopyExport applicationDatabaseCopyExport(AppScope& scope)
 {
-    // The copy itself comes with the export screen's work; until then the button does nothing.
-    return [](std::shared_ptr<LocalDatabase>) -> QCoro::Task<void> { co_return; };
+    // A plain lambda: the copy's coroutine keeps its own arguments, whatever becomes of this one.
+    return [clock = scope.clock(), desktop = scope.desktop()](std::shared_ptr<LocalDatabase> database) {
+        return exportDatabaseCopy(std::move(database), clock, desktop);
+    };
 }

@@ -216,7 +216,7 @@ void DocumentFormModel::pickFilePath(const QString& path)
     const PickedFile picked = readPickedFile(path, kMaxDocumentBytes);
     if (!picked.bytes) {
         if (picked.unreadable)
-            m_services.toast(QStringLiteral("%1 could not be read.").arg(picked.name), true);
+            m_services.toast(picked.unreadableText(), true);
         else
             m_services.toast(DocumentFormText::fileTooLarge(picked.name, picked.size), true);
         return;

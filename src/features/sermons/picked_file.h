@@ -13,6 +13,9 @@ struct PickedFile {
     qint64 size = 0;
     std::optional<QByteArray> bytes;  // none: over the limit or unreadable
     bool unreadable = false;
+
+    // The toast for a file that could not be read.
+    QString unreadableText() const { return QStringLiteral("%1 could not be read.").arg(name); }
 };
 
 PickedFile readPickedFile(const QString& path, qint64 limit);

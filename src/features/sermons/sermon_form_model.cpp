@@ -262,7 +262,7 @@ void SermonFormModel::pickCoverPath(const QString& path)
     const PickedFile picked = readPickedFile(path, kMaxCoverBytes);
     if (!picked.bytes) {
         if (picked.unreadable)
-            m_services.toast(QStringLiteral("%1 could not be read.").arg(picked.name), true);
+            m_services.toast(picked.unreadableText(), true);
         else
             m_services.toast(SermonFormText::coverTooLarge(picked.size), true);
         return;

@@ -11,6 +11,7 @@
 #include "features/auth/auth_controller.h"
 
 #include "support/fixed_clock.h"
+#include "support/recording_desktop.h"
 #include "support/memory_secure_store.h"
 #include "support/memory_settings_store.h"
 #include "support/run_task.h"
@@ -19,6 +20,7 @@
 #include "support/test_church_routes_accounts_api.h"
 #include "support/test_church_routes_sync.h"
 #include "support/test_church_server.h"
+#include "support/test_scope.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -64,19 +66,15 @@ protected:
         addRepositoryRoutes(server);
         addAccountApiRoutes(server);
         addSyncRoutes(server);
-        scope = std::make_unique<AppScope>(AppScopeOptions{.settingsStore = settings,
-                                                           .secureStore = secure,
-                                                           .databases = std::make_shared<LocalDatabaseRegistry>(path(QStringLiteral("data")), PresetChurches{}),
-                                                           .clock = clock,
-                                                           .serverUrl = server.baseUrl(),
-                                                           .demoWait = std::chrono::milliseconds(0)});
+        scope = openTestScope({.settingsStore = settings,
+                               .secureStore = secure,
+                               .databases = std::make_shared<LocalDatabaseRegistry>(path(QStringLiteral("data")), PresetChurches{}),
+                               .clock = clock,
+                               .serverUrl = server.baseUrl(),
+                               .desktop = desktop});
     }
 
-    void TearDown() override
-    {
-        QTest::qWait(20);  // lets what is still answering finish before the scope goes
-        scope.reset();
-    }
+    void TearDown() override { closeTestScope(scope); }
 
     AuthController& auth()
     {
@@ -122,6 +120,7 @@ protected:
     std::shared_ptr<MemorySecureStore> secure = std::make_shared<MemorySecureStore>();
     std::shared_ptr<MemorySettingsStore> settings = std::make_shared<MemorySettingsStore>();
     std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>(QDateTime::currentDateTime());
+    std::shared_ptr<RecordingDesktop> desktop = std::make_shared<RecordingDesktop>();
     std::unique_ptr<AppScope> scope;
 
 private:

@@ -195,4 +195,19 @@ TEST_F(DatabaseCardTest, AnExportRunsOnceAtATimeAndAFailureIsToasted)
     EXPECT_EQ(shown.size(), 1);
 }
 
+TEST_F(DatabaseCardTest, TheApplicationsExportSharesACopyOfTheChurchFile)
+{
+    signInLocal();
+    desktop->shareChoice = ShareChoice::saveCopy;
+    desktop->savePath = path(QStringLiteral("kept.db"));
+    DatabaseCardViewModel vm(scope.get(), {});  // no exporter given: the application's own
+    ASSERT_TRUE(loaded(vm));
+    vm.exportDatabase();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !vm.exporting(); }, 5000));
+    ASSERT_EQ(desktop->shareTitles.size(), 1);
+    EXPECT_TRUE(desktop->shareTitles.first().startsWith(QStringLiteral("tavrilon_%1_").arg(kChurch)));
+    EXPECT_TRUE(QFileInfo(*desktop->savePath).size() > 0);
+    EXPECT_TRUE(toasts().isEmpty());
+}
+
 }  // namespace

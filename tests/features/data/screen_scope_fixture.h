@@ -15,6 +15,7 @@
 #include "support/run_task.h"
 #include "support/temp_dir.h"
 #include "support/test_church_server.h"
+#include "support/test_scope.h"
 
 #include <QTest>
 
@@ -28,21 +29,15 @@ protected:
     void SetUp() override
     {
         TempDirTest::SetUp();
-        scope = std::make_unique<AppScope>(AppScopeOptions{.settingsStore = settings,
-                                                           .secureStore = secure,
-                                                           .databases = std::make_shared<LocalDatabaseRegistry>(path(QStringLiteral("data")), PresetChurches{}),
-                                                           .clock = clock,
-                                                           .serverUrl = server.baseUrl(),
-                                                           .demoWait = std::chrono::milliseconds(0),
-                                                           .desktop = desktop});
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !std::holds_alternative<AuthRestoring>(auth().state()); }, 10000));
+        scope = openTestScope({.settingsStore = settings,
+                               .secureStore = secure,
+                               .databases = std::make_shared<LocalDatabaseRegistry>(path(QStringLiteral("data")), PresetChurches{}),
+                               .clock = clock,
+                               .serverUrl = server.baseUrl(),
+                               .desktop = desktop});
     }
 
-    void TearDown() override
-    {
-        QTest::qWait(20);  // lets what is still answering finish before the scope goes
-        scope.reset();
-    }
+    void TearDown() override { closeTestScope(scope); }
 
     AuthController& auth() { return scope->authControllerProvider(); }
     void signInDemo() { runTask(auth().signInDemo()); }

@@ -12,6 +12,7 @@
 #include "support/run_task.h"
 #include "support/sheet_answers.h"
 #include "support/temp_dir.h"
+#include "support/test_scope.h"
 
 #include <QTest>
 
@@ -27,15 +28,12 @@ protected:
     void SetUp() override
     {
         TempDirTest::SetUp();
-        scope = std::make_unique<AppScope>(AppScopeOptions{.settingsStore = settings,
-                                                           .secureStore = secure,
-                                                           .databases = std::make_shared<LocalDatabaseRegistry>(path(QStringLiteral("data")), PresetChurches{}),
-                                                           .clock = clock,
-                                                           .serverUrl = QStringLiteral("http://127.0.0.1:9"),
-                                                           .demoWait = std::chrono::milliseconds(0)});
-        AuthController& auth = scope->authControllerProvider();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !std::holds_alternative<AuthRestoring>(auth.state()); }, 10000));
-        runTask(auth.signInDemo());
+        scope = openTestScope({.settingsStore = settings,
+                               .secureStore = secure,
+                               .databases = std::make_shared<LocalDatabaseRegistry>(path(QStringLiteral("data")), PresetChurches{}),
+                               .clock = clock,
+                               .serverUrl = QStringLiteral("http://127.0.0.1:9")});
+        runTask(scope->authControllerProvider().signInDemo());
         answers = std::make_unique<SheetAnswers>(scope->sheetsProvider());
     }
 

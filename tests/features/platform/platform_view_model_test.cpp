@@ -10,6 +10,7 @@
 #include "support/temp_dir.h"
 #include "support/test_church_routes_accounts_api.h"
 #include "support/test_church_server.h"
+#include "support/test_scope.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -38,23 +39,15 @@ protected:
         ASSERT_TRUE(server.isListening());
         server.church().addAccount(kOperator, kPassword, testOperatorProfile());
         addAccountApiRoutes(server);
-        scope = std::make_unique<AppScope>(AppScopeOptions{.settingsStore = std::make_shared<MemorySettingsStore>(),
-                                                           .secureStore = std::make_shared<MemorySecureStore>(),
-                                                           .databases = std::make_shared<LocalDatabaseRegistry>(path(QStringLiteral("data")), PresetChurches{}),
-                                                           .clock = std::make_shared<FixedClock>(QDateTime::currentDateTime()),
-                                                           .serverUrl = server.baseUrl(),
-                                                           .demoWait = std::chrono::milliseconds(0)});
+        scope = openTestScope({.databases = std::make_shared<LocalDatabaseRegistry>(path(QStringLiteral("data")), PresetChurches{}),
+                               .clock = std::make_shared<FixedClock>(QDateTime::currentDateTime()),
+                               .serverUrl = server.baseUrl()});
         AuthController& auth = scope->authControllerProvider();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !std::holds_alternative<AuthRestoring>(auth.state()); }, 10000));
         runTask(auth.signIn(kOperator, kPassword));
         ASSERT_TRUE(std::holds_alternative<SignedIn>(auth.state()));
     }
 
-    void TearDown() override
-    {
-        QTest::qWait(20);
-        scope.reset();
-    }
+    void TearDown() override { closeTestScope(scope); }
 
     // The statistics the server answers from now on.
     void answerStats(Json stats)

@@ -14,6 +14,7 @@
 #include "support/sheet_answers.h"
 #include "support/temp_dir.h"
 #include "support/test_church_server.h"
+#include "support/test_scope.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -83,20 +84,16 @@ protected:
     {
         TempDirTest::SetUp();
         ASSERT_TRUE(server.isListening());
-        scope = std::make_unique<AppScope>(AppScopeOptions{.settingsStore = std::make_shared<MemorySettingsStore>(),
-                                                           .secureStore = std::make_shared<MemorySecureStore>(),
-                                                           .databases = std::make_shared<LocalDatabaseRegistry>(path(QStringLiteral("data")), PresetChurches{}),
-                                                           .clock = std::make_shared<FixedClock>(QDateTime::currentDateTime()),
-                                                           .serverUrl = server.baseUrl(),
-                                                           .demoWait = std::chrono::milliseconds(0)});
-        AuthController& auth = scope->authControllerProvider();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !std::holds_alternative<AuthRestoring>(auth.state()); }, 10000));
+        scope = openScope(QStringLiteral("data"));
     }
 
-    void TearDown() override
+    void TearDown() override { closeTestScope(scope); }
+
+    std::unique_ptr<AppScope> openScope(const QString& folder)
     {
-        QTest::qWait(20);
-        scope.reset();
+        return openTestScope({.databases = std::make_shared<LocalDatabaseRegistry>(path(folder), PresetChurches{}),
+                              .clock = std::make_shared<FixedClock>(QDateTime::currentDateTime()),
+                              .serverUrl = server.baseUrl()});
     }
 
     void signInDemo() { runTask(scope->authControllerProvider().signInDemo()); }
@@ -307,15 +304,8 @@ TEST_F(UsersScopeTest, NewNamesOnAChurchFileFollowItsKey)
         // Each case on a church file of its own.
         const QString admin = QStringLiteral("admin%1@grace.org").arg(&c - cases);
         const QString folder = QStringLiteral("case%1").arg(&c - cases);
-        QTest::qWait(20);
-        scope.reset();
-        scope = std::make_unique<AppScope>(AppScopeOptions{.settingsStore = std::make_shared<MemorySettingsStore>(),
-                                                           .secureStore = std::make_shared<MemorySecureStore>(),
-                                                           .databases = std::make_shared<LocalDatabaseRegistry>(path(folder), PresetChurches{}),
-                                                           .clock = std::make_shared<FixedClock>(QDateTime::currentDateTime()),
-                                                           .serverUrl = server.baseUrl(),
-                                                           .demoWait = std::chrono::milliseconds(0)});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !std::holds_alternative<AuthRestoring>(scope->authControllerProvider().state()); }, 10000));
+        closeTestScope(scope);
+        scope = openScope(folder);
         signInToChurchFile(admin, numbered ? std::optional<int>(12) : std::nullopt);
         ASSERT_EQ(scope->localDatabaseProvider().read()->tenant(), key);
 
