@@ -70,7 +70,9 @@ private:
 };
 
 const QString kOperator = QStringLiteral("operator@solvendara.test");
+const QString kOperatorPassword = QStringLiteral("Console#1");
 const QString kServerAdmin = QStringLiteral("admin@grace.test");
+const QString kServerAdminPassword = QStringLiteral("Admin#2024");
 
 // Working straight on the church server is an operator's way; this one may also manage the
 // sample church's users.
@@ -90,8 +92,8 @@ Json serverAdminProfile()
 std::unique_ptr<TestChurchServer> makeChurchServer()
 {
     auto server = std::make_unique<TestChurchServer>();
-    server->church().addAccount(kOperator, QStringLiteral("Console#1"), testOperatorProfile());
-    server->church().addAccount(kServerAdmin, QStringLiteral("Admin#2024"), serverAdminProfile());
+    server->church().addAccount(kOperator, kOperatorPassword, testOperatorProfile());
+    server->church().addAccount(kServerAdmin, kServerAdminPassword, serverAdminProfile());
     addAccountApiRoutes(*server);
     addRepositoryRoutes(*server);
     server->route("GET", QStringLiteral("/api/v1/platform/stats"), [](const TestRequest&) {
@@ -240,29 +242,22 @@ void QmlTestKit::scopeSignInWithoutRights()
     ErrorReporter::detached(afterRestore(&m_scope->authControllerProvider(), [request](AuthController& auth) { return auth.completeServerSignIn(request); }));
 }
 
-void QmlTestKit::scopeSignInServer(const QString& userName)
+void QmlTestKit::scopeSignInServer(const QString& userName, const QString& password)
 {
     makeScope(0);
-    const TestAccount* account = nullptr;
-    for (const TestAccount& a : m_server->church().accounts) {
-        if (a.email == userName)
-            account = &a;
-    }
-    if (account == nullptr)
-        return;
-    const QDateTime expiresAt = QDateTime::currentDateTimeUtc().addSecs(3600);
-    const ServerSignIn request{.expiresAt = expiresAt, .me = account->me, .token = m_server->issueToken(userName, expiresAt), .userName = userName};
-    ErrorReporter::detached(afterRestore(&m_scope->authControllerProvider(), [request](AuthController& auth) { return auth.completeServerSignIn(request); }));
+    // Through the sign-in route, so the first answer the screen waits for is not the
+    // connection's first.
+    ErrorReporter::detached(afterRestore(&m_scope->authControllerProvider(), [userName, password](AuthController& auth) { return auth.signIn(userName, password); }));
 }
 
 void QmlTestKit::scopeSignInOperator()
 {
-    scopeSignInServer(kOperator);
+    scopeSignInServer(kOperator, kOperatorPassword);
 }
 
 void QmlTestKit::scopeSignInServerAdmin()
 {
-    scopeSignInServer(kServerAdmin);
+    scopeSignInServer(kServerAdmin, kServerAdminPassword);
 }
 
 void QmlTestKit::scopeSignOut()

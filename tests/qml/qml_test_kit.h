@@ -97,7 +97,7 @@ public:
 private:
     explicit QmlTestKit(QQmlEngine* engine);
     void makeScope(int demoWaitMs);
-    void scopeSignInServer(const QString& userName);
+    void scopeSignInServer(const QString& userName, const QString& password);
     QByteArray samplePdfBytes();
     static QCoro::Task<void> seedDemo(std::shared_ptr<ChurchRepository> repository, QByteArray png, QByteArray pdf, QPointer<QmlTestKit> kit);
 

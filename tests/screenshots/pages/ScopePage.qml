@@ -1,9 +1,9 @@
 import QtQuick
 import Solvendara
 
-// A screen over the kit's scope: signs in `who` ("operator", "server", "demo" or "noRights"),
-// waits until that user is the scope's, then shows `screen`; `ready` runs on it. The
-// scope's sheets show in the page's host.
+// A screen over the kit's scope: signs in `who` ("operator", "server", "demo" or "noRights")
+// unless that user is signed in already, waits until they are, then shows `screen`; `ready`
+// runs on it. The scope's sheets show in the page's host.
 Item {
     id: root
 
@@ -32,6 +32,9 @@ Item {
     }
 
     Component.onCompleted: {
+        // The page before (the other theme's) may have signed in the same user already.
+        if (root.signedInAsAsked())
+            return
         if (root.who === "operator")
             testKit.scopeSignInOperator()
         else if (root.who === "server")

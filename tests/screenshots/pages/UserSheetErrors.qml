@@ -11,7 +11,7 @@ ScopePage {
     Timer {
         id: opener
         property var page: null
-        interval: 50
+        interval: 20
         repeat: true
         running: page !== null
         onTriggered: {
@@ -24,7 +24,7 @@ ScopePage {
     }
     Timer {
         id: filler
-        interval: 50
+        interval: 20
         repeat: true
         onTriggered: {
             if (root.host.shown.length === 0)
