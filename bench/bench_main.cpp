@@ -17,6 +17,8 @@
 namespace {
 
 constexpr double allowedRatio = 1.5;
+// A view model's step may add this much to the repository call it wraps, its model update included.
+constexpr double allowedViewRatio = 1.2;
 
 // The console output plus a summary of the medians of each pair.
 class PairReporter : public benchmark::ConsoleReporter {
@@ -35,21 +37,35 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::map<std::string, std::pair<double, double>> pairs;
-        for (const auto& [name, ms] : m_ms) {
-            const auto slash = name.rfind('/');
-            if (slash == std::string::npos)
-                continue;
-            const std::string op = name.substr(0, slash), side = name.substr(slash + 1);
-            if (side != "repository" && side != "sqlite")
-                continue;  // not one side of a pair
-            (side == "repository" ? pairs[op].first : pairs[op].second) = ms;
-        }
+        // The repository beside its SQLite floor, then each view model's step beside the
+        // repository call it wraps.
+        const auto pairs = [this](const char* first, const char* second) {
+            std::map<std::string, std::pair<double, double>> out;
+            for (const auto& [name, ms] : m_ms) {
+                const auto slash = name.rfind('/');
+                if (slash == std::string::npos)
+                    continue;
+                const std::string op = name.substr(0, slash), side = name.substr(slash + 1);
+                if (side == first)
+                    out[op].first = ms;
+                else if (side == second)
+                    out[op].second = ms;
+            }
+            return out;
+        };
         std::printf("\n%-44s %14s %14s %8s %16s\n", "operation (median)", "repository", "sqlite floor", "ratio", "longest UI block");
-        for (const auto& [op, t] : pairs) {
+        for (const auto& [op, t] : pairs("repository", "sqlite")) {
             const double ratio = t.second > 0 ? t.first / t.second : 0;
             std::printf("%-44s %11.3f ms %11.3f ms %8.2f %13.3f ms%s\n", op.c_str(), t.first, t.second, ratio, longestBlockMs(op),
                         ratio > allowedRatio ? "  over 1.5x" : "");
+        }
+        const auto views = pairs("model", "call");
+        if (views.empty())
+            return;
+        std::printf("\n%-44s %14s %14s %8s\n", "view model step (median)", "to its model", "bare call", "ratio");
+        for (const auto& [op, t] : views) {
+            const double ratio = t.second > 0 ? t.first / t.second : 0;
+            std::printf("%-44s %11.3f ms %11.3f ms %8.2f%s\n", op.c_str(), t.first, t.second, ratio, ratio > allowedViewRatio ? "  over 1.2x" : "");
         }
     }
 
@@ -91,9 +107,10 @@ int main(int argc, char** argv)
     generated = openGeneratedChurch(options)->path();
     const QString runDir = QFileInfo(generated).dir().filePath(QStringLiteral("run"));
     // The generated file is closed by now: the benchmarks work on a copy of it.
-    LocalDatabaseRegistry runRegistry(runDir, PresetChurches{});
+    BenchChurch& c = church();
+    c.registry = std::make_shared<LocalDatabaseRegistry>(runDir, PresetChurches{});
     QDir().mkpath(runDir);
-    const QString copy = runRegistry.pathFor(options.tenant());
+    const QString copy = c.registry->pathFor(options.tenant());
     for (const char* suffix : {"", "-journal", "-wal", "-shm"})
         QFile::remove(copy + QLatin1String(suffix));
     if (!QFile::copy(generated, copy)) {
@@ -101,9 +118,8 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    BenchChurch& c = church();
     c.options = options;
-    c.database = runTask(runRegistry.open(options.tenant()));
+    c.database = runTask(c.registry->open(options.tenant()));
     c.userName = QStringLiteral("clerk@") + options.tenant();
     c.repository = std::make_shared<LocalChurchRepository>(c.database, c.userName);
 
@@ -139,6 +155,7 @@ int main(int argc, char** argv)
     // The copy holds what the write benchmarks added; only the generated file is kept.
     c.repository.reset();
     c.database.reset();
+    c.registry.reset();
     for (const char* suffix : {"", "-journal", "-wal", "-shm"})
         QFile::remove(copy + QLatin1String(suffix));
     return 0;

@@ -7,20 +7,13 @@
 #include "features/members/members_view_model.h"
 #include "manual_debouncer.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
-
+#include <algorithm>
 #include <memory>
 
 namespace {
 
-// Turns the event loop until `done` holds.
-template <typename Done>
-void until(Done done)
-{
-    while (!done())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-}
+// The names searched, in turn: each search reloads and replaces the rows, on both sides.
+const QString kSearches[] = {QStringLiteral("wanjiru"), QStringLiteral("otieno")};
 
 struct Screen {
     RepositoryProvider repository{[] { return std::shared_ptr<ChurchRepository>(church().repository); }};
@@ -41,13 +34,25 @@ struct Screen {
                                                                }});
     }
     bool settled() const { return !members.state().isLoading(); }
+    int rows() const { return vm->rowModel().count(); }
 };
+
+// 600 rows, or on a small church the most whole pages that still leave one to load.
+int heldRows()
+{
+    static const int held = [] {
+        const qint64 total = runTask(church().repository->members(QStringLiteral("active"), std::nullopt, 1)).total;
+        const int page = MembersController::pageSize;
+        return int(std::clamp<qint64>((total - 1) / page * page, page, 600));
+    }();
+    return held;
+}
 
 void firstPageModel(benchmark::State& state)
 {
     for (auto _ : state) {
         Screen screen;
-        until([&] { return screen.vm->rowModel().count() > 0; });
+        untilTrue([&] { return screen.rows() > 0; });
     }
 }
 
@@ -60,58 +65,55 @@ void firstPageCall(benchmark::State& state)
 void searchModel(benchmark::State& state)
 {
     Screen screen;
-    until([&] { return screen.settled() && screen.vm->rowModel().count() > 0; });
-    bool upper = false;
+    untilTrue([&] { return screen.settled() && screen.rows() > 0; });
+    size_t next = 0;
     for (auto _ : state) {
-        // Another spelling each time, so the controller reloads; the store ignores case.
-        upper = !upper;
-        screen.vm->setSearchText(upper ? QStringLiteral("WANJIRU") : QStringLiteral("wanjiru"));
+        const QString name = kSearches[next++ % std::size(kSearches)];
+        screen.vm->setSearchText(name);
         screen.debounce->fire();
-        until([&] { return screen.settled() && screen.vm->face() == QLatin1String("rows"); });
+        untilTrue([&] { return screen.settled() && screen.vm->face() == QLatin1String("rows"); });
     }
 }
 
 void searchCall(benchmark::State& state)
 {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(runTask(church().repository->members(QStringLiteral("active"), QStringLiteral("wanjiru"), 30)));
+    size_t next = 0;
+    for (auto _ : state) {
+        const QString name = kSearches[next++ % std::size(kSearches)];
+        benchmark::DoNotOptimize(runTask(church().repository->members(QStringLiteral("active"), name, 30)));
+    }
 }
 
 void loadMoreModel(benchmark::State& state)
 {
+    const int held = heldRows();
     Screen screen;
     for (auto _ : state) {
         state.PauseTiming();
-        screen.members.refresh();
-        until([&] { return screen.settled() && screen.vm->rowModel().count() == 30; });
-        while (screen.vm->rowModel().count() < 600) {
-            const int before = screen.vm->rowModel().count();
+        runTask(screen.members.refresh());
+        untilTrue([&] { return screen.settled() && screen.rows() == MembersController::pageSize; });
+        while (screen.rows() < held) {
+            const int before = screen.rows();
             screen.vm->loadMore();
-            until([&] { return screen.vm->rowModel().count() > before; });
+            untilTrue([&] { return screen.rows() > before; });
         }
         state.ResumeTiming();
         screen.vm->loadMore();
-        until([&] { return screen.vm->rowModel().count() > 600; });
+        untilTrue([&] { return screen.rows() > held; });
     }
 }
 
 void loadMoreCall(benchmark::State& state)
 {
+    const int held = heldRows();
     for (auto _ : state)
-        benchmark::DoNotOptimize(runTask(church().repository->members(QStringLiteral("active"), std::nullopt, 30, 600)));
+        benchmark::DoNotOptimize(runTask(church().repository->members(QStringLiteral("active"), std::nullopt, 30, held)));
 }
 
-struct Timed {
-    const char* name;
-    void (*body)(benchmark::State&);
-};
-
 const bool registered = [] {
-    const Timed timed[] = {{"members_view/first_page/model", firstPageModel},     {"members_view/first_page/call", firstPageCall},
-                           {"members_view/search_name/model", searchModel},       {"members_view/search_name/call", searchCall},
-                           {"members_view/load_more_600/model", loadMoreModel}, {"members_view/load_more_600/call", loadMoreCall}};
-    for (const Timed& t : timed)
-        benchmark::RegisterBenchmark(t.name, t.body)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+    registerViewPair("members_view/first_page", firstPageModel, firstPageCall);
+    registerViewPair("members_view/search_name", searchModel, searchCall);
+    registerViewPair("members_view/load_more_600", loadMoreModel, loadMoreCall);
     return true;
 }();
 

@@ -1,6 +1,8 @@
 #include "bench_support.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <algorithm>
@@ -135,6 +137,29 @@ bool registerComparison(const std::string& name, std::function<void()> repositor
             ->UseRealTime();
     }
     return true;
+}
+
+void registerViewPair(const std::string& name, void (*model)(benchmark::State&), void (*call)(benchmark::State&))
+{
+    for (const auto& [side, body] : {std::pair{"model", model}, std::pair{"call", call}})
+        benchmark::RegisterBenchmark((name + "/" + side).c_str(), body)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+void untilTrue(const std::function<bool()>& done)
+{
+    if (done())
+        return;
+    // Blocks between events, as the application's loop does; the heartbeat only makes sure
+    // the wait ends if nothing else comes.
+    QTimer heartbeat;
+    heartbeat.start(1000);
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        if (waited.elapsed() > 30000)
+            throw std::runtime_error("bench: a view model did not get there in 30 s");
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
 }
 
 bool checkComparisons()

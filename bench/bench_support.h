@@ -16,6 +16,8 @@
 
 struct BenchChurch {
     GeneratorOptions options;
+    // The run copy's church files; a scope made by a benchmark opens the same file through it.
+    std::shared_ptr<LocalDatabaseRegistry> registry;
     std::shared_ptr<LocalDatabase> database;
     std::shared_ptr<LocalChurchRepository> repository;
     QString userName;
@@ -32,7 +34,8 @@ void onFile(const std::function<void()>& body);
 sqlite3* fileHandle();
 
 // Registers "<name>/repository" and "<name>/sqlite"; the summary prints their medians and
-// ratio. Before timing, both bodies run once with the statements traced, and a pair whose
+// ratio. The floor runs on the file's worker: it reads through Sql only, never through the
+// repository, whose jobs must be queued from the thread that opened the file. Before timing, both bodies run once with the statements traced, and a pair whose
 // SQL differs is reported, so the floor stays the same SQL as the repository's. The floor
 // runs as one job on the file's connection, so both sides pay the trip to the worker.
 bool registerComparison(const std::string& name, std::function<void()> repository, std::function<void()> sqlite);
@@ -44,6 +47,13 @@ bool checkComparisons();
 void measureBlocking();
 // The longest block measured for a pair, in milliseconds; negative when not measured.
 double longestBlockMs(const std::string& name);
+// Registers "<name>/model" (a view model's step, timed until its model shows the result)
+// and "<name>/call" (the bare repository call the step wraps); the summary prints their
+// medians and ratio. Both run on the thread that opened the file, through its event loop.
+void registerViewPair(const std::string& name, void (*model)(benchmark::State&), void (*call)(benchmark::State&));
+// Turns this thread's event loop until `done` holds; throws after 30 s.
+void untilTrue(const std::function<bool()>& done);
+
 #define BENCH_COMPARE_JOIN2(a, b) a##b
 #define BENCH_COMPARE_JOIN(a, b) BENCH_COMPARE_JOIN2(a, b)
 // BENCH_COMPARE(name, repositoryBody, sqliteBody), the bodies as lambdas.

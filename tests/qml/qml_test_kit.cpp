@@ -26,6 +26,7 @@
 #include "core/utils/engine_instance.h"
 #include "features/onboarding/app_tour.h"
 #include "core/widgets/sheets.h"
+#include "features/quick_forms/quick_form_sheets.h"
 #include "routing/router.h"
 
 #include "support/test_church_routes.h"
@@ -330,6 +331,29 @@ void QmlTestKit::accountSignOut(const QString& message)
 bool QmlTestKit::demoChurchOpen() const
 {
     return demoChurchReady();
+}
+
+void QmlTestKit::openQuickForm(const QString& kind, QObject* sheets)
+{
+    if (!demoChurchReady() || AppScope::current() != m_scope.get()) {
+        m_quickFormResult = QStringLiteral("no demo church");
+        return;
+    }
+    m_quickFormResult = QStringLiteral("open");
+    ErrorReporter::detached(runQuickForm(kind, QPointer<Sheets>(qobject_cast<Sheets*>(sheets)), m_scope->repository(), QPointer<QmlTestKit>(this)));
+}
+
+QCoro::Task<void> QmlTestKit::runQuickForm(QString kind, QPointer<Sheets> sheets, std::shared_ptr<ChurchRepository> repository, QPointer<QmlTestKit> kit)
+{
+    std::optional<bool> saved;
+    if (kind == QLatin1String("pledge")) {
+        const QList<Campaign> campaigns = co_await repository->campaigns();
+        saved = co_await showNewPledgeSheet(sheets, campaigns);
+    } else {
+        saved = co_await showNewGroupSheet(sheets);
+    }
+    if (kit)
+        kit->m_quickFormResult = saved == std::optional<bool>(true) ? QStringLiteral("saved") : QStringLiteral("dismissed");
 }
 
 bool QmlTestKit::accountSignedIn() const

@@ -93,12 +93,19 @@ public:
     Q_INVOKABLE bool demoChurch();
     // The same as demoChurchReady().
     Q_INVOKABLE bool demoChurchOpen() const;
+    // Runs a quick form's opener over the kit's demo church through `sheets` (the window's
+    // Sheets, shown by its SheetHost): "pledge" (the new-pledge sheet over the demo's
+    // campaigns) or "group" (a new group). quickFormResult() is "open" until the opener
+    // finishes, then "saved" or "dismissed".
+    Q_INVOKABLE void openQuickForm(const QString& kind, QObject* sheets);
+    Q_INVOKABLE QString quickFormResult() const { return m_quickFormResult; }
 
 private:
     explicit QmlTestKit(QQmlEngine* engine);
     void makeScope(int demoWaitMs);
     void scopeSignInServer(const QString& userName, const QString& password);
     QByteArray samplePdfBytes();
+    static QCoro::Task<void> runQuickForm(QString kind, QPointer<Sheets> sheets, std::shared_ptr<ChurchRepository> repository, QPointer<QmlTestKit> kit);
     static QCoro::Task<void> seedDemo(std::shared_ptr<ChurchRepository> repository, QByteArray png, QByteArray pdf, QPointer<QmlTestKit> kit);
 
     QTemporaryDir m_dir;
@@ -122,4 +129,5 @@ private:
     bool m_demoAsked = false;
     bool m_seedStarted = false;
     bool m_demoSeeded = false;
+    QString m_quickFormResult;
 };

@@ -101,23 +101,25 @@ QCoro::Task<void> FormShellModel::runSubmit(QPointer<FormShellModel> self, QCoro
         failure = std::current_exception();
     } catch (...) {
         // Not a failure a user can act on: it goes on to the error reporter.
-        if (self && self->m_shown)
+        if (self)
             self->setBusy(false);
         throw;
     }
-    if (!self || !self->m_shown)
+    if (!self)
         co_return;
-    if (failure) {
-        if (toaster)
-            toaster->show(describeError(failure), true);
-        self->setBusy(false);
-        co_return;
+    if (self->m_shown) {
+        if (failure) {
+            if (toaster)
+                toaster->show(describeError(failure), true);
+        } else {
+            Haptics::lightTap();
+            // The sheet starts closing in here and dismisses the form: busy still ends below.
+            Q_EMIT self->saved();
+            if (toaster)
+                toaster->show(done);
+        }
     }
-    Haptics::lightTap();
-    Q_EMIT self->saved();
-    if (toaster)
-        toaster->show(done);
-    if (self && self->m_shown)
+    if (self)
         self->setBusy(false);
 }
 

@@ -63,6 +63,18 @@ TEST_F(FormShellTest, ASaveBumpsOnceAndClosesWithTheDoneToast)
     EXPECT_TRUE(f->errors().isEmpty());
 }
 
+TEST_F(FormShellTest, BusyEndsWhenTheSheetClosesOnTheSave)
+{
+    // As the window's sheet does: it starts closing inside saved() and so dismisses its form
+    // before the save has ended.
+    auto f = filledGroup();
+    QObject::connect(f.get(), &FormShellModel::saved, f.get(), [form = f.get()] { form->dismiss(); });
+    submit(*f);
+    EXPECT_FALSE(f->busy());
+    EXPECT_EQ(version.state(), 1);
+    EXPECT_EQ(toaster.message(), QStringLiteral("Group created"));
+}
+
 TEST_F(FormShellTest, ARefusalIsAnErrorToastAndKeepsEveryEntry)
 {
     repo->refuse(QStringLiteral("A group with this name already exists."));
@@ -107,6 +119,7 @@ TEST_F(FormShellTest, ASaveWhoseSheetWasDismissedStillBumpsButTellsNobody)
         EXPECT_EQ(Haptics::count(Haptics::Kind::lightTap), 0);
         if (f) {
             EXPECT_EQ(saved.size(), 0);
+            EXPECT_FALSE(f->busy());
         }
     }
 }
