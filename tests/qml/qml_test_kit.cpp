@@ -25,10 +25,15 @@
 #include "features/auth/sign_in_options.h"
 #include "core/utils/engine_instance.h"
 #include "features/onboarding/app_tour.h"
+#include "core/widgets/sheets.h"
 #include "features/quick_forms/quick_form_sheets.h"
 #include "routing/router.h"
 #include "test_church_routes_accounts_api.h"
 #include "test_church_server.h"
+
+#include "support/test_church_routes.h"
+#include "support/test_church_routes_accounts_api.h"
+#include "support/test_church_server.h"
 
 #include <QCoro/QCoroTask>
 #include <QFile>
@@ -66,6 +71,51 @@ public:
 private:
     QHash<QString, QString> m_values;
 };
+
+const QString kOperator = QStringLiteral("operator@solvendara.test");
+const QString kOperatorPassword = QStringLiteral("Console#1");
+const QString kServerAdmin = QStringLiteral("admin@grace.test");
+const QString kServerAdminPassword = QStringLiteral("Admin#2024");
+
+// Working straight on the church server is an operator's way; this one may also manage the
+// sample church's users.
+Json serverAdminProfile()
+{
+    return Json{{"userName", kServerAdmin.toStdString()},
+                {"displayName", "Church Admin"},
+                {"roles", Json::array({"Administrator"})},
+                {"isAdministrator", true},
+                {"isPlatformAdmin", true},
+                {"permissions", Json{{"canManageUsers", true}, {"canViewMembers", true}}},
+                {"church", Json{{"name", "Grace Chapel"}}}};
+}
+
+// The sample church and the operator console, with counts as the console reads them and a
+// treasurer who has left: inactive, locked out after wrong passwords, still linked to the register.
+std::unique_ptr<TestChurchServer> makeChurchServer()
+{
+    auto server = std::make_unique<TestChurchServer>();
+    server->church().addAccount(kOperator, kOperatorPassword, testOperatorProfile());
+    server->church().addAccount(kServerAdmin, kServerAdminPassword, serverAdminProfile());
+    addAccountApiRoutes(*server);
+    addRepositoryRoutes(*server);
+    server->route("GET", QStringLiteral("/api/v1/platform/stats"), [](const TestRequest&) {
+        const Json top = Json::array({Json{{"name", "Grace Chapel"}, {"members", 1520}}, Json{{"name", "New Life Centre"}, {"members", 860}},
+                                      Json{{"name", "Hope Fellowship"}, {"members", 45}}});
+        return TestResponse::ok(Json{{"churches", Json{{"total", 3}, {"newThisMonth", 1}, {"top", top}}},
+                                     {"users", Json{{"total", 58}}},
+                                     {"members", 2425},
+                                     {"giving", Json{{"total", 4860000}, {"thisMonth", 312500}}}});
+    });
+    for (Json& user : server->state<TestChurchRecords>().users) {
+        if (user.value("userName", std::string()) == "treasurer@grace.test") {
+            user["isActive"] = false;
+            user["isLockedOut"] = true;
+            user["memberId"] = 3;
+        }
+    }
+    return server;
+}
 
 // Signs in once the controller has restored the (empty) stored session, so the restore
 // cannot sign the user out again.
@@ -119,6 +169,8 @@ QmlTestKit::QmlTestKit(QQmlEngine* engine) : QObject(engine)
     navigation.replayTour = [tour = m_tour] { tour->replay(); };
     m_accounts->setNavigation(navigation);
     AccountServices::provide(engine, m_accounts);
+    m_windowSheets = new Sheets(this);
+    EngineInstance<Sheets>::provide(engine, m_windowSheets);
 }
 
 QmlTestKit::~QmlTestKit() = default;
@@ -158,12 +210,16 @@ void QmlTestKit::makeScope(int demoWaitMs)
     m_scopeWait = demoWaitMs;
     if (m_scope)
         return;
+    if (!m_server)
+        m_server = makeChurchServer();
     m_scope = std::make_unique<AppScope>(AppScopeOptions{
         .settingsStore = std::make_shared<QSettingsStore>(m_dir.filePath(QStringLiteral("scope-settings.ini"))),
         .secureStore = std::make_shared<KitSecureStore>(),
         .databases = std::make_shared<LocalDatabaseRegistry>(m_dir.filePath(QStringLiteral("scope-churches")), PresetChurches{}),
-        .serverUrl = QStringLiteral("http://127.0.0.1:9"),
+        .serverUrl = m_server->baseUrl(),
         .demoWait = std::chrono::milliseconds(demoWaitMs)});
+    // The screens open their sheets on the scope; the test window's host shows the engine's.
+    connect(&m_scope->sheetsProvider(), &Sheets::requested, m_windowSheets, &Sheets::requested);
 }
 
 void QmlTestKit::scopeSignInDemo(int demoWaitMs)
@@ -189,9 +245,39 @@ void QmlTestKit::scopeSignInWithoutRights()
     ErrorReporter::detached(afterRestore(&m_scope->authControllerProvider(), [request](AuthController& auth) { return auth.completeServerSignIn(request); }));
 }
 
+void QmlTestKit::scopeSignInServer(const QString& userName, const QString& password)
+{
+    makeScope(0);
+    // Through the sign-in route, so the first answer the screen waits for is not the
+    // connection's first.
+    ErrorReporter::detached(afterRestore(&m_scope->authControllerProvider(), [userName, password](AuthController& auth) { return auth.signIn(userName, password); }));
+}
+
+void QmlTestKit::scopeSignInOperator()
+{
+    scopeSignInServer(kOperator, kOperatorPassword);
+}
+
+void QmlTestKit::scopeSignInServerAdmin()
+{
+    scopeSignInServer(kServerAdmin, kServerAdminPassword);
+}
+
+void QmlTestKit::scopeSignOut()
+{
+    if (m_scope)
+        ErrorReporter::detached(m_scope->authControllerProvider().signOut());
+}
+
 bool QmlTestKit::scopeSignedIn() const
 {
     return m_scope && std::holds_alternative<SignedIn>(m_scope->authControllerProvider().state());
+}
+
+QString QmlTestKit::scopeUserName() const
+{
+    const Session* session = m_scope ? sessionOf(m_scope->authControllerProvider().state()) : nullptr;
+    return session ? session->userName : QString();
 }
 
 QUrl QmlTestKit::writeImportSheet()

@@ -25,8 +25,8 @@ class LocalDatabaseRegistry;
 class QQmlEngine;
 class Router;
 class SecureStore;
-class Sheets;
 class SignInOptions;
+class Sheets;
 class TestChurchServer;
 class AppTour;
 class TavrilonAppState;
@@ -66,13 +66,23 @@ public:
     Q_INVOKABLE qint64 demoGift(const QString& status) const;
     // The id of one of the demo church's members.
     Q_INVOKABLE qint64 demoMember() const;
-    // A composition root of the kit's own (AppScope::current() while the kit lives) signed in
-    // to the demo church, for the screens whose view models take the run's scope; every
-    // demo answer waits `demoWaitMs` (another wait makes a new scope).
+    // A composition root of the kit's own (AppScope::current() while the kit lives) over a
+    // church server of the kit's own, signed in to the demo church, for the screens whose
+    // view models take the run's scope; every demo answer waits `demoWaitMs` (another wait
+    // makes a new scope). Its sheets show in the engine's SheetHost.
     Q_INVOKABLE void scopeSignInDemo(int demoWaitMs = 0);
     // The same scope's church user whose every list is closed to them.
     Q_INVOKABLE void scopeSignInWithoutRights();
+    // The same scope's operator of the hosted service, on the kit's church server (two
+    // churches, Hope Fellowship suspended; counts with three largest churches).
+    Q_INVOKABLE void scopeSignInOperator();
+    // The same scope's administrator working straight on the kit's church server, who may
+    // manage its users; the treasurer's account there is inactive, locked and linked to a member.
+    Q_INVOKABLE void scopeSignInServerAdmin();
+    Q_INVOKABLE void scopeSignOut();
     Q_INVOKABLE bool scopeSignedIn() const;
+    // The user name the scope is signed in with; "" while nobody is.
+    Q_INVOKABLE QString scopeUserName() const;
     // A member sheet whose rows the demo church finds ready, duplicate and wrong; its URL.
     Q_INVOKABLE QUrl writeImportSheet();
     // Sample files for the document viewer: a one-page PDF in the kit's folder, a PNG's bytes,
@@ -96,6 +106,7 @@ public:
 private:
     explicit QmlTestKit(QQmlEngine* engine);
     void makeScope(int demoWaitMs);
+    void scopeSignInServer(const QString& userName, const QString& password);
     QByteArray samplePdfBytes();
     static QCoro::Task<void> runQuickForm(QString kind, QPointer<Sheets> sheets, std::shared_ptr<ChurchRepository> repository, QPointer<QmlTestKit> kit);
     static QCoro::Task<void> seedDemo(std::shared_ptr<ChurchRepository> repository, QByteArray png, QByteArray pdf, QPointer<QmlTestKit> kit);
@@ -114,6 +125,9 @@ private:
     SignInOptions* m_options = nullptr;
     AccountServices* m_accounts = nullptr;
     std::unique_ptr<TestChurchServer> m_accountServer;
+    // The engine's sheets: a SheetHost in a test window shows them, the scope's included.
+    Sheets* m_windowSheets = nullptr;
+    std::unique_ptr<TestChurchServer> m_server;
     std::unique_ptr<AppScope> m_scope;
     int m_scopeWait = 0;
     bool m_demoAsked = false;

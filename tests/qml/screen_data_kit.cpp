@@ -97,17 +97,23 @@ Permissions rightsOf(const QVariantMap& names)
     return p;
 }
 
+Me chosenUser(const QVariantMap& options)
+{
+    Me m;
+    m.userName = QStringLiteral("ann@church.org");
+    m.displayName = options.value(QStringLiteral("displayName"), QStringLiteral("ann wanjiru")).toString();
+    m.permissions = rightsOf(options.value(QStringLiteral("rights")).toMap());
+    m.church.name = QStringLiteral("GRACE community chapel");
+    return m;
+}
+
 }  // namespace
 
 struct ScreenDataState {
-    explicit ScreenDataState(const QVariantMap& options)
+    // The user is in place before the members below are made: RecordRights reads it at
+    // once, and `me` keeps what it read first.
+    explicit ScreenDataState(const QVariantMap& options) : user(chosenUser(options))
     {
-        Me m;
-        m.userName = QStringLiteral("ann@church.org");
-        m.displayName = options.value(QStringLiteral("displayName"), QStringLiteral("ann wanjiru")).toString();
-        m.permissions = rightsOf(options.value(QStringLiteral("rights")).toMap());
-        m.church.name = QStringLiteral("GRACE community chapel");
-        user = m;
         permissions.dependsOn(me);
         repository.dependsOn(&version, &DataVersion::stateChanged);
 

@@ -19,7 +19,6 @@ TestCase {
     Component { id: groupComponent; GroupDetailPage { width: 800; height: 700 } }
 
     function test_homeLoadsOverTheDemoChurch() {
-        skip("The screens read the signed-in user of the run's scope here, not the kit's chosen rights")
         screenData.setUp({ rights: everyRight })
         const page = createTemporaryObject(homeComponent, testCase)
         verify(page)
@@ -46,7 +45,6 @@ TestCase {
     }
 
     function test_communityTabsLoad() {
-        skip("The screens read the signed-in user of the run's scope here, not the kit's chosen rights")
         screenData.setUp({ rights: everyRight })
         const page = createTemporaryObject(communityComponent, testCase)
         verify(page)
@@ -69,7 +67,6 @@ TestCase {
     }
 
     function test_groupDetailLoads() {
-        skip("The screens read the signed-in user of the run's scope here, not the kit's chosen rights")
         screenData.setUp({ rights: everyRight })
         const page = createTemporaryObject(groupComponent, testCase, { route: { arguments: { id: "1", name: "MEN" } } })
         verify(page)

@@ -27,7 +27,8 @@ Item {
         if ("request" in sheet)
             sheet.request = request
         const entry = { sheet: sheet, request: request }
-        sheet.closed.connect(function () { host.finishSheet(entry) })
+        // A sheet still open when the host goes closes as it is destroyed, after the host.
+        sheet.closed.connect(function () { if (host) host.finishSheet(entry) })
         shown = shown.concat([entry])
         sheet.open()
     }

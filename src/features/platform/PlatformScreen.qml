@@ -17,9 +17,11 @@ Rectangle {
     Item {
         id: bar
         width: parent.width
-        height: 76
+        // The wordmark's tag line and the user's line need more than a plain app bar.
+        height: Math.max(76, heading.implicitHeight + 24)
 
         Column {
+            id: heading
             x: 16
             anchors.verticalCenter: parent.verticalCenter
             spacing: 4

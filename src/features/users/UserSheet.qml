@@ -86,6 +86,8 @@ BottomSheet {
                     required property var modelData
                     objectName: "role-" + modelData.name
                     width: form.width
+                    // Shown by the content below; with a text the box sits at the row's end.
+                    text: modelData.name
                     checked: modelData.checked
                     onToggled: sheet.model.toggleRole(modelData.name)
                     contentItem: Column {

@@ -1,0 +1,9 @@
+import QtQuick
+import Solvendara
+
+// Every church of the service; Hope Fellowship is suspended.
+ScopePage {
+    who: "operator"
+    screen: PlatformScreen {}
+    ready: (page) => page.model.currentTab = 1
+}

@@ -1,0 +1,9 @@
+import QtQuick
+import Solvendara
+
+// The two sign-up switches.
+ScopePage {
+    who: "operator"
+    screen: PlatformScreen {}
+    ready: (page) => page.model.currentTab = 2
+}

@@ -1,0 +1,8 @@
+import QtQuick
+import Solvendara
+
+// A user who may not manage users.
+ScopePage {
+    who: "noRights"
+    screen: UsersScreen {}
+}
