@@ -5,5 +5,5 @@ import Solvendara
 ScopePage {
     who: "operator"
     screen: PlatformScreen {}
-    ready: (page) => page.model.currentTab = 2
+    prepare: (page) => page.model.currentTab = 2
 }

@@ -2,14 +2,15 @@ import QtQuick
 import Solvendara
 
 // A screen over the kit's scope: signs in `who` ("operator", "server", "demo" or "noRights")
-// unless that user is signed in already, waits until they are, then shows `screen`; `ready`
-// runs on it. The scope's sheets show in the page's host.
+// unless that user is signed in already, waits until they are, then shows `screen`; `prepare`
+// runs on it. The scope's sheets show in the page's host. The picture waits for `ready`.
 Item {
     id: root
 
     property string who: "operator"
     property Component screen
-    property var ready: null
+    property var prepare: null
+    readonly property bool ready: loader.status === Loader.Ready
     readonly property alias host: sheetHost
 
     function signedInAsAsked() {
@@ -24,7 +25,7 @@ Item {
         anchors.fill: parent
         active: false
         sourceComponent: root.screen
-        onLoaded: if (typeof root.ready === "function") root.ready(item)
+        onLoaded: if (typeof root.prepare === "function") root.prepare(item)
     }
     SheetHost {
         id: sheetHost

@@ -6,7 +6,7 @@ ScopePage {
     id: root
     who: "demo"
     screen: UsersScreen {}
-    ready: (page) => opener.page = page
+    prepare: (page) => opener.page = page
 
     Timer {
         id: opener
