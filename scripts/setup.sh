@@ -9,7 +9,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 what="${1:-app}"
 
 packages=(
-  g++ cmake ninja-build pkg-config ccache
+  g++ cmake ninja-build pkg-config ccache lld
   qt6-base-dev qt6-declarative-dev qt6-charts-dev qt6-pdf-dev qt6-httpserver-dev qt6-svg-dev
   qt6-qpa-plugins libqt6sql6-sqlite
   qcoro-qt6-dev qtkeychain-qt6-dev libxlsxwriter-dev libminizip-dev libsqlitecpp-dev libsqlite3-dev
