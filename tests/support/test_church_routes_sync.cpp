@@ -416,9 +416,12 @@ Json pushRecord(TestSyncChurch& church, const TestAccount& account, const QStrin
     return result;
 }
 
+}  // namespace
+
 // Deleting a record takes what hangs on it, as the phone's own deletes do.
-void removeWithDependants(TestSyncChurch& church, const QString& kind, const QString& syncId)
+void TestSyncChurch::removeWithDependants(const QString& kind, const QString& syncId)
 {
+    TestSyncChurch& church = *this;
     const QString id = church.resolve(syncId);
     const auto dropWhere = [&](const QString& dependant, const char* key) {
         QStringList gone;
@@ -458,6 +461,8 @@ void removeWithDependants(TestSyncChurch& church, const QString& kind, const QSt
     church.remove(kind, id);
 }
 
+namespace {
+
 Json pushDeletion(TestSyncChurch& church, const TestAccount& account, const Json& item)
 {
     const QString kind = s(v(item, "entity"));
@@ -485,7 +490,7 @@ Json pushDeletion(TestSyncChurch& church, const TestAccount& account, const Json
         }
     }
     if (record != nullptr)
-        removeWithDependants(church, kind, record->syncId);
+        church.removeWithDependants(kind, record->syncId);
     result["status"] = "deleted";
     return result;
 }

@@ -59,6 +59,10 @@ struct TestSyncChurch {
     TestSyncRecord* find(const QString& kind, const QString& syncId);
     const TestSyncRecord* find(const QString& kind, const QString& syncId) const;
     bool remove(const QString& kind, const QString& syncId);
+    // Deletes a record with what hangs on it, as the church's own delete does: a member's
+    // memberships, follow-ups and documents and its leading of groups, a group's memberships,
+    // a pledge's links from contribution lines.
+    void removeWithDependants(const QString& kind, const QString& syncId);
     // The current id of a sync id that may have been re-keyed, lower case.
     QString resolve(const QString& syncId) const;
     // The change time to stamp now, ISO-8601 with milliseconds.

@@ -232,6 +232,12 @@ QCoro::Task<SyncReport> SyncService::recon()
         SyncSection section;
         section.label = k.label;
         section.localCount = int(local.size());
+        // A kind the manifest leaves out says nothing about the church database's rows.
+        if (!matched.listed.contains(k.key)) {
+            section.judged = false;
+            report.sections.append(std::move(section));
+            continue;
+        }
         section.serverCount = int(server.size());
         section.deletedInApp = pending.value(k.key, 0);
 

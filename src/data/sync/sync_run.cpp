@@ -58,6 +58,33 @@ bool serverNewer(const Json& local, const Json& entry)
     return !seen || *theirs > *seen;
 }
 
+// Why a row the church database deleted stays here: what of it was not sent, and, for the
+// rows that would go with it, what the user can do.
+QString heldText(const QString& table, const SyncRunWrites::Removal& removal)
+{
+    static const QHash<QString, std::pair<const char*, const char*>> nouns{
+        {QStringLiteral("group_members"), {"group membership", "group memberships"}},
+        {QStringLiteral("follow_ups"), {"follow-up", "follow-ups"}},
+        {QStringLiteral("documents"), {"document", "documents"}},
+    };
+    QStringList parts;
+    if (removal.changedHere)
+        parts << QStringLiteral("changes");
+    for (const auto& [dependant, n] : removal.unsent) {
+        const auto noun = nouns.value(dependant, {"record", "records"});
+        parts << QString::number(n) + u' ' + QLatin1String(n == 1 ? noun.first : noun.second);
+    }
+    QString what = parts.takeLast();
+    if (!parts.isEmpty())
+        what = parts.join(QStringLiteral(", ")) + QStringLiteral(" and ") + what;
+    QString out = QStringLiteral("deleted in the church database but kept here: it has ") + what + QStringLiteral(" not yet sent");
+    if (!removal.unsent.isEmpty()) {
+        const QLatin1String owner(table == QLatin1String("groups") ? "group" : "member");
+        out += QStringLiteral("; delete those or move them to another ") + owner;
+    }
+    return out;
+}
+
 }  // namespace
 
 // ---- the run ------------------------------------------------------------------------
@@ -426,8 +453,11 @@ QCoro::Task<SyncService::StepResult> SyncService::removeDeleted(SyncMatch matche
             };
             std::optional<QString> failure;
             try {
-                if (co_await m_database->run(std::move(remove)))
+                const SyncRunWrites::Removal removal = co_await m_database->run(std::move(remove));
+                if (removal.result == SyncRunWrites::Removal::Result::removed)
                     ++out.deleted;
+                else if (removal.result == SyncRunWrites::Removal::Result::held)
+                    out.problems << k->label + QStringLiteral(": ") + describe(k->key, record) + kDash + heldText(k->table, removal);
             } catch (const ApiException& e) {
                 // The database's failure as the church file reports it.
                 failure = e.message();

@@ -480,33 +480,85 @@ SyncRunWrites::Fetched SyncRunWrites::storeFetched(SQLite::Database& db, const S
 
 // ---- removals -----------------------------------------------------------------------
 
-bool SyncRunWrites::removeLocal(SQLite::Database& db, const QString& table, const QString& syncId)
+namespace {
+
+// The rows a removal deletes with it: table and the column that points at the removed row.
+struct Dependant {
+    const char* table;
+    const char* column;
+};
+
+QList<Dependant> dependantsOf(const QString& table)
 {
+    if (table == QLatin1String("members"))
+        return {{"group_members", "member_id"}, {"follow_ups", "member_id"}, {"documents", "member_id"}};
+    if (table == QLatin1String("groups"))
+        return {{"group_members", "group_id"}};
+    return {};
+}
+
+Json timeColumn(const SQLite::Column& c) { return c.isText() ? Json(c.getString()) : Json(nullptr); }
+
+}  // namespace
+
+SyncRunWrites::Removal SyncRunWrites::removeLocal(SQLite::Database& db, const QString& table, const QString& syncId)
+{
+    Removal out;
     const std::optional<qint64> id = SyncService::localId(db, table, Json(syncId.toStdString()));
     if (!id)
-        return false;
+        return out;
     const auto run = [&](const char* statement) {
         SQLite::Statement s(db, statement);
         s.bind(1, static_cast<int64_t>(*id));
         s.exec();
     };
+    // A row that exists only here, or whose changes here the church database has not had;
+    // the statement's first two columns are its updated_at and synced_at.
+    const auto unsentRow = [](SQLite::Statement& q) {
+        const Json tracked = SyncService::tracking(timeColumn(q.getColumn(0)), timeColumn(q.getColumn(1)), nullptr);
+        return tracked.value("changed", false) || !tracked.value("_synced", false);
+    };
     SQLite::Transaction transaction(db);
-    if (table == QLatin1String("members")) {
-        run("DELETE FROM group_members WHERE member_id = ?");
-        run("DELETE FROM follow_ups WHERE member_id = ?");
-        run("DELETE FROM documents WHERE member_id = ?");
-        run("UPDATE groups SET leader_id = NULL WHERE leader_id = ?");
-    } else if (table == QLatin1String("groups")) {
-        run("DELETE FROM group_members WHERE group_id = ?");
-    } else if (table == QLatin1String("pledges")) {
-        run("UPDATE contribution_lines SET pledge_id = NULL WHERE pledge_id = ?");
+
+    // Read inside the transaction, so that nothing written here since the run compared the
+    // two sides goes unseen.
+    {
+        SQLite::Statement self(db, "SELECT updated_at, synced_at FROM " + table.toStdString() + " WHERE id = ?");
+        self.bind(1, static_cast<int64_t>(*id));
+        out.changedHere = self.executeStep() && unsentRow(self);
     }
+    for (const Dependant& d : dependantsOf(table)) {
+        SQLite::Statement q(db, std::string("SELECT updated_at, synced_at FROM ") + d.table + " WHERE " + d.column + " = ?");
+        q.bind(1, static_cast<int64_t>(*id));
+        int unsent = 0;
+        while (q.executeStep()) {
+            if (unsentRow(q))
+                ++unsent;
+        }
+        if (unsent > 0)
+            out.unsent.append({QString::fromLatin1(d.table), unsent});
+    }
+    if (out.changedHere || !out.unsent.isEmpty()) {
+        out.result = Removal::Result::held;
+        return out;
+    }
+
+    for (const Dependant& d : dependantsOf(table)) {
+        SQLite::Statement s(db, std::string("DELETE FROM ") + d.table + " WHERE " + d.column + " = ?");
+        s.bind(1, static_cast<int64_t>(*id));
+        s.exec();
+    }
+    if (table == QLatin1String("members"))
+        run("UPDATE groups SET leader_id = NULL WHERE leader_id = ?");
+    else if (table == QLatin1String("pledges"))
+        run("UPDATE contribution_lines SET pledge_id = NULL WHERE pledge_id = ?");
     // A campaign's pledges or a member's giving still here make the foreign keys refuse it.
     SQLite::Statement remove(db, "DELETE FROM " + table.toStdString() + " WHERE id = ?");
     remove.bind(1, static_cast<int64_t>(*id));
     remove.exec();
     transaction.commit();
-    return true;
+    out.result = Removal::Result::removed;
+    return out;
 }
 
 // ---- files --------------------------------------------------------------------------

@@ -78,9 +78,22 @@ struct SyncRunWrites {
 
     // ---- removals ----
 
-    // Removes a row the server no longer has, with what hangs on it, in one transaction;
-    // false when the row is not there. A row that others still refer to fails.
-    static bool removeLocal(SQLite::Database& db, const QString& table, const QString& syncId);
+    struct Removal {
+        enum class Result {
+            removed,
+            gone,  // the row is not there
+            held,  // kept: it, or a row that would go with it, holds what was not sent
+        };
+        Result result = Result::gone;
+        bool changedHere = false;  // the row itself has changes not sent
+        // The rows that would go with it and were never synced or have changes not sent,
+        // counted per dependant table in the order they are removed; only the tables with any.
+        QList<std::pair<QString, int>> unsent;
+    };
+    // Removes a row the server no longer has, with what hangs on it, in one transaction. A
+    // row that was changed here since its sync, or that would take with it a row never
+    // synced or changed since, is kept. A row that others still refer to fails.
+    static Removal removeLocal(SQLite::Database& db, const QString& table, const QString& syncId);
 
     // ---- files ----
 

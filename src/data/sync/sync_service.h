@@ -42,6 +42,9 @@ struct SyncSection {
     QStringList changedInApp;     // paired and changed here since the last sync
     int deletedInApp = 0;         // deletions waiting to be sent
     QStringList deletedOnServer;  // synced before, gone from the server
+    // False when the manifest leaves the kind out (the user may not read it there): the two
+    // sides were not compared, so only localCount is filled and the totals have nothing of it.
+    bool judged = true;
 
     bool atPar() const;
 };

@@ -38,6 +38,12 @@ SyncSectionTile tile(const SyncSection& section)
 {
     SyncSectionTile t;
     t.title = section.label;
+    if (!section.judged) {
+        // Neither at par nor off it: no tick, no warning, and no figure of the other side.
+        t.iconName = QStringLiteral("lock");
+        t.subtitle = QStringLiteral("phone %1 \u00B7 not compared with the church database").arg(section.localCount);
+        return t;
+    }
     const bool par = section.atPar();
     t.iconName = par ? QStringLiteral("check_circle") : QStringLiteral("error_outline");
     t.iconColor = par ? SyncLook::parTick : SyncLook::orange;
@@ -97,7 +103,7 @@ QVariantMap toVariant(const SyncReport& report)
         sections.append(QVariantMap{{QStringLiteral("title"), t.title},
                                     {QStringLiteral("subtitle"), t.subtitle},
                                     {QStringLiteral("iconName"), t.iconName},
-                                    {QStringLiteral("iconColor"), t.iconColor},
+                                    {QStringLiteral("iconColor"), t.iconColor.isValid() ? QVariant(t.iconColor) : QVariant()},
                                     {QStringLiteral("lines"), t.lines},
                                     {QStringLiteral("willCome"), t.willCome}});
     }

@@ -31,7 +31,7 @@ struct SyncBanner {
 struct SyncSectionTile {
     QString title;
     QString subtitle;
-    QColor iconColor;
+    QColor iconColor;  // invalid for the muted colour of the theme
     QString iconName;
     QStringList lines;  // at most SyncLook::sectionLineLimit
     QString willCome;   // "" when nothing waits in the church database

@@ -484,6 +484,35 @@ TEST_F(SyncRunSteps, AKindTheManifestDoesNotListKeepsItsRows)
     EXPECT_EQ(texts(QStringLiteral("SELECT sync_id FROM sermons")), QStringList{QStringLiteral("sr")});
 }
 
+TEST_F(SyncRunSteps, TheReportLeavesAKindTheManifestLeavesOutUnjudged)
+{
+    newPhoneChurch();
+    ASSERT_TRUE(syncNow().report.atPar());
+    // A treasurer may not read documents: the manifest leaves them out, though two synced
+    // documents and one never sent are on this phone.
+    exec(QStringLiteral("INSERT INTO documents (title, sync_id, created_at, updated_at) VALUES ('Receipt scan', 'd-new', %1)").arg(QLatin1String(kCreated)));
+    Json profile = testReaderProfile();
+    profile["userName"] = "treasurer@grace.test";
+    profile["roles"] = Json::array({"Treasurer"});
+    profile["access"] = testSyncAccess({QStringLiteral("documents")});
+    server.church().addAccount(QStringLiteral("treasurer@grace.test"), QStringLiteral("x"), profile);
+    const auto treasurer = serviceFor(QStringLiteral("treasurer@grace.test"));
+
+    const SyncReport report = runTask(treasurer->recon());
+    const SyncSection& documents = report.sections.at(8);
+    ASSERT_EQ(documents.label, QStringLiteral("Documents"));
+    EXPECT_FALSE(documents.judged);
+    EXPECT_EQ(documents.localCount, 3);
+    EXPECT_EQ(documents.serverCount, 0);
+    EXPECT_EQ(documents.missingOnServer, QStringList());
+    EXPECT_EQ(documents.deletedOnServer, QStringList());
+    EXPECT_EQ(std::tuple(report.missingOnServer(), report.deletedOnServer(), report.missingInApp()), std::tuple(0, 0, 0));
+    EXPECT_TRUE(report.atPar());
+    // The kinds the manifest lists are judged as ever.
+    EXPECT_TRUE(report.sections.at(0).judged);
+    EXPECT_EQ(report.sections.at(0).serverCount, 1);
+}
+
 TEST_F(SyncRunSteps, ARemovedMemberTakesItsDependantsAndOneWithGivingStays)
 {
     seedPhoneChurch([this](const QString& sql) { exec(sql); });
@@ -512,6 +541,111 @@ TEST_F(SyncRunSteps, ARemovedMemberTakesItsDependantsAndOneWithGivingStays)
                                                            "church database but could not be removed here \u2014 FOREIGN KEY constraint failed")});
     // Removed rows are not deletions to send.
     EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM deletions")), 0);
+}
+
+TEST_F(SyncRunSteps, WhatWasNotSentKeepsTheMemberItHangsOnUntilItIsDeletedOrMoved)
+{
+    phoneMember(QStringLiteral("ama"), QStringLiteral("AMA"), QStringLiteral("OWUSU"));
+    phoneMember(QStringLiteral("kofi"), QStringLiteral("KOFI"), QStringLiteral("MENSAH"));
+    phoneMember(QStringLiteral("esi"), QStringLiteral("ESI"), QStringLiteral("BOATENG"));
+    exec(QStringLiteral("INSERT INTO groups (code, name, sync_id, created_at, updated_at) VALUES ('CHOIR', 'CHOIR', 'g', %1)").arg(QLatin1String(kCreated)));
+    // Kofi's rows and one document of Ama's go to the church database in the first run.
+    exec(QStringLiteral("INSERT INTO group_members (group_id, member_id, sync_id, created_at, updated_at) VALUES (1, 2, 'gm-kofi', %1)").arg(QLatin1String(kCreated)));
+    exec(QStringLiteral("INSERT INTO follow_ups (member_id, due_date, sync_id, created_at, updated_at) VALUES (2, '2024-04-01', 'f-kofi', %1)").arg(QLatin1String(kCreated)));
+    exec(QStringLiteral("INSERT INTO documents (title, member_id, content, sync_id, created_at, updated_at) VALUES ('ID copy', 2, X'01', 'd-kofi', %1), "
+                        "('Letter', 1, X'02', 'd-ama-old', %1)").arg(QLatin1String(kCreated)));
+    ASSERT_EQ(syncNow().problems, QStringList());
+
+    // Then, on this phone only, a document with its file, a follow-up and a membership for Ama.
+    const QString now = later();
+    exec(QStringLiteral("INSERT INTO documents (title, member_id, file_name, size, content, sync_id, created_at, updated_at) "
+                        "VALUES ('Transfer letter', 1, 'transfer.pdf', 4, X'25504446', 'd-new', '%1', '%1')").arg(now));
+    exec(QStringLiteral("INSERT INTO follow_ups (member_id, due_date, sync_id, created_at, updated_at) VALUES (1, '2024-04-02', 'f-new', '%1', '%1')").arg(now));
+    exec(QStringLiteral("INSERT INTO group_members (group_id, member_id, sync_id, created_at, updated_at) VALUES (1, 1, 'gm-new', '%1', '%1')").arg(now));
+    // The church database deletes both members, and with them what it had of theirs.
+    church().removeWithDependants(QStringLiteral("members"), QStringLiteral("ama"));
+    church().removeWithDependants(QStringLiteral("members"), QStringLiteral("kofi"));
+
+    const QString held = QStringLiteral("Members: AMA OWUSU \u00B7 MBR/2024/000001 \u2014 deleted in the church database but kept here: it has "
+                                        "1 group membership, 1 follow-up and 1 document not yet sent; delete those or move them to another member");
+    const SyncOutcome outcome = syncNow();
+    EXPECT_EQ(outcome.problems,
+              QStringList({QStringLiteral("Group memberships: MBR/2024/000001 \u00B7 in \u00B7 CHOIR \u2014 Its group or member is not in the church database."),
+                           QStringLiteral("Follow-ups: MBR/2024/000001 \u00B7 2024-04-02 \u00B7 open \u2014 Its member is not in the church database."),
+                           QStringLiteral("Documents: Transfer letter \u00B7 MBR/2024/000001 \u2014 Its member is not in the church database."), held}));
+    // Kofi went with his synced rows, and so did Ama's synced document; what was never sent stays.
+    EXPECT_EQ(texts(QStringLiteral("SELECT sync_id FROM members ORDER BY id")), QStringList({QStringLiteral("ama"), QStringLiteral("esi")}));
+    EXPECT_EQ(texts(QStringLiteral("SELECT sync_id FROM group_members")), QStringList{QStringLiteral("gm-new")});
+    EXPECT_EQ(texts(QStringLiteral("SELECT sync_id FROM follow_ups")), QStringList{QStringLiteral("f-new")});
+    EXPECT_EQ(texts(QStringLiteral("SELECT sync_id || ' ' || hex(content) FROM documents")), QStringList{QStringLiteral("d-new 25504446")});
+    EXPECT_EQ(outcome.deleted, 5);
+    EXPECT_FALSE(outcome.report.atPar());
+    EXPECT_EQ(outcome.report.sections.at(0).deletedOnServer, QStringList{QStringLiteral("AMA OWUSU \u00B7 MBR/2024/000001")});
+    EXPECT_EQ(outcome.report.missingOnServer(), 3);
+
+    // Every run says so again while the rows are there.
+    const SyncOutcome again = syncNow();
+    EXPECT_EQ(again.problems.value(3), held);
+    EXPECT_EQ(again.deleted, 0);
+    EXPECT_FALSE(again.report.atPar());
+
+    // The document moves to Esi, the follow-up and the membership are deleted: Ama goes.
+    edit(QStringLiteral("documents"), QStringLiteral("d-new"), QStringLiteral("member_id = 3"));
+    remove(QStringLiteral("followUps"), QStringLiteral("f-new"));
+    remove(QStringLiteral("groupMembers"), QStringLiteral("gm-new"));
+    const SyncOutcome released = syncNow();
+    EXPECT_EQ(released.problems, QStringList());
+    EXPECT_EQ(released.deleted, 1);
+    EXPECT_TRUE(released.report.atPar());
+    EXPECT_EQ(texts(QStringLiteral("SELECT sync_id FROM members")), QStringList{QStringLiteral("esi")});
+    EXPECT_EQ(onServer("documents", QStringLiteral("d-new")).fields["memberSyncId"], Json("esi"));
+    EXPECT_EQ(church().files.value(QStringLiteral("d-new")), QByteArrayLiteral("%PDF"));
+}
+
+TEST_F(SyncRunSteps, ARowChangedHereOrHoldingAChangedDependantIsKeptWhereverTheChurchDeletedIt)
+{
+    phoneMember(QStringLiteral("ama"), QStringLiteral("AMA"), QStringLiteral("OWUSU"));
+    phoneMember(QStringLiteral("kofi"), QStringLiteral("KOFI"), QStringLiteral("MENSAH"));
+    phoneMember(QStringLiteral("esi"), QStringLiteral("ESI"), QStringLiteral("BOATENG"));
+    exec(QStringLiteral("INSERT INTO groups (code, name, sync_id, created_at, updated_at) VALUES ('CHOIR', 'CHOIR', 'g', %1)").arg(QLatin1String(kCreated)));
+    exec(QStringLiteral("INSERT INTO follow_ups (member_id, due_date, sync_id, created_at, updated_at) VALUES (1, '2024-04-01', 'f-ama', %1)").arg(QLatin1String(kCreated)));
+    phoneSermon(QStringLiteral("sr"), QStringLiteral("Light"));
+    ASSERT_EQ(syncNow().problems, QStringList());
+
+    // Ama's follow-up and Kofi himself are edited here; the group gets a membership never sent;
+    // the sermon is edited here. The church database deletes all four owners.
+    edit(QStringLiteral("follow_ups"), QStringLiteral("f-ama"), QStringLiteral("status = 'done'"));
+    edit(QStringLiteral("members"), QStringLiteral("kofi"), QStringLiteral("phone = '0244000111'"));
+    exec(QStringLiteral("INSERT INTO group_members (group_id, member_id, sync_id, created_at, updated_at) VALUES (1, 3, 'gm-esi', '%1', '%1')").arg(later()));
+    edit(QStringLiteral("sermons"), QStringLiteral("sr"), QStringLiteral("series = 'Advent'"));
+    church().remove(QStringLiteral("members"), QStringLiteral("ama"));
+    church().remove(QStringLiteral("members"), QStringLiteral("kofi"));
+    church().remove(QStringLiteral("groups"), QStringLiteral("g"));
+    church().remove(QStringLiteral("sermons"), QStringLiteral("sr"));
+
+    const SyncOutcome outcome = syncNow();
+    const QString kept = QStringLiteral(" \u2014 deleted in the church database but kept here: it has ");
+    const struct {
+        const char* table;
+        const char* syncId;
+        QString problem;
+    } cases[] = {
+        {"sermons", "sr", QStringLiteral("Sermons & devotionals: Light \u00B7 2024-03-03") + kept + QStringLiteral("changes not yet sent")},
+        {"groups", "g",
+         QStringLiteral("Groups: CHOIR \u00B7 CHOIR") + kept + QStringLiteral("1 group membership not yet sent; delete those or move them to another group")},
+        {"members", "kofi", QStringLiteral("Members: KOFI MENSAH \u00B7 MBR/2024/000002 \u00B7 0244000111") + kept + QStringLiteral("changes not yet sent")},
+        {"members", "ama",
+         QStringLiteral("Members: AMA OWUSU \u00B7 MBR/2024/000001") + kept + QStringLiteral("1 follow-up not yet sent; delete those or move them to another member")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.syncId);
+        EXPECT_TRUE(outcome.problems.contains(c.problem)) << outcome.problems.join(u'\n').toStdString();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE sync_id = '%2'").arg(QLatin1String(c.table), QLatin1String(c.syncId))), 1);
+    }
+    EXPECT_EQ(texts(QStringLiteral("SELECT status FROM follow_ups")), QStringList{QStringLiteral("done")});
+    EXPECT_EQ(texts(QStringLiteral("SELECT sync_id FROM group_members")), QStringList{QStringLiteral("gm-esi")});
+    EXPECT_EQ(outcome.deleted, 0);
+    EXPECT_FALSE(outcome.report.atPar());
 }
 
 // ---- 7. and 8. the stamp and the files ----------------------------------------------

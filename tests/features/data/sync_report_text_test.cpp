@@ -103,6 +103,26 @@ TEST(SyncSectionTileText, SubtitleIconAndLines)
     EXPECT_EQ(SyncReportText::tile(plain).willCome, QString());
 }
 
+TEST(SyncSectionTileText, ASectionNotComparedShowsThePhonesCountAloneAndNoVerdict)
+{
+    SyncSection documents = section(QStringLiteral("Documents"));
+    documents.localCount = 5;
+    documents.judged = false;
+    SyncReport report;
+    report.sections = {section(QStringLiteral("Members")), documents};
+
+    const SyncSectionTile t = SyncReportText::tile(documents);
+    EXPECT_EQ(t.subtitle, QStringLiteral("phone 5 \u00B7 not compared with the church database"));
+    EXPECT_EQ(t.iconName, QStringLiteral("lock"));
+    EXPECT_TRUE(t.lines.isEmpty());
+    EXPECT_EQ(t.willCome, QString());
+    EXPECT_EQ(SyncReportText::banner(report).text, QStringLiteral("This phone and the church database are at par."));
+    // No colour of its own: the tile takes the theme's muted one.
+    const QVariantMap shown = SyncReportText::toVariant(report)[QStringLiteral("sections")].toList().at(1).toMap();
+    EXPECT_FALSE(shown[QStringLiteral("iconColor")].isValid());
+    EXPECT_EQ(shown[QStringLiteral("subtitle")], t.subtitle);
+}
+
 TEST(SyncSectionTileText, ListsAtMostAHundredLinesThenWhatWillCome)
 {
     SyncSection s = section(QStringLiteral("Contributions"));
