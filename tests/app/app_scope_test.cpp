@@ -24,6 +24,8 @@
 #include "support/test_church_routes_sync.h"
 #include "support/test_church_server.h"
 #include "support/test_scope.h"
+#include "support/qt_printers.h"
+#include "support/operator_account.h"
 
 #include <QQmlEngine>
 #include <QTest>
@@ -35,13 +37,11 @@
 #include <ostream>
 #include <stdexcept>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
 const QString kClerk = QStringLiteral("clerk@grace.test");
 const QString kClerkPassword = QStringLiteral("Hymn#42");
-const QString kOperator = QStringLiteral("operator@solvendara.test");
 const QString kOperatorPassword = QStringLiteral("Console#1");
 const QString kContentRoute = QStringLiteral("/api/v1/sync/documents/{syncId}/content");
 

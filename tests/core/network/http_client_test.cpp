@@ -12,7 +12,7 @@
 #include <tuple>
 
 using namespace std::chrono_literals;
-using Kind = HttpFailure::Kind;
+using RequestKind = HttpFailure::Kind;
 
 namespace {
 
@@ -210,7 +210,7 @@ TEST_F(HttpClientTest, UnauthorizedHookCalledOnlyFor401OfClientMadeWithToken)
         const HttpFailure failure = failureOf(client(c.token, hook)->get(QStringLiteral("/test/status/%1").arg(c.status)));
         EXPECT_EQ(calls, c.calls);
         // The hook leaves the failure as it was: the caller still gets it.
-        EXPECT_EQ(failure.kind, Kind::BadResponse);
+        EXPECT_EQ(failure.kind, RequestKind::BadResponse);
         EXPECT_EQ(failure.statusCode, c.status);
         EXPECT_EQ(ApiException::fromDio(failure).unauthorized(), c.status == 401);
     }
@@ -224,7 +224,7 @@ TEST_F(HttpClientTest, SilentServerEndsInReceiveTimeoutAfterTheLimit)
     clock.start();
     const HttpFailure failure = failureOf(client(std::nullopt, {}, limits)->get(QStringLiteral("/test/silent")));
     const qint64 elapsed = clock.elapsed();
-    EXPECT_EQ(failure.kind, Kind::ReceiveTimeout);
+    EXPECT_EQ(failure.kind, RequestKind::ReceiveTimeout);
     EXPECT_GE(elapsed, 300);
     EXPECT_LT(elapsed, 2500);
     const ApiException e = ApiException::fromDio(failure);
@@ -239,7 +239,7 @@ TEST_F(HttpClientTest, ReceiveLimitCanBeRaisedForOneRequest)
     HttpTimeouts limits = fastLimits();
     limits.receive = 150ms;
     auto http = client(std::nullopt, {}, limits);
-    EXPECT_EQ(failureOf(http->get(QStringLiteral("/test/echo"))).kind, Kind::ReceiveTimeout);
+    EXPECT_EQ(failureOf(http->get(QStringLiteral("/test/echo"))).kind, RequestKind::ReceiveTimeout);
     const HttpResponse answer = runTask(http->get(QStringLiteral("/test/echo"), HttpOptions{.receiveTimeout = 2000ms}));
     EXPECT_EQ(answer.statusCode, 200);
 }
@@ -251,7 +251,7 @@ TEST_F(HttpClientTest, LargeBodyToServerThatStopsReadingEndsInSendTimeout)
     // Larger than what the loopback socket buffers can hold, so the upload stalls.
     const Json big = Json{{"blob", std::string(32 * 1024 * 1024, 'x')}};
     const HttpFailure failure = failureOf(client(std::nullopt, {}, limits)->post(QStringLiteral("/test/silent"), big));
-    EXPECT_EQ(failure.kind, Kind::SendTimeout);
+    EXPECT_EQ(failure.kind, RequestKind::SendTimeout);
     EXPECT_EQ(ApiException::fromDio(failure).message(), ErrorText::timeout);
 }
 
@@ -273,18 +273,18 @@ TEST_F(HttpClientTest, ServerThatNeverAcceptsEndsInConnectTimeout)
     limits.connect = 300ms;
     auto http = createDio(QStringLiteral("http://127.0.0.1:%1").arg(full.serverPort()), std::nullopt, {}, limits);
     const HttpFailure failure = failureOf(http->get(QStringLiteral("/api/v1/auth/me")));
-    EXPECT_EQ(failure.kind, Kind::ConnectionTimeout);
+    EXPECT_EQ(failure.kind, RequestKind::ConnectionTimeout);
 }
 
 TEST_F(HttpClientTest, ClosedPortAndDroppedConnectionCannotReachTheServer)
 {
     const HttpFailure dropped = failureOf(client()->get(QStringLiteral("/test/drop")));
-    EXPECT_EQ(dropped.kind, Kind::ConnectionError);
+    EXPECT_EQ(dropped.kind, RequestKind::ConnectionError);
 
     const QString base = server.baseUrl();
     server.close();
     const HttpFailure closed = failureOf(createDio(base, std::nullopt, {}, fastLimits())->get(QStringLiteral("/api/v1/auth/me")));
-    EXPECT_EQ(closed.kind, Kind::ConnectionError);
+    EXPECT_EQ(closed.kind, RequestKind::ConnectionError);
     const ApiException e = ApiException::fromDio(closed);
     EXPECT_EQ(e.message(), ErrorText::unreachable);
     EXPECT_TRUE(e.offline());
@@ -352,7 +352,7 @@ TEST_F(HttpClientTest, WriteReachesTheServerAtMostOnceWhenTheConnectionClosesBef
                     EXPECT_EQ(server.received("GET", r.route), 2);
                 } else {
                     const HttpFailure failure = failureOf(http->send(r.method, r.path, r.body, {}));
-                    EXPECT_EQ(int(failure.kind), int(Kind::ConnectionError));
+                    EXPECT_EQ(int(failure.kind), int(RequestKind::ConnectionError));
                     const ApiException e = ApiException::fromDio(failure);
                     EXPECT_EQ(e.message().toStdString(), ErrorText::unreachable.toStdString());
                     EXPECT_TRUE(e.offline());
@@ -509,7 +509,7 @@ TEST_F(HttpClientTest, ErrorAnswersCarryStatusAndDecodedBodyForFromDio)
         SCOPED_TRACE(c.name);
         server.fault("GET", QStringLiteral("/test/echo"), c.fault);
         const HttpFailure failure = failureOf(client()->get(QStringLiteral("/test/echo")));
-        EXPECT_EQ(failure.kind, Kind::BadResponse);
+        EXPECT_EQ(failure.kind, RequestKind::BadResponse);
         EXPECT_EQ(failure.statusCode, c.fault.status);
         EXPECT_EQ(failure.body, c.body);
         EXPECT_EQ(ApiException::fromDio(failure).message(), c.message);
@@ -533,7 +533,7 @@ TEST_F(HttpClientTest, RedirectToAnotherOriginIsNotFollowedWithTheToken)
     auto http = client(QStringLiteral("secret-token"));
 
     const HttpFailure away = failureOf(http->get(QStringLiteral("/away")));
-    EXPECT_EQ(away.kind, Kind::BadResponse);
+    EXPECT_EQ(away.kind, RequestKind::BadResponse);
     EXPECT_EQ(away.statusCode, 302);
     EXPECT_TRUE(other.requests().isEmpty());
 

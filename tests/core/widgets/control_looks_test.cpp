@@ -7,22 +7,22 @@
 
 namespace {
 
-QColor argb(QRgb v) { return QColor::fromRgba(v); }
+QColor rgba(QRgb v) { return QColor::fromRgba(v); }
 
 TEST(ControlLooks, OfThePaletteOnlyGoldCarriesDarkInitials)
 {
-    const QColor dark = argb(ControlLooks::avatarDarkText);
+    const QColor dark = rgba(ControlLooks::avatarDarkText);
     for (const QRgb colour : AppColors::palette) {
         const bool gold = colour == AppColors::gold;
-        EXPECT_EQ(ControlLooks::avatarTextColor(argb(colour)), gold ? dark : QColor(Qt::white)) << std::hex << colour;
+        EXPECT_EQ(ControlLooks::avatarTextColor(rgba(colour)), gold ? dark : QColor(Qt::white)) << std::hex << colour;
     }
     // The empty name's plum, and the two ends of the scale.
-    EXPECT_EQ(ControlLooks::avatarTextColor(argb(AppColors::plum)), QColor(Qt::white));
+    EXPECT_EQ(ControlLooks::avatarTextColor(rgba(AppColors::plum)), QColor(Qt::white));
     EXPECT_NEAR(ControlLooks::relativeLuminance(Qt::white), 1.0, 1e-9);
     EXPECT_NEAR(ControlLooks::relativeLuminance(Qt::black), 0.0, 1e-9);
     // Gold lies just above the line, lilac well below it.
-    EXPECT_GT(ControlLooks::relativeLuminance(argb(AppColors::gold)), 0.55);
-    EXPECT_LT(ControlLooks::relativeLuminance(argb(AppColors::lilac)), 0.55);
+    EXPECT_GT(ControlLooks::relativeLuminance(rgba(AppColors::gold)), 0.55);
+    EXPECT_LT(ControlLooks::relativeLuminance(rgba(AppColors::lilac)), 0.55);
 }
 
 TEST(ControlLooks, ContributionPillComparesTheKindExactly)
@@ -45,14 +45,14 @@ TEST(ControlLooks, ContributionPillComparesTheKindExactly)
     for (const Case& c : cases) {
         const PillLook look = ControlLooks::contributionPill(QString::fromLatin1(c.kind));
         EXPECT_EQ(look.label, QLatin1String(c.label)) << c.kind;
-        EXPECT_EQ(look.color, argb(c.colour)) << c.kind;
+        EXPECT_EQ(look.color, rgba(c.colour)) << c.kind;
         EXPECT_EQ(look.icon, QLatin1String(c.icon)) << c.kind;
     }
 }
 
 TEST(ControlLooks, BlendTowardWhiteIsALinearMix)
 {
-    const QColor plum = argb(AppColors::plum);  // 0x81 0x02 0x62
+    const QColor plum = rgba(AppColors::plum);  // 0x81 0x02 0x62
     const QColor blended = ControlLooks::blendTowardWhite(plum, 0.35);
     EXPECT_NEAR(blended.redF(), 0x81 / 255.0 + (1 - 0x81 / 255.0) * 0.35, 1e-4);
     EXPECT_NEAR(blended.greenF(), 0x02 / 255.0 + (1 - 0x02 / 255.0) * 0.35, 1e-4);

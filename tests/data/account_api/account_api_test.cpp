@@ -9,6 +9,8 @@
 #include "support/temp_dir.h"
 #include "support/test_church_routes_accounts_api.h"
 #include "support/test_church_server.h"
+#include "support/qt_printers.h"
+#include "support/operator_account.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +19,7 @@
 
 namespace {
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
-const QString kOperator = QStringLiteral("operator@solvendara.test");
 
 QStringList keysOf(const Json& object)
 {

@@ -17,6 +17,8 @@
 #include "support/test_church_routes.h"
 #include "support/test_church_routes_accounts_api.h"
 #include "support/test_church_server.h"
+#include "support/qt_printers.h"
+#include "support/operator_account.h"
 
 #include <QTest>
 
@@ -28,13 +30,11 @@
 #include <memory>
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 inline const QString kClerk = QStringLiteral("clerk@grace.test");
 inline const QString kClerkPassword = QStringLiteral("Hymn#42");
 inline const QString kUsher = QStringLiteral("usher@Hope.Test");  // a profile without churchId
 inline const QString kUsherPassword = QStringLiteral("Psalm#23");
-inline const QString kOperator = QStringLiteral("operator@solvendara.test");
 inline const QString kOperatorPassword = QStringLiteral("Console#1");
 
 // The church user's profile: church 12, no administrator.

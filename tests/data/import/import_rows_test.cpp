@@ -166,7 +166,7 @@ TEST(ParseRows, MembersCarryTheirFieldsInTheWireForm)
               QString::fromUtf8(" · M"));
 }
 
-SheetRow gift(int row, std::initializer_list<std::pair<const char*, ImportValue>> extra)
+SheetRow giftRow(int row, std::initializer_list<std::pair<const char*, ImportValue>> extra)
 {
     SheetRow r = sheetRow(row, {{"date", text("2024-03-01")}, {"paymentmethod", text("CASH")}, {"fund", text("TITHE")}, {"amount", 100.0}});
     for (const auto& [key, value] : extra)
@@ -194,7 +194,7 @@ TEST(ParseRows, ReadsAmountsAndSaysWhichAreNoNumbers)
         {true, 0, "'true' is not a number."},
     };
     for (const auto& c : cases) {
-        const ImportRow row = parseRows(ImportKind::contributions, {gift(2, {{"amount", c.amount}})}).first();
+        const ImportRow row = parseRows(ImportKind::contributions, {giftRow(2, {{"amount", c.amount}})}).first();
         EXPECT_EQ(row.data["lines"][0]["amount"].get<double>(), c.read);
         EXPECT_EQ(row.errors, c.error ? QStringList{text(c.error)} : QStringList{});
     }
@@ -211,7 +211,7 @@ TEST(ParseRows, ReadsGiftStatuses)
         {std::monostate{}, "posted", nullptr}, {text("Void"), "draft", "Status 'void' must be Posted or Draft."},
     };
     for (const auto& c : cases) {
-        const ImportRow row = parseRows(ImportKind::contributions, {gift(2, {{"status", c.status}})}).first();
+        const ImportRow row = parseRows(ImportKind::contributions, {giftRow(2, {{"status", c.status}})}).first();
         EXPECT_EQ(field(row, "status"), text(c.read));
         EXPECT_EQ(row.errors, c.error ? QStringList{text(c.error)} : QStringList{});
     }
@@ -221,11 +221,11 @@ TEST(ParseRows, MergesTheRowsOfAReceipt)
 {
     const QList<ImportRow> rows = parseRows(
         ImportKind::contributions,
-        {gift(5, {{"receiptgroup", text("a")}, {"memberno", text("mbr001")}, {"reference", qint64(4455)}, {"amount", text("1,500")}}),
-         gift(6, {{"receiptgroup", text("A")}, {"fund", text("BUILDING")}, {"amount", text("two")}, {"date", text("never")},
+        {giftRow(5, {{"receiptgroup", text("a")}, {"memberno", text("mbr001")}, {"reference", qint64(4455)}, {"amount", text("1,500")}}),
+         giftRow(6, {{"receiptgroup", text("A")}, {"fund", text("BUILDING")}, {"amount", text("two")}, {"date", text("never")},
                   {"paymentmethod", text("CHEQUE")}}),
-         gift(7, {{"group", text("a")}, {"fund", std::monostate{}}, {"amount", 50.5}}),
-         gift(8, {{"giver", text("Visitor Vee")}, {"date", text("1 March 2024")}, {"amount", text("x")}})});
+         giftRow(7, {{"group", text("a")}, {"fund", std::monostate{}}, {"amount", 50.5}}),
+         giftRow(8, {{"giver", text("Visitor Vee")}, {"date", text("1 March 2024")}, {"amount", text("x")}})});
     ASSERT_EQ(rows.size(), 2);
     const ImportRow& receipt = rows.at(0);
     EXPECT_EQ(receipt.label, QStringLiteral("5-7"));
@@ -242,7 +242,7 @@ TEST(ParseRows, MergesTheRowsOfAReceipt)
     EXPECT_EQ(visitor.errors, QStringList{QStringLiteral("'x' is not a number.")});
     EXPECT_EQ(visitor.summary, QString::fromUtf8("01-Mar-2024 · VISITOR VEE · TITHE 0.00 · CASH"));
     const ImportRow anonymous =
-        parseRows(ImportKind::contributions, {gift(9, {{"anonymous", text("yes")}, {"memberno", text("M1")}, {"date", text("later")}})}).first();
+        parseRows(ImportKind::contributions, {giftRow(9, {{"anonymous", text("yes")}, {"memberno", text("M1")}, {"date", text("later")}})}).first();
     EXPECT_EQ(anonymous.errors, QStringList{QStringLiteral("Date: 'later' is not a date (use 2026-03-01, 01/03/2026 or 01-Mar-2026).")});
     EXPECT_EQ(anonymous.summary, QString::fromUtf8("ANONYMOUS · TITHE 100.00 · CASH"));
 }

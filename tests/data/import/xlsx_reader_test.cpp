@@ -141,7 +141,7 @@ protected:
 
 bool same(const XlsxValue& a, const XlsxValue& b) { return a == b; }
 
-std::string describe(const XlsxValue& v)
+std::string describeValue(const XlsxValue& v)
 {
     struct Visitor {
         std::string operator()(std::monostate) const { return "<none>"; }
@@ -220,8 +220,8 @@ TEST_F(XlsxReaderTest, ReadsTheCellsOtherProgramsWrite)
         EXPECT_EQ(sheet.name, QString::fromLatin1(c.sheet));
         for (const Expected& e : c.cells) {
             const XlsxValue got = at(sheet, e.row, e.column);
-            EXPECT_TRUE(same(got, e.value)) << "row " << e.row << " column " << e.column << ": " << describe(got) << ", expected "
-                                            << describe(e.value);
+            EXPECT_TRUE(same(got, e.value)) << "row " << e.row << " column " << e.column << ": " << describeValue(got) << ", expected "
+                                            << describeValue(e.value);
         }
     }
 }

@@ -2,6 +2,7 @@
 #include "data/local/local_database.h"
 #include "run_task.h"
 #include "temp_dir.h"
+#include "support/qt_printers.h"
 
 #include <QStringList>
 
@@ -9,7 +10,6 @@
 #include <ostream>
 
 // Readable failure messages for texts and lists of texts.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 // Church files in a fresh directory per test, in a registry of open files of the test's
 // own, with no preset churches unless a test sets them.

@@ -127,7 +127,7 @@ const std::vector<TableShape>& expectedTables()
     return tables;
 }
 
-QStringList columnsOf(SQLite::Database& db, const QString& table)
+QStringList tableColumns(SQLite::Database& db, const QString& table)
 {
     QStringList out;
     SQLite::Statement q(db, "PRAGMA table_info(" + table.toStdString() + ")");
@@ -199,7 +199,7 @@ TEST_F(LocalSchemaTest, NewFileHasEveryTableColumnAndConstraintInOrder)
     for (const auto& t : expectedTables()) {
         SCOPED_TRACE(t.name);
         const QString table = QString::fromLatin1(t.name);
-        EXPECT_EQ(columnsOf(sql, table), t.synced ? t.columns + kSyncColumns : t.columns);
+        EXPECT_EQ(tableColumns(sql, table), t.synced ? t.columns + kSyncColumns : t.columns);
 
         QStringList unique = t.unique;
         if (t.synced)

@@ -1,9 +1,9 @@
 #include "data/models/dashboards.h"
+#include "support/json_text.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-Json j(const char* text) { return Json::parse(text); }
 }  // namespace
 
 TEST(DashboardRecords, KpiToneAndChange)

@@ -1,14 +1,13 @@
 #include "data/models/exports.h"
 
 #include "local_zone.h"
+#include "support/json_text.h"
 
 #include <gtest/gtest.h>
 
 #include <QTimeZone>
 
 namespace {
-Json j(const char* text) { return Json::parse(text); }
-
 template <typename T>
 const T& cellAs(const ExportCell& cell)
 {

@@ -1,6 +1,7 @@
 #include "data/models/json.h"
 
 #include "local_zone.h"
+#include "support/json_text.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,6 @@
 #include <limits>
 
 namespace {
-Json j(const char* text) { return Json::parse(text); }
 }
 
 TEST(JsonReadKeyRule, ExactKeyWinsEvenWhenNull)

@@ -1,4 +1,5 @@
 #include "data/models/lookups.h"
+#include "support/json_text.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,6 @@
 #include <concepts>
 
 namespace {
-Json j(const char* text) { return Json::parse(text); }
 }  // namespace
 
 TEST(LookupRecords, CurrencyDefaultsAndLenientKeys)

@@ -1,11 +1,10 @@
 #include "data/models/members.h"
+#include "support/json_text.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-Json j(const char* text) { return Json::parse(text); }
-
-std::vector<std::string> keysOf(const Json& o)
+std::vector<std::string> jsonKeys(const Json& o)
 {
     std::vector<std::string> keys;
     for (auto it = o.begin(); it != o.end(); ++it)
@@ -167,7 +166,7 @@ TEST(MemberRecords, NewMemberBody)
                       .campusId = 4,
                       .phone = "254712345678"};
     const Json body = m.toJson();
-    EXPECT_EQ(keysOf(body), (std::vector<std::string>{"firstName", "middleName", "lastName", "genderId", "dateOfBirth", "maritalStatusId",
+    EXPECT_EQ(jsonKeys(body), (std::vector<std::string>{"firstName", "middleName", "lastName", "genderId", "dateOfBirth", "maritalStatusId",
                                                       "memberStatusId", "membershipTypeId", "campusId", "phone", "email", "address",
                                                       "residence", "occupation"}));
     EXPECT_EQ(body.dump(),
@@ -185,7 +184,7 @@ TEST(MemberRecords, NewContributionBody)
                             .lines = {{.fundId = 2, .amount = 600.0}, {.fundId = 1, .amount = 400.5}},
                             .post = true};
     const Json body = c.toJson();
-    EXPECT_EQ(keysOf(body), (std::vector<std::string>{"memberId", "contributorName", "isAnonymous", "date", "paymentMethodId", "currencyId",
+    EXPECT_EQ(jsonKeys(body), (std::vector<std::string>{"memberId", "contributorName", "isAnonymous", "date", "paymentMethodId", "currencyId",
                                                       "reference", "lines", "post"}));
     EXPECT_EQ(body.dump(),
               R"({"memberId":7,"contributorName":null,"isAnonymous":false,"date":"2024-03-05","paymentMethodId":3,"currencyId":null,)"

@@ -7,6 +7,7 @@
 #include "fake_repository.h"
 
 #include "support/run_task.h"
+#include "support/qt_printers.h"
 
 #include <QCoreApplication>
 
@@ -15,7 +16,6 @@
 #include <memory>
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 class ProvidersTest : public ::testing::Test {
 protected:

@@ -11,7 +11,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const char* kCreated = "'2024-03-02T08:00:00.000Z', '2024-03-02T08:00:00.000Z'";
+const char* kCreatedStamps = "'2024-03-02T08:00:00.000Z', '2024-03-02T08:00:00.000Z'";
 
 // Keys a record carries for information only, which the church may hold stale.
 bool informationOnly(const QString& kind, const std::string& key)
@@ -51,7 +51,7 @@ protected:
     // Rows of every kind, made on the phone and synced once: the state both sides start from.
     void baseline()
     {
-        const QString t = QLatin1String(kCreated);
+        const QString t = QLatin1String(kCreatedStamps);
         for (const char* name : {"JANE", "PETER", "MARY"})
             phone(QStringLiteral("INSERT INTO members (first_name, last_name, sync_id, created_at, updated_at) VALUES ('%1', 'DOE', 'm-%1', %2)")
                       .arg(QLatin1String(name), t));
@@ -83,7 +83,7 @@ protected:
     // change the church keeps its own version of.
     void changes()
     {
-        const QString t = QLatin1String(kCreated);
+        const QString t = QLatin1String(kCreatedStamps);
         phone(QStringLiteral("INSERT INTO members (member_number, first_name, last_name, sync_id, created_at, updated_at) "
                              "VALUES ('APP-MBR/2024/000001', 'NEW', 'MEMBER', 'm-new', %1)")
                   .arg(t));

@@ -1,15 +1,14 @@
 // Pairing local rows with the manifest.
 #include "sync_rows.h"
+#include "support/json_text.h"
 
 namespace {
-
-Json rec(const char* text) { return Json::parse(text); }
 
 QList<Json> recs(std::initializer_list<const char*> texts)
 {
     QList<Json> out;
     for (const char* t : texts)
-        out << rec(t);
+        out << j(t);
     return out;
 }
 
@@ -57,7 +56,7 @@ TEST(SyncNaturalKeys, EveryKindBuildsItsKeyAsTheManifestDoes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.kind) + " " + c.record);
-        EXPECT_EQ(SI::key(QString::fromLatin1(c.kind), rec(c.record)), c.key);
+        EXPECT_EQ(SI::key(QString::fromLatin1(c.kind), j(c.record)), c.key);
     }
     EXPECT_EQ(SI::serverKey(QStringLiteral("followUps"), QStringLiteral("M-1|ABSENTEE|2024")), QStringLiteral("m-1|absentee|2024"));
     EXPECT_EQ(SI::serverKey(QStringLiteral("members"), QStringLiteral(" mbr/1 ")), QStringLiteral(" MBR/1 "));

@@ -1,9 +1,8 @@
 // The reconciliation report and the descriptions of records.
 #include "sync_rows.h"
+#include "support/json_text.h"
 
 namespace {
-
-Json rec(const char* text) { return Json::parse(text); }
 
 TEST(SyncDescriptions, EveryKindInItsOwnWordsWithAbsentPartsDropped)
 {
@@ -40,7 +39,7 @@ TEST(SyncDescriptions, EveryKindInItsOwnWordsWithAbsentPartsDropped)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.record);
-        EXPECT_EQ(SyncService::describe(QString::fromLatin1(c.kind), rec(c.record)), QString::fromUtf8(c.text));
+        EXPECT_EQ(SyncService::describe(QString::fromLatin1(c.kind), j(c.record)), QString::fromUtf8(c.text));
     }
 }
 
@@ -96,7 +95,7 @@ TEST(SyncDifferences, PairedCopiesComparedKindByKind)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(SI::difference(QString::fromLatin1(c.kind), rec(c.local), rec(c.entry)), c.difference);
+        EXPECT_EQ(SI::difference(QString::fromLatin1(c.kind), j(c.local), j(c.entry)), c.difference);
     }
 }
 

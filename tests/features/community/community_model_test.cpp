@@ -4,19 +4,12 @@
 
 #include "core/theme/app_colors.h"
 #include "core/utils/fmt.h"
+#include "support/variant_rows.h"
 
 #include <QColor>
 #include <QLocale>
 
 namespace {
-
-QStringList valuesOf(const QVariantList& rows, const char* key)
-{
-    QStringList out;
-    for (const QVariant& row : rows)
-        out.append(row.toMap().value(QString::fromLatin1(key)).toString());
-    return out;
-}
 
 Permissions onlyEditMembers()
 {

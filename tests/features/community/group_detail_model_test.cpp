@@ -2,20 +2,13 @@
 
 #include "core/theme/app_colors.h"
 #include "features/shared/screen_fixture.h"
+#include "support/variant_rows.h"
 
 #include <QUrl>
 
 namespace {
 
-QStringList valuesOf(const QVariantList& rows, const char* key)
-{
-    QStringList out;
-    for (const QVariant& row : rows)
-        out.append(row.toMap().value(QString::fromLatin1(key)).toString());
-    return out;
-}
-
-GroupMember member(qint64 id, const char* name, std::optional<QString> role, std::optional<QString> phone = std::nullopt)
+GroupMember groupMember(qint64 id, const char* name, std::optional<QString> role, std::optional<QString> phone = std::nullopt)
 {
     return GroupMember{.memberId = id,
                        .fullName = QString::fromLatin1(name),
@@ -84,7 +77,7 @@ TEST_F(GroupDetailTest, TheDemoGroupsMembersWithTheirRoles)
 TEST_F(GroupDetailTest, CountLineRolePillsAndCalls)
 {
     signIn(Permissions{});
-    auto model = fixturePage({member(5, "JANE wambui", QStringLiteral("MEMBER"), QStringLiteral("+254 712 345 678"))});
+    auto model = fixturePage({groupMember(5, "JANE wambui", QStringLiteral("MEMBER"), QStringLiteral("+254 712 345 678"))});
     EXPECT_EQ(model->countText(), "1 members");
     QVariantMap row = model->members().value(0).toMap();
     EXPECT_EQ(row.value("name").toString(), "Jane Wambui");
@@ -95,7 +88,7 @@ TEST_F(GroupDetailTest, CountLineRolePillsAndCalls)
     ASSERT_EQ(desktop.opened.size(), 1);
     EXPECT_EQ(desktop.opened.first(), QUrl(QStringLiteral("tel:+254712345678")));
 
-    members->set({member(1, "a", QStringLiteral("LEADER")), member(2, "b", std::nullopt), member(3, "c", QStringLiteral("member"), QStringLiteral("-"))});
+    members->set({groupMember(1, "a", QStringLiteral("LEADER")), groupMember(2, "b", std::nullopt), groupMember(3, "c", QStringLiteral("member"), QStringLiteral("-"))});
     waitFor([&] { return model->members().size() == 3; });
     EXPECT_EQ(valuesOf(model->members(), "role"), (QStringList{"Leader", "", "Member"}));
     EXPECT_EQ(valuesOf(model->members(), "canCall"), (QStringList{"false", "false", "false"}));
@@ -197,7 +190,7 @@ TEST_F(GroupDetailTest, AnActionOfAClosedPageDoesNothing)
 TEST_F(GroupDetailTest, AFailedLoadShowsItsTextUntilRetried)
 {
     signIn(Permissions{});
-    auto model = fixturePage({member(1, "a", std::nullopt)});
+    auto model = fixturePage({groupMember(1, "a", std::nullopt)});
     members->fail(QStringLiteral("Group not found."));
     waitFor([&] { return model->state() == LoadState::error; });
     EXPECT_EQ(model->errorText(), "Group not found.");

@@ -21,6 +21,7 @@
 #include "support/test_church_routes_sync.h"
 #include "support/test_church_server.h"
 #include "support/test_scope.h"
+#include "support/qt_printers.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
@@ -32,7 +33,6 @@
 #include <memory>
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace data_fixture {
 

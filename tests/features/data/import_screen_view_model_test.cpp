@@ -9,6 +9,7 @@
 
 #include "support/test_church_routes.h"
 #include "support/test_church_routes_import.h"
+#include "support/variant_rows.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,14 +38,6 @@ QByteArray giftSheet(int count, int refused)
     for (int i = 0; i < count; ++i)
         rows.append({text("2026-03-01"), text("CASH"), i >= count - refused ? text("NO SUCH FUND") : text("TITHE"), double(100 + i), text("Walk In")});
     return workbook(rows);
-}
-
-QStringList field(const QVariantList& list, const char* key)
-{
-    QStringList out;
-    for (const QVariant& v : list)
-        out << v.toMap().value(QString::fromLatin1(key)).toString();
-    return out;
 }
 
 QString selectedChip(const ImportScreenViewModel& vm)
@@ -122,7 +115,7 @@ TEST_F(ImportScreenTest, ACheckedFileOpensOnItsErrorsAndKeepsItsRowsWhenTheDialo
     EXPECT_EQ(vm->rows()->size(), 1);
 
     check(*vm, file(QStringLiteral("mixed.xlsx"), memberSheet(3, 1)));
-    EXPECT_EQ(field(vm->chips(), "label"), (QStringList{"All 3", "Ready 2", "Error 1"}));
+    EXPECT_EQ(valuesOf(vm->chips(), "label"), (QStringList{"All 3", "Ready 2", "Error 1"}));
     EXPECT_EQ(selectedChip(*vm), QStringLiteral("Error 1"));
     ASSERT_EQ(vm->entries().size(), 1);
     const QVariantMap error = vm->entries().first().toMap();
@@ -135,7 +128,7 @@ TEST_F(ImportScreenTest, ACheckedFileOpensOnItsErrorsAndKeepsItsRowsWhenTheDialo
     vm->chooseFilter(QStringLiteral("ok"));
     vm->chooseFilter(QStringLiteral("ok"));  // choosing it again keeps it on
     EXPECT_EQ(selectedChip(*vm), QStringLiteral("Ready 2"));
-    EXPECT_EQ(field(vm->entries(), "label"), (QStringList{"#2", "#3"}));
+    EXPECT_EQ(valuesOf(vm->entries(), "label"), (QStringList{"#2", "#3"}));
     EXPECT_EQ(vm->importLabel(), QStringLiteral("Import 2 members"));
 }
 
@@ -186,7 +179,7 @@ TEST_F(ImportScreenTest, ListsAtMost300RowsOfTheFilter)
     check(*vm, file(QStringLiteral("many.xlsx"), memberSheet(450)));
     EXPECT_EQ(vm->entries().size(), 300);
     EXPECT_EQ(vm->moreText(), QStringLiteral("… and 150 more"));
-    EXPECT_EQ(field(vm->entries(), "label").last(), QStringLiteral("#301"));
+    EXPECT_EQ(valuesOf(vm->entries(), "label").last(), QStringLiteral("#301"));
     vm->chooseFilter(QStringLiteral("error"));
     EXPECT_TRUE(vm->entries().isEmpty());
     EXPECT_EQ(vm->moreText(), QString());
@@ -211,7 +204,7 @@ TEST_F(ImportScreenTest, ImportsTheReadyRowsAndLeavesTheRefusedOnes)
     EXPECT_FALSE(toaster().error());
     EXPECT_EQ(vm->countsLine(), QStringLiteral("10 imported · 0 duplicates · 2 errors"));
     EXPECT_EQ(selectedChip(*vm), QStringLiteral("Error 2"));
-    EXPECT_EQ(field(vm->chips(), "label"), (QStringList{"All 12", "Error 2", "Imported 10"}));
+    EXPECT_EQ(valuesOf(vm->chips(), "label"), (QStringList{"All 12", "Error 2", "Imported 10"}));
     EXPECT_TRUE(vm->imported());
     EXPECT_FALSE(vm->showImportBar());
     EXPECT_EQ(dataVersion(), before + 1);

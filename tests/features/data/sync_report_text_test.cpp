@@ -1,11 +1,11 @@
 // The words of the reconciliation report and the sync outcome on the sync card.
 #include "features/data/sync_report_text.h"
+#include "support/qt_printers.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "core/platform/haptics.h"
 
 #include "support/content_test_fixture.h"
+#include "support/qt_printers.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -11,7 +12,6 @@
 
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

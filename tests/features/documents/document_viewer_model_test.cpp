@@ -1,13 +1,13 @@
 #include "features/documents/document_viewer_model.h"
 
 #include "support/content_test_fixture.h"
+#include "support/qt_printers.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

@@ -3,20 +3,13 @@
 #include "features/documents/member_documents_model.h"
 
 #include "support/content_test_fixture.h"
+#include "support/qt_printers.h"
+#include "support/variant_rows.h"
 
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
-
-QStringList field(const QVariantList& items, const char* key)
-{
-    QStringList out;
-    for (const QVariant& v : items)
-        out.append(v.toMap().value(QString::fromLatin1(key)).toString());
-    return out;
-}
 
 ChurchDocument named(const QString& fileName, std::optional<QString> type = std::nullopt)
 {
@@ -80,11 +73,11 @@ TEST_F(DocumentsTest, ListShowsTheRowsOfTheChosenCombination)
     settle();
     ASSERT_EQ(model.status(), QStringLiteral("list"));
     EXPECT_EQ(model.rows().size(), 4);
-    EXPECT_EQ(field(model.scopeSegments(), "label"), (QStringList{QStringLiteral("All"), QStringLiteral("Church"), QStringLiteral("Members")}));
+    EXPECT_EQ(valuesOf(model.scopeSegments(), "label"), (QStringList{QStringLiteral("All"), QStringLiteral("Church"), QStringLiteral("Members")}));
 
     model.submitSearch(QStringLiteral(" minutes "));
     settle();
-    EXPECT_EQ(field(model.rows(), "title"), QStringList{QStringLiteral("AGM minutes \u2013 March")});
+    EXPECT_EQ(valuesOf(model.rows(), "title"), QStringList{QStringLiteral("AGM minutes \u2013 March")});
     model.searchEdited(QString());
     settle();
     EXPECT_EQ(model.rows().size(), 4);
@@ -98,7 +91,7 @@ TEST_F(DocumentsTest, AHiddenCategoryStaysTheFilter)
     model.chooseCategory(QStringLiteral("MINUTES"));  // for church documents only
     model.chooseScope(QStringLiteral("members"));
     settle();
-    const QStringList chips = field(model.categoryChips(), "key");
+    const QStringList chips = valuesOf(model.categoryChips(), "key");
     EXPECT_FALSE(chips.contains(QStringLiteral("MINUTES")));
     EXPECT_FALSE(model.categoryChips().first().toMap().value(QStringLiteral("selected")).toBool());
     EXPECT_EQ(model.key().category, QStringLiteral("MINUTES"));
@@ -106,7 +99,7 @@ TEST_F(DocumentsTest, AHiddenCategoryStaysTheFilter)
     EXPECT_EQ(model.status(), QStringLiteral("empty"));
 
     model.chooseScope(QStringLiteral("church"));
-    EXPECT_EQ(field(model.categoryChips(), "label"),
+    EXPECT_EQ(valuesOf(model.categoryChips(), "label"),
               (QStringList{QStringLiteral("All categories"), QStringLiteral("Membership Form"), QStringLiteral("Forms"),
                            QStringLiteral("Policies & Constitution"), QStringLiteral("Meeting Minutes"), QStringLiteral("Other")}));
 }
@@ -117,7 +110,7 @@ TEST_F(DocumentsTest, WhileTheCodeListsLoadOnlyAllCategoriesShows)
     repository->failNext(QStringLiteral("lookups"), QStringLiteral("Offline."));
     DocumentsListModel model(services());
     settle();
-    EXPECT_EQ(field(model.categoryChips(), "label"), QStringList{QStringLiteral("All categories")});
+    EXPECT_EQ(valuesOf(model.categoryChips(), "label"), QStringList{QStringLiteral("All categories")});
     EXPECT_EQ(model.status(), QStringLiteral("list"));
 }
 
@@ -196,8 +189,8 @@ TEST_F(DocumentsTest, MemberSectionReadsNothingWithoutRead)
     settle();
     EXPECT_EQ(repository->calls(QStringLiteral("documents")), 1);
     ASSERT_EQ(model.status(), QStringLiteral("list"));
-    EXPECT_EQ(field(model.rows(), "title"), QStringList{QStringLiteral("Baptism certificate")});
-    EXPECT_FALSE(field(model.rows(), "subtitle").first().contains(QStringLiteral("·  ·")));
+    EXPECT_EQ(valuesOf(model.rows(), "title"), QStringList{QStringLiteral("Baptism certificate")});
+    EXPECT_FALSE(valuesOf(model.rows(), "subtitle").first().contains(QStringLiteral("·  ·")));
 }
 
 TEST_F(DocumentsTest, MemberSectionEmptyTextFollowsTheUploadRight)

@@ -7,6 +7,7 @@
 #include "fixed_clock.h"
 #include "python_tool.h"
 #include "temp_dir.h"
+#include "support/local_day.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,6 @@
 #include <memory>
 
 namespace {
-
-QDateTime day(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0), Qt::LocalTime); }
 
 ExportTable sampleTable()
 {

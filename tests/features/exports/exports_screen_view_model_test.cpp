@@ -9,6 +9,7 @@
 #include "support/fixed_clock.h"
 #include "support/recording_desktop.h"
 #include "support/temp_dir.h"
+#include "support/local_day.h"
 
 #include <QFile>
 #include <QTest>
@@ -30,11 +31,6 @@ ExportTable tableOf(const QString& kind, int rows)
     for (int i = 0; i < rows; ++i)
         table.rows.append(ExportRow{QStringLiteral("APP-%1").arg(i), 1500.0 + i});
     return table;
-}
-
-QDateTime day(int y, int m, int d, int h = 0, int min = 0)
-{
-    return QDateTime(QDate(y, m, d), QTime(h, min));
 }
 
 class ExportsScreenTest : public ProvidersTest {

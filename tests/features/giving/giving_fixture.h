@@ -13,6 +13,7 @@
 #include "support/sheet_answers.h"
 #include "support/temp_dir.h"
 #include "support/test_scope.h"
+#include "support/qt_printers.h"
 
 #include <QTest>
 
@@ -21,7 +22,6 @@
 #include <memory>
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 class GivingTest : public TempDirTest {
 protected:

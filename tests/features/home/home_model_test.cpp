@@ -1,19 +1,12 @@
 #include "features/home/home_model.h"
 
 #include "features/shared/screen_fixture.h"
+#include "support/variant_rows.h"
 
 #include <QColor>
 #include <QUrl>
 
 namespace {
-
-QStringList valuesOf(const QVariantList& rows, const char* key)
-{
-    QStringList out;
-    for (const QVariant& row : rows)
-        out.append(row.toMap().value(QString::fromLatin1(key)).toString());
-    return out;
-}
 
 Permissions none()
 {

@@ -9,6 +9,7 @@
 
 #include "core/platform/haptics.h"
 #include "core/utils/fmt.h"
+#include "support/variant_rows.h"
 
 #include <QTest>
 
@@ -29,14 +30,6 @@ MemberDetail memberWith(std::optional<QString> phone, std::optional<QString> ema
     d.summary.membershipType = QStringLiteral("MEMBER");
     d.summary.status = QStringLiteral("ACTIVE");
     return d;
-}
-
-QStringList texts(const QVariantList& entries, const char* key)
-{
-    QStringList out;
-    for (const QVariant& e : entries)
-        out.append(e.toMap().value(QLatin1String(key)).toString());
-    return out;
 }
 
 Me signedInWith(std::initializer_list<std::pair<const char*, QStringList>> access)
@@ -136,7 +129,7 @@ TEST_F(ProfileDisplayTest, ContactButtonsOpenOnlyTheLinksThatExist)
         d.summary.id = ++id;
         auto vm = shown(d);
         const QVariantList buttons = vm->contacts();
-        EXPECT_EQ(texts(buttons, "label"), (QStringList{"Call", "Message", "WhatsApp", "Email"}));
+        EXPECT_EQ(valuesOf(buttons, "label"), (QStringList{"Call", "Message", "WhatsApp", "Email"}));
         QList<bool> enabled;
         for (const QVariant& b : buttons)
             enabled.append(b.toMap().value(QStringLiteral("enabled")).toBool());
@@ -155,20 +148,20 @@ TEST_F(ProfileDisplayTest, HeaderPills)
     MemberDetail d = memberWith(std::nullopt, std::nullopt);
     d.summary.age = 0;
     auto vm = shown(d);
-    EXPECT_EQ(texts(vm->pills(), "label"), (QStringList{"Member", "Active"}));
+    EXPECT_EQ(valuesOf(vm->pills(), "label"), (QStringList{"Member", "Active"}));
     // Age 0: no pill, but the date-of-birth row still tells 0 years.
     d.dateOfBirth = QDateTime(QDate(2026, 3, 1), QTime(0, 0));
     d.summary.age = 0;
     d.summary.id = 6;
     auto baby = shown(d);
-    EXPECT_TRUE(texts(baby->personalRows(), "value").at(0).endsWith(QStringLiteral(" (0 years)")));
+    EXPECT_TRUE(valuesOf(baby->personalRows(), "value").at(0).endsWith(QStringLiteral(" (0 years)")));
 
     d.summary.id = 7;
     d.summary.age = 34;
     d.isBaptized = true;
     auto grown = shown(d);
-    EXPECT_EQ(texts(grown->pills(), "label"), (QStringList{"Member", "Active", "34 yrs", "Baptised"}));
-    EXPECT_EQ(texts(grown->pills(), "icon").last(), QStringLiteral("water_drop"));
+    EXPECT_EQ(valuesOf(grown->pills(), "label"), (QStringList{"Member", "Active", "34 yrs", "Baptised"}));
+    EXPECT_EQ(valuesOf(grown->pills(), "icon").last(), QStringLiteral("water_drop"));
 }
 
 TEST_F(ProfileDisplayTest, GivingBlock)
@@ -183,8 +176,8 @@ TEST_F(ProfileDisplayTest, GivingBlock)
     quiet.giving = MemberGiving{.yearToDate = 0, .lifetimeTotal = 0, .lastGiftDate = std::nullopt, .recent = {}};
     auto noGifts = shown(quiet);
     EXPECT_TRUE(noGifts->hasGiving());
-    EXPECT_EQ(texts(noGifts->givingFigures(), "label"), (QStringList{"This year", "All time", "Last gift"}));
-    EXPECT_EQ(texts(noGifts->givingFigures(), "value").last(), QStringLiteral("\u2014"));
+    EXPECT_EQ(valuesOf(noGifts->givingFigures(), "label"), (QStringList{"This year", "All time", "Last gift"}));
+    EXPECT_EQ(valuesOf(noGifts->givingFigures(), "value").last(), QStringLiteral("\u2014"));
     EXPECT_TRUE(noGifts->recentGifts().isEmpty());
 
     // Money is in the signed-in church's currency; the button needs the right.
@@ -195,7 +188,7 @@ TEST_F(ProfileDisplayTest, GivingBlock)
     permissions.invalidate();
     EXPECT_TRUE(noGifts->canRecordGiving());
     EXPECT_EQ(noGifts->currency(), QStringLiteral("USD"));
-    EXPECT_EQ(texts(noGifts->givingFigures(), "value").first(), Fmt::moneyCompact(0, QStringLiteral("USD")));
+    EXPECT_EQ(valuesOf(noGifts->givingFigures(), "value").first(), Fmt::moneyCompact(0, QStringLiteral("USD")));
 }
 
 TEST_F(ProfileDisplayTest, PledgePercentAndLine)
@@ -224,12 +217,12 @@ TEST_F(ProfileDisplayTest, GroupsAndDetailCards)
                 MemberGroup{.groupId = 4, .group = QStringLiteral("USHERS"), .role = QStringLiteral("LEADER")}};
     d.isBaptized = true;
     auto vm = shown(d);
-    EXPECT_EQ(texts(vm->groups(), "label"), (QStringList{"Choir", "Ushers · Leader"}));
+    EXPECT_EQ(valuesOf(vm->groups(), "label"), (QStringList{"Choir", "Ushers · Leader"}));
     // No alternate phone: no row for it.
-    EXPECT_EQ(texts(vm->contactRows(), "label"), (QStringList{"Phone", "Email", "Residence", "Address"}));
-    EXPECT_EQ(texts(vm->contactRows(), "value").first(), QStringLiteral("+254 712 345 678"));
-    EXPECT_EQ(texts(vm->churchRows(), "value").first(), QStringLiteral("Member · Active"));
-    EXPECT_EQ(texts(vm->churchRows(), "value").last(), QStringLiteral("Baptised"));
+    EXPECT_EQ(valuesOf(vm->contactRows(), "label"), (QStringList{"Phone", "Email", "Residence", "Address"}));
+    EXPECT_EQ(valuesOf(vm->contactRows(), "value").first(), QStringLiteral("+254 712 345 678"));
+    EXPECT_EQ(valuesOf(vm->churchRows(), "value").first(), QStringLiteral("Member · Active"));
+    EXPECT_EQ(valuesOf(vm->churchRows(), "value").last(), QStringLiteral("Baptised"));
 }
 
 TEST_F(ProfileDisplayTest, MenusFollowTheRights)

@@ -11,6 +11,8 @@
 #include "support/test_church_routes_accounts_api.h"
 #include "support/test_church_server.h"
 #include "support/test_scope.h"
+#include "support/qt_printers.h"
+#include "support/operator_account.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -20,11 +22,9 @@
 #include <memory>
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
-const QString kOperator = QStringLiteral("operator@solvendara.test");
 const QString kPassword = QStringLiteral("Console#1");
 const QString kStats = QStringLiteral("/api/v1/platform/stats");
 const QString kChurches = QStringLiteral("/api/v1/platform/churches");

@@ -3,10 +3,9 @@
 #include "features/quick_forms/campaign_form_model.h"
 #include "features/quick_forms/pledge_edit_form_model.h"
 #include "features/quick_forms/pledge_form_model.h"
+#include "support/local_day.h"
 
 namespace {
-
-QDateTime day(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0)); }
 
 // Amount texts as the goal and the pledge amounts read them: the number sent, or none
 // when the field shows its message.

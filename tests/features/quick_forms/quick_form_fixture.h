@@ -12,6 +12,7 @@
 #include "features/quick_forms/recording_repository.h"
 #include "support/fixed_clock.h"
 #include "support/run_task.h"
+#include "support/qt_printers.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -23,7 +24,6 @@
 #include <memory>
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 class QuickFormTest : public ::testing::Test {
 protected:

@@ -4,12 +4,12 @@
 
 #include "support/content_test_fixture.h"
 #include "support/temp_dir.h"
+#include "support/qt_printers.h"
 
 #include <QFile>
 
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

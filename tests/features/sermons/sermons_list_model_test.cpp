@@ -6,10 +6,10 @@
 #include "core/utils/fmt.h"
 
 #include "support/content_test_fixture.h"
+#include "support/qt_printers.h"
 
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

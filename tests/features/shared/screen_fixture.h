@@ -11,6 +11,7 @@
 #include "support/fixed_clock.h"
 #include "support/recording_desktop.h"
 #include "support/run_task.h"
+#include "support/qt_printers.h"
 
 #include <QTest>
 
@@ -22,7 +23,6 @@
 #include <memory>
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 // A provider that answers with what the test holds (or fails with its text) on each read.
 template <typename T>

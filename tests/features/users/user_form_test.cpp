@@ -5,6 +5,7 @@
 #include "features/users/users_view_model.h"
 
 #include "support/run_task.h"
+#include "support/qt_printers.h"
 
 #include <QCoro/QCoroTimer>
 #include <QSignalSpy>
@@ -15,7 +16,6 @@
 #include <memory>
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
@@ -33,14 +33,14 @@ const AppUser kLinked{.oid = QStringLiteral("u-7"),
                       .memberName = QStringLiteral("MARY WANJIKU")};
 
 // What the form was handed, and what it did.
-struct Recorder {
+struct SaveRecorder {
     QList<std::pair<std::optional<AppUser>, UserSave>> saves;
     int invalidations = 0;
     QList<std::pair<QString, bool>> toasts;
     std::function<void()> failure;  // thrown from inside the save when set
 };
 
-QCoro::Task<void> recordSave(std::shared_ptr<Recorder> recorder, std::optional<AppUser> existing, UserSave save)
+QCoro::Task<void> recordSave(std::shared_ptr<SaveRecorder> recorder, std::optional<AppUser> existing, UserSave save)
 {
     co_await QCoro::sleepFor(std::chrono::milliseconds(1));
     recorder->saves.append({existing, save});
@@ -48,7 +48,7 @@ QCoro::Task<void> recordSave(std::shared_ptr<Recorder> recorder, std::optional<A
         recorder->failure();
 }
 
-UserFormServices services(const std::shared_ptr<Recorder>& recorder, std::optional<QString> me = QStringLiteral("admin@grace.org"),
+UserFormServices services(const std::shared_ptr<SaveRecorder>& recorder, std::optional<QString> me = QStringLiteral("admin@grace.org"),
                           std::optional<QString> localKey = std::nullopt)
 {
     UserFormServices s;
@@ -64,7 +64,7 @@ class UserFormTest : public ::testing::Test {
 protected:
     void SetUp() override { Haptics::resetCounts(); }
 
-    std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
+    std::shared_ptr<SaveRecorder> recorder = std::make_shared<SaveRecorder>();
 };
 
 TEST_F(UserFormTest, ANewAccountAndAnEditShowTheirOwnTexts)
@@ -144,7 +144,7 @@ TEST_F(UserFormTest, InputsBecomeASaveOrMessages)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Haptics::resetCounts();
-        auto rec = std::make_shared<Recorder>();
+        auto rec = std::make_shared<SaveRecorder>();
         UserFormViewModel form(services(rec), kRoles, c.edit ? std::optional<AppUser>(kLinked) : std::nullopt);
         form.setEmail(QString::fromUtf8(c.email));
         form.setPassword(QString::fromUtf8(c.password));

@@ -15,6 +15,7 @@
 #include "support/temp_dir.h"
 #include "support/test_church_server.h"
 #include "support/test_scope.h"
+#include "support/qt_printers.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -25,7 +26,6 @@
 #include <memory>
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 

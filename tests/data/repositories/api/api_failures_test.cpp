@@ -6,14 +6,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-template <typename T>
-T withId(qint64 id)
-{
-    T record;
-    record.id = id;
-    return record;
-}
-
 NewCampaign campaign()
 {
     NewCampaign c;

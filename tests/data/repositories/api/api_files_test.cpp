@@ -19,7 +19,7 @@ QStringList describe(const QList<TestFormPart>& parts)
 
 QList<TestFormPart> lastForm(const TestChurchServer& server) { return server.requests().last().formParts(); }
 
-NewSermon sermon()
+NewSermon sermonWithCover()
 {
     NewSermon s;
     s.title = QStringLiteral("Rooted & grounded");
@@ -31,7 +31,7 @@ NewSermon sermon()
     return s;
 }
 
-NewDocument document()
+NewDocument uploadDocument()
 {
     NewDocument d;
     d.title = QStringLiteral("Baptism record");
@@ -61,7 +61,7 @@ ChurchDocument documentRef(qint64 id)
 
 TEST_F(ApiRepositoryTest, SermonFormSendsEveryFieldInOrderThenTheCover)
 {
-    NewSermon s = sermon();
+    NewSermon s = sermonWithCover();
     s.cover = QByteArrayLiteral("JPEGDATA");
     runTask(repo->saveSermon(std::nullopt, s));
     EXPECT_EQ(describe(lastForm(server)), (QStringList{
@@ -85,7 +85,7 @@ TEST_F(ApiRepositoryTest, SermonFormSendsEveryFieldInOrderThenTheCover)
 
 TEST_F(ApiRepositoryTest, SermonCoverRemovedWithoutAFilePart)
 {
-    NewSermon s = sermon();
+    NewSermon s = sermonWithCover();
     s.topic = item(2);
     s.isPublished = false;
     s.removeCover = true;
@@ -118,7 +118,7 @@ TEST_F(ApiRepositoryTest, DocumentFormAndItsFilePart)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        NewDocument d = document();
+        NewDocument d = uploadDocument();
         d.fileName = c.fileName;
         d.content = c.content;
         runTask(repo->saveDocument(documentRef(1), d));
@@ -133,7 +133,7 @@ TEST_F(ApiRepositoryTest, DocumentFormAndItsFilePart)
 
 TEST_F(ApiRepositoryTest, ChurchDocumentSendsAnEmptyMemberId)
 {
-    NewDocument d = document();
+    NewDocument d = uploadDocument();
     d.title = QStringLiteral("Annual minutes");
     d.category = DocumentCategoryItem{.id = 2, .code = QStringLiteral("MINUTES")};
     d.memberId = std::nullopt;

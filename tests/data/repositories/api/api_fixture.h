@@ -7,6 +7,7 @@
 #include "support/run_task.h"
 #include "support/test_church_routes.h"
 #include "support/test_church_server.h"
+#include "support/local_day.h"
 
 #include <gtest/gtest.h>
 
@@ -65,9 +66,13 @@ inline LookupItem item(qint64 id, const char* code = "")
     return LookupItem{.id = id, .code = QString::fromLatin1(code), .name = QString()};
 }
 
-inline QDateTime day(int y, int m, int d)
+// A record that carries only its id, as an update or delete sends it.
+template <typename T>
+T withId(qint64 id)
 {
-    return QDateTime(QDate(y, m, d), QTime(0, 0), Qt::LocalTime);
+    T record;
+    record.id = id;
+    return record;
 }
 
 // A new member as the member form saves one.

@@ -129,13 +129,6 @@ NewSermon sermon()
     return s;
 }
 
-template <typename T>
-T withId(qint64 id)
-{
-    T record;
-    record.id = id;
-    return record;
-}
 MemberDetail memberDetail(qint64 id)
 {
     MemberDetail m;

@@ -6,8 +6,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kCash = 0;  // positions in the demo's payment methods
-constexpr int kPaybill = 1;
+constexpr int kCashPosition = 0;  // positions in the demo's payment methods
+constexpr int kPaybillPosition = 1;
 
 QDateTime at(int y, int m, int d, int hour = 10)
 {
@@ -27,7 +27,7 @@ struct DayStore {
     DemoChurch& church() { return DemoStoreAccess::church(repo); }
 
     void give(const QDateTime& when, double amount, const QString& status = ContributionStatusKind::posted, std::optional<qint64> member = 1,
-              int method = kPaybill)
+              int method = kPaybillPosition)
     {
         DemoGift g;
         g.id = church().gifts.size() + 1;
@@ -301,13 +301,13 @@ TEST_F(DemoDashboardsTest, BirthdaysAreSoonestFirstAndOfActiveMembersOnly)
 TEST(DemoGivingDashboardTest, FiguresOfTheYear)
 {
     DayStore store(QDate(2025, 3, 12));
-    store.give(at(2025, 1, 6), 6000, ContributionStatusKind::posted, 1, kPaybill);
-    store.give(at(2025, 2, 6), 3000, ContributionStatusKind::posted, 2, kCash);
-    store.give(at(2025, 3, 12), 1000, ContributionStatusKind::posted, 1, kPaybill);
-    store.give(at(2025, 4, 2), 2000, ContributionStatusKind::posted, 3, kCash);  // dated ahead, still this year
-    store.give(at(2025, 3, 3), 50000, ContributionStatusKind::draft, 4, kPaybill);
-    store.give(at(2024, 3, 12, 20), 5000, ContributionStatusKind::posted, 5, kCash);
-    store.give(at(2024, 4, 10), 4000, ContributionStatusKind::posted, 5, kCash);
+    store.give(at(2025, 1, 6), 6000, ContributionStatusKind::posted, 1, kPaybillPosition);
+    store.give(at(2025, 2, 6), 3000, ContributionStatusKind::posted, 2, kCashPosition);
+    store.give(at(2025, 3, 12), 1000, ContributionStatusKind::posted, 1, kPaybillPosition);
+    store.give(at(2025, 4, 2), 2000, ContributionStatusKind::posted, 3, kCashPosition);  // dated ahead, still this year
+    store.give(at(2025, 3, 3), 50000, ContributionStatusKind::draft, 4, kPaybillPosition);
+    store.give(at(2024, 3, 12, 20), 5000, ContributionStatusKind::posted, 5, kCashPosition);
+    store.give(at(2024, 4, 10), 4000, ContributionStatusKind::posted, 5, kCashPosition);
     const GivingDashboard d = runTask(store.repo.givingDashboard());
 
     EXPECT_EQ(d.year, 2025);
@@ -375,9 +375,9 @@ TEST(DemoGivingDashboardTest, MobileShareIsAWholePercent)
     for (const Case& c : cases) {
         DayStore store(QDate(2025, 3, 12));
         if (c.mobile > 0)
-            store.give(at(2025, 2, 1), c.mobile, ContributionStatusKind::posted, 1, kPaybill);
+            store.give(at(2025, 2, 1), c.mobile, ContributionStatusKind::posted, 1, kPaybillPosition);
         if (c.other > 0)
-            store.give(at(2025, 2, 2), c.other, ContributionStatusKind::posted, 1, kCash);
+            store.give(at(2025, 2, 2), c.other, ContributionStatusKind::posted, 1, kCashPosition);
         const GivingDashboard d = runTask(store.repo.givingDashboard());
         EXPECT_EQ(kpi(d.kpis, "Mobile money share").value, c.share) << c.share;
         EXPECT_EQ(kpi(d.kpis, "Gifts recorded").caption, c.average) << c.share;

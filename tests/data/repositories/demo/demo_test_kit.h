@@ -5,6 +5,7 @@
 #include "data/repositories/demo/demo_church_repository.h"
 #include "fixed_clock.h"
 #include "run_task.h"
+#include "support/qt_printers.h"
 
 #include <gtest/gtest.h>
 
@@ -13,20 +14,6 @@
 
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
-inline void PrintTo(const QDate& d, std::ostream* os)
-{
-    *os << d.toString(Qt::ISODate).toStdString();
-}
-
-inline void PrintTo(const QDateTime& d, std::ostream* os)
-{
-    *os << d.toString(Qt::ISODate).toStdString();
-}
 
 struct DemoStoreAccess {
     static DemoChurch& church(DemoChurchRepository& repo) { return *repo.m_church; }

@@ -1,4 +1,5 @@
 #include "local_repo_fixture.h"
+#include "support/local_day.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +11,7 @@
 
 namespace {
 
-QDateTime day(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0), Qt::LocalTime); }
-
-using Refusal = std::pair<QString, std::optional<int>>;
+using CampaignRefusal = std::pair<QString, std::optional<int>>;
 
 class LocalCampaignsTest : public LocalRepoTest {
 protected:
@@ -155,9 +154,9 @@ TEST_F(LocalCampaignsTest, CampaignChecksComeInOrderAtCreateAndUpdate)
         SCOPED_TRACE(c.what);
         NewCampaign input = campaign();
         c.change(input);
-        EXPECT_EQ(refusal([&] { runTask(repo->createCampaign(input)); }), (Refusal{c.atCreate, 400}));
+        EXPECT_EQ(refusal([&] { runTask(repo->createCampaign(input)); }), (CampaignRefusal{c.atCreate, 400}));
         if (c.atUpdate) {
-            EXPECT_EQ(refusal([&] { runTask(repo->updateCampaign(existing, input)); }), (Refusal{c.atUpdate, 400}));
+            EXPECT_EQ(refusal([&] { runTask(repo->updateCampaign(existing, input)); }), (CampaignRefusal{c.atUpdate, 400}));
         }
     }
     EXPECT_EQ(rows("SELECT COUNT(*) FROM campaigns"), 3);
@@ -193,7 +192,7 @@ TEST_F(LocalCampaignsTest, UpdateReplacesValuesAndKeepsTheActiveFlag)
 
     Campaign gone = existing;
     gone.id = 9999;
-    EXPECT_EQ(refusal([&] { runTask(repo->updateCampaign(gone, campaign("Other"))); }), (Refusal{"Campaign not found.", 404}));
+    EXPECT_EQ(refusal([&] { runTask(repo->updateCampaign(gone, campaign("Other"))); }), (CampaignRefusal{"Campaign not found.", 404}));
 }
 
 TEST_F(LocalCampaignsTest, ListShowsActiveCampaignsByStartWithTheirProgress)
@@ -241,7 +240,7 @@ TEST_F(LocalCampaignsTest, DeleteIsRefusedWhileTheCampaignHasPledges)
     pledged(roof, ben, 100);
     exec("UPDATE pledges SET status_id = " + std::to_string(cancelled));
     EXPECT_EQ(refusal([&] { runTask(repo->deleteCampaign(roof)); }),
-              (Refusal{"ROOF has 2 pledge(s), so it cannot be deleted. Delete the pledges first or end the campaign.", 400}));
+              (CampaignRefusal{"ROOF has 2 pledge(s), so it cannot be deleted. Delete the pledges first or end the campaign.", 400}));
     EXPECT_EQ(rows("SELECT COUNT(*) FROM campaigns"), 1);
 
     const Campaign local = created(campaign("Local"));
@@ -293,15 +292,15 @@ TEST_F(LocalCampaignsTest, NewPledgeIsNumberedDatedTodayAndActive)
     EXPECT_EQ(shown.endDate, day(2026, 12, 1));
 
     for (const double amount : {0.0, -1.0}) {
-        EXPECT_EQ(refusal([&] { runTask(repo->createPledge(pledgeOf(roof, ann, amount))); }), (Refusal{"Enter the pledged amount.", 400}));
+        EXPECT_EQ(refusal([&] { runTask(repo->createPledge(pledgeOf(roof, ann, amount))); }), (CampaignRefusal{"Enter the pledged amount.", 400}));
     }
     EXPECT_EQ(rows("SELECT COUNT(*) FROM pledges"), 2);
 
     // A campaign or member that does not exist is refused by the file, as a failure to save.
     Campaign gone = roof;
     gone.id = 9999;
-    const Refusal refused = refusal([&] { runTask(repo->createPledge(pledgeOf(gone, ann, 10))); });
-    EXPECT_EQ(refused, (Refusal{LocalStoreText::notSaved, std::nullopt}));
+    const CampaignRefusal refused = refusal([&] { runTask(repo->createPledge(pledgeOf(gone, ann, 10))); });
+    EXPECT_EQ(refused, (CampaignRefusal{LocalStoreText::notSaved, std::nullopt}));
     EXPECT_EQ(rows("SELECT COUNT(*) FROM pledges"), 2);
 }
 
@@ -337,11 +336,11 @@ TEST_F(LocalCampaignsTest, UpdatePledgeChangesTermsButNotWhoOrWhere)
     EXPECT_EQ(pledges(ann).first().status, QStringLiteral("CANCELLED"));
 
     change.amount = 0;
-    EXPECT_EQ(refusal([&] { runTask(repo->updatePledge(existing, change)); }), (Refusal{"Enter the pledged amount.", 400}));
+    EXPECT_EQ(refusal([&] { runTask(repo->updatePledge(existing, change)); }), (CampaignRefusal{"Enter the pledged amount.", 400}));
     change.amount = 5;
     Pledge gone = existing;
     gone.id = 9999;
-    EXPECT_EQ(refusal([&] { runTask(repo->updatePledge(gone, change)); }), (Refusal{"Pledge not found.", 404}));
+    EXPECT_EQ(refusal([&] { runTask(repo->updatePledge(gone, change)); }), (CampaignRefusal{"Pledge not found.", 404}));
 }
 
 TEST_F(LocalCampaignsTest, PledgeFiguresCountPostedPaymentsAndStayInBounds)
@@ -388,7 +387,7 @@ TEST_F(LocalCampaignsTest, PledgeDeletionIsRefusedWhileAnyLinePaysIt)
     const qint64 draft = pay(p, ann, 100, false);
     pay(p, ann, 100, false);
     EXPECT_EQ(refusal([&] { runTask(repo->deletePledge(p)); }),
-              (Refusal{"Pledge APP-PLG/2026/000001 has 2 payment(s), so it cannot be deleted. Cancel it instead.", 400}));
+              (CampaignRefusal{"Pledge APP-PLG/2026/000001 has 2 payment(s), so it cannot be deleted. Cancel it instead.", 400}));
     exec("DELETE FROM contributions WHERE id != " + std::to_string(draft));
     EXPECT_EQ(refusal([&] { runTask(repo->deletePledge(p)); }).first,
               "Pledge APP-PLG/2026/000001 has 1 payment(s), so it cannot be deleted. Cancel it instead.");

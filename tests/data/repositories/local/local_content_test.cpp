@@ -1,4 +1,5 @@
 #include "community_fixture.h"
+#include "support/local_day.h"
 
 #include <QCoro/QCoroTimer>
 
@@ -18,8 +19,6 @@ const QString notDownloaded =
 
 constexpr qint64 coverLimit = 3145728;
 constexpr qint64 fileLimit = 20971520;
-
-QDateTime day(int y, int mo, int d) { return QDateTime(QDate(y, mo, d), QTime(0, 0)); }
 
 QStringList titles(const QList<Sermon>& sermons)
 {

@@ -1,5 +1,6 @@
 #include "local_report_fixture.h"
 #include "local_zone.h"
+#include "support/local_day.h"
 
 #include <QTimeZone>
 
@@ -50,8 +51,6 @@ QStringList column(const ExportTable& t, int index)
         out << show(r.at(index));
     return out;
 }
-
-QDateTime day(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0), Qt::LocalTime); }
 
 }  // namespace
 

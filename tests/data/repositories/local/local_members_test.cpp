@@ -1,13 +1,12 @@
 #include "local_repo_fixture.h"
 #include "local_zone.h"
+#include "support/local_day.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 namespace {
-
-QDateTime day(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0), Qt::LocalTime); }
 
 class LocalMembersTest : public LocalRepoTest {
 protected:
