@@ -518,7 +518,13 @@ TEST_F(ScopeTest, NoRequestLeavesBeforeTheSessionItNeedsIsInPlace)
         server.clearRequests();
         runTask(auth().signIn(kClerk, kClerkPassword));
         ASSERT_EQ(scope->routerProvider().location(), "/home");
-        QTest::qWait(50);
+        // The new saved connection starts a sync; its requests carry the connection's token.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const std::shared_ptr<AutoSyncController> sync = scope->autoSyncProvider().read();
+                return sync && sync->state().lastRun.has_value() && !sync->state().running;
+            },
+            10000));
         EXPECT_EQ(withoutToken(), QStringList());
     }
 }

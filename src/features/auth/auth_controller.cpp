@@ -53,7 +53,6 @@ struct LeftBehind {
     std::optional<QString> connection;
 };
 
-// Everything is taken by value: the controller may be gone when a failure is put right.
 QCoro::Task<LeftBehind> leftBehindBy(std::shared_ptr<LocalDatabaseRegistry> databases, SettingsStore* settings,
                                      std::shared_ptr<SecureStore> secure, QString key, QString userName, bool savesConnection)
 {
@@ -323,23 +322,10 @@ QCoro::Task<void> AuthController::completeServerSignIn(ServerSignIn answer)
     }
 
     const QString key = me.churchId ? QStringLiteral("church-") + QString::number(*me.churchId) : tenantOf(name);
-    // A failure on the way leaves nothing new behind (a secure store that cannot be used
-    // refuses only once the file would have been made).
-    const std::shared_ptr<LocalDatabaseRegistry> databases = m_services.databases;
-    SettingsStore* const settings = &m_services.settings->store();  // outlives the controller
-    const std::shared_ptr<SecureStore> secure = m_services.secureStore;
-    const std::shared_ptr<SessionStorage> sessions = m_services.sessionStorage;
-    const LeftBehind before = co_await leftBehindBy(databases, settings, secure, key, name, true);
-    std::exception_ptr failure;
-    try {
-        co_await mirrorChurchUser(std::move(answer), me, key);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        co_await putBack(before, databases, settings, secure, sessions);
-        std::rethrow_exception(failure);
-    }
+    // A keychain that cannot be used, for one, refuses only once the file has been made.
+    // The step is a named local: a closure written inside the co_await can be destroyed twice.
+    std::function<QCoro::Task<void>()> step = [this, answer = std::move(answer), me, key] { return mirrorChurchUser(answer, me, key); };
+    co_await leavingNothingOnFailure(key, name, true, std::move(step));
 }
 
 QCoro::Task<void> AuthController::mirrorChurchUser(ServerSignIn answer, Me me, QString key)
@@ -383,22 +369,9 @@ QCoro::Task<void> AuthController::signInLocal(QString userName, QString password
     if (!m_services.databases->presets().contains(key) && !co_await m_services.databases->exists(key))
         throw refused(AuthText::incorrect);
 
-    // A failed sign-in leaves no file it made behind (a preset church's, a wrong password).
-    const std::shared_ptr<LocalDatabaseRegistry> databases = m_services.databases;
-    SettingsStore* const settings = &m_services.settings->store();  // outlives the controller
-    const std::shared_ptr<SecureStore> secure = m_services.secureStore;
-    const std::shared_ptr<SessionStorage> sessions = m_services.sessionStorage;
-    const LeftBehind before = co_await leftBehindBy(databases, settings, secure, key, name, false);
-    std::exception_ptr failure;
-    try {
-        co_await openLocalAccount(name, password, key);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) {
-        co_await putBack(before, databases, settings, secure, sessions);
-        std::rethrow_exception(failure);
-    }
+    // A preset church's file made for a wrong password goes again.
+    std::function<QCoro::Task<void>()> step = [this, name, password, key] { return openLocalAccount(name, password, key); };
+    co_await leavingNothingOnFailure(key, name, false, std::move(step));
 }
 
 QCoro::Task<void> AuthController::openLocalAccount(QString name, QString password, QString key)
@@ -429,6 +402,26 @@ QCoro::Task<void> AuthController::openLocalAccount(QString name, QString passwor
     if (account.deactivated)
         throw refused(AuthText::deactivated);
     co_await openLocal(database, account.userName);
+}
+
+QCoro::Task<void> AuthController::leavingNothingOnFailure(QString key, QString userName, bool savesConnection, std::function<QCoro::Task<void>()> step)
+{
+    // Held here: the controller may be gone by the time a failure is put right.
+    const std::shared_ptr<LocalDatabaseRegistry> databases = m_services.databases;
+    SettingsStore* const settings = &m_services.settings->store();  // outlives the controller
+    const std::shared_ptr<SecureStore> secure = m_services.secureStore;
+    const std::shared_ptr<SessionStorage> sessions = m_services.sessionStorage;
+    const LeftBehind before = co_await leftBehindBy(databases, settings, secure, key, userName, savesConnection);
+    std::exception_ptr failure;
+    try {
+        co_await step();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        co_await putBack(before, databases, settings, secure, sessions);
+        std::rethrow_exception(failure);
+    }
 }
 
 QCoro::Task<void> AuthController::signInDemo()

@@ -286,8 +286,8 @@ TEST_F(RightsTest, EachMissingRightHidesExactlyWhatItOffers)
     }
 }
 
-// The secretary of the office: her server roles give no giving rights, while the
-// administrator recorded a gift and a pledge on this computer before her.
+// A secretary whose server roles give no giving rights, after the
+// administrator recorded a gift and a pledge on the same office computer.
 TEST_F(RightsTest, WithoutGivingRightsHomeAndAMemberProfileShowNoMoney)
 {
     Json profile = staffProfile(kStaff, false, nullptr);
