@@ -315,6 +315,15 @@ void AppScope::joinShell()
     AuthController& auth = authControllerProvider();
     CoreConnectionController& connection = coreConnectionProvider();
     AppSettingsController& settings = appSettingsProvider();
+    // Made before the router joins, so they follow a sign-in change before it moves: the
+    // pages it brings up read them at once, and a repository still of the state before
+    // would send their first requests without the new session (signed out: no token).
+    localDatabaseProvider();
+    permissionsProvider();
+    isDemoProvider();
+    repositoryProvider();
+    accountApiProvider();
+    autoSyncProvider();
 
     TavrilonAppState::Dependencies deps;
     deps.maybeRun = [this] {

@@ -13,6 +13,9 @@
 #include "features/shared/crud/record_actions.h"
 #include "features/account/account_services.h"
 #include "features/auth/login_view_model.h"
+#include "features/community/community_model.h"
+#include "features/home/home_model.h"
+#include "routing/router.h"
 
 #include "support/fixed_clock.h"
 #include "support/memory_secure_store.h"
@@ -446,6 +449,84 @@ TEST_F(ScopeTest, TheSignInPageOnTheScopesServicesSignsInToTheServerAndTheDemo)
     ASSERT_TRUE(QTest::qWaitFor([&] { return router.location() == "/home"; }, 10000));
     EXPECT_TRUE(scope->isDemoProvider().read());
     EXPECT_EQ(server.requestsTo("GET", QStringLiteral("/api/v1/auth/options")).size(), 1);
+}
+
+// The window's pages as the root view makes them: the shell brings the screens of its
+// branches in the same turn as the router's change (here home and community, which read
+// the dashboard and the groups at once), and they go with it.
+class WindowPages {
+public:
+    explicit WindowPages(Router& router) : m_router(router)
+    {
+        m_connection = QObject::connect(&router, &Router::stackChanged, [this] { follow(); });
+        follow();
+    }
+    ~WindowPages() { QObject::disconnect(m_connection); }
+
+private:
+    void follow()
+    {
+        const QVariantList entries = m_router.entries();
+        const bool shell = !entries.isEmpty() && entries.first().toMap().value(QStringLiteral("kind")) == QLatin1String("shell");
+        if (!shell) {
+            m_home.reset();
+            m_community.reset();
+            return;
+        }
+        if (m_home)
+            return;
+        m_home = std::make_unique<HomeModel>();
+        m_home->componentComplete();
+        m_community = std::make_unique<CommunityModel>();
+        m_community->componentComplete();
+        m_community->showTab(CommunityModel::groupsTab);
+    }
+
+    Router& m_router;
+    QMetaObject::Connection m_connection;
+    std::unique_ptr<HomeModel> m_home;
+    std::unique_ptr<CommunityModel> m_community;
+};
+
+TEST_F(ScopeTest, NoRequestLeavesBeforeTheSessionItNeedsIsInPlace)
+{
+    WindowPages pages(scope->routerProvider());
+    auth();
+    // Requests that carry no token, but those of the sign-in itself.
+    const auto withoutToken = [&] {
+        QStringList out;
+        for (const TestRequest& r : server.requests()) {
+            if (!r.hasHeader("Authorization") && !r.path.endsWith(QLatin1String("/auth/login")) && !r.path.endsWith(QLatin1String("/auth/csrf")))
+                out << QString::fromLatin1(r.method) + u' ' + r.path;
+        }
+        return out;
+    };
+    // A first sign-in, one after the demo church, and a second one: each time the pages
+    // come up on the new sign-in.
+    const std::function<void()> before[] = {[] {},
+                                            [&] {
+                                                runTask(auth().signOut());
+                                                runTask(auth().signInDemo());
+                                                QTest::qWait(20);
+                                                runTask(auth().signOut());
+                                            },
+                                            [&] { runTask(auth().signOut()); }};
+    int round = 0;
+    for (const auto& arrange : before) {
+        SCOPED_TRACE(++round);
+        arrange();
+        server.clearRequests();
+        runTask(auth().signIn(kClerk, kClerkPassword));
+        ASSERT_EQ(scope->routerProvider().location(), "/home");
+        // The new saved connection starts a sync; its requests carry the connection's token.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const std::shared_ptr<AutoSyncController> sync = scope->autoSyncProvider().read();
+                return sync && sync->state().lastRun.has_value() && !sync->state().running;
+            },
+            10000));
+        EXPECT_EQ(withoutToken(), QStringList());
+    }
 }
 
 // ---- the local repository's document download ----

@@ -66,7 +66,15 @@ TEST(WithoutKeyring, WriteFailsAndTheFailureReachesTheCaller)
 {
     auto store = std::make_shared<KeychainSecureStore>(freshService());
     const QString secret = QStringLiteral("secret-%1").arg(QUuid::createUuid().toString(QUuid::Id128));
-    EXPECT_THROW(runTask(store->write(QStringLiteral("tavrilon_token"), secret)), ApiException);
+    try {
+        runTask(store->write(QStringLiteral("tavrilon_token"), secret));
+        ADD_FAILURE() << "the write went through";
+    } catch (const ApiException& e) {
+        // The refusal says why and what to do on such a desktop.
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("The system keychain could not be used: "))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("install and start one (such as GNOME Keyring or KWallet), then sign in again.")))
+            << e.message().toStdString();
+    }
 
     // Nothing fell back to a plain file anywhere in the throwaway home.
     for (const QString& root : {qEnvironmentVariable("HOME"), qEnvironmentVariable("XDG_CONFIG_HOME"), qEnvironmentVariable("XDG_DATA_HOME")}) {

@@ -8,11 +8,15 @@
 #include <QSet>
 #include <QStringList>
 
+#include <optional>
+
 class MemorySecureStore final : public SecureStore {
 public:
     QCoro::Task<std::optional<QString>> read(QString key) override
     {
         log.append(QStringLiteral("read ") + key);
+        if (unusable)
+            throw ApiException(*unusable);
         if (failReads.contains(key))
             throw ApiException(QStringLiteral("The keychain is locked."));
         if (!values.contains(key))
@@ -23,6 +27,8 @@ public:
     QCoro::Task<void> write(QString key, QString value) override
     {
         log.append(QStringLiteral("write ") + key);
+        if (unusable)
+            throw ApiException(*unusable);
         if (failWrites.contains(key))
             throw ApiException(QStringLiteral("The keychain is locked."));
         values.insert(key, value);
@@ -32,6 +38,8 @@ public:
     QCoro::Task<void> remove(QString key) override
     {
         log.append(QStringLiteral("remove ") + key);
+        if (unusable)
+            throw ApiException(*unusable);
         if (failRemoves.contains(key))
             throw ApiException(QStringLiteral("The keychain is locked."));
         values.remove(key);
@@ -54,4 +62,6 @@ public:
     QSet<QString> failReads;
     QSet<QString> failWrites;
     QSet<QString> failRemoves;
+    // Set: every call fails with this text, as a keychain that cannot be reached at all.
+    std::optional<QString> unusable;
 };

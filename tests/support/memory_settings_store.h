@@ -27,6 +27,13 @@ public:
 
     QCoro::Task<void> setText(QString key, QString value) override { return store(std::move(key), QVariant(value)); }
     QCoro::Task<void> setFlag(QString key, bool value) override { return store(std::move(key), QVariant(value)); }
+    QCoro::Task<void> remove(QString key) override
+    {
+        if (failWrites.contains(key))
+            throw ApiException(QStringLiteral("The settings could not be saved."));
+        values.remove(key);
+        co_return;
+    }
 
     QMap<QString, QVariant> values;
     QSet<QString> failWrites;

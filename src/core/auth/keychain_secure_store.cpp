@@ -36,7 +36,14 @@ QCoro::Task<void> runJob(QKeychain::Job* job)
 
 ApiException storeFailure(const QKeychain::Job& job)
 {
-    return ApiException(QStringLiteral("The system keychain could not be used: %1").arg(job.errorString()));
+    QString reason = job.errorString().trimmed();
+    if (!reason.endsWith(u'.'))
+        reason += u'.';
+    // What to do about it: with no plain-text fallback, a desktop without a keyring
+    // service cannot keep a sign-in until it has one.
+    return ApiException(QStringLiteral("The system keychain could not be used: %1 Sign-ins are kept only there. On a desktop without a "
+                                       "keyring service, install and start one (such as GNOME Keyring or KWallet), then sign in again.")
+                            .arg(reason));
 }
 
 }  // namespace

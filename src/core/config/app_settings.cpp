@@ -78,10 +78,18 @@ QCoro::Task<void> QSettingsStore::setFlag(QString key, bool value)
     return store(std::move(key), QVariant(value));
 }
 
+QCoro::Task<void> QSettingsStore::remove(QString key)
+{
+    return store(std::move(key), QVariant());
+}
+
 QCoro::Task<void> QSettingsStore::store(QString key, QVariant value)
 {
     const QVariant previous = m_settings->value(key);
-    m_settings->setValue(key, value);
+    if (value.isValid())
+        m_settings->setValue(key, value);
+    else
+        m_settings->remove(key);
     // The value reaches the disk on a later turn of the event loop, as QSettings itself
     // would do; the caller learns of a failed write when it does.
     co_await QCoro::sleepFor(0ms);

@@ -46,6 +46,7 @@ public:
     virtual std::optional<bool> flag(const QString& key) const = 0;
     virtual QCoro::Task<void> setText(QString key, QString value) = 0;
     virtual QCoro::Task<void> setFlag(QString key, bool value) = 0;
+    virtual QCoro::Task<void> remove(QString key) = 0;
 };
 
 // The platform settings (the registry on Windows, a config file elsewhere) through QSettings.
@@ -59,8 +60,10 @@ public:
     std::optional<bool> flag(const QString& key) const override;
     QCoro::Task<void> setText(QString key, QString value) override;
     QCoro::Task<void> setFlag(QString key, bool value) override;
+    QCoro::Task<void> remove(QString key) override;
 
 private:
+    // An invalid value removes the key.
     QCoro::Task<void> store(QString key, QVariant value);
 
     std::unique_ptr<QSettings> m_settings;

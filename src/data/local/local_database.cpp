@@ -6,6 +6,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QPasswordDigestor>
@@ -275,6 +276,24 @@ QCoro::Task<bool> LocalDatabaseRegistry::exists(QString tenant)
     if (m_open->contains(key))
         co_return true;
     co_return QFileInfo::exists(pathFor(key));
+}
+
+bool LocalDatabaseRegistry::discard(const QString& tenant)
+{
+    if (!LocalDatabase::isValidTenant(tenant))
+        return false;
+    const QString key = tenant.toLower();
+    if (const auto it = m_open->find(key); it != m_open->end()) {
+        if (it->opening || (it->database && it->database.use_count() > 1))
+            return false;
+        std::shared_ptr<LocalDatabase> last = std::move(it->database);
+        m_open->erase(it);
+        last.reset();  // ends its worker, which closes the connection first
+    }
+    const QString file = pathFor(key);
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
+        QFile::remove(file + suffix);
+    return !QFileInfo::exists(file);
 }
 
 // --- meta -------------------------------------------------------------------------

@@ -148,6 +148,10 @@ public:
     // True when the key is open, being opened or refused here, or its file exists. Never
     // creates anything; false for a key that is not a valid church key.
     QCoro::Task<bool> exists(QString tenant);
+    // Closes a church file that nothing else holds and deletes it with its journal: the
+    // undoing of a file that a sign-in made and then failed on. False when the file is in
+    // use or being opened, or could not be deleted; it then stays as it is.
+    bool discard(const QString& tenant);
     // Full path of a church's file; throws ApiException (400) for an invalid key.
     QString pathFor(const QString& tenant) const;
     const QString& directory() const { return m_directory; }

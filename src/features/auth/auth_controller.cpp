@@ -6,6 +6,7 @@
 #include "data/models/json.h"
 #include "data/repositories/api/api_church_repository.h"
 #include "data/repositories/local/local_church_repository.h"
+#include "data/repositories/local/local_user_names.h"
 #include "data/sync/core_connection_controller.h"
 
 #include <QPointer>
@@ -40,6 +41,72 @@ struct LocalAccountCheck {
     QString userName;  // as the file writes it
     bool deactivated = false;
 };
+
+// What a sign-in may leave behind, as it found it before it began: the church file, the
+// remembered church key of the user and the church's saved connection.
+struct LeftBehind {
+    QString key;
+    QString userName;
+    bool fileExisted = true;
+    std::optional<QString> rememberedKey;
+    bool connectionRead = false;  // false: the connection is none of this sign-in's business
+    std::optional<QString> connection;
+};
+
+QCoro::Task<LeftBehind> leftBehindBy(std::shared_ptr<LocalDatabaseRegistry> databases, SettingsStore* settings,
+                                     std::shared_ptr<SecureStore> secure, QString key, QString userName, bool savesConnection)
+{
+    LeftBehind before{.key = key, .userName = userName};
+    before.fileExisted = co_await databases->exists(key);
+    before.rememberedKey = settings->text(SettingsKeys::localChurch(userName));
+    if (savesConnection) {
+        try {
+            before.connection = co_await secure->read(CoreConnectionController::key(key));
+            before.connectionRead = true;
+        } catch (...) {
+            // An unreadable store takes no connection either; nothing to put back then.
+        }
+    }
+    co_return before;
+}
+
+// After a failed sign-in, each part put back as it was, as far as that can be done: the
+// sign-in's own failure is the one the user hears of.
+QCoro::Task<void> putBack(LeftBehind before, std::shared_ptr<LocalDatabaseRegistry> databases, SettingsStore* settings,
+                          std::shared_ptr<SecureStore> secure, std::shared_ptr<SessionStorage> sessions)
+{
+    try {
+        const std::optional<Session> stored = co_await sessions->read();
+        if (stored && stored->mode == SessionMode::local && stored->tenant == before.key &&
+            stored->userName.compare(before.userName, Qt::CaseInsensitive) == 0)
+            co_await sessions->clear();
+    } catch (...) {
+    }
+    if (before.connectionRead) {
+        try {
+            const QString entry = CoreConnectionController::key(before.key);
+            if (co_await secure->read(entry) != before.connection) {
+                if (before.connection)
+                    co_await secure->write(entry, *before.connection);
+                else
+                    co_await secure->remove(entry);
+            }
+        } catch (...) {
+        }
+    }
+    try {
+        const QString pref = SettingsKeys::localChurch(before.userName);
+        if (settings->text(pref) != before.rememberedKey) {
+            if (before.rememberedKey)
+                co_await settings->setText(pref, *before.rememberedKey);
+            else
+                co_await settings->remove(pref);
+        }
+    } catch (...) {
+    }
+    if (!before.fileExisted)
+        databases->discard(before.key);
+}
 
 }  // namespace
 
@@ -210,6 +277,12 @@ QCoro::Task<void> AuthController::signIn(QString userName, QString password)
 {
     const QString name = userName.trimmed();
     const QString key = localKeyOf(name);
+    // A name at a church key that is no e-mail domain ("usher@church-1") was made in a
+    // church file: the server has no such account, and its refusal never falls back.
+    if (isChurchFileOnlyName(name)) {
+        co_await signInLocal(name, password);
+        co_return;
+    }
 
     std::optional<ServerLogin> login;
     std::optional<ApiException> failure;
@@ -222,7 +295,8 @@ QCoro::Task<void> AuthController::signIn(QString userName, QString password)
         const bool unreachable = failure->offline() || failure->statusCode().value_or(0) >= 500;
         if (!unreachable)
             throw *failure;
-        if (!key.isEmpty() && co_await m_services.databases->exists(key)) {
+        // A preset church's file is made on first use, so its key needs no file yet.
+        if (!key.isEmpty() && (m_services.databases->presets().contains(key) || co_await m_services.databases->exists(key))) {
             co_await signInLocal(name, password);
             co_return;
         }
@@ -237,7 +311,6 @@ QCoro::Task<void> AuthController::signIn(QString userName, QString password)
 QCoro::Task<void> AuthController::completeServerSignIn(ServerSignIn answer)
 {
     const QString name = answer.userName.trimmed();
-    const QString server = serverUrl();
     const Me me = Me::fromJson(answer.me);
 
     if (me.isPlatformAdmin) {
@@ -249,6 +322,16 @@ QCoro::Task<void> AuthController::completeServerSignIn(ServerSignIn answer)
     }
 
     const QString key = me.churchId ? QStringLiteral("church-") + QString::number(*me.churchId) : tenantOf(name);
+    // A keychain that cannot be used, for one, refuses only once the file has been made.
+    // The step is a named local: a closure written inside the co_await can be destroyed twice.
+    std::function<QCoro::Task<void>()> step = [this, answer = std::move(answer), me, key] { return mirrorChurchUser(answer, me, key); };
+    co_await leavingNothingOnFailure(key, name, true, std::move(step));
+}
+
+QCoro::Task<void> AuthController::mirrorChurchUser(ServerSignIn answer, Me me, QString key)
+{
+    const QString name = answer.userName.trimmed();
+    const QString server = serverUrl();
     co_await rememberLocalKey(name, key);
     const std::shared_ptr<LocalDatabase> database = co_await m_services.databases->open(key);
 
@@ -286,6 +369,13 @@ QCoro::Task<void> AuthController::signInLocal(QString userName, QString password
     if (!m_services.databases->presets().contains(key) && !co_await m_services.databases->exists(key))
         throw refused(AuthText::incorrect);
 
+    // A preset church's file made for a wrong password goes again.
+    std::function<QCoro::Task<void>()> step = [this, name, password, key] { return openLocalAccount(name, password, key); };
+    co_await leavingNothingOnFailure(key, name, false, std::move(step));
+}
+
+QCoro::Task<void> AuthController::openLocalAccount(QString name, QString password, QString key)
+{
     const std::shared_ptr<LocalDatabase> database = co_await m_services.databases->open(key);
     // The job is a named local: a closure written inside the co_await can be destroyed twice.
     auto check = [name, password](SQLite::Database& db) {
@@ -312,6 +402,26 @@ QCoro::Task<void> AuthController::signInLocal(QString userName, QString password
     if (account.deactivated)
         throw refused(AuthText::deactivated);
     co_await openLocal(database, account.userName);
+}
+
+QCoro::Task<void> AuthController::leavingNothingOnFailure(QString key, QString userName, bool savesConnection, std::function<QCoro::Task<void>()> step)
+{
+    // Held here: the controller may be gone by the time a failure is put right.
+    const std::shared_ptr<LocalDatabaseRegistry> databases = m_services.databases;
+    SettingsStore* const settings = &m_services.settings->store();  // outlives the controller
+    const std::shared_ptr<SecureStore> secure = m_services.secureStore;
+    const std::shared_ptr<SessionStorage> sessions = m_services.sessionStorage;
+    const LeftBehind before = co_await leftBehindBy(databases, settings, secure, key, userName, savesConnection);
+    std::exception_ptr failure;
+    try {
+        co_await step();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        co_await putBack(before, databases, settings, secure, sessions);
+        std::rethrow_exception(failure);
+    }
 }
 
 QCoro::Task<void> AuthController::signInDemo()

@@ -17,6 +17,7 @@
 #include <QCoro/QCoroTask>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -110,6 +111,15 @@ private:
     QCoro::Task<void> restore();
     std::unique_ptr<ChurchRepository> repositoryFor(const Session& session) const;
     QCoro::Task<void> openLocal(std::shared_ptr<LocalDatabase> database, QString userName);
+    // The church user's part of a server sign-in: the church file with the mirrored
+    // account, profile and church name, the remembered key, the saved connection.
+    QCoro::Task<void> mirrorChurchUser(ServerSignIn answer, Me me, QString key);
+    // The offline sign-in once its church key is known to have a file or be a preset one.
+    QCoro::Task<void> openLocalAccount(QString name, QString password, QString key);
+    // Runs a sign-in's `step`; when it fails, what the step made of the church file, the
+    // remembered key, the saved connection (when it saves one) and the session goes again,
+    // so a failed sign-in leaves nothing new behind, and the failure goes on.
+    QCoro::Task<void> leavingNothingOnFailure(QString key, QString userName, bool savesConnection, std::function<QCoro::Task<void>()> step);
     static QString tenantOf(const QString& userName);
     QString localKeyOf(const QString& userName) const;
     QCoro::Task<void> rememberLocalKey(QString userName, QString key);

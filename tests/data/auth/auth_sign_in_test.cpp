@@ -227,23 +227,58 @@ TEST_F(SignInTest, AnUnverifiedAddressKeepsItsCodeAndDetails)
 
 TEST_F(SignInTest, ASecureStoreFailingOnWriteLeavesTheStateAsItWas)
 {
-    start();
-    secure->failWrites.insert(QStringLiteral("tavrilon_mode"));
-    const ApiException e = failureOf(auth().signIn(kClerk, kClerkPassword));
-    EXPECT_EQ(e.message(), QStringLiteral("The keychain is locked."));
-    EXPECT_EQ(signedOutMessage(), std::nullopt);
-    // What was written before the failure stays: the church file, the remembered key and the
-    // saved connection; the session and the last user name were not stored.
-    EXPECT_EQ(stored(kClerk, QStringLiteral("church-12")), (Stored{.localChurch = QStringLiteral("church-12"),
-                                                                   .users = {kClerk + QStringLiteral(" / Jane Clerk")},
-                                                                   .profileOwner = kClerk,
-                                                                   .churchName = QStringLiteral("Grace Chapel"),
-                                                                   .connectionUser = kClerk}));
+    const QString keychain = QStringLiteral("The system keychain could not be used: No keychain service available");
+    struct Case {
+        const char* name;
+        bool fileBefore;  // the clerk signed in on this machine before
+        bool unusable;    // else only the session's first key is refused
+        QString failure;
+    };
+    const Case cases[] = {
+        {"no keychain at all, first sign-in", false, true, keychain},
+        {"the session refused, first sign-in", false, false, QStringLiteral("The keychain is locked.")},
+        {"the session refused, a file from before", true, false, QStringLiteral("The keychain is locked.")},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++run;
+        secure->values.clear();
+        secure->failWrites.clear();
+        secure->unusable.reset();
+        databases = std::make_shared<LocalDatabaseRegistry>(path(QStringLiteral("data-%1").arg(run)), PresetChurches{});
+        settingsStore = std::make_shared<QSettingsStore>(path(QStringLiteral("settings-%1.ini").arg(run)));
+        start();
+        if (c.fileBefore)
+            signInAndOut(kClerk, kClerkPassword);
+        const Stored before = stored(kClerk, QStringLiteral("church-12"));
+        if (c.unusable)
+            secure->unusable = keychain;
+        else
+            secure->failWrites.insert(QStringLiteral("tavrilon_mode"));
 
+        const ApiException e = failureOf(auth().signIn(kClerk, kClerkPassword));
+        EXPECT_EQ(e.message(), c.failure);
+        EXPECT_EQ(signedOutMessage(), std::nullopt);
+        // Nothing new stays behind: no church file, remembered key or saved connection the
+        // sign-in made; a file from before keeps its account.
+        secure->unusable.reset();
+        EXPECT_EQ(stored(kClerk, QStringLiteral("church-12")), before);
+        EXPECT_EQ(fileExists(QStringLiteral("church-12")), c.fileBefore);
+        EXPECT_EQ(settingsStore->text(SettingsKeys::lastUserName), before.lastUserName);
+        if (c.fileBefore) {
+            secure->failWrites.clear();
+            runTask(auth().signInLocal(kClerk, kClerkPassword));
+            EXPECT_EQ(signedIn().session.tenant, QStringLiteral("church-12"));
+            runTask(auth().signOut());
+        }
+    }
+
+    const std::optional<QString> lastUser = settingsStore->text(SettingsKeys::lastUserName);
     secure->failWrites = {QStringLiteral("tavrilon_token")};
     EXPECT_EQ(failureOf(auth().signIn(kOperator, kOperatorPassword)).message(), QStringLiteral("The keychain is locked."));
     EXPECT_EQ(signedOutMessage(), std::nullopt);
-    EXPECT_EQ(settingsStore->text(SettingsKeys::lastUserName), std::nullopt);
+    EXPECT_EQ(settingsStore->text(SettingsKeys::lastUserName), lastUser);
 }
 
 TEST_F(SignInTest, SigningOutLocallyForgetsTheConnectionAndTheMirroredPasswordStillWorks)
@@ -303,19 +338,103 @@ TEST_F(SignInTest, OfflineSignInRefusals)
     EXPECT_FALSE(fileExists(QStringLiteral("elsewhere.test")));
 }
 
-TEST_F(SignInTest, APresetChurchIsMadeOnFirstOfflineUseWithItsAdministrator)
+// The preset administrator's name is "Admin@" and the key; the church file is made, with
+// that account, at the first sign-in that may use it.
+TEST_F(SignInTest, APresetChurchIsMadeOnFirstUseWithItsAdministrator)
 {
-    databases = std::make_shared<LocalDatabaseRegistry>(path(QStringLiteral("preset")),
-                                                        PresetChurches::fromText(QStringLiteral("grace.test"), QStringLiteral("First#1")));
-    start(closedAddress());
-    // The fallback of signIn never makes a file; the offline sign-in makes a preset church's.
-    EXPECT_EQ(failureOf(auth().signIn(QStringLiteral("admin@grace.test"), QStringLiteral("First#1"))).message(),
-              ErrorText::unreachable + AuthText::needsInternet);
-    EXPECT_FALSE(fileExists(QStringLiteral("grace.test")));
-    runTask(auth().signInLocal(QStringLiteral("admin@grace.test"), QStringLiteral("First#1")));
-    EXPECT_EQ(signedIn().session.tenant, QStringLiteral("grace.test"));
-    EXPECT_EQ(signedIn().session.userName, QStringLiteral("Admin@grace.test"));
-    EXPECT_TRUE(signedIn().me.isAdministrator);
+    const QString admin = QStringLiteral("Admin@grace.test");
+    struct Case {
+        const char* name;
+        bool closedPort;                 // else the login answers `status`
+        int status;
+        QString password;
+        std::optional<QString> failure;  // none: signed in
+    };
+    const Case cases[] = {
+        {"no server", true, 0, QStringLiteral("First#1"), std::nullopt},
+        {"a server error", false, 503, QStringLiteral("First#1"), std::nullopt},
+        {"no server, wrong password", true, 0, QStringLiteral("wrong"), AuthText::incorrect},
+        // A refusal never falls back, preset church or not.
+        {"the server refuses the name", false, 401, QStringLiteral("First#1"), AuthText::incorrect},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++run;
+        secure->values.clear();
+        databases = std::make_shared<LocalDatabaseRegistry>(path(QStringLiteral("preset-%1").arg(run)),
+                                                            PresetChurches::fromText(QStringLiteral("grace.test"), QStringLiteral("First#1")));
+        server.clearFaults();
+        if (c.closedPort)
+            start(closedAddress());
+        else
+            start();
+        if (c.status != 0 && c.status != 401)
+            server.fault("POST", QStringLiteral("/api/v1/auth/login"), TestFault{.status = c.status});
+        if (!c.failure) {
+            runTask(auth().signIn(admin.toLower(), c.password));
+            EXPECT_EQ(signedIn().session.tenant, QStringLiteral("grace.test"));
+            EXPECT_EQ(signedIn().session.userName, admin);
+            EXPECT_TRUE(signedIn().me.isAdministrator);
+            continue;
+        }
+        EXPECT_EQ(failureOf(auth().signIn(admin, c.password)).message(), *c.failure);
+        EXPECT_FALSE(fileExists(QStringLiteral("grace.test"))) << "a failed sign-in leaves no file it made";
+        EXPECT_EQ(sessionKeys(), QStringList());
+    }
+    // The offline sign-in makes the file as well.
+    runTask(auth().signInLocal(admin, QStringLiteral("First#1")));
+    EXPECT_EQ(signedIn().session.userName, admin);
+}
+
+// An account added in a church file of a numbered church ("usher@church-1") exists only
+// there: it signs in against the file even while the server is reachable and refuses it.
+TEST_F(SignInTest, ANameAtAChurchNumberSignsInAgainstTheChurchFileAlone)
+{
+    server.church().addAccount(QStringLiteral("pastor@grace.test"), kClerkPassword,
+                               Json{{"churchId", 1}, {"userName", "pastor@grace.test"}, {"isAdministrator", true}, {"church", Json{{"name", "Grace"}}}});
+    start();
+    runTask(auth().signIn(QStringLiteral("pastor@grace.test"), kClerkPassword));
+    const auto file = signedIn().localDatabase;
+    ASSERT_TRUE(file);
+    ASSERT_EQ(file->tenant(), QStringLiteral("church-1"));
+    LocalChurchRepository repository(file, QStringLiteral("pastor@grace.test"));
+    runTask(repository.saveUser(std::nullopt, UserSave{.userName = QStringLiteral("usher@church-1"), .password = QStringLiteral("Usher#12"),
+                                                       .roles = {QStringLiteral("Users")}, .isActive = true}));
+    runTask(auth().signOut());
+    server.clearRequests();
+
+    struct Case {
+        const char* name;
+        QString user;
+        QString password;
+        std::optional<QString> failure;
+        int serverAsked;
+    };
+    const Case cases[] = {
+        {"as added", QStringLiteral("usher@church-1"), QStringLiteral("Usher#12"), std::nullopt, 0},
+        {"other case and blanks", QStringLiteral(" USHER@Church-1 "), QStringLiteral("Usher#12"), std::nullopt, 0},
+        {"wrong password", QStringLiteral("usher@church-1"), QStringLiteral("wrong"), AuthText::incorrect, 0},
+        {"a church number without a file here", QStringLiteral("usher@church-99"), QStringLiteral("Usher#12"), AuthText::incorrect, 0},
+        // An e-mail address keeps the server first: its refusal is the answer.
+        {"an e-mail address", QStringLiteral("usher@grace.test"), QStringLiteral("Usher#12"), AuthText::incorrect, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        if (!c.failure) {
+            runTask(auth().signIn(c.user, c.password));
+            EXPECT_EQ(signedIn().session, (Session{.userName = QStringLiteral("usher@church-1"), .mode = SessionMode::local, .tenant = QStringLiteral("church-1")}));
+            EXPECT_FALSE(signedIn().me.isAdministrator);
+            runTask(auth().signOut());
+        } else {
+            const ApiException e = failureOf(auth().signIn(c.user, c.password));
+            EXPECT_EQ(e.message(), *c.failure);
+            EXPECT_EQ(e.statusCode(), 401);
+        }
+        EXPECT_EQ(loginRequests(), c.serverAsked);
+    }
+    EXPECT_FALSE(fileExists(QStringLiteral("church-99")));
 }
 
 TEST_F(SignInTest, TheDemoSignInStoresTheDemoSessionOnly)

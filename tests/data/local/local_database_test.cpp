@@ -69,6 +69,24 @@ TEST_F(LocalDatabaseTest, ExistsCountsOpenedKeysAndFilesButCreatesNothing)
     EXPECT_TRUE(exists(QStringLiteral("hope")));
 }
 
+TEST_F(LocalDatabaseTest, ADiscardedFileGoesOnlyOnceNothingHoldsIt)
+{
+    auto db = open(QStringLiteral("grace"));
+    runTask(db->setMeta(QStringLiteral("note"), QStringLiteral("kept")));
+    const QString file = db->path();
+    EXPECT_FALSE(registry().discard(QStringLiteral("GRACE"))) << "still held";
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_EQ(runTask(db->meta(QStringLiteral("note"))), QStringLiteral("kept"));
+
+    db.reset();
+    EXPECT_TRUE(registry().discard(QStringLiteral("GRACE")));
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_FALSE(exists(QStringLiteral("grace")));
+    // Opened again, it is a new file.
+    EXPECT_EQ(runTask(open(QStringLiteral("grace"))->meta(QStringLiteral("note"))), std::nullopt);
+    EXPECT_FALSE(registry().discard(QStringLiteral("../grace")));
+}
+
 TEST_F(LocalDatabaseTest, MetaReadsAndReplaces)
 {
     auto db = open(QStringLiteral("grace"));

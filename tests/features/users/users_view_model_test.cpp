@@ -284,6 +284,21 @@ TEST_F(UsersScopeTest, AChurchFileOffersNoFlagNorLinkAndTellsItsRefusals)
     filler.requests[0]->finish(QVariant());
 }
 
+// Staff of a server church who signed in on this computer are accounts of its file: the
+// list shows them under the file's two roles, whatever their roles on the server.
+TEST_F(UsersScopeTest, AChurchFileListsTheStaffWhoSignedInOnThisComputer)
+{
+    signInToChurchFile(QStringLiteral("clerk@grace.org"), 12, false);
+    runTask(scope->authControllerProvider().signOut());
+    signInToChurchFile(QStringLiteral("jane.admin@grace.org"), 12);
+    auto vm = screen();
+    loaded(*vm);
+    EXPECT_EQ(names(vm->users(), "userName"), (QStringList{"clerk@grace.org", "jane.admin@grace.org"}));
+    EXPECT_EQ(names(vm->users(), "subtitle"), (QStringList{"Users", "Administrators"}));
+    EXPECT_EQ(names(vm->roles(), "name"), (QStringList{"Administrators", "Users"}));
+    EXPECT_EQ(names(vm->roles(), "subtitle"), (QStringList{"Full access · 1 user", "1 user"}));
+}
+
 // Which new names a church file takes through the sheet, by its key.
 TEST_F(UsersScopeTest, NewNamesOnAChurchFileFollowItsKey)
 {

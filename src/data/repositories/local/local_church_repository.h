@@ -343,7 +343,9 @@ private:
     qint64 insertMemberNow(const NewMember& m);
     // `activeIds`: the member statuses that count as active, read once per page.
     MemberSummary memberSummary(const Row& row, const QSet<qint64>& activeIds) const;
+    // Giving and pledges only as far as the signed-in user may see them.
     MemberDetail memberDetail(qint64 id) const;
+    MemberGiving memberGiving(qint64 id) const;
     // Whole years from a stored birth date to `at`; 0 without a date, never below 0.
     static qint64 age(const QVariant& dateOfBirth, const QDateTime& at);
 

@@ -192,47 +192,52 @@ MainDashboard LocalChurchRepository::buildMainDashboard() const
     const QDate lastMonthStart = monthStart.addMonths(-1);
     const QDate yearStart(today.year(), 1, 1);
 
-    const double thisMonth = postedBetween(monthStart, tomorrow);
-    // As many days of last month as have passed of this one, but never into this month:
-    // on the 31st of a month after a 30-day one it is the whole of last month.
-    const double sameTimeLastMonth = postedBetween(lastMonthStart, std::min(lastMonthStart.addDays(today.day()), monthStart));
-    const double yearToDate = postedBetween(yearStart, tomorrow);
-    const qint64 givers =
-        count(QStringLiteral("SELECT COUNT(DISTINCT member_id) FROM contributions WHERE status = 'posted' AND member_id IS NOT NULL AND date >= ?"),
-              {dateOnly(monthStart)});
     const qint64 activeMembers = count(QStringLiteral("SELECT COUNT(*) FROM members WHERE member_status_id IN ") + in(activeStatusIds()));
     const qint64 joined = count(QStringLiteral("SELECT COUNT(*) FROM members WHERE join_date >= ?"), {dateOnly(monthStart)});
     const qint64 openFollowUps = count(QStringLiteral("SELECT COUNT(*) FROM follow_ups WHERE status != 'done'"));
 
     MainDashboard d;
     d.currencyCode = base;
-    d.canViewGiving = true;
-    d.kpis = {
-        comparisonKpi(QStringLiteral("Giving this month"), base, thisMonth, sameTimeLastMonth, QStringLiteral("last month")),
-        Kpi{.title = QStringLiteral("Giving year to date"),
-            .value = money(base, yearToDate),
-            .caption = QString::number(today.year()),
-            .tone = KpiTone::neutral},
-        Kpi{.title = QStringLiteral("Givers this month"),
-            .value = QString::number(givers),
-            .caption = QStringLiteral("identified members who gave"),
-            .tone = KpiTone::neutral},
-        Kpi{.title = QStringLiteral("Active members"),
-            .value = QString::number(activeMembers),
-            .caption = QString::number(joined) + QStringLiteral(" joined this month"),
-            .tone = KpiTone::positive},
-        Kpi{.title = QStringLiteral("Open follow-ups"),
-            .value = QString::number(openFollowUps),
-            .caption = QStringLiteral("visitors and pastoral care"),
-            .tone = openFollowUps == 0 ? KpiTone::neutral : KpiTone::negative},
-    };
+    // Money only for a user the church lets see giving; the others get the rest of home.
+    d.canViewGiving = meNow().can(QStringLiteral("contributions"), EntityAction::read);
+    if (d.canViewGiving) {
+        const double thisMonth = postedBetween(monthStart, tomorrow);
+        // As many days of last month as have passed of this one, but never into this month:
+        // on the 31st of a month after a 30-day one it is the whole of last month.
+        const double sameTimeLastMonth = postedBetween(lastMonthStart, std::min(lastMonthStart.addDays(today.day()), monthStart));
+        const double yearToDate = postedBetween(yearStart, tomorrow);
+        const qint64 givers =
+            count(QStringLiteral("SELECT COUNT(DISTINCT member_id) FROM contributions WHERE status = 'posted' AND member_id IS NOT NULL AND date >= ?"),
+                  {dateOnly(monthStart)});
+        d.kpis = {
+            comparisonKpi(QStringLiteral("Giving this month"), base, thisMonth, sameTimeLastMonth, QStringLiteral("last month")),
+            Kpi{.title = QStringLiteral("Giving year to date"),
+                .value = money(base, yearToDate),
+                .caption = QString::number(today.year()),
+                .tone = KpiTone::neutral},
+            Kpi{.title = QStringLiteral("Givers this month"),
+                .value = QString::number(givers),
+                .caption = QStringLiteral("identified members who gave"),
+                .tone = KpiTone::neutral},
+        };
+    }
+    d.kpis << Kpi{.title = QStringLiteral("Active members"),
+                  .value = QString::number(activeMembers),
+                  .caption = QString::number(joined) + QStringLiteral(" joined this month"),
+                  .tone = KpiTone::positive}
+           << Kpi{.title = QStringLiteral("Open follow-ups"),
+                  .value = QString::number(openFollowUps),
+                  .caption = QStringLiteral("visitors and pastoral care"),
+                  .tone = openFollowUps == 0 ? KpiTone::neutral : KpiTone::negative};
 
-    for (const QDate& first : lastTwelveMonths(today))
-        d.monthlyGiving.append({monthLabel(first, QStringLiteral("MMM yy")), postedBetween(first, first.addMonths(1))});
-    d.givingByFund = givingByFund(yearStart);
-    for (const Row& r : query(QStringLiteral("SELECT * FROM contributions WHERE status = 'posted' ORDER BY date DESC, id DESC LIMIT 8"))) {
-        const ContributionSummary s = contributionSummary(r);
-        d.recentContributions.append(RecentGift{.date = s.date, .giver = s.giver, .funds = s.funds, .amount = s.amount, .currency = s.currency});
+    if (d.canViewGiving) {
+        for (const QDate& first : lastTwelveMonths(today))
+            d.monthlyGiving.append({monthLabel(first, QStringLiteral("MMM yy")), postedBetween(first, first.addMonths(1))});
+        d.givingByFund = givingByFund(yearStart);
+        for (const Row& r : query(QStringLiteral("SELECT * FROM contributions WHERE status = 'posted' ORDER BY date DESC, id DESC LIMIT 8"))) {
+            const ContributionSummary s = contributionSummary(r);
+            d.recentContributions.append(RecentGift{.date = s.date, .giver = s.giver, .funds = s.funds, .amount = s.amount, .currency = s.currency});
+        }
     }
     d.upcomingBirthdays = upcomingBirthdays();
     return d;

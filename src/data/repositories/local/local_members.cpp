@@ -170,6 +170,19 @@ MemberDetail LocalChurchRepository::memberDetail(qint64 id) const
                                     .role = name(integerOrNone(g.value(QStringLiteral("role_id"))))});
     }
 
+    // A member's giving and pledges only for a user the church lets see giving.
+    const Me user = meNow();
+    if (user.can(QStringLiteral("contributions"), EntityAction::read))
+        d.giving = memberGiving(id);
+    if (user.can(QStringLiteral("pledges"), EntityAction::read)) {
+        for (const Row& p : query(QStringLiteral("SELECT * FROM pledges WHERE member_id = ? ORDER BY pledge_date DESC"), {id}))
+            d.pledges.append(pledge(p));
+    }
+    return d;
+}
+
+MemberGiving LocalChurchRepository::memberGiving(qint64 id) const
+{
     // Only posted gifts count as money, in the base currency.
     const QString yearStart = dateOnly(QDate(m_clock->today().year(), 1, 1));
     const std::optional<Row> totals = queryRow(
@@ -185,11 +198,7 @@ MemberDetail LocalChurchRepository::memberDetail(qint64 id) const
     // The latest gifts of every status, drafts and reversed ones included.
     for (const Row& c : query(QStringLiteral("SELECT * FROM contributions WHERE member_id = ? ORDER BY date DESC, id DESC LIMIT 10"), {id}))
         giving.recent.append(contributionSummary(c));
-    d.giving = std::move(giving);
-
-    for (const Row& p : query(QStringLiteral("SELECT * FROM pledges WHERE member_id = ? ORDER BY pledge_date DESC"), {id}))
-        d.pledges.append(pledge(p));
-    return d;
+    return giving;
 }
 
 // ---- operations ----

@@ -1,5 +1,7 @@
 #include "data/repositories/local/local_user_names.h"
 
+#include "data/local/local_database.h"
+
 #include <QRegularExpression>
 
 bool isEmailDomainKey(const QString& key)
@@ -20,4 +22,14 @@ bool isLocalUserName(const QString& name, const QString& key)
         return false;
     static const QRegularExpression local(QStringLiteral("^[^@\\s]+$"));
     return local.match(trimmed.left(at)).hasMatch();
+}
+
+bool isChurchFileOnlyName(const QString& name)
+{
+    const QString trimmed = name.trimmed();
+    const qsizetype at = trimmed.lastIndexOf(u'@');
+    if (at <= 0)
+        return false;
+    const QString key = trimmed.mid(at + 1);
+    return LocalDatabase::isValidTenant(key) && !isEmailDomainKey(key);
 }
