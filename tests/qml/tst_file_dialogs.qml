@@ -59,22 +59,12 @@ TestCase {
     function button(text) { return shown(testCase.Window.window.contentItem, o => o.text === text && o.clicked !== undefined && o.flat !== undefined) }
     function entry(url) { return shown(testCase.Window.window.contentItem, o => o.objectName.startsWith("fileDialogDelegate") && String(o.file) === String(url)) }
 
-    property var shownDialog: null
-
     function ask(name) {
         const host = createTemporaryObject(dialogHost, testCase)
         const request = Dialogs.post("save", "Save " + name, "", name)
         watch(request)
         tryVerify(() => nameField() !== null, 3000, "the dialog is shown")
-        shownDialog = findChild(host, "saveDialog")
-        return { host: host, request: request, dialog: shownDialog }
-    }
-
-    // A dialog left open would stay on screen when its host goes.
-    function cleanup() {
-        if (shownDialog && shownDialog.visible)
-            shownDialog.reject()
-        shownDialog = null
+        return { host: host, request: request, dialog: findChild(host, "saveDialog") }
     }
 
     function watch(request) {
@@ -164,6 +154,14 @@ TestCase {
         Dialogs.post("confirmDelete", "Delete draft?", "Draft 7 will be deleted.", "")
         tryCompare(findChild(s.host, "confirmDeleteDialog"), "opened", true)
         findChild(s.host, "confirmDeleteDialog").close()
+    }
+
+    function test_aHostThatGoesTakesItsDialogAlong() {
+        const s = ask("members.xlsx")
+        s.host.destroy()
+        tryCompare(answered, "count", 1)
+        verify(!answer)
+        tryVerify(() => nameField() === null, 3000, "no dialog is left on screen")
     }
 
     function test_aDialogThatCannotBeShownFails() {

@@ -42,6 +42,9 @@ Item {
             if (r && !r.answered)
                 r.answer(null)
         }
+        // Qt Quick's file dialog is a popup of the window: it would stay on screen.
+        if (saveDialog.visible)
+            saveDialog.close()
     }
 
     AppDialog {
