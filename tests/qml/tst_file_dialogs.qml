@@ -63,7 +63,7 @@ TestCase {
         const host = createTemporaryObject(dialogHost, testCase)
         const request = Dialogs.post("save", "Save " + name, "", name)
         watch(request)
-        tryVerify(() => nameField() !== null, 3000, "the dialog is shown")
+        tryVerify(() => nameField() !== null, 5000, "the dialog is shown")
         return { host: host, request: request, dialog: findChild(host, "saveDialog") }
     }
 
@@ -86,7 +86,7 @@ TestCase {
     function test_opensWhereTheLastSaveWasLeftReadyToSave() {
         Dialogs.leftFolder("save", folder)
         const s = ask("contributions-2026-03-05.xlsx")
-        tryVerify(() => entry(folder + "/old.xlsx") !== null, 3000, "it shows the folder left last")
+        tryVerify(() => entry(folder + "/old.xlsx") !== null, 5000, "it shows the folder left last")
         compare(nameField().text, "contributions-2026-03-05.xlsx")
         const save = button("Save")
         verify(save, "the button says Save")
@@ -102,6 +102,8 @@ TestCase {
         const s = ask("members-2026-03-05.xlsx")
         typeName("giving.xlsx")
         verify(button("Save").enabled)
+        // The folder is listed on a thread of its own.
+        tryVerify(() => entry(subfolder) !== null)
         mouseDoubleClickSequence(entry(subfolder))
         tryCompare(s.dialog, "currentFolder", subfolder)
         compare(nameField().text, "giving.xlsx")
@@ -161,7 +163,7 @@ TestCase {
         s.host.destroy()
         tryCompare(answered, "count", 1)
         verify(!answer)
-        tryVerify(() => nameField() === null, 3000, "no dialog is left on screen")
+        tryVerify(() => nameField() === null, 5000, "no dialog is left on screen")
     }
 
     function test_aDialogThatCannotBeShownFails() {

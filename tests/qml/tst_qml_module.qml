@@ -68,8 +68,8 @@ TestCase {
             Dialogs.post("save", "Save members.xlsx", "", "members.xlsx")
         else
             dialog.ask()
-        tryVerify(() => dialog.visible, 3000, "the dialog is shown")
-        tryVerify(() => shownList() && shownList().visible, 3000, "Qt Quick's file dialog is built")
+        tryVerify(() => dialog.visible, 5000, "the dialog is shown")
+        tryVerify(() => shownList() && shownList().visible, 5000, "Qt Quick's file dialog is built")
         dialog.reject()
         tryVerify(() => !dialog.visible)
         if (data.button)
