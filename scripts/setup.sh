@@ -18,6 +18,8 @@ packages=(
   qml6-module-qtquick-controls qml6-module-qtquick-templates qml6-module-qtquick-layouts
   qml6-module-qtquick-window qml6-module-qtquick-dialogs qml6-module-qtquick-shapes
   qml6-module-qtquick-pdf qml6-module-qtcharts qml6-module-qttest qml6-module-qt5compat-graphicaleffects
+  # Qt Quick Dialogs' own file dialog (used where the desktop offers none) imports it.
+  qml6-module-qt-labs-folderlistmodel
   qt6-image-formats-plugins
   fonts-manrope fonts-material-design-icons-iconfont
   xvfb xauth libgl1-mesa-dri fonts-dejavu-core dbus dbus-x11 gnome-keyring libsecret-1-0

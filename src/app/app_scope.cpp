@@ -393,7 +393,7 @@ Toaster& AppScope::toasterProvider()
 
 Dialogs& AppScope::dialogsProvider()
 {
-    return lazy(m_dialogs, [] { return std::make_unique<Dialogs>(); });
+    return lazy(m_dialogs, [this] { return std::make_unique<Dialogs>(m_options.settingsStore); });
 }
 
 Sheets& AppScope::sheetsProvider()

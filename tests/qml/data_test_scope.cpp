@@ -97,6 +97,11 @@ void DataTestScope::endConnection()
     ErrorReporter::detached(m_scope->coreConnectionProvider().disconnect());
 }
 
+void DataTestScope::failSyncs()
+{
+    m_server->fault("GET", QStringLiteral("/api/v1/sync/lookups"), TestFault{.drop = true});
+}
+
 void DataTestScope::signOut()
 {
     ErrorReporter::detached(m_scope->authControllerProvider().signOut());

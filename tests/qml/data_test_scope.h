@@ -36,6 +36,8 @@ public:
     Q_INVOKABLE void signInLocal();
     // The church server forgets the connection's token; the cards then pause.
     Q_INVOKABLE void endConnection();
+    // From now on the church server cannot be reached for a sync: the connection drops.
+    Q_INVOKABLE void failSyncs();
     Q_INVOKABLE void signOut();
 
 Q_SIGNALS:

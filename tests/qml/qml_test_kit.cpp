@@ -1,7 +1,10 @@
 #include "qml_test_kit.h"
 #include "quick_form_kit.h"
+#include "module_files_kit.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QImage>
 #include <QPageSize>
@@ -135,6 +138,7 @@ void QmlTestKit::attach(QQmlEngine* engine)
     engine->rootContext()->setContextProperty(QStringLiteral("testKit"), kit);
     QuickFormKit::attach(engine);
     ScreenDataKit::attach(engine);
+    ModuleFilesKit::attach(engine);
 }
 
 QmlTestKit::QmlTestKit(QQmlEngine* engine) : QObject(engine)
@@ -447,6 +451,7 @@ QUrl QmlTestKit::writeSamplePdf()
 
 QUrl QmlTestKit::writeFile(const QString& name, const QByteArray& bytes)
 {
+    QDir().mkpath(QFileInfo(m_dir.filePath(name)).absolutePath());
     QFile file(m_dir.filePath(name));
     if (file.open(QIODevice::WriteOnly))
         file.write(bytes);

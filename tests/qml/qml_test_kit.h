@@ -86,7 +86,7 @@ public:
     // A member sheet whose rows the demo church finds ready, duplicate and wrong; its URL.
     Q_INVOKABLE QUrl writeImportSheet();
     // Sample files for the document viewer: a one-page PDF in the kit's folder, a PNG's bytes,
-    // and a file of given bytes.
+    // and a file of given bytes (its name may hold folders, made as needed).
     Q_INVOKABLE QUrl writeSamplePdf();
     Q_INVOKABLE QByteArray samplePng(int width, int height) const;
     Q_INVOKABLE QUrl writeFile(const QString& name, const QByteArray& bytes);

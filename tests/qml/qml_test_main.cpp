@@ -3,6 +3,7 @@
 // even when the test functions themselves passed.
 #include <QQmlEngine>
 #include <QQmlError>
+#include <QQmlFileSelector>
 #include <QQuickStyle>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest>
@@ -24,6 +25,8 @@ public Q_SLOTS:
     void qmlEngineAvailable(QQmlEngine* engine)
     {
         engine->addImportPath(QStringLiteral("qrc:/"));
+        // As the application's engine: Qt's own QML (its file dialog) comes in the style's variant.
+        new QQmlFileSelector(engine, engine);
         QmlTestKit::attach(engine);
         QObject::connect(engine, &QQmlEngine::warnings, engine, [](const QList<QQmlError>& warnings) {
             for (const QQmlError& w : warnings) {

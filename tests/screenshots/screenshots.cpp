@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQmlFileSelector>
 #include <QQmlError>
 #include <QQuickItem>
 #include <QQuickStyle>
@@ -170,6 +171,8 @@ int main(int argc, char** argv)
     }
 
     QQmlEngine engine;
+    // As the application's engine: Qt's own QML (its file dialog) comes in the style's variant.
+    new QQmlFileSelector(&engine, &engine);
     engine.addImportPath(QStringLiteral("qrc:/"));
     QmlTestKit::attach(&engine);
     QObject::connect(&engine, &QQmlEngine::warnings, &engine, [](const QList<QQmlError>& warnings) {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Dialogs
 import Solvendara
 
 // Answers the window's Dialogs one at a time: the delete confirmation, the share sheet
@@ -25,10 +24,9 @@ Item {
         } else if (r.kind === "save") {
             saveDialog.request = r
             saveDialog.title = r.title
-            saveDialog.currentFolder = r.folder
-            saveDialog.currentFile = r.suggestedFile
+            saveDialog.suggestedName = r.fileName
             saving = true
-            saveDialog.open()
+            saveDialog.ask()
         } else {
             r.answer(null)
         }
@@ -44,6 +42,9 @@ Item {
             if (r && !r.answered)
                 r.answer(null)
         }
+        // Qt Quick's file dialog is a popup of the window: it would stay on screen.
+        if (saveDialog.visible)
+            saveDialog.close()
     }
 
     AppDialog {
@@ -145,18 +146,26 @@ Item {
         }
     }
 
-    FileDialog {
+    AppFileDialog {
         id: saveDialog
+        objectName: "saveDialog"
 
         property var request: null
 
-        fileMode: FileDialog.SaveFile
+        kind: "save"
         onAccepted: finish(selectedFile)
         onRejected: finish(null)
+        onFailed: finish(null, true)
+        // A dialog closed in a way that sent neither answer is a cancel.
+        onVisibleChanged: if (!visible && request) Qt.callLater(finish, null)
 
-        function finish(value) {
-            if (request && !request.answered)
-                request.answer(value)
+        function finish(value, failed) {
+            if (request && !request.answered) {
+                if (failed)
+                    request.fail()
+                else
+                    request.answer(value)
+            }
             request = null
             host.saving = false
             Qt.callLater(host.showNext)

@@ -1,9 +1,7 @@
 #include "core/widgets/dialogs.h"
 
+#include "core/network/api_exception.h"
 #include "core/utils/engine_instance.h"
-
-#include <QDir>
-#include <QStandardPaths>
 
 #include <coroutine>
 
@@ -14,11 +12,13 @@ namespace {
 struct AnswerAwaiter {
     QPointer<DialogRequest> request;
     QVariant value;
+    bool failed = false;
 
     bool await_ready()
     {
         if (!request || request->isAnswered()) {
             value = request ? request->answerValue() : QVariant();
+            failed = request && request->isFailed();
             return true;
         }
         return false;
@@ -29,11 +29,17 @@ struct AnswerAwaiter {
             request.data(), &DialogRequest::answered, request.data(),
             [this, waiting](const QVariant& answer) {
                 value = answer;
+                failed = request && request->isFailed();
                 waiting.resume();
             },
             Qt::SingleShotConnection);
     }
-    QVariant await_resume() { return value; }
+    QVariant await_resume()
+    {
+        if (failed)
+            throw ApiException(DialogText::fileDialogFailed);
+        return value;
+    }
 };
 
 }  // namespace
@@ -41,16 +47,6 @@ struct AnswerAwaiter {
 DialogRequest::DialogRequest(QString kind, QString title, QString message, QString fileName, QObject* parent)
     : QObject(parent), m_kind(std::move(kind)), m_title(std::move(title)), m_message(std::move(message)), m_fileName(std::move(fileName))
 {
-}
-
-QUrl DialogRequest::folder() const
-{
-    return QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-}
-
-QUrl DialogRequest::suggestedFile() const
-{
-    return QUrl::fromLocalFile(QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)).filePath(m_fileName));
 }
 
 void DialogRequest::answer(const QVariant& value)
@@ -62,7 +58,17 @@ void DialogRequest::answer(const QVariant& value)
     Q_EMIT answered(value);
 }
 
-Dialogs::Dialogs(QObject* parent) : QObject(parent) {}
+void DialogRequest::fail()
+{
+    if (m_answered)
+        return;
+    m_failed = true;
+    answer(QVariant());
+}
+
+Dialogs::Dialogs(QObject* parent) : Dialogs(nullptr, parent) {}
+
+Dialogs::Dialogs(std::shared_ptr<SettingsStore> store, QObject* parent) : QObject(parent), m_folders(std::move(store)) {}
 
 Dialogs::~Dialogs()
 {
@@ -124,6 +130,17 @@ QCoro::Task<QString> Dialogs::shareSheet(QString title)
     const QVariant answer = co_await ask(QStringLiteral("share"), std::move(title), QString(), QString());
     const QString choice = answer.toString();
     co_return choice == QLatin1String("save") || choice == QLatin1String("open") ? choice : QString();
+}
+
+QUrl Dialogs::startFolder(const QString& kind) const
+{
+    return QUrl::fromLocalFile(m_folders.startFolder(kind));
+}
+
+void Dialogs::leftFolder(const QString& kind, const QUrl& place)
+{
+    if (place.isLocalFile())
+        m_folders.remember(kind, place.toLocalFile());
 }
 
 Dialogs* DialogsSingleton::create(QQmlEngine*, QJSEngine* js)

@@ -2,8 +2,12 @@
 // The window's modal questions, asked from C++ and answered by the DialogHost of the root
 // window: the delete confirmation, the save-file dialog and the share sheet. Each ask is a
 // task that ends when the user answers or dismisses; asks wait in turn, one shown at a time.
+// It also knows where the file dialogs open (FileFolders), the save dialog of the host and
+// every AppFileDialog alike.
 // The composition root owns the run's Dialogs and provides it to the engine; an engine
 // given none (a QML test) makes its own.
+#include "core/widgets/file_folders.h"
+
 #include <QCoro/QCoroTask>
 
 #include <QList>
@@ -19,8 +23,14 @@
 
 class QJSEngine;
 class QQmlEngine;
+class SettingsStore;
 
-// One question on screen. The host calls answer() once; a dismissal answers null.
+namespace DialogText {
+inline const QString fileDialogFailed = QStringLiteral("The file dialog could not be opened.");
+}  // namespace DialogText
+
+// One question on screen. The host calls answer() once; a dismissal answers null, and a
+// dialog that could not be shown answers fail().
 class DialogRequest : public QObject {
     Q_OBJECT
     QML_ANONYMOUS
@@ -28,11 +38,10 @@ class DialogRequest : public QObject {
     Q_PROPERTY(QString kind READ kind CONSTANT)
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString message READ message CONSTANT)
-    // The name the save dialog suggests, and where: the user's documents folder.
+    // The name the save dialog suggests.
     Q_PROPERTY(QString fileName READ fileName CONSTANT)
-    Q_PROPERTY(QUrl folder READ folder CONSTANT)
-    Q_PROPERTY(QUrl suggestedFile READ suggestedFile CONSTANT)
     Q_PROPERTY(bool answered READ isAnswered NOTIFY answered)
+    Q_PROPERTY(bool failed READ isFailed NOTIFY answered)
     Q_PROPERTY(QVariant value READ answerValue NOTIFY answered)
 public:
     DialogRequest(QString kind, QString title, QString message, QString fileName, QObject* parent = nullptr);
@@ -41,13 +50,15 @@ public:
     QString title() const { return m_title; }
     QString message() const { return m_message; }
     QString fileName() const { return m_fileName; }
-    QUrl folder() const;
-    QUrl suggestedFile() const;
     bool isAnswered() const { return m_answered; }
+    bool isFailed() const { return m_failed; }
     QVariant answerValue() const { return m_answer; }
 
     // Only the first answer counts.
     Q_INVOKABLE void answer(const QVariant& value);
+    // The answer of a dialog that could not be shown: the asker fails with
+    // DialogText::fileDialogFailed.
+    Q_INVOKABLE void fail();
 
 Q_SIGNALS:
     void answered(const QVariant& value);
@@ -56,14 +67,18 @@ private:
     QString m_kind, m_title, m_message, m_fileName;
     QVariant m_answer;
     bool m_answered = false;
+    bool m_failed = false;
 };
 
 class Dialogs : public QObject {
     Q_OBJECT
     // The question on screen, none when nothing is asked.
     Q_PROPERTY(DialogRequest* current READ current NOTIFY currentChanged)
+    Q_PROPERTY(QString fileDialogFailedText READ fileDialogFailedText CONSTANT)
 public:
     explicit Dialogs(QObject* parent = nullptr);
+    // The file dialogs' folders are kept in `store` too.
+    explicit Dialogs(std::shared_ptr<SettingsStore> store, QObject* parent = nullptr);
     // Questions still open are dismissed.
     ~Dialogs() override;
 
@@ -77,10 +92,18 @@ public:
 
     // True only when the user pressed "Delete".
     QCoro::Task<bool> confirmDelete(QString title, QString message);
-    // The chosen local path, none when cancelled.
+    // The chosen local path, none when cancelled; ApiException when the dialog could not
+    // be shown.
     QCoro::Task<std::optional<QString>> chooseSaveFile(QString title, QString suggestedName);
     // "save", "open", or "" when the sheet was closed otherwise.
     QCoro::Task<QString> shareSheet(QString title);
+
+    // Where a file dialog of the kind ("save" or "open") opens: an existing folder.
+    Q_INVOKABLE QUrl startFolder(const QString& kind) const;
+    // A file chosen in one (or a folder): the next of the kind opens in its folder.
+    Q_INVOKABLE void leftFolder(const QString& kind, const QUrl& place);
+
+    QString fileDialogFailedText() const { return DialogText::fileDialogFailed; }
 
 Q_SIGNALS:
     void currentChanged();
@@ -90,6 +113,7 @@ private:
     void finished(DialogRequest* request);
 
     QList<QPointer<DialogRequest>> m_queue;
+    FileFolders m_folders;
     bool m_closing = false;
 };
 

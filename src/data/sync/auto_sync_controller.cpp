@@ -14,6 +14,7 @@ AutoSyncState AutoSyncState::copyWith(std::optional<bool> running, std::optional
     AutoSyncState next;
     next.running = running.value_or(this->running);
     next.lastRun = lastRun ? lastRun : this->lastRun;
+    next.lastSynced = lastSynced;
     next.summary = summary;
     next.lastError = clearError ? std::nullopt : std::move(lastError);
     return next;
@@ -119,6 +120,7 @@ QCoro::Task<std::optional<SyncOutcome>> AutoSyncController::run(SyncProgress onP
             co_return outcome;
         AutoSyncState next;
         next.lastRun = now;
+        next.lastSynced = now;
         next.summary = summaryOf(*outcome);
         if (!outcome->problems.isEmpty())
             next.lastError = outcome->problems.first();

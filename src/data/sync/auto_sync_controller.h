@@ -26,10 +26,12 @@ class CoreConnectionController;
 struct AutoSyncState {
     bool running = false;
     std::optional<QDateTime> lastRun;    // when the last run ended, well or not (local time)
+    std::optional<QDateTime> lastSynced; // when the last successful run ended; a failed run keeps it
     std::optional<QString> summary;      // of the last successful run; a failed run keeps it
     std::optional<QString> lastError;    // the failure of the last run, or its first problem
 
-    // `running` and `lastRun` keep their values when not given, `summary` is always kept,
+    // `running` and `lastRun` keep their values when not given, `summary` and `lastSynced` are
+    // always kept,
     // `lastError` becomes the given value (none when not given), and `clearError` makes it none.
     AutoSyncState copyWith(std::optional<bool> running = std::nullopt, std::optional<QDateTime> lastRun = std::nullopt,
                            std::optional<QString> lastError = std::nullopt, bool clearError = false) const;

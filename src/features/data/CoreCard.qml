@@ -89,13 +89,23 @@ AppCard {
         }
         Text {
             objectName: "core-last"
-            visible: vm.lastLine !== ""
+            visible: vm.syncLine !== ""
             width: parent.width
-            text: vm.lastLine
+            text: vm.syncLine
             textFormat: Text.PlainText
             wrapMode: Text.WordWrap
             font: Theme.bodySmall
-            color: vm.lastLineIsError ? Theme.error : Theme.muted
+            color: Theme.muted
+        }
+        Text {
+            objectName: "core-problem"
+            visible: vm.problemLine !== ""
+            width: parent.width
+            text: vm.problemLine
+            textFormat: Text.PlainText
+            wrapMode: Text.WordWrap
+            font: Theme.bodySmall
+            color: Theme.error
         }
     }
 }

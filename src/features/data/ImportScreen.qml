@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import Solvendara
 
 // Members or contributions from a spreadsheet: the template, the chosen file's rows with
@@ -18,12 +17,13 @@ Rectangle {
         kind: page.route && page.route.arguments && page.route.arguments.kind ? page.route.arguments.kind : "contributions"
     }
 
-    FileDialog {
+    AppFileDialog {
         id: fileDialog
+        objectName: "importFileDialog"
         title: vm.title
-        fileMode: FileDialog.OpenFile
         nameFilters: ["Excel workbook (*.xlsx)"]
         onAccepted: vm.checkFile(selectedFile)
+        onFailed: Toaster.show(Dialogs.fileDialogFailedText, true)
     }
 
     RouteBar {
@@ -87,7 +87,7 @@ Rectangle {
                             iconName: "upload_file"
                             text: "Choose file"
                             enabled: !vm.busy
-                            onClicked: fileDialog.open()
+                            onClicked: fileDialog.ask()
                         }
                     }
 

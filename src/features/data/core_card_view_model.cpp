@@ -65,18 +65,24 @@ QString CoreCardViewModel::detailFor(const std::optional<CoreConnection>& connec
     return QStringLiteral("Connected \u00B7 session until %1").arg(Fmt::dateTime(connection->expiresAt->toLocalTime()));
 }
 
-QString CoreCardViewModel::lastLineOf(const AutoSyncState& s)
+QString CoreCardViewModel::syncLineOf(const AutoSyncState& s)
 {
-    QStringList lines;
-    if (s.lastRun) {
-        QString line = QStringLiteral("Last sync %1").arg(Fmt::dateTime(*s.lastRun));
-        if (s.summary)
-            line += QStringLiteral(": ") + *s.summary;
-        lines << line;
-    }
-    if (s.lastError)
-        lines << *s.lastError;
-    return lines.join(QLatin1Char('\n'));
+    if (!s.lastSynced)
+        return QString();
+    QString line = QStringLiteral("Last sync %1").arg(Fmt::dateTime(*s.lastSynced));
+    if (s.summary)
+        line += QStringLiteral(": ") + *s.summary;
+    return line;
+}
+
+QString CoreCardViewModel::problemLineOf(const AutoSyncState& s)
+{
+    if (!s.lastError)
+        return QString();
+    // A run that ended otherwise than the last sync failed.
+    if (s.lastRun && s.lastRun != s.lastSynced)
+        return QStringLiteral("Sync failed %1: %2").arg(Fmt::dateTime(*s.lastRun), *s.lastError);
+    return *s.lastError;
 }
 
 QString CoreCardViewModel::statusText() const
@@ -114,14 +120,14 @@ bool CoreCardViewModel::autoSync() const
     return m_scope && m_scope->appSettingsProvider().state().autoSync;
 }
 
-QString CoreCardViewModel::lastLine() const
+QString CoreCardViewModel::syncLine() const
 {
-    return m_autoSync ? lastLineOf(m_autoSync->state()) : QString();
+    return m_autoSync ? syncLineOf(m_autoSync->state()) : QString();
 }
 
-bool CoreCardViewModel::lastLineIsError() const
+QString CoreCardViewModel::problemLine() const
 {
-    return m_autoSync && m_autoSync->state().lastError.has_value();
+    return m_autoSync ? problemLineOf(m_autoSync->state()) : QString();
 }
 
 void CoreCardViewModel::syncNow()

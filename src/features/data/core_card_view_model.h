@@ -26,8 +26,8 @@ class CoreCardViewModel : public ScopeViewModel {
     Q_PROPERTY(bool running READ running NOTIFY changed)
     Q_PROPERTY(QString syncButtonText READ syncButtonText NOTIFY changed)
     Q_PROPERTY(bool autoSync READ autoSync NOTIFY autoSyncChanged)
-    Q_PROPERTY(QString lastLine READ lastLine NOTIFY changed)
-    Q_PROPERTY(bool lastLineIsError READ lastLineIsError NOTIFY changed)
+    Q_PROPERTY(QString syncLine READ syncLine NOTIFY changed)
+    Q_PROPERTY(QString problemLine READ problemLine NOTIFY changed)
 public:
     explicit CoreCardViewModel(QObject* parent = nullptr) : ScopeViewModel(nullptr, parent) {}
     explicit CoreCardViewModel(AppScope* scope, QObject* parent = nullptr);
@@ -35,7 +35,12 @@ public:
     // The card's texts of a connection (none or ended: the paused card) and of a run state.
     static QString statusFor(const std::optional<CoreConnection>& connection, const Clock& clock);
     static QString detailFor(const std::optional<CoreConnection>& connection, const Clock& clock);
-    static QString lastLineOf(const AutoSyncState& state);
+    // "Last sync <when>: <summary>" of the last successful run; "" before the first.
+    static QString syncLineOf(const AutoSyncState& state);
+    // What went wrong: "Sync failed <when>: <error>" when the last run failed, else the
+    // last error alone (a problem of a run that succeeded, or an ended session); "" when
+    // nothing did.
+    static QString problemLineOf(const AutoSyncState& state);
 
     bool valid() const;
     QString statusText() const;
@@ -46,9 +51,8 @@ public:
     QString syncButtonText() const;
     // The stored setting.
     bool autoSync() const;
-    // "" when there was neither a run nor an error.
-    QString lastLine() const;
-    bool lastLineIsError() const;
+    QString syncLine() const;
+    QString problemLine() const;
 
     // A run without progress; nothing while one runs.
     Q_INVOKABLE void syncNow();

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import Solvendara
 
 // The upload and edit sheet of a document; `model` is its DocumentFormModel. It closes with
@@ -133,7 +132,7 @@ BottomSheet {
                     width: parent.width
                     iconName: "attach_file"
                     text: sheet.model ? sheet.model.fileLabel : ""
-                    onClicked: fileDialog.open()
+                    onClicked: fileDialog.ask()
                 }
 
                 Text {
@@ -163,8 +162,10 @@ BottomSheet {
         onPicked: date => sheet.model.date = date
     }
 
-    FileDialog {
+    AppFileDialog {
         id: fileDialog
+        objectName: "documentFileDialog"
         onAccepted: sheet.model.pickFile(selectedFile)
+        onFailed: Toaster.show(Dialogs.fileDialogFailedText, true)
     }
 }

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import Solvendara
 
 // Adding or editing a sermon or devotional: cover, details, summary and notes, and the
@@ -98,7 +97,7 @@ Rectangle {
                     OutlinedButton {
                         text: "Choose image (JPG/PNG, ≤ 3 MB)"
                         iconName: "add_a_photo"
-                        onClicked: coverDialog.open()
+                        onClicked: coverDialog.ask()
                     }
                     TextButton {
                         visible: vm.coverMode !== "none"
@@ -251,9 +250,11 @@ Rectangle {
         onPicked: date => vm.date = date
     }
 
-    FileDialog {
+    AppFileDialog {
         id: coverDialog
+        objectName: "coverFileDialog"
         nameFilters: ["Images (*.jpg *.jpeg *.png)"]
         onAccepted: vm.pickCover(selectedFile)
+        onFailed: Toaster.show(Dialogs.fileDialogFailedText, true)
     }
 }

@@ -1,6 +1,8 @@
 #include "core/widgets/dialogs.h"
 #include "core/widgets/toaster.h"
 
+#include "core/network/api_exception.h"
+
 #include "run_task.h"
 
 #include <gtest/gtest.h>
@@ -87,10 +89,22 @@ TEST(Dialogs, SaveDialogAnswersAPathOrNone)
 
     QTimer::singleShot(0, &dialogs, [&dialogs] {
         EXPECT_EQ(dialogs.current()->fileName(), QStringLiteral("members.xlsx"));
-        EXPECT_TRUE(dialogs.current()->suggestedFile().toLocalFile().endsWith(QStringLiteral("/members.xlsx")));
         dialogs.current()->answer(QVariant());
     });
     EXPECT_EQ(runTask(dialogs.chooseSaveFile(QStringLiteral("Save members.xlsx"), QStringLiteral("members.xlsx"))), std::nullopt);
+}
+
+TEST(Dialogs, ASaveDialogThatCannotBeShownIsAFailure)
+{
+    Dialogs dialogs;
+    QTimer::singleShot(0, &dialogs, [&dialogs] { dialogs.current()->fail(); });
+    try {
+        runTask(dialogs.chooseSaveFile(QStringLiteral("Save members.xlsx"), QStringLiteral("members.xlsx")));
+        ADD_FAILURE() << "no failure";
+    } catch (const ApiException& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("The file dialog could not be opened."));
+    }
+    EXPECT_EQ(dialogs.current(), nullptr) << "the next question may be shown";
 }
 
 TEST(Dialogs, ShareSheetKnowsOnlyItsTwoChoices)

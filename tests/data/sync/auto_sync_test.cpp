@@ -95,6 +95,7 @@ TEST_F(AutoSyncTest, ARunSyncsTheOpenChurchBumpsTheDataAndKeepsItsSummary)
     const AutoSyncState& s = autoSync->state();
     EXPECT_FALSE(s.running);
     EXPECT_EQ(s.lastRun, clock->now());
+    EXPECT_EQ(s.lastSynced, clock->now());
     EXPECT_EQ(s.summary, QStringLiteral("Sent 0 \u00B7 received 1 \u00B7 updated 0 \u00B7 at par"));
     EXPECT_EQ(s.lastError, std::nullopt);
     // The run's requests carry the saved connection's token.
@@ -153,6 +154,7 @@ TEST_F(AutoSyncTest, MaybeRunWaitsFiveMinutesAfterAnyRunAndOnlyWhileSwitchedOn)
             EXPECT_EQ(autoSync->state().summary, summary);
             EXPECT_EQ(autoSync->state().lastError, ErrorText::serverProblem(500));
             EXPECT_EQ(autoSync->state().lastRun, clock->now());
+            EXPECT_EQ(autoSync->state().lastSynced, clock->now().addSecs(-600)) << "the run 600 s before";
         }
         summary = autoSync->state().summary;
     }
@@ -164,6 +166,7 @@ TEST_F(AutoSyncTest, AFaultOfTheProgramGoesOnToTheCallerAndOtherFailuresAreDescr
     signedIn();
     runTask(autoSync->run());
     const std::optional<QString> summary = autoSync->state().summary;
+    const std::optional<QDateTime> synced = autoSync->state().lastSynced;
     ASSERT_TRUE(summary.has_value());
     struct Case {
         const char* name;
@@ -188,6 +191,7 @@ TEST_F(AutoSyncTest, AFaultOfTheProgramGoesOnToTheCallerAndOtherFailuresAreDescr
         const AutoSyncState& s = autoSync->state();
         EXPECT_FALSE(s.running);
         EXPECT_EQ(s.lastRun, clock->now());
+        EXPECT_EQ(s.lastSynced, synced) << "a failure is no sync";
         EXPECT_EQ(s.summary, summary);
         EXPECT_EQ(s.lastError, c.goesOn ? std::nullopt : std::optional(ErrorText::generic));
     }
@@ -299,16 +303,17 @@ TEST(AutoSyncState, CopyWithKeepsRunningAndLastRunSetsTheErrorAndAlwaysKeepsTheS
 {
     const QDateTime then(QDate(2024, 3, 14), QTime(9, 0));
     const QDateTime now(QDate(2024, 3, 14), QTime(10, 0));
-    const AutoSyncState s{.running = true, .lastRun = then, .summary = QStringLiteral("Sent 1"), .lastError = QStringLiteral("old")};
+    const AutoSyncState s{.running = true, .lastRun = then, .lastSynced = then, .summary = QStringLiteral("Sent 1"), .lastError = QStringLiteral("old")};
     struct Case {
         const char* name;
         AutoSyncState got;
         AutoSyncState expected;
     } cases[] = {
-        {"nothing given: the error goes", s.copyWith(), {.running = true, .lastRun = then, .summary = QStringLiteral("Sent 1")}},
-        {"all given", s.copyWith(false, now, QStringLiteral("new")), {.lastRun = now, .summary = QStringLiteral("Sent 1"), .lastError = QStringLiteral("new")}},
+        {"nothing given: the error goes", s.copyWith(), {.running = true, .lastRun = then, .lastSynced = then, .summary = QStringLiteral("Sent 1")}},
+        {"all given", s.copyWith(false, now, QStringLiteral("new")),
+         {.lastRun = now, .lastSynced = then, .summary = QStringLiteral("Sent 1"), .lastError = QStringLiteral("new")}},
         {"clearError wins", s.copyWith(std::nullopt, std::nullopt, QStringLiteral("new"), true),
-         {.running = true, .lastRun = then, .summary = QStringLiteral("Sent 1")}},
+         {.running = true, .lastRun = then, .lastSynced = then, .summary = QStringLiteral("Sent 1")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -6,6 +6,7 @@
 #include "core/widgets/sheets.h"
 #include "support/sheet_answers.h"
 
+#include "core/network/api_exception.h"
 #include "core/utils/fmt.h"
 
 #include "data_fixture.h"
@@ -48,32 +49,35 @@ TEST(CoreCardText, TheConnectionsTexts)
                     .hasMatch());
 }
 
-TEST(CoreCardText, TheLastLine)
+TEST(CoreCardText, TheLastSyncAndWhatWentWrong)
 {
     const QDateTime at(QDate(2026, 3, 1), QTime(14, 7));
+    const QDateTime later = at.addSecs(2 * 3600);
+    const QString summary = QStringLiteral("Sent 1 \u00B7 received 0 \u00B7 updated 0");
+    const QString unreachable = QStringLiteral("The church server could not be reached.");
     struct Case {
         const char* name;
         AutoSyncState state;
-        QString line;
+        QString syncLine;
+        QString problemLine;
     };
-    AutoSyncState runOnly;
-    runOnly.lastRun = at;
-    AutoSyncState withSummary = runOnly;
-    withSummary.summary = QStringLiteral("Sent 1 \u00B7 received 0 \u00B7 updated 0");
-    AutoSyncState both = withSummary;
-    both.lastError = QStringLiteral("Members: no name");
-    AutoSyncState errorOnly;
-    errorOnly.lastError = QStringLiteral("Your sync session has ended. Enter your password to resume syncing.");
     const Case cases[] = {
-        {"nothing yet", AutoSyncState{}, QString()},
-        {"a run without summary", runOnly, QStringLiteral("Last sync 1 Mar 2026, 14:07")},
-        {"a run with summary", withSummary, QStringLiteral("Last sync 1 Mar 2026, 14:07: Sent 1 \u00B7 received 0 \u00B7 updated 0")},
-        {"summary and error", both, QStringLiteral("Last sync 1 Mar 2026, 14:07: Sent 1 \u00B7 received 0 \u00B7 updated 0\nMembers: no name")},
-        {"an error alone", errorOnly, QStringLiteral("Your sync session has ended. Enter your password to resume syncing.")},
+        {"nothing yet", AutoSyncState{}, QString(), QString()},
+        {"a run without summary", {.lastRun = at, .lastSynced = at}, QStringLiteral("Last sync 1 Mar 2026, 14:07"), QString()},
+        {"a run with summary", {.lastRun = at, .lastSynced = at, .summary = summary},
+         QStringLiteral("Last sync 1 Mar 2026, 14:07: ") + summary, QString()},
+        {"a run that found a problem", {.lastRun = at, .lastSynced = at, .summary = summary, .lastError = QStringLiteral("Members: no name")},
+         QStringLiteral("Last sync 1 Mar 2026, 14:07: ") + summary, QStringLiteral("Members: no name")},
+        {"an error alone", {.lastError = AutoSyncText::sessionEnded}, QString(), AutoSyncText::sessionEnded},
+        {"a failure after a sync", {.lastRun = later, .lastSynced = at, .summary = summary, .lastError = unreachable},
+         QStringLiteral("Last sync 1 Mar 2026, 14:07: ") + summary, QStringLiteral("Sync failed 1 Mar 2026, 16:07: ") + unreachable},
+        {"a failure before any sync", {.lastRun = later, .lastError = unreachable}, QString(),
+         QStringLiteral("Sync failed 1 Mar 2026, 16:07: ") + unreachable},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(CoreCardViewModel::lastLineOf(c.state), c.line);
+        EXPECT_EQ(CoreCardViewModel::syncLineOf(c.state), c.syncLine);
+        EXPECT_EQ(CoreCardViewModel::problemLineOf(c.state), c.problemLine);
     }
 }
 
@@ -100,7 +104,8 @@ TEST_F(CoreCardTest, SyncNowRunsAndTheCardFollowsTheRun)
     EXPECT_EQ(card->statusText(), QStringLiteral("Syncing as clerk@grace.test"));
     EXPECT_EQ(card->statusColor(), QColor::fromRgba(0xFF05A173));
     EXPECT_EQ(card->syncButtonText(), QStringLiteral("Sync now"));
-    EXPECT_EQ(card->lastLine(), QString());
+    EXPECT_EQ(card->syncLine(), QString());
+    EXPECT_EQ(card->problemLine(), QString());
 
     const int bumps = scope->dataVersionProvider().state();
     card->syncNow();
@@ -110,8 +115,30 @@ TEST_F(CoreCardTest, SyncNowRunsAndTheCardFollowsTheRun)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !card->running(); }, 10000));
     EXPECT_EQ(syncRuns(), 1);
     EXPECT_EQ(scope->dataVersionProvider().state(), bumps + 1);
-    EXPECT_TRUE(card->lastLine().startsWith(QStringLiteral("Last sync ") + Fmt::dateTime(clock->now()) + QStringLiteral(": Sent 0")));
-    EXPECT_FALSE(card->lastLineIsError());
+    EXPECT_TRUE(card->syncLine().startsWith(QStringLiteral("Last sync ") + Fmt::dateTime(clock->now()) + QStringLiteral(": Sent 0")));
+    EXPECT_EQ(card->problemLine(), QString());
+}
+
+TEST_F(CoreCardTest, AFailedRunShowsAsAFailureAndKeepsTheLastSync)
+{
+    runTask([](std::shared_ptr<AutoSyncController> c) -> QCoro::Task<void> { co_await c->run(); }(autoSync()));
+    const QString synced = QStringLiteral("Last sync ") + Fmt::dateTime(clock->now()) + QStringLiteral(": Sent 0");
+    ASSERT_TRUE(card->syncLine().startsWith(synced));
+    const QString syncLine = card->syncLine();
+
+    clock->advanceMs(20 * 60 * 1000);
+    server.fault("GET", QStringLiteral("/api/v1/sync/lookups"), TestFault{.status = 500, .times = 1});
+    card->syncNow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !card->running(); }, 10000));
+    EXPECT_EQ(card->syncLine(), syncLine) << "the time and summary of the run that synced";
+    EXPECT_EQ(card->problemLine(), QStringLiteral("Sync failed ") + Fmt::dateTime(clock->now()) + QStringLiteral(": ") + ErrorText::serverProblem(500));
+
+    // The next run that syncs clears it.
+    clock->advanceMs(60 * 1000);
+    card->syncNow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !card->running(); }, 10000));
+    EXPECT_TRUE(card->syncLine().startsWith(QStringLiteral("Last sync ") + Fmt::dateTime(clock->now())));
+    EXPECT_EQ(card->problemLine(), QString());
 }
 
 TEST_F(CoreCardTest, SwitchingAutomaticSyncOn)
@@ -158,8 +185,8 @@ TEST_F(CoreCardTest, AnEndedConnectionPausesTheCardAndItsSyncRecordsTheError)
     EXPECT_EQ(card->statusText(), QStringLiteral("Sync paused - enter your password to resume"));
     EXPECT_EQ(card->statusColor(), QColor::fromRgba(0xFFD78521));
     runTask([](std::shared_ptr<AutoSyncController> c) -> QCoro::Task<void> { co_await c->run(); }(autoSync()));
-    EXPECT_EQ(card->lastLine(), QStringLiteral("Your sync session has ended. Enter your password to resume syncing."));
-    EXPECT_TRUE(card->lastLineIsError());
+    EXPECT_EQ(card->syncLine(), QString());
+    EXPECT_EQ(card->problemLine(), QStringLiteral("Your sync session has ended. Enter your password to resume syncing."));
 }
 
 class ResumeSheetTest : public CoreCardTest {

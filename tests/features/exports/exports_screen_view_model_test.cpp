@@ -2,9 +2,11 @@
 // offers, what each filter fetches, the preview, the information line and the files.
 #include "data/providers/providers_fixture.h"
 
+#include "core/widgets/dialogs.h"
 #include "core/widgets/toaster.h"
 #include "features/exports/export_writers.h"
 #include "features/exports/exports_screen_view_model.h"
+#include "features/shared/crud/desktop.h"
 
 #include "support/fixed_clock.h"
 #include "support/recording_desktop.h"
@@ -277,6 +279,44 @@ TEST_F(ExportsScreenTest, SavesOrSharesTheWholeList)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !vm->busy(); }, 5000));
     EXPECT_TRUE(toaster.error());
     EXPECT_TRUE(vm->canDownload());
+}
+
+// Through the window's own save dialog: however it ends, the buttons come back.
+TEST_F(ExportsScreenTest, ASaveDialogCancelledOrNotShownGivesTheButtonsBack)
+{
+    Dialogs dialogs;
+    ExportsServices withDialogs = services();
+    withDialogs.desktop = std::make_shared<SystemDesktop>(&dialogs);
+    auto vm = std::make_unique<ExportsScreenViewModel>(withDialogs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return vm->phase() == QLatin1String("form"); }, 5000));
+    settle(*vm);
+
+    struct Case {
+        const char* name;
+        std::function<void(DialogRequest&)> host;
+        QString toast;
+    };
+    const Case cases[] = {
+        {"cancelled", [](DialogRequest& r) { r.answer(QVariant()); }, QString()},
+        {"not shown", [](DialogRequest& r) { r.fail(); }, QStringLiteral("The file dialog could not be opened.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int toasts = toaster.serial();
+        vm->download(QStringLiteral("xlsx"), false);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs.current() != nullptr; }, 5000));
+        EXPECT_EQ(dialogs.current()->fileName(), QStringLiteral("members-2026-03-05.xlsx"));
+        EXPECT_FALSE(vm->canDownload());
+        c.host(*dialogs.current());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !vm->busy(); }, 5000));
+        EXPECT_TRUE(vm->canDownload());
+        if (c.toast.isEmpty()) {
+            EXPECT_EQ(toaster.serial(), toasts);
+        } else {
+            EXPECT_EQ(toaster.message(), c.toast);
+            EXPECT_TRUE(toaster.error());
+        }
+    }
 }
 
 TEST(ExportCellText, FollowsTheColumnType)
