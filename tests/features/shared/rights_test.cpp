@@ -29,6 +29,7 @@
 #include "support/temp_dir.h"
 #include "support/test_church_server.h"
 #include "support/test_scope.h"
+#include "support/qt_printers.h"
 
 #include <QTest>
 
@@ -38,7 +39,6 @@
 #include <memory>
 #include <ostream>
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
 
