@@ -1,0 +1,505 @@
+#include "journeys/kit/journey.h"
+
+#include "app/app_scope.h"
+#include "app/main_window.h"
+#include "data/local/local_database.h"
+
+#include "support/memory_secure_store.h"
+#include "support/memory_settings_store.h"
+#include "support/recording_desktop.h"
+#include "support/test_church_routes.h"
+#include "support/test_church_server.h"
+
+#include <QAccessible>
+#include <QAccessibleInterface>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QMutex>
+#include <QQmlApplicationEngine>
+#include <QQmlError>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+#include <QWheelEvent>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <algorithm>
+
+// The screens are one static QML module, linked in as the application links it.
+Q_IMPORT_QML_PLUGIN(SolvendaraPlugin)
+
+namespace {
+
+// What the QML engines print while a journey runs. One journey at a time owns the handler.
+struct WarningLog {
+    QMutex mutex;
+    QStringList lines;
+    QtMessageHandler previous = nullptr;
+};
+WarningLog g_log;
+
+bool fromQml(const QMessageLogContext& context, const QString& message)
+{
+    const QString category = QString::fromLatin1(context.category ? context.category : "");
+    const QString file = QString::fromUtf8(context.file ? context.file : "");
+    return category == QLatin1String("qml") || category == QLatin1String("js") || category.startsWith(QLatin1String("qt.qml"))
+           || file.endsWith(QLatin1String(".qml")) || message.contains(QLatin1String(".qml:"));
+}
+
+void logMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg && (fromQml(context, message) || type == QtCriticalMsg)) {
+        QMutexLocker lock(&g_log.mutex);
+        g_log.lines.append(message);
+    }
+    if (g_log.previous)
+        g_log.previous(type, context, message);
+}
+
+QString quoted(const QString& text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// Children in the order they are painted: by z, then as declared.
+QList<QQuickItem*> paintOrder(QQuickItem* item)
+{
+    QList<QQuickItem*> children = item->childItems();
+    std::stable_sort(children.begin(), children.end(), [](QQuickItem* a, QQuickItem* b) { return a->z() < b->z(); });
+    return children;
+}
+
+void collect(QQuickItem* item, QList<QQuickItem*>& out)
+{
+    if (!item->isVisible())
+        return;
+    out.append(item);
+    for (QQuickItem* child : paintOrder(item))
+        collect(child, out);
+}
+
+bool isInside(QQuickItem* item, QQuickItem* ancestor)
+{
+    for (QQuickItem* p = item; p; p = p->parentItem()) {
+        if (p == ancestor)
+            return true;
+    }
+    return false;
+}
+
+QString stringProperty(const QQuickItem* item, const char* name)
+{
+    const QVariant value = item->property(name);
+    return value.typeId() == QMetaType::QString ? value.toString() : QString();
+}
+
+QString accessibleName(QQuickItem* item)
+{
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(item);
+    return face ? face->text(QAccessible::Name) : QString();
+}
+
+// What a person reads on an item or hears a screen reader say for it.
+bool isNamed(QQuickItem* item, const QString& name)
+{
+    if (item->inherits("QQuickText") || item->inherits("QQuickAbstractButton")) {
+        if (stringProperty(item, "text") == name)
+            return true;
+    }
+    if (stringProperty(item, "label") == name || stringProperty(item, "placeholderText") == name)
+        return true;
+    return accessibleName(item) == name;
+}
+
+// The popup of a popup's item (Menu, Dialog, ToolTip and the like live in the overlay).
+QObject* popupOf(QQuickItem* item)
+{
+    return item->inherits("QQuickPopupItem") ? item->parent() : nullptr;
+}
+
+bool takesClicks(QQuickItem* item)
+{
+    // The overlay takes a click only while a modal popup shows: it ends there (and may
+    // close the popup); otherwise it passes the click on to what is under it.
+    if (item->inherits("QQuickOverlay")) {
+        const QList<QQuickItem*> children = item->childItems();
+        return std::any_of(children.cbegin(), children.cend(), [](QQuickItem* child) {
+            QObject* popup = popupOf(child);
+            return popup && child->isVisible() && popup->property("modal").toBool();
+        });
+    }
+    return item->acceptedMouseButtons() != Qt::NoButton || item->inherits("QQuickFlickable");
+}
+
+QString describe(QQuickItem* item)
+{
+    if (!item)
+        return QStringLiteral("nothing");
+    QString out = QString::fromLatin1(item->metaObject()->className());
+    if (!item->objectName().isEmpty())
+        out += QLatin1Char(' ') + quoted(item->objectName());
+    const QString text = stringProperty(item, "text");
+    if (!text.isEmpty())
+        out += QStringLiteral(" text ") + quoted(text.left(40));
+    const QString name = accessibleName(item);
+    if (!name.isEmpty() && name != text)
+        out += QStringLiteral(" named ") + quoted(name);
+    if (item->inherits("QQuickOverlay")) {
+        QStringList popups;
+        for (QQuickItem* child : item->childItems()) {
+            if (QObject* popup = popupOf(child); popup && child->isVisible())
+                popups.append(QString::fromLatin1(popup->metaObject()->className()));
+        }
+        out += QStringLiteral(" showing ") + popups.join(QStringLiteral(", "));
+    }
+    return out;
+}
+
+// The item, or the nearest ancestor, whose name says what it is.
+QString describeWithContext(QQuickItem* item)
+{
+    QString out = describe(item);
+    int steps = 0;
+    for (QQuickItem* p = item ? item->parentItem() : nullptr; p && steps < 6; p = p->parentItem(), ++steps) {
+        if (!p->objectName().isEmpty() || !accessibleName(p).isEmpty()) {
+            out += QStringLiteral(" in ") + describe(p);
+            break;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+Journey::Journey(JourneyOptions options) : m_options(std::move(options))
+{
+    {
+        QMutexLocker lock(&g_log.mutex);
+        g_log.lines.clear();
+    }
+    g_log.previous = qInstallMessageHandler(logMessage);
+    QAccessible::setActive(true);
+
+    m_clock = std::make_shared<FixedClock>(m_options.now);
+    m_settings = std::make_shared<MemorySettingsStore>();
+    if (m_options.tourSeen) {
+        for (const char* user : {"demo@demo.solvendara.app", kChurchAdmin})
+            m_settings->values.insert(QStringLiteral("tour_done:") + QString::fromLatin1(user), true);
+    }
+    m_desktop = std::make_shared<RecordingDesktop>();
+    m_server = std::make_unique<TestChurchServer>();
+    addRepositoryRoutes(*m_server);
+    m_server->church().addAccount(QString::fromLatin1(kChurchAdmin), QString::fromLatin1(kChurchPassword), testAdministratorProfile());
+
+    AppScopeOptions scopeOptions{.settingsStore = m_settings,
+                                 .secureStore = std::make_shared<MemorySecureStore>(),
+                                 .databases = std::make_shared<LocalDatabaseRegistry>(m_dir.filePath(QStringLiteral("churches")), PresetChurches{}),
+                                 .clock = m_clock,
+                                 .serverUrl = m_server->baseUrl(),
+                                 .demoWait = m_options.demoWait,
+                                 .desktop = m_desktop};
+    m_scope = std::make_unique<AppScope>(std::move(scopeOptions));
+    m_engine = openMainWindow(*m_scope, nullptr);
+    m_window = qobject_cast<QQuickWindow*>(m_engine->rootObjects().value(0));
+    if (!m_window) {
+        ADD_FAILURE() << "the root view is no window";
+        return;
+    }
+    m_window->resize(m_options.size);
+    m_window->show();
+    m_window->requestActivate();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.data())) << "the window never showed";
+}
+
+Journey::~Journey()
+{
+    close();
+    qInstallMessageHandler(g_log.previous);
+    g_log.previous = nullptr;
+}
+
+const QStringList& Journey::qmlWarnings() const
+{
+    return g_log.lines;
+}
+
+void Journey::close()
+{
+    if (!m_scope)
+        return;
+    // Lets what is still answering finish, as a person's last click would.
+    QTest::qWait(20);
+    m_engine.reset();
+    m_scope.reset();
+    m_server.reset();
+}
+
+// ---- finding ----
+
+QRectF Journey::shownRect(QQuickItem* item) const
+{
+    if (!item || !m_window || !item->isVisible() || item->window() != m_window)
+        return {};
+    QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    qreal opacity = 1;
+    for (QQuickItem* p = item; p; p = p->parentItem()) {
+        opacity *= p->opacity();
+        if (p != item && p->clip())
+            rect &= p->mapRectToScene(QRectF(0, 0, p->width(), p->height()));
+    }
+    rect &= QRectF(QPointF(0, 0), QSizeF(m_window->size()));
+    if (opacity < 0.05 || rect.width() < 1 || rect.height() < 1)
+        return {};
+    return rect;
+}
+
+QList<QQuickItem*> Journey::findAll(const QString& name, QQuickItem* within) const
+{
+    QList<QQuickItem*> all;
+    if (!m_window)
+        return all;
+    collect(within ? within : m_window->contentItem(), all);
+    QList<QQuickItem*> found;
+    for (QQuickItem* item : std::as_const(all)) {
+        if (isNamed(item, name) && !shownRect(item).isEmpty())
+            found.append(item);
+    }
+    return found;
+}
+
+QQuickItem* Journey::find(const QString& name, QQuickItem* within) const
+{
+    const QList<QQuickItem*> found = findAll(name, within);
+    return found.isEmpty() ? nullptr : found.last();
+}
+
+QQuickItem* Journey::clickTargetAt(QPointF point) const
+{
+    QList<QQuickItem*> all;
+    if (!m_window)
+        return nullptr;
+    collect(m_window->contentItem(), all);
+    for (qsizetype i = all.size() - 1; i >= 0; --i) {
+        QQuickItem* item = all.at(i);
+        if (!takesClicks(item) || !item->isEnabled())
+            continue;
+        if (shownRect(item).contains(point))
+            return item;
+    }
+    return nullptr;
+}
+
+QStringList Journey::shownTexts() const
+{
+    QList<QQuickItem*> all;
+    QStringList texts;
+    if (!m_window)
+        return texts;
+    collect(m_window->contentItem(), all);
+    for (QQuickItem* item : std::as_const(all)) {
+        if (!item->inherits("QQuickText"))
+            continue;
+        const QString text = stringProperty(item, "text").simplified();
+        if (!text.isEmpty() && !shownRect(item).isEmpty() && !texts.contains(text))
+            texts.append(text.left(60));
+    }
+    return texts;
+}
+
+QQuickItem* Journey::focusItem() const
+{
+    return m_window ? m_window->activeFocusItem() : nullptr;
+}
+
+::testing::AssertionResult Journey::failure(const QString& what) const
+{
+    QStringList texts = shownTexts();
+    if (texts.size() > 40)
+        texts = texts.mid(0, 40) << QStringLiteral("…");
+    return ::testing::AssertionFailure() << qPrintable(what) << "\n  on screen: " << qPrintable(texts.join(QStringLiteral(" | ")))
+                                         << "\n  focus: " << qPrintable(describeWithContext(focusItem()));
+}
+
+// ---- waiting ----
+
+::testing::AssertionResult Journey::waitUntil(const std::function<bool()>& condition, const QString& what, int timeoutMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!condition()) {
+        if (waited.elapsed() > timeoutMs)
+            return failure(QStringLiteral("waited %1 ms for %2").arg(timeoutMs).arg(what));
+        QTest::qWait(10);
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult Journey::waitFor(const QString& name, int timeoutMs)
+{
+    return waitUntil([&] { return shows(name); }, quoted(name), timeoutMs);
+}
+
+::testing::AssertionResult Journey::waitGone(const QString& name, int timeoutMs)
+{
+    return waitUntil([&] { return !shows(name); }, quoted(name) + QStringLiteral(" to go"), timeoutMs);
+}
+
+::testing::AssertionResult Journey::settle(QQuickItem* item)
+{
+    QPointer<QQuickItem> watched = item;
+    QRectF last;
+    int still = 0;
+    QElapsedTimer waited;
+    waited.start();
+    while (still < 3) {
+        if (waited.elapsed() > kWaitMs)
+            return failure(QStringLiteral("the window never stood still around %1").arg(describe(watched)));
+        QTest::qWait(16);
+        QList<QQuickItem*> all;
+        collect(m_window->contentItem(), all);
+        // A stack between pages, or a popup on its way in or out.
+        const bool moving = std::any_of(all.cbegin(), all.cend(), [](QQuickItem* i) {
+            if (i->inherits("QQuickStackView"))
+                return i->property("busy").toBool();
+            if (QObject* popup = popupOf(i))
+                return popup->property("visible").toBool() != popup->property("opened").toBool();
+            return false;
+        });
+        const QRectF now = watched ? watched->mapRectToScene(QRectF(0, 0, watched->width(), watched->height())) : QRectF();
+        still = !moving && now == last ? still + 1 : 0;
+        last = now;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// ---- driving ----
+
+::testing::AssertionResult Journey::click(const QString& name, QQuickItem* within)
+{
+    if (auto shown = waitFor(name); !shown)
+        return shown;
+    QPointer<QQuickItem> item = find(name, within);
+    if (!item)
+        return failure(quoted(name) + QStringLiteral(" is not inside ") + describe(within));
+    if (auto still = settle(item); !still)
+        return still;
+    // It may have gone while the window settled (a page that moved on by itself).
+    if (!item || shownRect(item).isEmpty())
+        item = find(name, within);
+    if (!item)
+        return failure(quoted(name) + QStringLiteral(" went away before it could be clicked"));
+    return click(item);
+}
+
+::testing::AssertionResult Journey::click(QQuickItem* item)
+{
+    const QRectF rect = shownRect(item);
+    if (rect.isEmpty())
+        return failure(describe(item) + QStringLiteral(" does not show"));
+    const QPointF middle = rect.center();
+    // A label takes no clicks itself: the control around it does. Anything else on top
+    // would take the click a person aims at the item (a toast on its way out may, for a moment).
+    QPointer<QQuickItem> target;
+    const auto reaches = [&] {
+        target = clickTargetAt(middle);
+        return target && (isInside(target, item) || isInside(item, target));
+    };
+    if (!waitUntil(reaches, QString(), 2000))
+        return failure(QStringLiteral("a click at the middle of %1 would land on %2").arg(describeWithContext(item), describeWithContext(target)));
+    QTest::mouseMove(m_window.data(), middle.toPoint());
+    QTest::mouseClick(m_window.data(), Qt::LeftButton, Qt::NoModifier, middle.toPoint());
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult Journey::hover(const QString& name)
+{
+    if (auto shown = waitFor(name); !shown)
+        return shown;
+    QQuickItem* item = find(name);
+    if (auto still = settle(item); !still)
+        return still;
+    QTest::mouseMove(m_window.data(), shownRect(item).center().toPoint());
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult Journey::scroll(const QString& name, int notches)
+{
+    if (auto shown = waitFor(name); !shown)
+        return shown;
+    return scroll(find(name), notches);
+}
+
+::testing::AssertionResult Journey::scroll(QQuickItem* item, int notches)
+{
+    const QRectF rect = shownRect(item);
+    if (rect.isEmpty())
+        return failure(describe(item) + QStringLiteral(" does not show"));
+    const QPointF at = rect.center();
+    QTest::mouseMove(m_window.data(), at.toPoint());
+    for (int i = 0; i < std::abs(notches); ++i) {
+        const QPoint delta(0, notches > 0 ? -120 : 120);
+        QWheelEvent wheel(at, m_window->mapToGlobal(at), QPoint(), delta, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QGuiApplication::sendEvent(m_window, &wheel);
+        QTest::qWait(10);
+    }
+    return settle(item);
+}
+
+void Journey::type(const QString& text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(m_window.data(), c.toLatin1());
+}
+
+void Journey::key(int key, Qt::KeyboardModifiers modifiers)
+{
+    QTest::keyClick(m_window.data(), Qt::Key(key), modifiers);
+}
+
+void Journey::resize(QSize size)
+{
+    m_window->resize(size);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_window->contentItem()->size() == QSizeF(size); }, kWaitMs)) << "the window kept its size";
+}
+
+// ---- the sign-in page ----
+
+::testing::AssertionResult Journey::signInDemo()
+{
+    if (auto clicked = click(QStringLiteral("Explore the demo church")); !clicked)
+        return clicked;
+    return waitFor(QStringLiteral("Record gift"));
+}
+
+::testing::AssertionResult Journey::signIn(const QString& userName, const QString& password)
+{
+    if (auto clicked = click(QStringLiteral("Email / user name")); !clicked)
+        return clicked;
+    key(Qt::Key_A, Qt::ControlModifier);
+    type(userName);
+    if (auto clicked = click(QStringLiteral("Password")); !clicked)
+        return clicked;
+    type(password);
+    if (auto clicked = click(QStringLiteral("Sign in")); !clicked)
+        return clicked;
+    return waitFor(QStringLiteral("Find member"), 10000);
+}
+
+// ---- the tests' frame ----
+
+Journey& JourneyTest::start(JourneyOptions options)
+{
+    app = std::make_unique<Journey>(std::move(options));
+    EXPECT_TRUE(app->waitFor(QStringLiteral("Welcome back"))) << "the sign-in page never showed";
+    return *app;
+}
+
+void JourneyTest::TearDown()
+{
+    if (!app)
+        return;
+    app->close();
+    const QStringList warnings = app->qmlWarnings();
+    EXPECT_TRUE(warnings.isEmpty()) << "the QML engine printed:\n" << qPrintable(warnings.join(QLatin1Char('\n')));
+    app.reset();
+}
