@@ -8,6 +8,7 @@
 #include "support/memory_settings_store.h"
 #include "support/recording_desktop.h"
 #include "support/test_church_routes.h"
+#include "support/test_church_routes_sync.h"
 #include "support/test_church_server.h"
 
 #include <QAccessible>
@@ -54,6 +55,18 @@ void logMessage(QtMsgType type, const QMessageLogContext& context, const QString
     }
     if (g_log.previous)
         g_log.previous(type, context, message);
+}
+
+// One notch of the mouse wheel at a window point; positive scrolls down. Each notch is
+// stamped later than the one before, as a real wheel's are (a flickable ignores repeats).
+void turnWheel(QQuickWindow* window, QPointF at, int direction)
+{
+    static ulong stamp = 1000;
+    stamp += 80;
+    QWheelEvent wheel(at, window->mapToGlobal(at), QPoint(), QPoint(0, direction > 0 ? -120 : 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    wheel.setTimestamp(stamp);
+    QGuiApplication::sendEvent(window, &wheel);
 }
 
 QString quoted(const QString& text)
@@ -189,7 +202,15 @@ Journey::Journey(JourneyOptions options) : m_options(std::move(options))
     m_desktop = std::make_shared<RecordingDesktop>();
     m_server = std::make_unique<TestChurchServer>();
     addRepositoryRoutes(*m_server);
-    m_server->church().addAccount(QString::fromLatin1(kChurchAdmin), QString::fromLatin1(kChurchPassword), testAdministratorProfile());
+    addSyncRoutes(*m_server);
+    // The church's administrator, with every right of the roles spelled out.
+    Json admin = testAdministratorProfile();
+    admin["permissions"] = Json{{"canViewGiving", true},      {"canRecordGiving", true},    {"canViewMembers", true},
+                                {"canEditMembers", true},     {"canApprove", true},         {"canManageGroups", true},
+                                {"canRecordAttendance", true}, {"canManagePledges", true},  {"canManageCampaigns", true},
+                                {"canManageUsers", true},     {"canViewDocuments", true},   {"canManageDocuments", true},
+                                {"canManageSermons", true}};
+    m_server->church().addAccount(QString::fromLatin1(kChurchAdmin), QString::fromLatin1(kChurchPassword), admin);
 
     AppScopeOptions scopeOptions{.settingsStore = m_settings,
                                  .secureStore = std::make_shared<MemorySecureStore>(),
@@ -262,6 +283,20 @@ QList<QQuickItem*> Journey::findAll(const QString& name, QQuickItem* within) con
     QList<QQuickItem*> found;
     for (QQuickItem* item : std::as_const(all)) {
         if (isNamed(item, name) && !shownRect(item).isEmpty())
+            found.append(item);
+    }
+    return found;
+}
+
+QList<QQuickItem*> Journey::namedItems(const QString& name, QQuickItem* within) const
+{
+    QList<QQuickItem*> all;
+    QList<QQuickItem*> found;
+    if (!m_window)
+        return found;
+    collect(within ? within : m_window->contentItem(), all);
+    for (QQuickItem* item : std::as_const(all)) {
+        if (isNamed(item, name))
             found.append(item);
     }
     return found;
@@ -372,11 +407,60 @@ QQuickItem* Journey::focusItem() const
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult Journey::reveal(const QString& name, QQuickItem* within)
+{
+    const auto present = [&] { return !findAll(name, within).isEmpty() || !namedItems(name, within).isEmpty(); };
+    if (auto there = waitUntil(present, quoted(name)); !there)
+        return there;
+    // A page on its way in shows nothing yet.
+    if (findAll(name, within).isEmpty()) {
+        if (auto still = settle(); !still)
+            return still;
+    }
+    if (!findAll(name, within).isEmpty()) {
+        QQuickItem* item = find(name, within);
+        QQuickItem* area = item->parentItem();
+        while (area && !area->inherits("QQuickFlickable"))
+            area = area->parentItem();
+        const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        if (!area || (rect & shownRect(area)).height() >= std::min(rect.height(), shownRect(area).height()) - 1)
+            return ::testing::AssertionSuccess();
+    }
+    // The first of them that sits in a scrolling area that shows.
+    QPointer<QQuickItem> item;
+    QPointer<QQuickItem> area;
+    for (QQuickItem* candidate : namedItems(name, within)) {
+        for (QQuickItem* p = candidate->parentItem(); p; p = p->parentItem()) {
+            if (p->inherits("QQuickFlickable") && !shownRect(p).isEmpty()) {
+                item = candidate;
+                area = p;
+                break;
+            }
+        }
+        if (item)
+            break;
+    }
+    if (!item)
+        return failure(quoted(name) + QStringLiteral(" is out of sight and in no scrolling area"));
+    for (int notch = 0; notch < 80; ++notch) {
+        const QRectF view = shownRect(area);
+        const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+        // Other clips around the item are the page's business, not the scrolling's.
+        if ((rect & view).height() >= std::min(rect.height(), view.height()) - 1 && !shownRect(item).isEmpty())
+            return settle(item);
+        const int direction = rect.center().y() > view.center().y() ? 1 : -1;
+        turnWheel(m_window, view.center(), direction);
+        if (auto still = settle(area); !still || !item || !area)
+            return still ? failure(quoted(name) + QStringLiteral(" went away while scrolling")) : still;
+    }
+    return failure(QStringLiteral("the wheel never brought %1 into sight").arg(quoted(name)));
+}
+
 // ---- driving ----
 
 ::testing::AssertionResult Journey::click(const QString& name, QQuickItem* within)
 {
-    if (auto shown = waitFor(name); !shown)
+    if (auto shown = reveal(name, within); !shown)
         return shown;
     QPointer<QQuickItem> item = find(name, within);
     if (!item)
@@ -436,12 +520,8 @@ QQuickItem* Journey::focusItem() const
         return failure(describe(item) + QStringLiteral(" does not show"));
     const QPointF at = rect.center();
     QTest::mouseMove(m_window.data(), at.toPoint());
-    for (int i = 0; i < std::abs(notches); ++i) {
-        const QPoint delta(0, notches > 0 ? -120 : 120);
-        QWheelEvent wheel(at, m_window->mapToGlobal(at), QPoint(), delta, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QGuiApplication::sendEvent(m_window, &wheel);
-        QTest::qWait(10);
-    }
+    for (int i = 0; i < std::abs(notches); ++i)
+        turnWheel(m_window, at, notches);
     return settle(item);
 }
 

@@ -91,9 +91,14 @@ public:
     // Until no page moves: the stacks' transitions are over and the item stays in place.
     ::testing::AssertionResult settle(QQuickItem* item = nullptr);
 
+    // Scrolls the area an item sits in, with the mouse wheel over that area, until the item
+    // shows whole (or as much of it as the area can show). Its text may name an item that is
+    // scrolled out of sight, not one that is hidden.
+    ::testing::AssertionResult reveal(const QString& name, QQuickItem* within = nullptr);
+
     // ---- driving ----
-    // Waits for the item to show and to stand still, checks that nothing else would take a
-    // click at its middle, and clicks there.
+    // Waits for the item, scrolls it into sight when it is out of it, waits for it to stand
+    // still, checks that nothing else would take a click at its middle, and clicks there.
     ::testing::AssertionResult click(const QString& name, QQuickItem* within = nullptr);
     ::testing::AssertionResult click(QQuickItem* item);
     // Points at the item without clicking (tooltips, hover looks).
@@ -114,6 +119,8 @@ public:
 
 private:
     ::testing::AssertionResult failure(const QString& what) const;
+    // Named items that are visible, whether or not they are scrolled into sight.
+    QList<QQuickItem*> namedItems(const QString& name, QQuickItem* within) const;
 
     JourneyOptions m_options;
     QTemporaryDir m_dir;
