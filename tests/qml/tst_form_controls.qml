@@ -93,6 +93,30 @@ TestCase {
         compare(field.displayText, "Cash")
     }
 
+    // What the field shows is what a save sends: nothing chosen shows nothing, also when the
+    // entries arrive after the field (the code lists load while the form opens), and a value
+    // set once they are there shows that value.
+    function test_dropdownShowsOnlyTheChosenValueWhenItsEntriesArriveLate_data() {
+        return [
+            { tag: "nothing chosen", value: null, shown: "", index: -1 },
+            { tag: "chosen before the entries", value: "CHEQUE", shown: "Cheque", index: 2 },
+        ]
+    }
+    function test_dropdownShowsOnlyTheChosenValueWhenItsEntriesArriveLate(data) {
+        const field = createTemporaryObject(dropdown, testCase, { items: [], value: data.value })
+        compare(field.displayText, "")
+        field.items = testCase.methods
+        wait(0)
+        compare(field.displayText, data.shown)
+        compare(field.currentIndex, data.index)
+        field.value = "MPESA"
+        compare(field.displayText, "M-Pesa")
+        compare(field.currentIndex, 1)
+        field.value = null
+        compare(field.displayText, "")
+        compare(field.currentIndex, -1)
+    }
+
     function test_dropdownMenuOpensWithOneLineEntries() {
         const field = createTemporaryObject(dropdown, testCase, { items: [{ label: "A very long fund name that cannot fit in the menu at all, not even close", key: 1 }] })
         mouseClick(field)

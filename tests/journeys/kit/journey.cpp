@@ -2,6 +2,7 @@
 
 #include "app/app_scope.h"
 #include "app/main_window.h"
+#include "core/theme/app_fonts.h"
 #include "data/local/local_database.h"
 
 #include "support/memory_secure_store.h"
@@ -14,12 +15,14 @@
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QElapsedTimer>
+#include <QFont>
 #include <QGuiApplication>
 #include <QMutex>
 #include <QQmlApplicationEngine>
 #include <QQmlError>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QTest>
 #include <QWheelEvent>
 #include <QtQml/qqmlextensionplugin.h>
@@ -128,6 +131,12 @@ bool isNamed(QQuickItem* item, const QString& name)
 QObject* popupOf(QQuickItem* item)
 {
     return item->inherits("QQuickPopupItem") ? item->parent() : nullptr;
+}
+
+// A text a person reads, not an icon's glyph.
+bool isReadable(QQuickItem* item)
+{
+    return item->inherits("QQuickText") && item->property("font").value<QFont>().family() != AppFonts::iconFamily;
 }
 
 bool takesClicks(QQuickItem* item)
@@ -332,13 +341,34 @@ QStringList Journey::shownTexts() const
         return texts;
     collect(m_window->contentItem(), all);
     for (QQuickItem* item : std::as_const(all)) {
-        if (!item->inherits("QQuickText"))
+        if (!isReadable(item))
             continue;
         const QString text = stringProperty(item, "text").simplified();
         if (!text.isEmpty() && !shownRect(item).isEmpty() && !texts.contains(text))
-            texts.append(text.left(60));
+            texts.append(text);
     }
     return texts;
+}
+
+QString Journey::fieldText(QQuickItem* field) const
+{
+    if (!field)
+        return QString();
+    if (field->inherits("QQuickTextInput") || field->inherits("QQuickTextEdit"))
+        return stringProperty(field, "text");
+    const QString label = stringProperty(field, "label");
+    const QString error = stringProperty(field, "errorText");
+    QList<QQuickItem*> inside;
+    collect(field, inside);
+    QStringList shown;
+    for (QQuickItem* item : std::as_const(inside)) {
+        if (item == field || !isReadable(item) || shownRect(item).isEmpty())
+            continue;
+        const QString text = stringProperty(item, "text");
+        if (!text.isEmpty() && text != label && text != error)
+            shown.append(text);
+    }
+    return shown.join(QLatin1Char(' '));
 }
 
 QQuickItem* Journey::focusItem() const
@@ -348,9 +378,11 @@ QQuickItem* Journey::focusItem() const
 
 ::testing::AssertionResult Journey::failure(const QString& what) const
 {
-    QStringList texts = shownTexts();
-    if (texts.size() > 40)
-        texts = texts.mid(0, 40) << QStringLiteral("…");
+    QStringList texts;
+    for (const QString& text : shownTexts())
+        texts.append(text.left(60));
+    if (texts.size() > 60)
+        texts = texts.mid(0, 60) << QStringLiteral("…");
     return ::testing::AssertionFailure() << qPrintable(what) << "\n  on screen: " << qPrintable(texts.join(QStringLiteral(" | ")))
                                          << "\n  focus: " << qPrintable(describeWithContext(focusItem()));
 }
@@ -407,53 +439,101 @@ QQuickItem* Journey::focusItem() const
     return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult Journey::reveal(const QString& name, QQuickItem* within)
+namespace {
+
+// The scrolling area around an item, or null.
+QQuickItem* scrollingArea(QQuickItem* item)
 {
-    const auto present = [&] { return !findAll(name, within).isEmpty() || !namedItems(name, within).isEmpty(); };
-    if (auto there = waitUntil(present, quoted(name)); !there)
-        return there;
+    for (QQuickItem* p = item ? item->parentItem() : nullptr; p; p = p->parentItem()) {
+        if (p->inherits("QQuickFlickable"))
+            return p;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+::testing::AssertionResult Journey::reveal(QQuickItem* target)
+{
+    QPointer<QQuickItem> item = target;
     // A page on its way in shows nothing yet.
-    if (findAll(name, within).isEmpty()) {
+    if (item && shownRect(item).isEmpty()) {
         if (auto still = settle(); !still)
             return still;
     }
-    if (!findAll(name, within).isEmpty()) {
-        QQuickItem* item = find(name, within);
-        QQuickItem* area = item->parentItem();
-        while (area && !area->inherits("QQuickFlickable"))
-            area = area->parentItem();
+    QPointer<QQuickItem> area = scrollingArea(item);
+    for (int notch = 0; notch < 80; ++notch) {
+        if (!item)
+            return failure(QStringLiteral("the item went away while it was scrolled to"));
         const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-        if (!area || (rect & shownRect(area)).height() >= std::min(rect.height(), shownRect(area).height()) - 1)
-            return ::testing::AssertionSuccess();
+        const QRectF view = area ? shownRect(area) : QRectF();
+        // Other clips around the item are the page's business, not the scrolling's.
+        if (!area || (!shownRect(item).isEmpty() && (rect & view).height() >= std::min(rect.height(), view.height()) - 1))
+            return shownRect(item).isEmpty() ? failure(describeWithContext(item) + QStringLiteral(" does not show")) : settle(item);
+        if (view.isEmpty())
+            return failure(describeWithContext(item) + QStringLiteral(" sits in a scrolling area that does not show"));
+        turnWheel(m_window, view.center(), rect.center().y() > view.center().y() ? 1 : -1);
+        if (auto still = settle(area); !still)
+            return still;
     }
-    // The first of them that sits in a scrolling area that shows.
-    QPointer<QQuickItem> item;
-    QPointer<QQuickItem> area;
+    return failure(QStringLiteral("the wheel never brought %1 into sight").arg(describeWithContext(item)));
+}
+
+QQuickItem* Journey::present(const QString& name, QQuickItem* within) const
+{
+    if (QQuickItem* shown = find(name, within))
+        return shown;
+    // Out of sight: the first that sits in a scrolling area that shows.
     for (QQuickItem* candidate : namedItems(name, within)) {
-        for (QQuickItem* p = candidate->parentItem(); p; p = p->parentItem()) {
-            if (p->inherits("QQuickFlickable") && !shownRect(p).isEmpty()) {
-                item = candidate;
-                area = p;
-                break;
+        QQuickItem* area = scrollingArea(candidate);
+        if (area && !shownRect(area).isEmpty())
+            return candidate;
+    }
+    return nullptr;
+}
+
+::testing::AssertionResult Journey::reveal(const QString& name, QQuickItem* within)
+{
+    if (auto there = waitUntil([&] { return present(name, within) != nullptr; }, quoted(name)); !there)
+        return there;
+    return reveal(present(name, within));
+}
+
+QQuickItem* Journey::nth(const QString& name, int index)
+{
+    QQuickItem* found = nullptr;
+    const auto enough = [&] {
+        // A field and the label inside it that says the same count once.
+        QList<QQuickItem*> items;
+        for (QQuickItem* item : namedItems(name, nullptr)) {
+            if (std::none_of(items.cbegin(), items.cend(), [&](QQuickItem* outer) { return isInside(item, outer); }))
+                items.append(item);
+        }
+        found = index < items.size() ? items.at(index) : nullptr;
+        return found != nullptr;
+    };
+    if (auto there = waitUntil(enough, QStringLiteral("%1 of %2").arg(index + 1).arg(quoted(name))); !there) {
+        ADD_FAILURE() << there.message();
+        return nullptr;
+    }
+    return found;
+}
+
+QString Journey::textMatching(const QRegularExpression& pattern)
+{
+    QString found;
+    const auto matches = [&] {
+        for (const QString& text : shownTexts()) {
+            if (pattern.match(text).hasMatch()) {
+                found = text;
+                return true;
             }
         }
-        if (item)
-            break;
-    }
-    if (!item)
-        return failure(quoted(name) + QStringLiteral(" is out of sight and in no scrolling area"));
-    for (int notch = 0; notch < 80; ++notch) {
-        const QRectF view = shownRect(area);
-        const QRectF rect = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
-        // Other clips around the item are the page's business, not the scrolling's.
-        if ((rect & view).height() >= std::min(rect.height(), view.height()) - 1 && !shownRect(item).isEmpty())
-            return settle(item);
-        const int direction = rect.center().y() > view.center().y() ? 1 : -1;
-        turnWheel(m_window, view.center(), direction);
-        if (auto still = settle(area); !still || !item || !area)
-            return still ? failure(quoted(name) + QStringLiteral(" went away while scrolling")) : still;
-    }
-    return failure(QStringLiteral("the wheel never brought %1 into sight").arg(quoted(name)));
+        return false;
+    };
+    if (auto there = waitUntil(matches, QStringLiteral("a text like ") + pattern.pattern()); !there)
+        ADD_FAILURE() << there.message();
+    return found;
 }
 
 // ---- driving ----
@@ -462,34 +542,35 @@ QQuickItem* Journey::focusItem() const
 {
     if (auto shown = reveal(name, within); !shown)
         return shown;
-    QPointer<QQuickItem> item = find(name, within);
-    if (!item)
-        return failure(quoted(name) + QStringLiteral(" is not inside ") + describe(within));
-    if (auto still = settle(item); !still)
-        return still;
     // It may have gone while the window settled (a page that moved on by itself).
-    if (!item || shownRect(item).isEmpty())
-        item = find(name, within);
+    QQuickItem* item = find(name, within);
     if (!item)
         return failure(quoted(name) + QStringLiteral(" went away before it could be clicked"));
     return click(item);
 }
 
-::testing::AssertionResult Journey::click(QQuickItem* item)
+::testing::AssertionResult Journey::click(QQuickItem* target)
 {
+    if (!target)
+        return failure(QStringLiteral("nothing to click"));
+    QPointer<QQuickItem> item = target;
+    if (auto shown = reveal(item); !shown)
+        return shown;
+    if (!item)
+        return failure(QStringLiteral("the item went away before it could be clicked"));
     const QRectF rect = shownRect(item);
     if (rect.isEmpty())
         return failure(describe(item) + QStringLiteral(" does not show"));
     const QPointF middle = rect.center();
     // A label takes no clicks itself: the control around it does. Anything else on top
     // would take the click a person aims at the item (a toast on its way out may, for a moment).
-    QPointer<QQuickItem> target;
+    QPointer<QQuickItem> taker;
     const auto reaches = [&] {
-        target = clickTargetAt(middle);
-        return target && (isInside(target, item) || isInside(item, target));
+        taker = clickTargetAt(middle);
+        return taker && item && (isInside(taker, item) || isInside(item, taker));
     };
     if (!waitUntil(reaches, QString(), 2000))
-        return failure(QStringLiteral("a click at the middle of %1 would land on %2").arg(describeWithContext(item), describeWithContext(target)));
+        return failure(QStringLiteral("a click at the middle of %1 would land on %2").arg(describeWithContext(item), describeWithContext(taker)));
     QTest::mouseMove(m_window.data(), middle.toPoint());
     QTest::mouseClick(m_window.data(), Qt::LeftButton, Qt::NoModifier, middle.toPoint());
     return ::testing::AssertionSuccess();

@@ -30,6 +30,7 @@ class AppScope;
 class MemorySettingsStore;
 class QQmlApplicationEngine;
 class QQuickItem;
+class QRegularExpression;
 class RecordingDesktop;
 class TestChurchServer;
 
@@ -79,10 +80,15 @@ public:
     // The topmost item under a window point that takes a click (a control, a mouse area, a
     // flickable), or null.
     QQuickItem* clickTargetAt(QPointF point) const;
-    // Every text showing, for failure messages.
+    // Every text showing, in paint order, each once.
     QStringList shownTexts() const;
+    // The first showing text that matches, once one does ("" and a failure when none does).
+    QString textMatching(const QRegularExpression& pattern);
     // The item that has the keyboard focus.
     QQuickItem* focusItem() const;
+    // What a form field shows as its value: a text field's text, else the texts showing
+    // inside the field other than its label and its error line ("" for an empty field).
+    QString fieldText(QQuickItem* field) const;
 
     // ---- waiting ----
     ::testing::AssertionResult waitFor(const QString& name, int timeoutMs = kWaitMs);
@@ -95,6 +101,11 @@ public:
     // shows whole (or as much of it as the area can show). Its text may name an item that is
     // scrolled out of sight, not one that is hidden.
     ::testing::AssertionResult reveal(const QString& name, QQuickItem* within = nullptr);
+    ::testing::AssertionResult reveal(QQuickItem* item);
+    // The index-th (from 0, in paint order) of the visible items of that name, shown or
+    // scrolled out of sight, once there are that many; null (and a failure) when there never
+    // are. An item inside another of the same name (a field's label) is not counted.
+    QQuickItem* nth(const QString& name, int index);
 
     // ---- driving ----
     // Waits for the item, scrolls it into sight when it is out of it, waits for it to stand
@@ -121,6 +132,8 @@ private:
     ::testing::AssertionResult failure(const QString& what) const;
     // Named items that are visible, whether or not they are scrolled into sight.
     QList<QQuickItem*> namedItems(const QString& name, QQuickItem* within) const;
+    // The topmost of them that shows, else the first that a scrolling area could show.
+    QQuickItem* present(const QString& name, QQuickItem* within) const;
 
     JourneyOptions m_options;
     QTemporaryDir m_dir;
