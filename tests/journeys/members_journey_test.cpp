@@ -1,5 +1,7 @@
 #include "journeys/kit/journey.h"
 
+#include <QQuickItem>
+
 namespace {
 
 class MembersJourney : public JourneyTest {};
@@ -13,6 +15,11 @@ TEST_F(MembersJourney, NewMemberSavedThenProfileThenBackToTheList)
     ASSERT_TRUE(j.click("Members"));
     ASSERT_TRUE(j.click("Add member"));
     ASSERT_TRUE(j.waitFor("New member"));
+    // A full-screen form closes; it has no way "back".
+    QQuickItem* close = j.find("Close");
+    ASSERT_TRUE(close);
+    EXPECT_EQ(close->property("iconName").toString(), "close");
+    EXPECT_FALSE(j.shows("Back"));
 
     ASSERT_TRUE(j.click("First name *"));
     j.type("Abigail");

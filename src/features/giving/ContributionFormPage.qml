@@ -264,6 +264,7 @@ Rectangle {
                         }
                         Switch {
                             id: postSwitch
+                            Accessible.name: "Post immediately"
                             anchors.right: parent.right
                             checked: vm.post
                             onToggled: vm.post = checked

@@ -540,13 +540,18 @@ QString Journey::textMatching(const QRegularExpression& pattern)
 
 ::testing::AssertionResult Journey::click(const QString& name, QQuickItem* within)
 {
-    if (auto shown = reveal(name, within); !shown)
-        return shown;
-    // It may have gone while the window settled (a page that moved on by itself).
-    QQuickItem* item = find(name, within);
-    if (!item)
-        return failure(quoted(name) + QStringLiteral(" went away before it could be clicked"));
-    return click(item);
+    // A list that answers a search may make its rows anew while they are aimed at: the
+    // row of that name is looked for again.
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        if (auto shown = reveal(name, within); !shown)
+            return shown;
+        QPointer<QQuickItem> item = find(name, within);
+        const ::testing::AssertionResult clicked = item ? click(item) : failure(quoted(name) + QStringLiteral(" went away"));
+        if (clicked || item || waited.elapsed() > kWaitMs)
+            return clicked;
+    }
 }
 
 ::testing::AssertionResult Journey::click(QQuickItem* target)
@@ -558,21 +563,59 @@ QString Journey::textMatching(const QRegularExpression& pattern)
         return shown;
     if (!item)
         return failure(QStringLiteral("the item went away before it could be clicked"));
-    const QRectF rect = shownRect(item);
+    // A label takes no clicks itself: the control around it does, and a person aims at
+    // that control, at its middle or at a part that shows when something lies over the
+    // middle (a toast over a bar).
+    QPointer<QQuickItem> control = item;
+    for (QQuickItem* p = item; p && p != m_window->contentItem(); p = p->parentItem()) {
+        if (takesClicks(p) && !p->inherits("QQuickFlickable")) {
+            control = p;
+            break;
+        }
+    }
+    const QRectF rect = shownRect(control);
     if (rect.isEmpty())
         return failure(describe(item) + QStringLiteral(" does not show"));
-    const QPointF middle = rect.center();
-    // A label takes no clicks itself: the control around it does. Anything else on top
-    // would take the click a person aims at the item (a toast on its way out may, for a moment).
+    QList<QPointF> aims{rect.center()};
+    for (const qreal fy : {0.5, 0.25, 0.75}) {
+        for (const qreal fx : {0.1, 0.3, 0.7, 0.9})
+            aims.append(QPointF(rect.left() + fx * rect.width(), rect.top() + fy * rect.height()));
+    }
+    // The click reaches the item when what takes it is the control, inside it or around it,
+    // lies under the item (the control a label sits on), or is a bare layer over a part
+    // of the page the item is in (a row's mouse area). Anything else over it covers it.
+    const auto reachesAt = [&](QQuickItem* at) {
+        if (!at || !item || !control)
+            return false;
+        if (isInside(at, control) || isInside(control, at))
+            return true;
+        QList<QQuickItem*> order;
+        collect(m_window->contentItem(), order);
+        if (order.indexOf(at) < order.indexOf(item))
+            return true;
+        QList<QQuickItem*> inside;
+        collect(at, inside);
+        const bool bare = std::none_of(inside.cbegin(), inside.cend(), [](QQuickItem* i) { return isReadable(i) || i->inherits("QQuickImage"); });
+        return bare && at->parentItem() && isInside(item, at->parentItem()) && !at->inherits("QQuickOverlay");
+    };
     QPointer<QQuickItem> taker;
+    QPointF aim;
     const auto reaches = [&] {
-        taker = clickTargetAt(middle);
-        return taker && item && (isInside(taker, item) || isInside(item, taker));
+        for (const QPointF& point : std::as_const(aims)) {
+            QQuickItem* at = clickTargetAt(point);
+            if (point == aims.first())
+                taker = at;
+            if (reachesAt(at)) {
+                aim = point;
+                return true;
+            }
+        }
+        return false;
     };
     if (!waitUntil(reaches, QString(), 2000))
-        return failure(QStringLiteral("a click at the middle of %1 would land on %2").arg(describeWithContext(item), describeWithContext(taker)));
-    QTest::mouseMove(m_window.data(), middle.toPoint());
-    QTest::mouseClick(m_window.data(), Qt::LeftButton, Qt::NoModifier, middle.toPoint());
+        return failure(QStringLiteral("a click on %1 would land on %2").arg(describeWithContext(item), describeWithContext(taker)));
+    QTest::mouseMove(m_window.data(), aim.toPoint());
+    QTest::mouseClick(m_window.data(), Qt::LeftButton, Qt::NoModifier, aim.toPoint());
     return ::testing::AssertionSuccess();
 }
 
