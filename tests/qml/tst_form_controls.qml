@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import Solvendara
 
@@ -200,6 +201,38 @@ TestCase {
         compare(edit.text, "Edit draft")
         mouseClick(edit)
         compare(edits, 1)
+    }
+
+    // Every entry lies inside its menu, however long its text; Escape closes the menu.
+    function test_menuIsAsWideAsItsWidestEntry() {
+        const m = createTemporaryObject(menu, testCase, { x: 600, edit: function() {}, remove: function() {}, editLabel: "Edit this member's details and notes" })
+        m.open()
+        const popup = findChild(m, "editDeleteMenu")
+        tryCompare(popup, "opened", true)
+        for (const name of ["editEntry", "deleteEntry"]) {
+            const entry = findChild(popup.contentItem, name)
+            verify(entry.implicitWidth <= popup.width, entry.text + " " + entry.implicitWidth + " > " + popup.width)
+            compare(entry.width, popup.availableWidth)
+            const label = findAll(entry, function (i) { return i.text === entry.text && i.contentWidth !== undefined })[0]
+            const right = label.mapToItem(popup.contentItem, label.contentWidth, 0).x
+            verify(right <= popup.availableWidth, entry.text + " ends at " + right)
+        }
+        keyClick(Qt.Key_Escape)
+        tryCompare(popup, "visible", false)
+    }
+
+    // The menu button's tooltip sits where the menu opens: it goes while the menu is open.
+    function test_menuButtonTooltipGivesWayToTheMenu() {
+        const m = createTemporaryObject(menu, testCase, { edit: function() {}, remove: function() {} })
+        const button = findChild(m, "menuButton")
+        mouseMove(button)
+        const tip = button.ToolTip.toolTip
+        tryVerify(() => tip.visible && tip.text === "Show menu", 2000)
+        mouseClick(button)
+        tryCompare(m, "opened", true)
+        tryVerify(() => !tip.visible, 1000)
+        keyClick(Qt.Key_Escape)
+        tryCompare(m, "opened", false)
     }
 
     function test_segmentedButtonChoosesOne() {

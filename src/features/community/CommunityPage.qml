@@ -80,38 +80,25 @@ Rectangle {
                 color: Theme.primary
                 iconSize: 28
                 tooltip: "Add"
+                showTooltip: !addPopup.visible
                 onClicked: addPopup.opened ? addPopup.close() : addPopup.open()
             }
-            T.Popup {
+            AppMenu {
                 id: addPopup
                 objectName: "addMenu"
                 x: parent.width - width
                 y: addButton.y + addButton.height
-                padding: 0
-                topPadding: 8
-                bottomPadding: 8
-                implicitWidth: Math.max(200, addEntries.implicitWidth)
-                implicitHeight: addEntries.implicitHeight + topPadding + bottomPadding
-                background: Rectangle {
-                    radius: 16
-                    color: Theme.dialog.color
-                    border.width: 1
-                    border.color: Theme.outlineVariant
-                }
-                contentItem: Column {
-                    id: addEntries
-                    Repeater {
-                        model: vm.addMenuItems
-                        delegate: MenuEntry {
-                            required property var modelData
-                            objectName: "add-" + modelData.value
-                            width: addPopup.width
-                            iconName: modelData.icon
-                            text: modelData.label
-                            onClicked: {
-                                addPopup.close()
-                                vm.chooseAdd(modelData.value)
-                            }
+                minimumWidth: 200
+                Repeater {
+                    model: vm.addMenuItems
+                    delegate: MenuEntry {
+                        required property var modelData
+                        objectName: "add-" + modelData.value
+                        iconName: modelData.icon
+                        text: modelData.label
+                        onClicked: {
+                            addPopup.close()
+                            vm.chooseAdd(modelData.value)
                         }
                     }
                 }
