@@ -153,6 +153,19 @@ bool takesClicks(QQuickItem* item)
     return item->acceptedMouseButtons() != Qt::NoButton || item->inherits("QQuickFlickable");
 }
 
+// A control a person clicks: it takes clicks itself, or is the label of one.
+bool isControl(QQuickItem* item)
+{
+    int steps = 0;
+    for (QQuickItem* p = item; p && steps < 4; p = p->parentItem(), ++steps) {
+        if (p->inherits("QQuickFlickable") || p->inherits("QQuickOverlay"))
+            return false;
+        if (p->inherits("QQuickAbstractButton") || p->inherits("QQuickComboBox") || p->acceptedMouseButtons() != Qt::NoButton)
+            return true;
+    }
+    return false;
+}
+
 QString describe(QQuickItem* item)
 {
     if (!item)
@@ -295,6 +308,16 @@ QList<QQuickItem*> Journey::findAll(const QString& name, QQuickItem* within) con
             found.append(item);
     }
     return found;
+}
+
+QQuickItem* Journey::findControl(const QString& name, QQuickItem* within) const
+{
+    const QList<QQuickItem*> found = findAll(name, within);
+    for (qsizetype i = found.size() - 1; i >= 0; --i) {
+        if (isControl(found.at(i)))
+            return found.at(i);
+    }
+    return found.isEmpty() ? nullptr : found.last();
 }
 
 QList<QQuickItem*> Journey::namedItems(const QString& name, QQuickItem* within) const
@@ -547,7 +570,8 @@ QString Journey::textMatching(const QRegularExpression& pattern)
     for (;;) {
         if (auto shown = reveal(name, within); !shown)
             return shown;
-        QPointer<QQuickItem> item = find(name, within);
+        // A button or a tab of that name before a heading that says the same.
+        QPointer<QQuickItem> item = findControl(name, within);
         const ::testing::AssertionResult clicked = item ? click(item) : failure(quoted(name) + QStringLiteral(" went away"));
         if (clicked || item || waited.elapsed() > kWaitMs)
             return clicked;

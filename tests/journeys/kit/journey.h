@@ -74,6 +74,9 @@ public:
     QList<QQuickItem*> findAll(const QString& name, QQuickItem* within = nullptr) const;
     // The topmost of them, or null.
     QQuickItem* find(const QString& name, QQuickItem* within = nullptr) const;
+    // The topmost of them that is a control (a button, a tab, a field) or a control's label,
+    // else the topmost of them; null when none shows.
+    QQuickItem* findControl(const QString& name, QQuickItem* within = nullptr) const;
     bool shows(const QString& name) const { return find(name) != nullptr; }
     // The part of the item that shows, in window coordinates (empty when none does).
     QRectF shownRect(QQuickItem* item) const;
@@ -110,6 +113,7 @@ public:
     // ---- driving ----
     // Waits for the item, scrolls it into sight when it is out of it, waits for it to stand
     // still, checks that nothing else would take a click at its middle, and clicks there.
+    // Of several items of that name, a control (a button, a tab) goes before a mere text.
     ::testing::AssertionResult click(const QString& name, QQuickItem* within = nullptr);
     ::testing::AssertionResult click(QQuickItem* item);
     // Points at the item without clicking (tooltips, hover looks).
