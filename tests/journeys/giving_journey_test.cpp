@@ -110,3 +110,47 @@ TEST_P(GiftJourney, TwoFundsDraftPostedThenBack)
 INSTANTIATE_TEST_SUITE_P(Giving, GiftJourney, ::testing::ValuesIn(kGifts), [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// A tab of the giving screen, a text that shows once it has loaded, and one far down it.
+struct TabCase {
+    const char* tab;
+    const char* loaded;
+    const char* next;       // the tab clicked after scrolling
+    const char* nextShows;  // what that tab shows
+};
+
+void PrintTo(const TabCase& c, std::ostream* out)
+{
+    *out << c.tab;
+}
+
+const TabCase kTabs[] = {
+    {"Insights", "How people give", "Contributions", "Search receipt, giver or M-Pesa code"},
+    {"Pledges", "Received", "Insights", "How people give"},
+    {"Contributions", "Search receipt, giver or M-Pesa code", "Pledges", "Received"},
+};
+
+class GivingTabsJourney : public JourneyTest, public ::testing::WithParamInterface<TabCase> {};
+
+// Scrolled down, a tab's content stays under the heading and the tab bar: the next tab
+// can still be clicked.
+TEST_P(GivingTabsJourney, ScrolledContentStaysUnderTheTabs)
+{
+    const TabCase& c = GetParam();
+    Journey& j = start();
+    ASSERT_TRUE(j.signInDemo());
+    ASSERT_TRUE(j.click("Giving"));
+    ASSERT_TRUE(j.click(c.tab));
+    ASSERT_TRUE(j.waitFor(c.loaded));
+    ASSERT_TRUE(j.scroll(c.loaded, 6));
+    for (const char* tab : {"Contributions", "Pledges", "Insights"})
+        EXPECT_TRUE(j.uncovered(j.findControl(tab))) << tab;
+    ASSERT_TRUE(j.click(c.next));
+    ASSERT_TRUE(j.waitFor(c.nextShows));
+}
+
+INSTANTIATE_TEST_SUITE_P(Giving, GivingTabsJourney, ::testing::ValuesIn(kTabs), [](const auto& info) { return std::string(info.param.tab); });
+
+}  // namespace

@@ -14,6 +14,7 @@
 
 #include <QAccessible>
 #include <QAccessibleInterface>
+#include <QColor>
 #include <QElapsedTimer>
 #include <QFont>
 #include <QGuiApplication>
@@ -354,6 +355,41 @@ QQuickItem* Journey::clickTargetAt(QPointF point) const
             return item;
     }
     return nullptr;
+}
+
+namespace {
+
+// An item that puts something on screen by itself: a text, a picture, a filled shape.
+bool drawsSomething(QQuickItem* item)
+{
+    if (item->inherits("QQuickText") || item->inherits("QQuickImage") || item->inherits("QQuickShape"))
+        return true;
+    if (item->inherits("QQuickRectangle")) {
+        const QColor color = item->property("color").value<QColor>();
+        return color.alpha() > 0;
+    }
+    return false;
+}
+
+}  // namespace
+
+::testing::AssertionResult Journey::uncovered(QQuickItem* item) const
+{
+    const QRectF rect = shownRect(item);
+    if (rect.isEmpty())
+        return failure(describeWithContext(item) + QStringLiteral(" does not show"));
+    QList<QQuickItem*> order;
+    collect(m_window->contentItem(), order);
+    const qsizetype at = order.indexOf(item);
+    for (qsizetype i = at + 1; i < order.size(); ++i) {
+        QQuickItem* other = order.at(i);
+        if (isInside(other, item) || isInside(item, other) || !drawsSomething(other))
+            continue;
+        const QRectF overlap = shownRect(other) & rect;
+        if (overlap.width() > 2 && overlap.height() > 2)
+            return failure(QStringLiteral("%1 is drawn over %2").arg(describeWithContext(other), describeWithContext(item)));
+    }
+    return ::testing::AssertionSuccess();
 }
 
 QStringList Journey::shownTexts() const

@@ -83,6 +83,9 @@ public:
     // The topmost item under a window point that takes a click (a control, a mouse area, a
     // flickable), or null.
     QQuickItem* clickTargetAt(QPointF point) const;
+    // Nothing is drawn over the item: no text, picture or filled shape painted after it
+    // (outside it and its ancestors) overlaps the part of it that shows.
+    ::testing::AssertionResult uncovered(QQuickItem* item) const;
     // Every text showing, in paint order, each once.
     QStringList shownTexts() const;
     // The first showing text that matches, once one does ("" and a failure when none does).
