@@ -9,6 +9,7 @@
 #include "support/memory_settings_store.h"
 #include "support/recording_desktop.h"
 #include "support/test_church_routes.h"
+#include "support/test_church_routes_accounts_api.h"
 #include "support/test_church_routes_sync.h"
 #include "support/test_church_server.h"
 
@@ -219,13 +220,14 @@ Journey::Journey(JourneyOptions options) : m_options(std::move(options))
     m_clock = std::make_shared<FixedClock>(m_options.now);
     m_settings = std::make_shared<MemorySettingsStore>();
     if (m_options.tourSeen) {
-        for (const char* user : {"demo@demo.solvendara.app", kChurchAdmin})
+        for (const char* user : {"demo@demo.solvendara.app", kChurchAdmin, kUnverifiedUser})
             m_settings->values.insert(QStringLiteral("tour_done:") + QString::fromLatin1(user), true);
     }
     m_desktop = std::make_shared<RecordingDesktop>();
     m_server = std::make_unique<TestChurchServer>();
     addRepositoryRoutes(*m_server);
     addSyncRoutes(*m_server);
+    addAccountApiRoutes(*m_server);
     // The church's administrator, with every right of the roles spelled out.
     Json admin = testAdministratorProfile();
     admin["permissions"] = Json{{"canViewGiving", true},      {"canRecordGiving", true},    {"canViewMembers", true},
@@ -234,6 +236,11 @@ Journey::Journey(JourneyOptions options) : m_options(std::move(options))
                                 {"canManageUsers", true},     {"canViewDocuments", true},   {"canManageDocuments", true},
                                 {"canManageSermons", true}};
     m_server->church().addAccount(QString::fromLatin1(kChurchAdmin), QString::fromLatin1(kChurchPassword), admin);
+    Json newcomer = admin;
+    newcomer["userName"] = kUnverifiedUser;
+    newcomer["displayName"] = "New Secretary";
+    m_server->church().addAccount(QString::fromLatin1(kUnverifiedUser), QString::fromLatin1(kChurchPassword), newcomer).pendingCode =
+        QString::fromLatin1(kUnverifiedCode);
 
     AppScopeOptions scopeOptions{.settingsStore = m_settings,
                                  .secureStore = std::make_shared<MemorySecureStore>(),
@@ -249,6 +256,11 @@ Journey::Journey(JourneyOptions options) : m_options(std::move(options))
         ADD_FAILURE() << "the root view is no window";
         return;
     }
+    m_clockRun.start();
+    QObject::connect(m_window, &QQuickWindow::frameSwapped, m_window, [this] {
+        ++m_frames;
+        m_lastFrameMs = m_clockRun.elapsed();
+    });
     m_window->resize(m_options.size);
     m_window->show();
     m_window->requestActivate();
@@ -413,12 +425,15 @@ QString Journey::fieldText(QQuickItem* field) const
 {
     if (!field)
         return QString();
-    if (field->inherits("QQuickTextInput") || field->inherits("QQuickTextEdit"))
-        return stringProperty(field, "text");
-    const QString label = stringProperty(field, "label");
-    const QString error = stringProperty(field, "errorText");
     QList<QQuickItem*> inside;
     collect(field, inside);
+    // A text field's text; the field may be the frame around it.
+    for (QQuickItem* item : std::as_const(inside)) {
+        if (item->inherits("QQuickTextInput") || item->inherits("QQuickTextEdit"))
+            return stringProperty(item, "text");
+    }
+    const QString label = stringProperty(field, "label");
+    const QString error = stringProperty(field, "errorText");
     QStringList shown;
     for (QQuickItem* item : std::as_const(inside)) {
         if (item == field || !isReadable(item) || shownRect(item).isEmpty())
@@ -470,7 +485,7 @@ QQuickItem* Journey::focusItem() const
     return waitUntil([&] { return !shows(name); }, quoted(name) + QStringLiteral(" to go"), timeoutMs);
 }
 
-::testing::AssertionResult Journey::settle(QQuickItem* item)
+::testing::AssertionResult Journey::settle(QQuickItem* item, int quietMs)
 {
     QPointer<QQuickItem> watched = item;
     QRectF last;
@@ -492,7 +507,8 @@ QQuickItem* Journey::focusItem() const
             return false;
         });
         const QRectF now = watched ? watched->mapRectToScene(QRectF(0, 0, watched->width(), watched->height())) : QRectF();
-        still = !moving && now == last ? still + 1 : 0;
+        const bool quiet = m_clockRun.elapsed() - m_lastFrameMs >= quietMs;
+        still = !moving && quiet && now == last ? still + 1 : 0;
         last = now;
     }
     return ::testing::AssertionSuccess();
@@ -747,6 +763,16 @@ void Journey::resize(QSize size)
     if (auto clicked = click(QStringLiteral("Sign in")); !clicked)
         return clicked;
     return waitFor(QStringLiteral("Find member"), 10000);
+}
+
+void PrintTo(const QPointF& point, std::ostream* out)
+{
+    *out << "(" << point.x() << ", " << point.y() << ")";
+}
+
+void PrintTo(const QRectF& rect, std::ostream* out)
+{
+    *out << "(" << rect.x() << ", " << rect.y() << " " << rect.width() << "x" << rect.height() << ")";
 }
 
 // ---- the tests' frame ----

@@ -11,6 +11,7 @@
 #include "support/fixed_clock.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QPointF>
 #include <QPointer>
 #include <QQuickWindow>
@@ -43,8 +44,12 @@ struct JourneyOptions {
     bool tourSeen = true;
 };
 
-// The church server's users a journey can sign in as (password for both: kChurchPassword).
+// The church server's users a journey can sign in as (password for both: kChurchPassword):
+// the church's administrator, and a new user whose e-mail address waits for the code
+// kUnverifiedCode (the server, having no mail server, hands it back with its refusal).
 inline constexpr const char* kChurchAdmin = "admin@grace.test";
+inline constexpr const char* kUnverifiedUser = "new@grace.test";
+inline constexpr const char* kUnverifiedCode = "482913";
 inline constexpr const char* kChurchPassword = "Psalm#2345";
 
 class Journey {
@@ -100,8 +105,12 @@ public:
     ::testing::AssertionResult waitFor(const QString& name, int timeoutMs = kWaitMs);
     ::testing::AssertionResult waitGone(const QString& name, int timeoutMs = kWaitMs);
     ::testing::AssertionResult waitUntil(const std::function<bool()>& condition, const QString& what, int timeoutMs = kWaitMs);
-    // Until no page moves: the stacks' transitions are over and the item stays in place.
-    ::testing::AssertionResult settle(QQuickItem* item = nullptr);
+    // Until nothing moves: the stacks' transitions and the popups' entrances are over, the
+    // item stays in place, and the window has drawn no frame for `quietMs` (an animation
+    // draws frames; an idle window none). A longer quiet waits out an animation's pause.
+    ::testing::AssertionResult settle(QQuickItem* item = nullptr, int quietMs = 48);
+    // Frames the window has drawn since the start.
+    int framesDrawn() const { return m_frames; }
 
     // Scrolls the area an item sits in, with the mouse wheel over that area, until the item
     // shows whole (or as much of it as the area can show). Its text may name an item that is
@@ -151,7 +160,14 @@ private:
     std::unique_ptr<AppScope> m_scope;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     QPointer<QQuickWindow> m_window;
+    int m_frames = 0;
+    qint64 m_lastFrameMs = 0;
+    QElapsedTimer m_clockRun;
 };
+
+// Points and rectangles in failure messages.
+void PrintTo(const QPointF& point, std::ostream* out);
+void PrintTo(const QRectF& rect, std::ostream* out);
 
 // Starts a journey's run and, when the test ends, fails it on any QML warning or error.
 class JourneyTest : public ::testing::Test {
