@@ -105,10 +105,11 @@ public:
     ::testing::AssertionResult waitFor(const QString& name, int timeoutMs = kWaitMs);
     ::testing::AssertionResult waitGone(const QString& name, int timeoutMs = kWaitMs);
     ::testing::AssertionResult waitUntil(const std::function<bool()>& condition, const QString& what, int timeoutMs = kWaitMs);
-    // Until nothing moves: the stacks' transitions and the popups' entrances are over, the
-    // item stays in place, and the window has drawn no frame for `quietMs` (an animation
-    // draws frames; an idle window none). A longer quiet waits out an animation's pause.
-    ::testing::AssertionResult settle(QQuickItem* item = nullptr, int quietMs = 48);
+    // Until nothing moves: the stacks' transitions and the popups' entrances are over and
+    // the item stays in place; with `quietMs`, also until the window has drawn no frame for
+    // that long (an animation draws frames, an idle window none), which waits out an
+    // entrance's pause. A page with a running spinner never is quiet.
+    ::testing::AssertionResult settle(QQuickItem* item = nullptr, int quietMs = 0);
     // Frames the window has drawn since the start.
     int framesDrawn() const { return m_frames; }
 
