@@ -37,8 +37,14 @@ TEST_F(MembersJourney, NewMemberSavedThenProfileThenBackToTheList)
     ASSERT_TRUE(j.click("Back"));
     ASSERT_TRUE(j.waitFor("Search by name, number or phone"));
     ASSERT_TRUE(j.click("Search by name, number or phone"));
-    j.type("Zuberi");
+    j.type("abigail zuberi");
     ASSERT_TRUE(j.waitFor("Abigail Zuberi"));
+
+    // A full name as typed finds a member whose middle name is left out.
+    ASSERT_TRUE(j.click("Search by name, number or phone"));
+    j.key(Qt::Key_A, Qt::ControlModifier);
+    j.type("mary kamau");
+    ASSERT_TRUE(j.waitFor("Mary Grace Kamau"));
 }
 
 }  // namespace
