@@ -31,6 +31,7 @@ T.AbstractButton {
     }
 
     background: Item {
+        FocusRing { objectName: "focusRing"; control: control; shapeRadius: width / 2 }
         Rectangle {
             anchors.fill: parent
             radius: width / 2

@@ -572,9 +572,17 @@ QQuickItem* Journey::present(const QString& name, QQuickItem* within) const
 
 ::testing::AssertionResult Journey::reveal(const QString& name, QQuickItem* within)
 {
-    if (auto there = waitUntil([&] { return present(name, within) != nullptr; }, quoted(name)); !there)
-        return there;
-    return reveal(present(name, within));
+    // A page that leaves while it is scrolled takes its item along: look again.
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        if (auto there = waitUntil([&] { return present(name, within) != nullptr; }, quoted(name)); !there)
+            return there;
+        QPointer<QQuickItem> item = present(name, within);
+        const ::testing::AssertionResult shown = reveal(item);
+        if (shown || item || waited.elapsed() > kWaitMs)
+            return shown;
+    }
 }
 
 QQuickItem* Journey::nth(const QString& name, int index)
@@ -743,6 +751,52 @@ void Journey::resize(QSize size)
 {
     m_window->resize(size);
     EXPECT_TRUE(QTest::qWaitFor([&] { return m_window->contentItem()->size() == QSizeF(size); }, kWaitMs)) << "the window kept its size";
+}
+
+namespace {
+
+// The focused control says `name`: itself, a text inside it, or a control it is part of.
+bool focusNamed(QQuickItem* focused, const QString& name)
+{
+    if (!focused)
+        return false;
+    int steps = 0;
+    for (QQuickItem* p = focused; p && steps < 4; p = p->parentItem(), ++steps) {
+        if (isNamed(p, name))
+            return true;
+    }
+    // A button's label is a text inside it (a page that has the focus is no button).
+    if (!focused->inherits("QQuickAbstractButton"))
+        return false;
+    QList<QQuickItem*> inside;
+    collect(focused, inside);
+    return std::any_of(inside.cbegin(), inside.cend(), [&](QQuickItem* i) { return isReadable(i) && isNamed(i, name); });
+}
+
+}  // namespace
+
+::testing::AssertionResult Journey::focusShows() const
+{
+    QQuickItem* focused = focusItem();
+    if (!focused || focused == m_window->contentItem())
+        return failure(QStringLiteral("nothing has the focus"));
+    const QRectF rect = focused->mapRectToScene(QRectF(0, 0, focused->width(), focused->height()));
+    const QRectF shown = shownRect(focused);
+    if (shown.height() < std::min(rect.height(), qreal(m_window->height())) - 1 || shown.width() < std::min(rect.width(), qreal(m_window->width())) - 1)
+        return failure(describeWithContext(focused) + QStringLiteral(" has the focus out of sight"));
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult Journey::tabTo(const QString& name, int presses)
+{
+    for (int press = 0; press <= presses; ++press) {
+        if (focusNamed(focusItem(), name))
+            return ::testing::AssertionSuccess();
+        key(Qt::Key_Tab);
+        if (auto seen = waitUntil([&] { return focusShows(); }, QStringLiteral("the focused item to show"), 2000); !seen)
+            return seen;
+    }
+    return failure(QStringLiteral("%1 presses of Tab never reached %2").arg(presses).arg(quoted(name)));
 }
 
 // ---- the sign-in page ----

@@ -138,6 +138,12 @@ public:
     void type(const QString& text);
     void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void resize(QSize size);
+    // Presses Tab until the keyboard focus is on the item of that name (a field, a button,
+    // or the control around that text), at most `presses` times. After each press the item
+    // that took the focus must show whole: the keyboard never moves to what cannot be seen.
+    ::testing::AssertionResult tabTo(const QString& name, int presses = 40);
+    // The focused item shows whole, in its scrolling area and the window.
+    ::testing::AssertionResult focusShows() const;
 
     // ---- the sign-in page, as a person uses it ----
     // From the sign-in page into the demo church's home.
