@@ -1,20 +1,14 @@
 #include "app/app_scope.h"
-#include "app/tavrilon_app_state.h"
+#include "app/main_window.h"
 #include "core/auth/keychain_secure_store.h"
 #include "core/config/app_settings.h"
 #include "core/error_reporter/error_reporter.h"
 #include "core/error_reporter/reporting_application.h"
 #include "core/network/api_exception.h"
-#include "core/theme/app_fonts.h"
-#include "core/utils/engine_instance.h"
-#include "features/account/account_services.h"
-#include "features/onboarding/app_tour.h"
-#include "routing/router.h"
 
 #include <QLocale>
 #include <QMessageBox>
 #include <QQmlApplicationEngine>
-#include <QQuickStyle>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
@@ -55,20 +49,7 @@ int main(int argc, char* argv[])
         // through AppScope::current(). The stored session is restored once the loop runs.
         scope = std::make_unique<AppScope>(
             AppScopeOptions{.settingsStore = store, .secureStore = std::make_shared<KeychainSecureStore>(), .reporter = &reporter});
-
-        AppFonts::load();
-        QQuickStyle::setStyle(QStringLiteral("Material"));
-        engine = std::make_unique<QQmlApplicationEngine>();
-        engine->addImportPath(QStringLiteral("qrc:/"));
-        reporter.watch(engine.get());
-        EngineInstance<Router>::provide(engine.get(), &scope->routerProvider());
-        EngineInstance<AppTour>::provide(engine.get(), &scope->appTourProvider());
-        EngineInstance<TavrilonAppState>::provide(engine.get(), &scope->appStateProvider());
-        scope->provideWindowTo(engine.get());
-        AccountServices::provide(engine.get(), &scope->accountServicesProvider());
-        engine->load(QUrl(QStringLiteral("qrc:/Solvendara/app/qml/Main.qml")));
-        if (engine->rootObjects().isEmpty())
-            throw ApiException(QStringLiteral("The main window could not be loaded."));
+        engine = openMainWindow(*scope, &reporter);
     } catch (...) {
         return failedToStart(std::current_exception());
     }

@@ -18,6 +18,7 @@ Item {
         id: backButton
         objectName: "route-back"
         visible: bar.canGoBack
+        Accessible.name: bar.pageKind === "modal" ? "Close" : "Back"
         anchors.left: parent.left
         anchors.leftMargin: 4
         anchors.verticalCenter: parent.verticalCenter

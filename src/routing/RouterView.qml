@@ -61,9 +61,15 @@ StackView {
             use(entry.page)
             const component = componentFor(entry)
             const properties = propertiesFor(entry)
-            if (i === 0 && keep < depth)
-                replace(keep === 0 ? null : get(keep - 1), component, properties, operation)
-            else
+            if (i === 0 && keep === 0 && depth > 0) {
+                replace(null, component, properties, operation)
+            } else if (i === 0 && keep < depth) {
+                // replace(target, …) would take the target page too: drop the pages above the
+                // kept ones first, then swap the one left on top.
+                if (depth > keep + 1)
+                    pop(get(keep), StackView.Immediate)
+                replace(component, properties, operation)
+            } else
                 push(component, properties, operation)
             kinds.push(entry.page)
         }

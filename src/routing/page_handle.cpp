@@ -17,5 +17,8 @@ void PageHandle::close(const QVariant& result)
     m_closed = true;
     m_result = result;
     Q_EMIT closed(m_result);
-    deleteLater();
+    // Whoever awaits the page resumes by a queued call to this object: the deletion is queued
+    // behind it, or a flush of deferred deletes (a nested event loop) could drop that call
+    // and leave the awaiting coroutine hanging.
+    QMetaObject::invokeMethod(this, &QObject::deleteLater, Qt::QueuedConnection);
 }

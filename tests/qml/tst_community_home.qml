@@ -29,6 +29,22 @@ TestCase {
         compare(page.model.quickActions.length, 5)
     }
 
+    // The key figures hang over the header, not over the quick actions: the cards end 16
+    // above the actions' card.
+    function test_homeKeyFiguresLeaveTheQuickActionsClear() {
+        screenData.setUp({ rights: everyRight })
+        const page = createTemporaryObject(homeComponent, testCase)
+        tryCompare(page.model, "state", "data")
+        const kpis = findChild(page, "kpiCarousel")
+        const actions = findChild(page, "quickActions")
+        tryVerify(() => actions.opacity === 1, 2000)
+        const kpiBottom = kpis.mapToItem(page, 0, kpis.height).y
+        const actionsTop = actions.mapToItem(page, 0, 0).y
+        compare(actionsTop - kpiBottom, 16)
+        const header = findChild(page, "homeHeader")
+        compare(kpis.mapToItem(page, 0, 0).y, header.mapToItem(page, 0, header.height).y - 46)
+    }
+
     function test_homeStatesWhileLoadingAndFailed() {
         screenData.setUp({ rights: everyRight, dashboard: "loading" })
         const loading = createTemporaryObject(homeComponent, testCase)

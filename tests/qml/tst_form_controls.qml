@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Controls
 import QtTest
 import Solvendara
 
@@ -93,6 +94,30 @@ TestCase {
         compare(field.displayText, "Cash")
     }
 
+    // What the field shows is what a save sends: nothing chosen shows nothing, also when the
+    // entries arrive after the field (the code lists load while the form opens), and a value
+    // set once they are there shows that value.
+    function test_dropdownShowsOnlyTheChosenValueWhenItsEntriesArriveLate_data() {
+        return [
+            { tag: "nothing chosen", value: null, shown: "", index: -1 },
+            { tag: "chosen before the entries", value: "CHEQUE", shown: "Cheque", index: 2 },
+        ]
+    }
+    function test_dropdownShowsOnlyTheChosenValueWhenItsEntriesArriveLate(data) {
+        const field = createTemporaryObject(dropdown, testCase, { items: [], value: data.value })
+        compare(field.displayText, "")
+        field.items = testCase.methods
+        wait(0)
+        compare(field.displayText, data.shown)
+        compare(field.currentIndex, data.index)
+        field.value = "MPESA"
+        compare(field.displayText, "M-Pesa")
+        compare(field.currentIndex, 1)
+        field.value = null
+        compare(field.displayText, "")
+        compare(field.currentIndex, -1)
+    }
+
     function test_dropdownMenuOpensWithOneLineEntries() {
         const field = createTemporaryObject(dropdown, testCase, { items: [{ label: "A very long fund name that cannot fit in the menu at all, not even close", key: 1 }] })
         mouseClick(field)
@@ -176,6 +201,38 @@ TestCase {
         compare(edit.text, "Edit draft")
         mouseClick(edit)
         compare(edits, 1)
+    }
+
+    // Every entry lies inside its menu, however long its text; Escape closes the menu.
+    function test_menuIsAsWideAsItsWidestEntry() {
+        const m = createTemporaryObject(menu, testCase, { x: 600, edit: function() {}, remove: function() {}, editLabel: "Edit this member's details and notes" })
+        m.open()
+        const popup = findChild(m, "editDeleteMenu")
+        tryCompare(popup, "opened", true)
+        for (const name of ["editEntry", "deleteEntry"]) {
+            const entry = findChild(popup.contentItem, name)
+            verify(entry.implicitWidth <= popup.width, entry.text + " " + entry.implicitWidth + " > " + popup.width)
+            compare(entry.width, popup.availableWidth)
+            const label = findAll(entry, function (i) { return i.text === entry.text && i.contentWidth !== undefined })[0]
+            const right = label.mapToItem(popup.contentItem, label.contentWidth, 0).x
+            verify(right <= popup.availableWidth, entry.text + " ends at " + right)
+        }
+        keyClick(Qt.Key_Escape)
+        tryCompare(popup, "visible", false)
+    }
+
+    // The menu button's tooltip sits where the menu opens: it goes while the menu is open.
+    function test_menuButtonTooltipGivesWayToTheMenu() {
+        const m = createTemporaryObject(menu, testCase, { edit: function() {}, remove: function() {} })
+        const button = findChild(m, "menuButton")
+        mouseMove(button)
+        const tip = button.ToolTip.toolTip
+        tryVerify(() => tip.visible && tip.text === "Show menu", 2000)
+        mouseClick(button)
+        tryCompare(m, "opened", true)
+        tryVerify(() => !tip.visible, 1000)
+        keyClick(Qt.Key_Escape)
+        tryCompare(m, "opened", false)
     }
 
     function test_segmentedButtonChoosesOne() {

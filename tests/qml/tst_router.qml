@@ -76,6 +76,38 @@ TestCase {
         compare(Router.location, "/home")
     }
 
+    // A page that replaced another keeps every page under it: each Back goes one page down,
+    // the view's stack the same as the router's.
+    function test_replacedPageGoesBackOnePageAPress_data() {
+        return [
+            { tag: "form over the shell", opened: ["/member/new"], replacement: Routes.member(5), under: "shell" },
+            { tag: "form over a profile", opened: [Routes.member(5), "/contribution/new?member=5"], replacement: Routes.contribution(3), under: Routes.member(5) },
+        ]
+    }
+    function test_replacedPageGoesBackOnePageAPress(data) {
+        testKit.signIn({ canViewMembers: true, canEditMembers: true, canViewGiving: true, canRecordGiving: true })
+        settle()
+        for (const location of data.opened) {
+            Router.push(location)
+            settle()
+        }
+        const depth = view.depth
+        Router.replace(data.replacement)
+        settle()
+        compare(view.depth, depth)
+        compare(view.depth, Router.depth)
+        compare(view.currentItem.route.location, data.replacement)
+        verify(view.get(0).model !== undefined, "the shell stays at the bottom")
+
+        verify(Router.pop())
+        settle()
+        compare(view.depth, depth - 1)
+        if (data.under === "shell")
+            verify(view.currentItem.model !== undefined)
+        else
+            compare(view.currentItem.route.location, data.under)
+    }
+
     // Samples the entering page midway through its transition.
     function midway(push, ms) {
         push()

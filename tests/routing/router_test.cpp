@@ -134,6 +134,33 @@ TEST_F(RouterTest, PopsCloseHandlesWithTheirResults)
     EXPECT_TRUE(form.isNull());
 }
 
+// Whoever awaits a page hears it close, also when deferred deletes are carried out at once
+// after the close (as a nested event loop or a test's wait does) before the loop runs on.
+TEST_F(RouterTest, AnAwaitedPageResumesItsAwaiterWhenDeletesComeFirst)
+{
+    signIn();
+    router.go("/home");
+    QPointer<PageHandle> page = router.pushPage(QUrl("qrc:/Verify.qml"));
+    struct Heard {
+        bool resumed = false;
+        QVariant result;
+    };
+    auto heard = std::make_shared<Heard>();
+    auto await = [](QPointer<PageHandle> handle, std::shared_ptr<Heard> into) -> QCoro::Task<void> {
+        into->result = co_await handle->whenClosed();
+        into->resumed = true;
+    };
+    QCoro::Task<void> awaiting = await(page, heard);
+    router.pop(7);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(heard->resumed);
+    EXPECT_EQ(heard->result.toInt(), 7);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(page.isNull()) << "a closed page's handle stays";
+}
+
 TEST_F(RouterTest, RouteLessPagesSitOnTopAndShowTheLocationBelow)
 {
     router.setAuth(RouteAuth::signedOut());

@@ -19,9 +19,60 @@ ThemedWindow {
         value: TavrilonAppState.themeMode
     }
 
+    // The desktop's keys: the item the keyboard moves to is scrolled into sight, and Page
+    // Up and Page Down scroll the area the focus is in (or the page's, when the page itself
+    // has the focus) by a window less a line.
+    function scrollingArea(item) {
+        for (let p = item; p; p = p.parent) {
+            if (p instanceof Flickable && p.visible && p.contentHeight > p.height)
+                return p
+        }
+        return null
+    }
+    function scrollingAreaIn(item) {
+        if (!item || !item.visible)
+            return null
+        if (item instanceof Flickable && item.contentHeight > item.height)
+            return item
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = scrollingAreaIn(item.children[i])
+            if (found)
+                return found
+        }
+        return null
+    }
+    function scrollTo(area, y) {
+        const top = area.originY - area.topMargin
+        const bottom = area.originY + area.contentHeight + area.bottomMargin - area.height
+        area.contentY = Math.max(top, Math.min(bottom, y))
+    }
+    onActiveFocusItemChanged: {
+        const item = activeFocusItem
+        const area = item ? scrollingArea(item.parent) : null
+        if (!area)
+            return
+        const at = item.mapToItem(area.contentItem, 0, 0).y
+        const margin = 16
+        if (at - margin < area.contentY)
+            scrollTo(area, at - margin)
+        else if (at + item.height + margin > area.contentY + area.height)
+            scrollTo(area, at + item.height + margin - area.height)
+    }
+
     RouterView {
         id: pages
         anchors.fill: parent
+        Keys.onPressed: function (event) {
+            if (event.key !== Qt.Key_PageDown && event.key !== Qt.Key_PageUp)
+                return
+            const focused = window.activeFocusItem
+            const area = window.scrollingArea(focused) || window.scrollingAreaIn(pages.currentItem)
+            if (!area)
+                return
+            const step = Math.max(area.height - 48, 48)
+            window.scrollTo(area, area.contentY + (event.key === Qt.Key_PageDown ? step : -step))
+            event.accepted = true
+        }
     }
 
     TourOverlay {

@@ -2,7 +2,8 @@ import QtQuick
 import Solvendara
 
 // The top bar of a page: transparent with no elevation, the title at the start in the
-// large title style, an optional back button, and the actions (its children) at the end.
+// large title style, an optional back button (a close button on full-screen forms: set
+// backIcon "close" and backTooltip "Close"), and the actions (its children) at the end.
 Item {
     id: bar
 
@@ -11,6 +12,7 @@ Item {
     property color foreground: Theme.appBar.foreground
     property bool showBack: false
     property string backTooltip: "Back"
+    property string backIcon: "arrow_back"
     default property alias actions: actionRow.data
 
     signal back()
@@ -28,7 +30,7 @@ Item {
         visible: bar.showBack
         x: 8
         anchors.verticalCenter: parent.verticalCenter
-        iconName: "arrow_back"
+        iconName: bar.backIcon
         color: bar.foreground
         tooltip: bar.backTooltip
         onClicked: bar.back()

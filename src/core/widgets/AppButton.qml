@@ -74,6 +74,7 @@ T.Button {
 
     background: Item {
         implicitHeight: control.style.height
+        FocusRing { objectName: "focusRing"; control: control; shapeRadius: control.style.radius }
         Rectangle {
             anchors.fill: parent
             radius: control.style.radius

@@ -44,6 +44,8 @@ Item {
         active: card.clipContent || ink.showing
         Rectangle {
             anchors.fill: parent
+            // Rounded itself: the clip around it is off while no ink shows.
+            radius: Theme.card.radius
             color: Theme.onSurface
             opacity: card.tappable && area.containsMouse && !area.pressed ? 0.04 : 0
         }

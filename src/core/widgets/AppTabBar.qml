@@ -67,6 +67,7 @@ T.TabBar {
             }
 
             background: Item {
+                FocusRing { objectName: "focusRing"; control: tab; shapeRadius: Theme.tabBar.indicatorRadius }
                 Rectangle {
                     anchors.fill: parent
                     radius: Theme.tabBar.indicatorRadius

@@ -39,6 +39,7 @@ T.AbstractButton {
     }
 
     background: Item {
+        FocusRing { objectName: "focusRing"; control: control; shapeRadius: Theme.chip.radius }
         Rectangle {
             anchors.fill: parent
             radius: Theme.chip.radius

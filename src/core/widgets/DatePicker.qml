@@ -8,6 +8,9 @@ import Solvendara
 // an initial date out of range opens on the nearest month in range with nothing selected.
 // "OK" emits picked(date) (a JavaScript date at local midnight) and closes; "Cancel",
 // Escape or a tap outside emit cancelled(). Tapping the month name chooses the year.
+// By keyboard: the arrows move the chosen day by a day or a week, Page Up and Page Down by a
+// month, Tab goes through the month, the month arrows and the two buttons, Enter answers
+// with the focused button (OK when no button has the focus).
 T.Popup {
     id: picker
 
@@ -72,6 +75,21 @@ T.Popup {
         close()
         cancelled()
     }
+    // Moves the chosen day (or, with none, the first day of the shown month) by days or
+    // months, within the range; the shown month follows.
+    function step(days, months) {
+        let from = selectedDate !== null ? selectedDate : new Date(shownYear, shownMonth, 1)
+        let next = new Date(from.getFullYear(), from.getMonth() + months, from.getDate() + days)
+        if (months !== 0 && next.getDate() !== from.getDate())
+            next = new Date(from.getFullYear(), from.getMonth() + months + 1, 0)  // the month's last day
+        if (next.getTime() < first.getTime())
+            next = first
+        if (next.getTime() > last.getTime())
+            next = last
+        selectedDate = next
+        choosingYear = false
+        show(next.getFullYear(), next.getMonth())
+    }
 
     onAboutToShow: {
         answered = false
@@ -115,6 +133,24 @@ T.Popup {
 
     contentItem: Column {
         id: body
+        // Takes the keys while the picker is open; a focused button passes on what it leaves.
+        focus: true
+        Keys.onPressed: function (event) {
+            const moves = { [Qt.Key_Left]: [-1, 0], [Qt.Key_Right]: [1, 0], [Qt.Key_Up]: [-7, 0], [Qt.Key_Down]: [7, 0],
+                            [Qt.Key_PageUp]: [0, -1], [Qt.Key_PageDown]: [0, 1] }
+            const move = moves[event.key]
+            if (move !== undefined) {
+                picker.step(move[0], move[1])
+                event.accepted = true
+            } else if (event.key === Qt.Key_Return || event.key === Qt.Key_Enter) {
+                const focused = picker.contentItem.Window.activeFocusItem
+                if (focused && focused !== body && focused.clicked !== undefined && focused.enabled)
+                    focused.clicked()
+                else
+                    picker.accept()
+                event.accepted = true
+            }
+        }
 
         Column {
             width: parent.width
@@ -151,6 +187,7 @@ T.Popup {
                 id: monthButton
                 objectName: "monthButton"
                 x: 12
+                focusPolicy: Qt.StrongFocus
                 anchors.verticalCenter: parent.verticalCenter
                 implicitWidth: monthRow.implicitWidth + 16
                 implicitHeight: 40
@@ -178,10 +215,14 @@ T.Popup {
                         }
                     }
                 }
-                background: Rectangle {
-                    radius: 20
-                    color: Theme.onSurface
-                    opacity: monthButton.hovered ? 0.06 : 0
+                background: Item {
+                    FocusRing { control: monthButton; shapeRadius: 20 }
+                    Rectangle {
+                        anchors.fill: parent
+                        radius: 20
+                        color: Theme.onSurface
+                        opacity: monthButton.hovered || monthButton.visualFocus ? 0.06 : 0
+                    }
                 }
             }
             Row {
@@ -245,6 +286,8 @@ T.Popup {
                         readonly property bool inMonth: month === grid.month
                         readonly property bool chosen: picker.sameDay(date, picker.selectedDate)
                         objectName: inMonth ? "day" + day : ""
+                        // The arrows move between the days; Tab goes past them.
+                        focusPolicy: Qt.NoFocus
                         enabled: inMonth && picker.inRange(date)
                         // Hidden, not invisible: the grid's positioner would close the gap.
                         opacity: inMonth ? 1 : 0
@@ -303,6 +346,7 @@ T.Popup {
                     readonly property int year: picker.first.getFullYear() + index
                     readonly property bool current: year === picker.shownYear
                     objectName: "year" + year
+                    focusPolicy: Qt.NoFocus
                     width: years.cellWidth
                     height: years.cellHeight
                     hoverEnabled: true

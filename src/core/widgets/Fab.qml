@@ -51,6 +51,7 @@ T.Button {
             blur: control.hovered ? 12 : 8
             color: Qt.rgba(0, 0, 0, 0.24)
         }
+        FocusRing { objectName: "focusRing"; control: control; shapeRadius: Theme.fab.radius }
         Rectangle {
             id: box
             anchors.fill: parent

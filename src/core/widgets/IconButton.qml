@@ -3,7 +3,8 @@ import QtQuick.Controls
 import QtQuick.Templates as T
 import Solvendara
 
-// A round icon-only button (back, actions, the three-dot menu) with an optional tooltip.
+// A round icon-only button (back, actions, the three-dot menu) with an optional tooltip;
+// a button that opens a menu hides its tooltip while the menu is open (showTooltip).
 T.AbstractButton {
     id: control
 
@@ -11,6 +12,7 @@ T.AbstractButton {
     property color color: Theme.onSurfaceVariant
     property real iconSize: 24
     property string tooltip: ""
+    property bool showTooltip: true
 
     implicitWidth: 40
     implicitHeight: 40
@@ -18,7 +20,7 @@ T.AbstractButton {
     focusPolicy: Qt.StrongFocus
     Accessible.name: tooltip
 
-    ToolTip.visible: tooltip !== "" && hovered
+    ToolTip.visible: tooltip !== "" && hovered && showTooltip
     ToolTip.delay: 600
     ToolTip.text: tooltip
 
@@ -29,6 +31,7 @@ T.AbstractButton {
     }
 
     background: Item {
+        FocusRing { objectName: "focusRing"; control: control; shapeRadius: width / 2 }
         Rectangle {
             anchors.fill: parent
             radius: width / 2

@@ -35,6 +35,8 @@ T.AbstractButton {
              : control.hovered || control.visualFocus ? Qt.rgba(control.style.iconColor.r, control.style.iconColor.g, control.style.iconColor.b, 0.08)
              : "transparent"
 
+        FocusRing { objectName: "focusRing"; control: control; shapeRadius: control.style.indicatorRadius }
+
         AppIcon {
             anchors.centerIn: parent
             size: 24

@@ -4,6 +4,8 @@ import Solvendara
 
 // A text field of the account pages: the shared field with its floating label, the rule's
 // message under it, and else its helper line (or the hint while it is empty and focused).
+// A field with a hint keeps the room of its line, so the page does not move when the
+// focus comes or goes.
 Column {
     id: root
 
@@ -41,6 +43,7 @@ Column {
         ToolButton {
             objectName: "eye"
             visible: root.showEye
+            Accessible.name: root.eyeTooltip
             anchors.right: parent.right
             y: (56 - height) / 2
             ToolTip.visible: hovered
@@ -57,7 +60,8 @@ Column {
     }
     Text {
         objectName: "helper"
-        visible: root.error.length === 0 && (root.helper.length > 0 || root.hint.length > 0 && field.text.length === 0 && field.activeFocus)
+        visible: root.error.length === 0 && (root.helper.length > 0 || root.hint.length > 0)
+        opacity: root.helper.length > 0 || field.text.length === 0 && field.activeFocus ? 1 : 0
         width: parent.width
         leftPadding: 16
         text: root.helper.length > 0 ? root.helper : root.hint

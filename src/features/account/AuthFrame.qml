@@ -64,11 +64,11 @@ Item {
                     size: 52
                     onDark: true
                 }
-                transform: Translate { id: brandShift; y: -0.15 * brand.height }
+                transform: Translate { id: brandShift }
                 ParallelAnimation {
                     running: true
                     NumberAnimation { target: brand; property: "opacity"; to: 1; duration: 450; easing.type: Easing.OutCubic }
-                    NumberAnimation { target: brandShift; property: "y"; to: 0; duration: 450; easing.type: Easing.OutCubic }
+                    NumberAnimation { target: brandShift; property: "y"; from: -0.15 * brand.height; to: 0; duration: 450; easing.type: Easing.OutCubic }
                 }
             }
 
@@ -80,7 +80,9 @@ Item {
                 radius: 32
                 color: Theme.surface
                 opacity: 0
-                transform: Translate { id: sheetShift; y: 0.10 * sheet.height }
+                // Slides in from a fixed offset: bound to the height it would move each time
+                // the sheet grows.
+                transform: Translate { id: sheetShift }
                 // Square bottom corners: the sheet runs into the window's edge.
                 Rectangle {
                     anchors.left: parent.left
@@ -94,7 +96,7 @@ Item {
                     PauseAnimation { duration: 120 }
                     ParallelAnimation {
                         NumberAnimation { target: sheet; property: "opacity"; to: 1; duration: 420; easing.type: Easing.OutCubic }
-                        NumberAnimation { target: sheetShift; property: "y"; to: 0; duration: 420; easing.type: Easing.OutCubic }
+                        NumberAnimation { target: sheetShift; property: "y"; from: 0.10 * sheet.height; to: 0; duration: 420; easing.type: Easing.OutCubic }
                     }
                 }
 

@@ -20,6 +20,11 @@ AuthFrame {
         fromRegistration: page.fromRegistration
     }
 
+    // The page is no focus scope, and the stack focuses the page it shows: the code field
+    // takes the focus once the page is in place, so the digits typed go there.
+    StackView.onActivated: codeField.forceActiveFocus()
+    Component.onCompleted: codeField.forceActiveFocus()
+
     title: vm.title
     subtitle: vm.subtitle
     footer: vm.footer

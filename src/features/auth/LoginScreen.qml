@@ -29,6 +29,19 @@ Rectangle {
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
 
+        // The fields stay where they are when the card grows above them (the error banner):
+        // while the page is taller than the window the view follows them (else the column,
+        // kept at the bottom, does).
+        readonly property real fieldsAt: column.y + sheet.y + rows.y + userField.y
+        property real fieldsWereAt: NaN
+        onFieldsAtChanged: {
+            const moved = fieldsAt - fieldsWereAt
+            fieldsWereAt = fieldsAt
+            if (!isNaN(moved) && contentHeight > height)
+                contentY = Math.max(0, Math.min(contentHeight - height, contentY + moved))
+        }
+        Component.onCompleted: Qt.callLater(() => { scroller.fieldsWereAt = scroller.fieldsAt })
+
         Column {
             id: column
             width: Math.min(480, scroller.width)
@@ -42,11 +55,11 @@ Rectangle {
                 width: parent.width
                 spacing: 10
                 opacity: 0
-                transform: Translate { id: brandShift; y: -0.15 * brand.height }
+                transform: Translate { id: brandShift }
                 ParallelAnimation {
                     running: true
                     NumberAnimation { target: brand; property: "opacity"; to: 1; duration: 500; easing.type: Easing.OutCubic }
-                    NumberAnimation { target: brandShift; property: "y"; to: 0; duration: 500; easing.type: Easing.OutCubic }
+                    NumberAnimation { target: brandShift; property: "y"; from: -0.15 * brand.height; to: 0; duration: 500; easing.type: Easing.OutCubic }
                 }
                 AppWordmark {
                     anchors.horizontalCenter: parent.horizontalCenter
@@ -75,7 +88,9 @@ Rectangle {
                 radius: 32
                 color: Theme.surface
                 opacity: 0
-                transform: Translate { id: sheetShift; y: 0.12 * sheet.height }
+                // Slides in from a fixed offset: a Translate bound to the height would
+                // move the card each time it grows (a hint, an error).
+                transform: Translate { id: sheetShift }
                 Rectangle {
                     anchors.left: parent.left
                     anchors.right: parent.right
@@ -88,7 +103,7 @@ Rectangle {
                     PauseAnimation { duration: 150 }
                     ParallelAnimation {
                         NumberAnimation { target: sheet; property: "opacity"; to: 1; duration: 450; easing.type: Easing.OutCubic }
-                        NumberAnimation { target: sheetShift; property: "y"; to: 0; duration: 450; easing.type: Easing.OutCubic }
+                        NumberAnimation { target: sheetShift; property: "y"; from: 0.12 * sheet.height; to: 0; duration: 450; easing.type: Easing.OutCubic }
                     }
                 }
 
@@ -169,9 +184,11 @@ Rectangle {
                         field.onTextChanged: vm.password = text
                         onAccepted: page.signIn()
                     }
+                    // The same room with or without the button, which comes with the
+                    // server's options: the fields above do not move when it does.
                     Item {
                         width: parent.width
-                        height: forgot.visible ? forgot.implicitHeight : 8
+                        height: forgot.implicitHeight
                         Button {
                             id: forgot
                             objectName: "forgot-password"

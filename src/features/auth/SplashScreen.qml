@@ -37,7 +37,7 @@ Item {
             font.weight: Font.ExtraBold
             font.letterSpacing: -0.5
             opacity: 0
-            transform: Translate { id: nameShift; y: 0.3 * name.height }
+            transform: Translate { id: nameShift }
         }
 
         Item { width: 1; height: 8 }
@@ -84,7 +84,7 @@ Item {
             PauseAnimation { duration: 200 }
             ParallelAnimation {
                 NumberAnimation { target: name; property: "opacity"; to: 1; duration: 400 }
-                NumberAnimation { target: nameShift; property: "y"; to: 0; duration: 400; easing: Theme.easeOutCubic }
+                NumberAnimation { target: nameShift; property: "y"; from: 0.3 * name.height; to: 0; duration: 400; easing: Theme.easeOutCubic }
             }
         }
         SequentialAnimation {

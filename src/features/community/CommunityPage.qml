@@ -12,6 +12,8 @@ Rectangle {
     readonly property CommunityModel model: vm
     readonly property alias tabs: tabBar
     readonly property alias addMenu: addPopup
+    // The grids' columns follow the window's width; the page alone before it is shown.
+    readonly property real screenWidth: Window.width > 0 ? Window.width : width
 
     color: Theme.background
 
@@ -80,38 +82,25 @@ Rectangle {
                 color: Theme.primary
                 iconSize: 28
                 tooltip: "Add"
+                showTooltip: !addPopup.visible
                 onClicked: addPopup.opened ? addPopup.close() : addPopup.open()
             }
-            T.Popup {
+            AppMenu {
                 id: addPopup
                 objectName: "addMenu"
                 x: parent.width - width
                 y: addButton.y + addButton.height
-                padding: 0
-                topPadding: 8
-                bottomPadding: 8
-                implicitWidth: Math.max(200, addEntries.implicitWidth)
-                implicitHeight: addEntries.implicitHeight + topPadding + bottomPadding
-                background: Rectangle {
-                    radius: 16
-                    color: Theme.dialog.color
-                    border.width: 1
-                    border.color: Theme.outlineVariant
-                }
-                contentItem: Column {
-                    id: addEntries
-                    Repeater {
-                        model: vm.addMenuItems
-                        delegate: MenuEntry {
-                            required property var modelData
-                            objectName: "add-" + modelData.value
-                            width: addPopup.width
-                            iconName: modelData.icon
-                            text: modelData.label
-                            onClicked: {
-                                addPopup.close()
-                                vm.chooseAdd(modelData.value)
-                            }
+                minimumWidth: 200
+                Repeater {
+                    model: vm.addMenuItems
+                    delegate: MenuEntry {
+                        required property var modelData
+                        objectName: "add-" + modelData.value
+                        iconName: modelData.icon
+                        text: modelData.label
+                        onClicked: {
+                            addPopup.close()
+                            vm.chooseAdd(modelData.value)
                         }
                     }
                 }
@@ -163,12 +152,15 @@ Rectangle {
                 GridView {
                     id: grid
                     objectName: "groupsGrid"
-                    readonly property int columns: vm.groupColumns(page.width)
+                    // By the window's width, the rail included.
+                    readonly property int columns: vm.groupColumns(page.screenWidth)
                     anchors.fill: parent
                     leftMargin: 16
                     rightMargin: 4
                     bottomMargin: 110
-                    cellWidth: (width - 20 + 12) / columns
+                    // Each cell carries the 12 of space after its card, so the columns fill
+                    // the width between the margins exactly (rounded down, or the last one wraps).
+                    cellWidth: Math.floor((width - leftMargin - rightMargin) / columns)
                     cellHeight: (cellWidth - 12) / 0.95 + 12
                     model: vm.groups
                     delegate: Item {
@@ -462,7 +454,7 @@ Rectangle {
                             id: kpiGrid
                             objectName: "insightKpis"
                             width: parent.width
-                            columns: vm.kpiColumns(page.width)
+                            columns: vm.kpiColumns(page.screenWidth)
                             spacing: 12
                             readonly property real cellWidth: (width - (columns - 1) * spacing) / columns
                             Repeater {

@@ -37,46 +37,59 @@ Rectangle {
         }
     }
 
+    RouteBar {
+        id: bar
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        title: "Import, export & sync"
+        pageKind: page.route && page.route.page ? page.route.page : "plain"
+        canGoBack: page.StackView.index > 0
+        onBack: Router.pop()
+    }
+
     Flickable {
-        anchors.fill: parent
-        contentHeight: list.implicitHeight + 48
+        id: flick
+        anchors.top: bar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        contentHeight: list.implicitHeight + 32
         boundsBehavior: Flickable.StopAtBounds
+        clip: true
         ScrollBar.vertical: ScrollBar {}
 
         Column {
             id: list
             x: 16
-            y: 16
-            width: Math.min(parent.width - 32, 760)
+            y: 8
+            width: Math.min(flick.width - 32, 760)
             spacing: 12
-
-            Text {
-                text: "Import, export & sync"
-                textFormat: Text.PlainText
-                font: Theme.headlineSmall
-                color: Theme.onSurface
-            }
 
             SectionHeader { width: parent.width; title: "Excel import" }
             AppCard {
                 width: parent.width
                 padding: 8
-                ImportRow {
-                    objectName: "import-members"
-                    title: "Import members"
-                    subtitle: "Many members at once from an Excel sheet"
-                    badge: "group_add"
-                    enabled: vm.importMembersEnabled
-                    onClicked: vm.openImport("members")
-                }
-                Divider {}
-                ImportRow {
-                    objectName: "import-contributions"
-                    title: "Import contributions"
-                    subtitle: "Gifts from an Excel sheet, split funds supported"
-                    badge: "receipt_long"
-                    enabled: vm.importContributionsEnabled
-                    onClicked: vm.openImport("contributions")
+                // The card lays its children over each other: the rows stack in a column.
+                Column {
+                    width: parent.width
+                    ImportRow {
+                        objectName: "import-members"
+                        title: "Import members"
+                        subtitle: "Many members at once from an Excel sheet"
+                        badge: "group_add"
+                        enabled: vm.importMembersEnabled
+                        onClicked: vm.openImport("members")
+                    }
+                    Divider { width: parent.width }
+                    ImportRow {
+                        objectName: "import-contributions"
+                        title: "Import contributions"
+                        subtitle: "Gifts from an Excel sheet, split funds supported"
+                        badge: "receipt_long"
+                        enabled: vm.importContributionsEnabled
+                        onClicked: vm.openImport("contributions")
+                    }
                 }
             }
 

@@ -49,6 +49,7 @@ Item {
     ListView {
         id: pages
         objectName: "pdfPages"
+        clip: true
         visible: content.shownKind === "pdf"
         anchors.fill: parent
         anchors.margins: 12
@@ -107,6 +108,7 @@ Item {
     }
 
     ScrollView {
+        clip: true
         visible: content.shownKind === "text"
         anchors.fill: parent
         anchors.margins: 16

@@ -38,54 +38,38 @@ Rectangle {
             objectName: "viewerMenuButton"
             iconName: "more_vert"
             tooltip: "Show menu"
+            showTooltip: !menu.visible
             anchors.verticalCenter: parent.verticalCenter
             onClicked: menu.opened ? menu.close() : menu.open()
 
-            T.Popup {
+            AppMenu {
                 id: menu
                 objectName: "viewerMenu"
                 x: menuButton.width - width
                 y: menuButton.height
-                padding: 0
-                topPadding: 8
-                bottomPadding: 8
-                implicitWidth: Math.max(200, entries.implicitWidth)
-                implicitHeight: entries.implicitHeight + topPadding + bottomPadding
-                background: Rectangle {
-                    radius: 16
-                    color: Theme.dialog.color
-                    border.width: 1
-                    border.color: Theme.outlineVariant
+                minimumWidth: 200
+                MenuEntry {
+                    iconName: "open_in_new"
+                    text: "Open in another app"
+                    onClicked: { menu.close(); vm.choose("open") }
                 }
-                contentItem: Column {
-                    id: entries
-                    MenuEntry {
-                        width: menu.width
-                        iconName: "open_in_new"
-                        text: "Open in another app"
-                        onClicked: { menu.close(); vm.choose("open") }
-                    }
-                    MenuEntry {
-                        width: menu.width
-                        iconName: "download"
-                        text: "Save a copy"
-                        onClicked: { menu.close(); vm.choose("save") }
-                    }
-                    MenuEntry {
-                        visible: vm.canEdit
-                        width: menu.width
-                        iconName: "edit"
-                        text: "Edit details"
-                        onClicked: { menu.close(); vm.choose("edit") }
-                    }
-                    MenuEntry {
-                        visible: vm.canDelete
-                        width: menu.width
-                        iconName: "delete_outline"
-                        tint: "#DE1A1A"
-                        text: "Delete"
-                        onClicked: { menu.close(); vm.choose("delete") }
-                    }
+                MenuEntry {
+                    iconName: "download"
+                    text: "Save a copy"
+                    onClicked: { menu.close(); vm.choose("save") }
+                }
+                MenuEntry {
+                    visible: vm.canEdit
+                    iconName: "edit"
+                    text: "Edit details"
+                    onClicked: { menu.close(); vm.choose("edit") }
+                }
+                MenuEntry {
+                    visible: vm.canDelete
+                    iconName: "delete_outline"
+                    tint: "#DE1A1A"
+                    text: "Delete"
+                    onClicked: { menu.close(); vm.choose("delete") }
                 }
             }
         }

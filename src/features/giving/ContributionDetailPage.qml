@@ -167,12 +167,12 @@ Rectangle {
                         font.strikeout: hero.reversed
                         color: hero.reversed ? Theme.onSurface : "white"
                         opacity: 0
-                        transform: Translate { id: rise; y: amount.height / 5 }
+                        transform: Translate { id: rise }
                         Component.onCompleted: amountIn.start()
                         ParallelAnimation {
                             id: amountIn
                             NumberAnimation { target: amount; property: "opacity"; to: 1; duration: 350; easing.type: Easing.OutCubic }
-                            NumberAnimation { target: rise; property: "y"; to: 0; duration: 350; easing.type: Easing.OutCubic }
+                            NumberAnimation { target: rise; property: "y"; from: amount.height / 5; to: 0; duration: 350; easing.type: Easing.OutCubic }
                         }
                     }
 

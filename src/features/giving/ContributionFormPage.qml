@@ -152,12 +152,14 @@ Rectangle {
                         width: parent.width
                         spacing: 8
                         opacity: 0
-                        transform: Translate { id: slide; y: -fundLine.height / 10 }
+                        // From a fixed offset: bound to the height the line would move when
+                        // its error lines come.
+                        transform: Translate { id: slide }
                         Component.onCompleted: lineIn.start()
                         ParallelAnimation {
                             id: lineIn
                             NumberAnimation { target: fundLine; property: "opacity"; to: 1; duration: 220 }
-                            NumberAnimation { target: slide; property: "y"; to: 0; duration: 220 }
+                            NumberAnimation { target: slide; property: "y"; from: -fundLine.height / 10; to: 0; duration: 220 }
                         }
 
                         DropdownField {
@@ -264,6 +266,7 @@ Rectangle {
                         }
                         Switch {
                             id: postSwitch
+                            Accessible.name: "Post immediately"
                             anchors.right: parent.right
                             checked: vm.post
                             onToggled: vm.post = checked

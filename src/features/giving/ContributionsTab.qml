@@ -85,6 +85,7 @@ Item {
             ListView {
                 id: list
                 objectName: "contributionGroups"
+                clip: true
                 anchors.fill: parent
                 model: vm.groups
                 bottomMargin: 110

@@ -42,17 +42,23 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             iconName: "add"
             tooltip: "Pledges"
-            onClicked: addMenu.open()
+            showTooltip: !addMenu.visible
+            onClicked: addMenu.opened ? addMenu.close() : addMenu.open()
 
-            Menu {
+            AppMenu {
                 id: addMenu
+                objectName: "givingMenu"
+                x: addButton.width - width
                 y: addButton.height
                 Repeater {
                     model: vm.addMenu
-                    MenuItem {
+                    MenuEntry {
                         required property var modelData
                         text: modelData.label
-                        onTriggered: vm.chooseAdd(modelData.key)
+                        onClicked: {
+                            addMenu.close()
+                            vm.chooseAdd(modelData.key)
+                        }
                     }
                 }
             }

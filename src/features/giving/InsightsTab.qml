@@ -32,6 +32,8 @@ Item {
 
         Flickable {
             id: flick
+            objectName: "insightsList"
+            clip: true
             anchors.fill: parent
             contentWidth: width
             contentHeight: body.height + 110

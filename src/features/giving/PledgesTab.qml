@@ -61,6 +61,7 @@ Item {
         refresh: function () { vm.refresh() }
 
         ListView {
+            clip: true
             anchors.fill: parent
             model: vm.cards
             spacing: 14

@@ -149,10 +149,11 @@ Rectangle {
                     }
                 }
 
-                // ---- the key figures, drawn 46 up over the header ----
+                // ---- the key figures, drawn 46 up over the header: the band keeps its
+                // 172, so the quick actions (drawn 30 up) start 16 below the cards ----
                 Item {
                     width: parent.width
-                    height: vm.state === "error" ? 0 : 172 - 46
+                    height: vm.state === "error" ? 0 : 172
                     z: 1
 
                     Row {

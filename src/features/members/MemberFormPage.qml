@@ -33,6 +33,7 @@ Rectangle {
         width: parent.width
         title: vm.title
         showBack: true
+        backIcon: "close"
         backTooltip: "Close"
         onBack: Router.pop()
     }

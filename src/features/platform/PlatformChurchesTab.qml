@@ -29,6 +29,7 @@ PlatformAsync {
         ListView {
             id: list
             objectName: "church-list"
+            clip: true
             anchors.fill: parent
             topMargin: 16
             bottomMargin: 16

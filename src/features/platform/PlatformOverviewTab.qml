@@ -19,6 +19,7 @@ PlatformAsync {
 
         Flickable {
             id: flick
+            clip: true
             anchors.fill: parent
             contentHeight: content.implicitHeight + 32
 

@@ -15,6 +15,7 @@ PlatformAsync {
     ListView {
         id: list
         objectName: "settings-list"
+        clip: true
         anchors.fill: parent
         topMargin: 8
         model: vm.rows

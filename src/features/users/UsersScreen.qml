@@ -42,6 +42,7 @@ Rectangle {
 
         Flickable {
             id: flick
+            clip: true
             anchors.fill: parent
             contentHeight: list.implicitHeight + 96
 

@@ -137,7 +137,9 @@ QCoro::Task<Paged<MemberSummary>> DemoChurchRepository::members(QString filter, 
                                                              : m.isActive();
         if (!passes)
             continue;
-        if (!q.isEmpty() && !m.fullName().contains(q) && !m.number.contains(q) && !(digits.size() >= 3 && m.phone.contains(digits)))
+        // A full name as typed ("jane kamau") finds the member whatever their middle name.
+        const bool named = m.fullName().contains(q) || (m.firstName + QLatin1Char(' ') + m.lastName).contains(q);
+        if (!q.isEmpty() && !named && !m.number.contains(q) && !(digits.size() >= 3 && m.phone.contains(digits)))
             continue;
         found << &m;
     }

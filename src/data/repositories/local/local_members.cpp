@@ -216,9 +216,12 @@ QCoro::Task<Paged<MemberSummary>> LocalChurchRepository::members(QString filter,
         if (const std::optional<QString> cleaned = clean(search)) {
             const QString s = cleaned->toUpper();
             const QString pattern = likeContaining(s);
+            // A full name as typed ("jane kamau") finds the member, middle name or none, as
+            // the giving search finds a giver.
             QString condition = QStringLiteral(
-                "(UPPER(first_name || ' ' || IFNULL(middle_name, '') || ' ' || last_name) LIKE ? OR UPPER(IFNULL(member_number, '')) LIKE ?");
-            args << pattern << pattern;
+                "(UPPER(first_name || ' ' || IFNULL(middle_name, '') || ' ' || last_name) LIKE ? OR UPPER(first_name || ' ' || last_name) LIKE ? "
+                "OR UPPER(IFNULL(member_number, '')) LIKE ?");
+            args << pattern << pattern << pattern;
             // Telephones are stored as 254...: a local number typed with its 0 still finds them.
             const QString digits = digitsOf(s);
             if (digits.size() >= 3) {

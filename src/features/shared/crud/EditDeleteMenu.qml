@@ -29,71 +29,35 @@ Item {
         iconName: "more_vert"
         color: menu.color
         tooltip: "Show menu"
+        showTooltip: !popup.visible
         onClicked: popup.opened ? popup.close() : popup.open()
     }
 
-    T.Popup {
+    AppMenu {
         id: popup
         objectName: "editDeleteMenu"
         x: menu.width - width
         y: menu.height - 4
-        padding: 0
-        topPadding: 8
-        bottomPadding: 8
-        margins: 8
-        implicitWidth: Math.max(180, entries.implicitWidth)
-        implicitHeight: entries.implicitHeight + topPadding + bottomPadding
 
-        enter: Transition {
-            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 120 }
-            NumberAnimation { property: "scale"; from: 0.9; to: 1; duration: 150; easing: Theme.easeOutCubic }
-        }
-        exit: Transition {
-            NumberAnimation { property: "opacity"; to: 0; duration: 100 }
-        }
-
-        background: Item {
-            SoftShadow {
-                anchors.fill: box
-                radius: box.radius
-                offsetY: 4
-                blur: 16
-                color: Qt.rgba(0, 0, 0, 0.18)
-            }
-            Rectangle {
-                id: box
-                anchors.fill: parent
-                radius: 16
-                color: Theme.dialog.color
-                border.width: 1
-                border.color: Theme.outlineVariant
+        MenuEntry {
+            objectName: "editEntry"
+            visible: menu.canEdit
+            iconName: "edit"
+            text: menu.editLabel
+            onClicked: {
+                popup.close()
+                menu.edit()
             }
         }
-
-        contentItem: Column {
-            id: entries
-            MenuEntry {
-                objectName: "editEntry"
-                visible: menu.canEdit
-                width: popup.width
-                iconName: "edit"
-                text: menu.editLabel
-                onClicked: {
-                    popup.close()
-                    menu.edit()
-                }
-            }
-            MenuEntry {
-                objectName: "deleteEntry"
-                visible: menu.canRemove
-                width: popup.width
-                iconName: "delete_outline"
-                text: "Delete"
-                tint: Theme.error
-                onClicked: {
-                    popup.close()
-                    menu.remove()
-                }
+        MenuEntry {
+            objectName: "deleteEntry"
+            visible: menu.canRemove
+            iconName: "delete_outline"
+            text: "Delete"
+            tint: Theme.error
+            onClicked: {
+                popup.close()
+                menu.remove()
             }
         }
     }

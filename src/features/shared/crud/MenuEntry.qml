@@ -2,13 +2,14 @@ import QtQuick
 import QtQuick.Templates as T
 import Solvendara
 
-// One 48-high entry of a record's menu: an icon and a text in `tint`.
+// One 48-high entry of a menu (AppMenu): an icon and a text in `tint`, as wide as its menu.
 T.ItemDelegate {
     id: entry
 
     property string iconName: ""
     property color tint: Theme.onSurface
 
+    width: parent ? parent.width : implicitWidth
     implicitWidth: row.implicitWidth + leftPadding + rightPadding
     implicitHeight: 48
     leftPadding: 16

@@ -21,6 +21,9 @@ T.AbstractButton {
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
     onClicked: tapped()
+    // Like a button: Space, and Enter too, opens the picker.
+    Keys.onReturnPressed: tapped()
+    Keys.onEnterPressed: tapped()
 
     background: InputFrame {
         id: frame

@@ -28,15 +28,28 @@ T.ComboBox {
         return -1
     }
 
+    // The entry of `value`, -1 for none: the only thing the field shows.
+    readonly property int chosenIndex: indexOfKey(value)
+
     model: items
     textRole: "label"
     valueRole: "key"
-    currentIndex: indexOfKey(value)
-    displayText: currentIndex >= 0 && currentIndex < items.length ? items[currentIndex].label : ""
+    currentIndex: chosenIndex
+    displayText: chosenIndex >= 0 ? items[chosenIndex].label : ""
+    // A combo box moves to its first entry by itself when its entries arrive (the code lists
+    // load after the form opens), and to the one activated: it always goes back to `value`
+    // (once the activation is through), so the field never shows or highlights a choice the
+    // view model does not hold.
+    function followValue() {
+        if (currentIndex !== chosenIndex)
+            currentIndex = chosenIndex
+    }
+    onCurrentIndexChanged: if (currentIndex !== chosenIndex) Qt.callLater(followValue)
+    onChosenIndexChanged: currentIndex = chosenIndex
     onActivated: function(index) {
-        const key = items[index].key
-        currentIndex = Qt.binding(function() { return field.indexOfKey(field.value) })
-        changed(key)
+        if (index >= 0 && index < items.length)
+            changed(items[index].key)
+        followValue()
     }
 
     implicitWidth: 200

@@ -112,6 +112,19 @@ TEST_F(DemoMembersTest, SearchMatchesNameNumberAndLongEnoughPhoneDigits)
     EXPECT_TRUE(ids(find("all", seeded.phone.mid(3))).contains(seeded.id));
 }
 
+// A full name as typed finds the member with or without their middle name.
+TEST_F(DemoMembersTest, AFullNameFindsTheMemberWithOrWithoutTheMiddleName)
+{
+    NewMember input = person("Zawadi", "Quartey");
+    input.middleName = "Akinyi";
+    const qint64 id = runTask(repo.createMember(input)).summary.id;
+    for (const char* search : {"zawadi quartey", "ZAWADI AKINYI QUARTEY", " zawadi quartey ", "di quar", "akinyi"}) {
+        const Paged<MemberSummary> page = find("all", QString::fromLatin1(search));
+        EXPECT_EQ(ids(page), QList<qint64>{id}) << search;
+    }
+    EXPECT_EQ(find("all", QStringLiteral("quartey zawadi")).total, 0);
+}
+
 TEST_F(DemoMembersTest, DetailShowsGivingGroupsAndTheSamplePledge)
 {
     // The first active adult with a sample pledge: older than 24, id not a multiple of 3.

@@ -563,9 +563,12 @@ TEST_F(LocalMemberListTest, SearchMatchesNameNumberEmailAndPhoneFromThreeDigits)
     const Case cases[] = {
         {"john", {"JOHN"}},
         {"smith", {"JOHN"}},
-        {"john smith", {}},  // no middle name: two blanks between the names
-        {"john  smith", {"JOHN"}},
+        {"john smith", {"JOHN"}},  // first and last name joined by a blank
+        {"john  smith", {"JOHN"}},  // the stored full name without a middle name
         {"mary wanjiku kamau", {"MARY"}},
+        {"mary kamau", {"MARY"}},  // the middle name left out
+        {"y kam", {"MARY"}},
+        {"mary otieno", {}},
         {"wanjiku", {"MARY"}},
         {"0712", {"JOHN"}},     // the leading 0 finds the stored 254 form
         {"0712 345", {"JOHN"}},  // digits only are compared with the phone
