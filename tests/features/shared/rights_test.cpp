@@ -44,7 +44,7 @@ namespace {
 
 const QString kAdmin = QStringLiteral("admin@gracechapel.org");
 const QString kStaff = QStringLiteral("secretary@gracechapel.org");
-const QString kPassword = QStringLiteral("Psalm#23x");
+const QString kStaffPassword = QStringLiteral("Psalm#23x");
 
 const char* const kRights[] = {"canViewGiving",       "canRecordGiving",  "canViewMembers",     "canEditMembers", "canApprove",
                                "canManageGroups",     "canRecordAttendance", "canManagePledges", "canManageCampaigns",
@@ -81,8 +81,8 @@ protected:
     {
         TempDirTest::SetUp();
         ASSERT_TRUE(server.isListening());
-        server.church().addAccount(kAdmin, kPassword, staffProfile(kAdmin, true, nullptr));
-        server.church().addAccount(kStaff, kPassword, Json::object());
+        server.church().addAccount(kAdmin, kStaffPassword, staffProfile(kAdmin, true, nullptr));
+        server.church().addAccount(kStaff, kStaffPassword, Json::object());
         scope = openTestScope({.settingsStore = std::make_shared<MemorySettingsStore>(),
                                .secureStore = std::make_shared<MemorySecureStore>(),
                                .databases = std::make_shared<LocalDatabaseRegistry>(path(QStringLiteral("data")), PresetChurches{}),
@@ -100,7 +100,7 @@ protected:
     // member with a posted gift and a pledge, a campaign, a group and a service.
     void seedChurch()
     {
-        runTask(auth().signIn(kAdmin, kPassword));
+        runTask(auth().signIn(kAdmin, kStaffPassword));
         const auto repo = std::dynamic_pointer_cast<LocalChurchRepository>(scope->repository());
         ASSERT_NE(repo, nullptr);
         const Lookups lookups = runTask(repo->lookups());
@@ -128,7 +128,7 @@ protected:
     void signInStaff(Json profile)
     {
         server.church().accounts.last().me = std::move(profile);
-        runTask(auth().signIn(kStaff, kPassword));
+        runTask(auth().signIn(kStaff, kStaffPassword));
         ASSERT_TRUE(std::holds_alternative<SignedIn>(auth().state()));
     }
 
@@ -318,7 +318,7 @@ TEST_F(RightsTest, WithoutGivingRightsHomeAndAMemberProfileShowNoMoney)
 
     // The administrator, on the same computer afterwards, sees it all again.
     runTask(auth().signOut());
-    runTask(auth().signIn(kAdmin, kPassword));
+    runTask(auth().signIn(kAdmin, kStaffPassword));
     waitFor([&] { return home.state() == LoadState::data && memberProfile.face() == QLatin1String("member") && memberProfile.hasGiving(); },
             "the administrator's screens did not load");
     EXPECT_TRUE(home.sections().contains(QStringLiteral("recentGifts")));
