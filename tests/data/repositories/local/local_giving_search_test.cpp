@@ -1,22 +1,19 @@
 // The giving list's search on the file's search index: the same answers as the scan, writes
 // found at once, and an index that might be wrong never used.
-#include "data/local/giving_search_index.h"
+#include "data/local/giving_search_kit.h"
 #include "data/local/local_db_fixture.h"
 #include "data/repositories/local/local_church_repository.h"
 #include "fixed_clock.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <QDate>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
-#include <atomic>
+#include <functional>
 #include <random>
 
 namespace {
@@ -26,38 +23,8 @@ using Status = GivingSearchIndex::Status;
 constexpr const char* kTenant = "grace.org";
 constexpr const char* kClerk = "clerk@grace.org";
 
-// Whether the file's connection ran a full-text query while it was watched.
-class IndexWatch {
-public:
-    explicit IndexWatch(std::shared_ptr<LocalDatabase> db) : m_db(std::move(db))
-    {
-        runTask(m_db->run([this](SQLite::Database& c) { sqlite3_trace_v2(c.getHandle(), SQLITE_TRACE_STMT, &IndexWatch::seen, this); }));
-    }
-    ~IndexWatch()
-    {
-        runTask(m_db->run([](SQLite::Database& c) { sqlite3_trace_v2(c.getHandle(), 0, nullptr, nullptr); }));
-    }
-    IndexWatch(const IndexWatch&) = delete;
-    IndexWatch& operator=(const IndexWatch&) = delete;
-
-    // True when a query asked the index since the last call.
-    bool used() { return m_used.exchange(false); }
-
-private:
-    static int seen(unsigned, void* self, void* statement, void*)
-    {
-        const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
-        if (sql != nullptr && std::string(sql).find("giving_search MATCH") != std::string::npos)
-            static_cast<IndexWatch*>(self)->m_used = true;
-        return 0;
-    }
-
-    std::shared_ptr<LocalDatabase> m_db;
-    std::atomic<bool> m_used = false;
-};
-
 // One church file seen twice: through a registry whose files have the search index and one
-// whose files have none (the scan), which only reads.
+// whose files have none (the scan). To the indexed connection, the other is another program.
 class GivingSearchTest : public LocalDbTest {
 protected:
     void SetUp() override
@@ -108,16 +75,7 @@ protected:
         reopenLater();
     }
     Status indexStatus() const { return runTask(indexed->givingSearchStatus()); }
-    void waitForIndex() const
-    {
-        QElapsedTimer waited;
-        waited.start();
-        while (indexStatus() == Status::building) {
-            ASSERT_LT(waited.elapsed(), 20000) << "the index was not built in 20 s";
-            QThread::msleep(2);
-        }
-        ASSERT_EQ(indexStatus(), Status::ready);
-    }
+    void waitForIndex() const { waitForGivingSearch(indexed); }
     QString indexPath() { return GivingSearchIndex::pathFor(pathFor(QString::fromLatin1(kTenant))); }
 
     // SQL on the file through the scanning registry's connection: another program's write,
