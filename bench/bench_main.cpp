@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
@@ -111,7 +112,7 @@ int main(int argc, char** argv)
     c.registry = std::make_shared<LocalDatabaseRegistry>(runDir, PresetChurches{});
     QDir().mkpath(runDir);
     const QString copy = c.registry->pathFor(options.tenant());
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+    for (const char* suffix : {"", "-journal", "-wal", "-shm", "-search"})
         QFile::remove(copy + QLatin1String(suffix));
     if (!QFile::copy(generated, copy)) {
         std::fprintf(stderr, "bench: could not copy %s\n", qPrintable(generated));
@@ -122,6 +123,12 @@ int main(int argc, char** argv)
     c.database = runTask(c.registry->open(options.tenant()));
     c.userName = QStringLiteral("clerk@") + options.tenant();
     c.repository = std::make_shared<LocalChurchRepository>(c.database, c.userName);
+    // The benchmarks see the file as the application does once its search index is built.
+    QElapsedTimer building;
+    building.start();
+    while (runTask(c.database->givingSearchStatus()) == GivingSearchIndex::Status::building)
+        QThread::msleep(20);
+    std::printf("giving search index ready after %.1f s\n", building.elapsed() / 1000.0);
 
     std::printf("church: %lld members, %lld contributions, %lld lines, %.0f MB; %s, %d cores, %s\n", scalar("SELECT COUNT(*) FROM members"),
                 scalar("SELECT COUNT(*) FROM contributions"), scalar("SELECT COUNT(*) FROM contribution_lines"),
@@ -156,7 +163,7 @@ int main(int argc, char** argv)
     c.repository.reset();
     c.database.reset();
     c.registry.reset();
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+    for (const char* suffix : {"", "-journal", "-wal", "-shm", "-search"})
         QFile::remove(copy + QLatin1String(suffix));
     return 0;
 }

@@ -103,8 +103,9 @@ void pageFloor(const std::string& where, const std::vector<std::string>& args)
 }
 
 const char* const searchCondition =
-    " WHERE (UPPER(IFNULL(c.number, '')) LIKE ? OR UPPER(IFNULL(c.reference, '')) LIKE ? OR UPPER(IFNULL(c.contributor_name, '')) LIKE ? "
-    "OR UPPER(IFNULL(m.first_name, '') || ' ' || IFNULL(m.last_name, '')) LIKE ?)";
+    " WHERE (UPPER(IFNULL(c.number, '')) LIKE ? ESCAPE '\\' OR UPPER(IFNULL(c.reference, '')) LIKE ? ESCAPE '\\' "
+    "OR UPPER(IFNULL(c.contributor_name, '')) LIKE ? ESCAPE '\\' "
+    "OR UPPER(IFNULL(m.first_name, '') || ' ' || IFNULL(m.last_name, '')) LIKE ? ESCAPE '\\')";
 
 BENCH_COMPARE(
     "contributions/page", [] { benchmark::DoNotOptimize(runTask(repo().contributions(std::nullopt, 0, QStringLiteral("all"), 30))); },
@@ -121,8 +122,36 @@ BENCH_COMPARE(
         benchmark::DoNotOptimize(runTask(repo().contributions(reference, 0, QStringLiteral("all"), 30)));
     },
     [] {
-        const std::string pattern = "%" + samples().reference + "%";
-        pageFloor(searchCondition, {pattern, pattern, pattern, pattern});
+        // Answered by the search index: its check, total and page, then the rows by id.
+        const ReadTransaction snapshot;
+        const std::string phrase = GivingSearchIndex::phraseOf(QString::fromStdString(samples().reference));
+        bool oddDates = false;
+        {
+            Sql check(GivingSearchIndex::checkStatement());
+            check.step();
+            oddDates = check.integer(4) != 0;
+        }
+        {
+            Sql total(GivingSearchIndex::countStatement(GivingSearchIndex::StatusFilter::any));
+            total.bind(1, phrase);
+            total.step();
+            benchmark::DoNotOptimize(total.integer(0));
+        }
+        std::vector<qint64> ids;
+        {
+            Sql page(GivingSearchIndex::pageStatement(GivingSearchIndex::StatusFilter::any, oddDates));
+            page.bind(1, phrase).bind(2, 30).bind(3, 0);
+            while (page.step())
+                ids.push_back(page.integer(0));
+        }
+        for (const qint64 id : ids) {
+            Sql row("SELECT * FROM contributions WHERE id = ? LIMIT 1");
+            row.bind(1, std::int64_t(id));
+            if (!row.step())
+                continue;
+            row.readRow();
+            summaryFloor(id, row.integer(cIsAnonymous) == 1, !row.isNull(cMemberId), row.integer(cMemberId), !row.isNull(cCurrencyId));
+        }
     });
 
 void detailFloor(qint64 id)

@@ -170,6 +170,8 @@ std::shared_ptr<LocalDatabase> openGeneratedChurch(const GeneratorOptions& optio
 {
     LocalDatabaseRegistry registry(options.directory.isEmpty() ? QDir::current().filePath(QStringLiteral("church-data")) : options.directory,
                                    PresetChurches{});
+    // The generated file is only copied: the copies get their search index where they run.
+    registry.setGivingSearchIndex(false);
     const QString tenant = options.tenant();
     const QString path = registry.pathFor(tenant);
     const QString signature = generatorSignature(options);

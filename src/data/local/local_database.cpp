@@ -87,12 +87,50 @@ PresetChurches PresetChurches::fromBuild()
 
 // --- opening ----------------------------------------------------------------------
 
+namespace {
+
+// Background work of the search index, or its last word when the file is let go of.
+class GivingSearchWork final : public local_worker::Work {
+public:
+    enum class Kind { step, close };
+    GivingSearchWork(GivingSearchIndex* index, Kind kind) : m_index(index), m_kind(kind) {}
+    void run(std::optional<SQLite::Database>& connection) override
+    {
+        if (!connection)
+            return;
+        if (m_kind == Kind::step)
+            m_index->step(*connection);
+        else
+            m_index->close(*connection);
+    }
+
+private:
+    GivingSearchIndex* m_index;
+    Kind m_kind;
+};
+
+}  // namespace
+
 LocalDatabase::LocalDatabase(QString tenant, QString path)
-    : m_tenant(std::move(tenant)), m_path(std::move(path)), m_worker(std::make_unique<LocalWorker>())
+    : m_tenant(std::move(tenant)),
+      m_path(std::move(path)),
+      m_givingSearch(std::make_unique<GivingSearchIndex>(
+          [this] { m_worker->postIdle(std::make_unique<GivingSearchWork>(m_givingSearch.get(), GivingSearchWork::Kind::step)); })),
+      m_worker(std::make_unique<LocalWorker>())
 {
 }
 
-LocalDatabase::~LocalDatabase() = default;
+LocalDatabase::~LocalDatabase()
+{
+    // After every job still queued, before the worker ends.
+    m_worker->post(std::make_unique<GivingSearchWork>(m_givingSearch.get(), GivingSearchWork::Kind::close));
+}
+
+QCoro::Task<GivingSearchIndex::Status> LocalDatabase::givingSearchStatus()
+{
+    auto job = [index = m_givingSearch.get()](SQLite::Database&) { return index->status(); };
+    co_return co_await run(std::move(job));
+}
 
 bool LocalDatabase::isValidTenant(const QString& tenant)
 {
@@ -178,10 +216,11 @@ SQLite::Database openFile(const QString& tenant, const QString& path, const Pres
 
 }  // namespace
 
-QCoro::Task<void> LocalDatabase::openOnWorker(PresetChurches presets, int busyTimeoutMs)
+QCoro::Task<void> LocalDatabase::openOnWorker(PresetChurches presets, int busyTimeoutMs, bool givingSearch)
 {
     const std::shared_ptr<LocalDatabase> self = shared_from_this();
-    auto opening = [tenant = m_tenant, path = m_path, presets = std::move(presets), busyTimeoutMs](std::optional<SQLite::Database>& connection) {
+    auto opening = [tenant = m_tenant, path = m_path, presets = std::move(presets), busyTimeoutMs,
+                    index = givingSearch ? m_givingSearch.get() : nullptr](std::optional<SQLite::Database>& connection) {
         try {
             connection.emplace(openFile(tenant, path, presets, busyTimeoutMs));
         } catch (const ApiException&) {
@@ -189,6 +228,9 @@ QCoro::Task<void> LocalDatabase::openOnWorker(PresetChurches presets, int busyTi
         } catch (const std::exception& e) {
             throw databaseFailure(isBusy(e) ? LocalStoreText::inUse : LocalStoreText::notOpened, e);
         }
+        // Never fails the opening: without its index the search scans.
+        if (index != nullptr)
+            index->open(*connection, path);
     };
     co_await local_worker::JobAwaiter<void, decltype(opening)>(*m_worker, std::move(opening));
 }
@@ -246,7 +288,7 @@ QCoro::Task<std::shared_ptr<LocalDatabase>> LocalDatabaseRegistry::open(QString 
     try {
         // Named first: this compiler can destroy a temporary inside a co_await twice.
         PresetChurches presets = m_presets;
-        QCoro::Task<void> opened = database->openOnWorker(std::move(presets), m_busyTimeoutMs);
+        QCoro::Task<void> opened = database->openOnWorker(std::move(presets), m_busyTimeoutMs, m_givingSearchIndex);
         co_await std::move(opened);
         opening->database = database;
         (*table)[key] = OpenEntry{.database = database};

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/network/api_exception.h"
+#include "data/local/giving_search_index.h"
 #include "data/local/local_store_failure.h"
 #include "data/local/local_worker.h"
 #include "data/models/json.h"
@@ -74,6 +75,11 @@ public:
     const QString& tenant() const { return m_tenant; }
     const QString& path() const { return m_path; }
 
+    // The giving list's search index of this file. Touched only inside a job, on the worker.
+    GivingSearchIndex& givingSearch() { return *m_givingSearch; }
+    // Where the index stands now, after the jobs queued before.
+    QCoro::Task<GivingSearchIndex::Status> givingSearchStatus();
+
     // The value stored under a meta key, or none.
     QCoro::Task<std::optional<QString>> meta(QString key);
     // Stores the pair, replacing a row of the same key.
@@ -94,11 +100,14 @@ private:
     friend class LocalDatabaseRegistry;
     LocalDatabase(QString tenant, QString path);
 
-    // Makes the connection on the worker: creates, upgrades and prepares the file.
-    QCoro::Task<void> openOnWorker(PresetChurches presets, int busyTimeoutMs);
+    // Makes the connection on the worker: creates, upgrades and prepares the file, and
+    // attaches the search index unless it is left out.
+    QCoro::Task<void> openOnWorker(PresetChurches presets, int busyTimeoutMs, bool givingSearch);
 
     QString m_tenant;
     QString m_path;
+    // Before the worker, so it outlasts the background work the worker runs for it.
+    std::unique_ptr<GivingSearchIndex> m_givingSearch;
     std::unique_ptr<LocalWorker> m_worker;
 };
 
@@ -160,6 +169,9 @@ public:
     // How long a connection waits for another program's lock before it fails, for files
     // opened from now on (5 s unless set).
     void setBusyTimeoutMs(int milliseconds) { m_busyTimeoutMs = milliseconds; }
+    // Whether files opened from now on get the giving search index (on unless set): without
+    // it the giving list's search scans, which the tests and benchmarks compare it with.
+    void setGivingSearchIndex(bool enabled) { m_givingSearchIndex = enabled; }
 
 private:
     // An opening in progress, shared by every caller that asks meanwhile.
@@ -174,6 +186,7 @@ private:
     QString m_directory;
     PresetChurches m_presets;
     int m_busyTimeoutMs = 5000;
+    bool m_givingSearchIndex = true;
     // Shared with the openings in progress, which may end after the registry.
     std::shared_ptr<Table> m_open = std::make_shared<Table>();
 };

@@ -62,6 +62,15 @@ void LocalWorker::post(std::unique_ptr<local_worker::Work> work)
     m_wake.notify_one();
 }
 
+void LocalWorker::postIdle(std::unique_ptr<local_worker::Work> work)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_idle.push_back(std::move(work));
+    }
+    m_wake.notify_one();
+}
+
 void LocalWorker::resume(std::coroutine_handle<> caller)
 {
     bool first = false;
@@ -94,15 +103,23 @@ void LocalWorker::loop()
         std::unique_ptr<local_worker::Work> work;
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+            m_wake.wait(lock, [this] { return m_stopping || !m_queue.empty() || !m_idle.empty(); });
             // Stopping waits for the queue to run empty: queued work always runs.
-            if (m_queue.empty())
+            std::deque<std::unique_ptr<local_worker::Work>>& from = !m_queue.empty() || m_stopping ? m_queue : m_idle;
+            if (from.empty())
                 break;
-            work = std::move(m_queue.front());
-            m_queue.pop_front();
+            work = std::move(from.front());
+            from.pop_front();
         }
         work->run(m_connection);
     }
+    // Background work left over ends here, before the connection it was for.
+    std::deque<std::unique_ptr<local_worker::Work>> dropped;
+    {
+        const std::lock_guard lock(m_mutex);
+        dropped.swap(m_idle);
+    }
+    dropped.clear();
     m_connection.reset();
 }
 

@@ -52,6 +52,9 @@ public:
 
     // Queues work; it runs after everything queued before it. Safe from any thread.
     void post(std::unique_ptr<local_worker::Work> work);
+    // Queues background work: it runs only while nothing else is queued, so a job waits at
+    // most for one piece of it, and what is left when the worker stops is dropped.
+    void postIdle(std::unique_ptr<local_worker::Work> work);
     // From the worker thread: the caller of a finished job goes on, after the callers of the
     // jobs that finished before it, from the event loop of the thread that made the worker.
     void resume(std::coroutine_handle<> caller);
@@ -64,9 +67,10 @@ private:
     void resumeFinished();
 
     LocalWorkerHome* m_home;
-    std::mutex m_mutex;  // guards the two queues and the stop flag: the hand-over between the threads
+    std::mutex m_mutex;  // guards the queues and the stop flag: the hand-over between the threads
     std::condition_variable m_wake;
     std::deque<std::unique_ptr<local_worker::Work>> m_queue;
+    std::deque<std::unique_ptr<local_worker::Work>> m_idle;
     std::deque<std::coroutine_handle<>> m_finished;
     bool m_stopping = false;
     std::optional<SQLite::Database> m_connection;  // touched on the worker thread only

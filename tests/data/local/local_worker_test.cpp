@@ -8,7 +8,12 @@
 
 #include <sqlite3.h>
 
+#include <functional>
+#include <future>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -69,6 +74,59 @@ TEST_F(LocalWorkerTest, JobsRunOnTheWorkerInQueueOrderAndResumeTheCallerOnItsThr
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "from the job");
     }
+}
+
+// Work of the worker's own, without a connection, that notes when it ran.
+class Noted final : public local_worker::Work {
+public:
+    explicit Noted(std::function<void()> body) : m_body(std::move(body)) {}
+    void run(std::optional<SQLite::Database>&) override { m_body(); }
+
+private:
+    std::function<void()> m_body;
+};
+
+TEST(LocalWorkerQueues, BackgroundWorkWaitsForEveryJobAndWhatIsLeftAtTheEndIsDropped)
+{
+    std::mutex mutex;
+    std::vector<std::string> ran;
+    const auto note = [&](const char* what) {
+        const std::lock_guard lock(mutex);
+        ran.emplace_back(what);
+    };
+    const auto seen = [&] {
+        const std::lock_guard lock(mutex);
+        return ran;
+    };
+    std::promise<void> first;
+    std::promise<void> last;
+    std::thread releaser;
+    {
+        LocalWorker worker;
+        worker.post(std::make_unique<Noted>([&, go = first.get_future().share()] {
+            go.wait();
+            note("job 1");
+        }));
+        worker.postIdle(std::make_unique<Noted>([&] { note("background"); }));
+        worker.post(std::make_unique<Noted>([&] { note("job 2"); }));
+        first.set_value();
+        while (seen().size() < 3)
+            QThread::msleep(1);
+        EXPECT_EQ(seen(), (std::vector<std::string>{"job 1", "job 2", "background"}));
+
+        // The worker ends while a job runs: the job finishes, the background work never starts.
+        worker.post(std::make_unique<Noted>([&, go = last.get_future().share()] {
+            go.wait();
+            note("job 3");
+        }));
+        worker.postIdle(std::make_unique<Noted>([&] { note("left over"); }));
+        releaser = std::thread([&] {
+            QThread::msleep(100);
+            last.set_value();
+        });
+    }
+    releaser.join();
+    EXPECT_EQ(seen(), (std::vector<std::string>{"job 1", "job 2", "background", "job 3"}));
 }
 
 TEST_F(LocalWorkerTest, JobThatLeavesATransactionOpenIsRolledBackAndReported)
@@ -143,6 +201,8 @@ TEST_F(LocalWorkerTest, SpeedIndexesAreBestEffortAndAddedByALaterOpening)
 
     // Another program is writing: the file opens without the index.
     SQLite::Database other(first->path().toStdString(), SQLite::OPEN_READWRITE);
+    // Its commit waits for the file's readers, the search index being built among them.
+    other.setBusyTimeout(5000);
     other.exec("BEGIN IMMEDIATE");
     const auto opened = open(QStringLiteral("grace"));
     other.exec("COMMIT");

@@ -329,6 +329,9 @@ private:
     ContributionSummary summaryOf(const Row& row, const QList<qint64>& fundIds) const;
     ContributionDetail contributionDetail(qint64 id) const;
     qint64 insertContributionNow(const ContributionInput& input);
+    // A page of the giving list's search answered by the file's search index, or none when
+    // the index cannot answer it now.
+    std::optional<Paged<ContributionSummary>> indexedPage(const QString& term, GivingSearchIndex::StatusFilter filter, int skip) const;
 
     // ---- Members, campaigns and pledges (local_members.cpp, local_campaigns.cpp) ----
 

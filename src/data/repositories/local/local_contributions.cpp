@@ -244,17 +244,26 @@ QCoro::Task<Paged<ContributionSummary>> LocalChurchRepository::contributions(std
     return readJob([this, search, skip, status] {
         QStringList conditions;
         QVariantList args;
-        if (status == ContributionStatusFilter::posted)
+        GivingSearchIndex::StatusFilter filter = GivingSearchIndex::StatusFilter::any;
+        if (status == ContributionStatusFilter::posted) {
             conditions << QStringLiteral("c.status = 'posted'");
-        else if (status == ContributionStatusFilter::draft)
+            filter = GivingSearchIndex::StatusFilter::posted;
+        } else if (status == ContributionStatusFilter::draft) {
             conditions << QStringLiteral("c.status = 'draft'");
-        else if (status == ContributionStatusFilter::voided)
+            filter = GivingSearchIndex::StatusFilter::draft;
+        } else if (status == ContributionStatusFilter::voided) {
             conditions << QStringLiteral("c.status IN ('voided', 'refunded')");
+            filter = GivingSearchIndex::StatusFilter::voided;
+        }
         if (const std::optional<QString> s = clean(search)) {
+            if (std::optional<Paged<ContributionSummary>> found = indexedPage(s->toUpper(), filter, skip))
+                return *std::move(found);
+            // A typed % or _ is a character like any other.
             conditions << QStringLiteral(
-                "(UPPER(IFNULL(c.number, '')) LIKE ? OR UPPER(IFNULL(c.reference, '')) LIKE ? OR UPPER(IFNULL(c.contributor_name, '')) LIKE ? "
-                "OR UPPER(IFNULL(m.first_name, '') || ' ' || IFNULL(m.last_name, '')) LIKE ?)");
-            const QString pattern = likeContaining(*s);
+                "(UPPER(IFNULL(c.number, '')) LIKE ? ESCAPE '\\' OR UPPER(IFNULL(c.reference, '')) LIKE ? ESCAPE '\\' "
+                "OR UPPER(IFNULL(c.contributor_name, '')) LIKE ? ESCAPE '\\' "
+                "OR UPPER(IFNULL(m.first_name, '') || ' ' || IFNULL(m.last_name, '')) LIKE ? ESCAPE '\\')");
+            const QString pattern = likeContainingLiterally(*s);
             args << pattern << pattern << pattern << pattern;
         }
         const QString from = QStringLiteral(" FROM contributions c LEFT JOIN members m ON m.id = c.member_id") +
@@ -268,6 +277,22 @@ QCoro::Task<Paged<ContributionSummary>> LocalChurchRepository::contributions(std
             page.items.append(contributionSummary(r));
         return page;
     });
+}
+
+std::optional<Paged<ContributionSummary>> LocalChurchRepository::indexedPage(const QString& term, GivingSearchIndex::StatusFilter filter, int skip) const
+{
+    const std::optional<GivingSearchIndex::Found> found = m_database->givingSearch().search(db(), term, filter, skip, pageSize);
+    if (!found)
+        return std::nullopt;
+    Paged<ContributionSummary> page;
+    page.total = found->total;
+    for (const qint64 id : found->ids) {
+        const std::optional<Row> r = queryRow(QStringLiteral("SELECT * FROM contributions WHERE id = ? LIMIT 1"), {id});
+        if (!r)
+            return std::nullopt;  // the index named a gift that is not there: the scan answers
+        page.items.append(contributionSummary(*r));
+    }
+    return page;
 }
 
 ContributionSummary LocalChurchRepository::contributionSummary(const Row& r) const

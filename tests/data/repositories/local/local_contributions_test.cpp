@@ -578,7 +578,7 @@ TEST_F(LocalContributionListTest, SearchMatchesNumberReferenceAndGiver)
         {"pmt/2026/00000", {voided, draft, posted, refunded, byMiddle}},
         {"app-pmt", {draft}},
         {"qk1", {posted}},
-        {"sm_th", {voided, draft, posted, byMiddle}},  // a typed _ acts as a wildcard
+        {"sm_th", {}},                                 // a typed _ is only itself
     };
     for (const auto& [search, expected] : cases) {
         SCOPED_TRACE(search);

@@ -1,0 +1,466 @@
+#include "data/local/giving_search_index.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+// An entry's rowid: the day of the row's date, its id and its status, so that descending
+// rowids run like the list (newest date first, then the higher id). Ids above 2^33 do not
+// fit; while the file holds one the index does not answer. A date that is no plain
+// yyyy-MM-dd day takes day 0: while the file holds one, pages are ordered by the dates
+// themselves.
+constexpr std::int64_t kMaxId = (std::int64_t(1) << 33) - 1;
+constexpr int kIdShift = 3;
+constexpr int kDayShift = 36;
+constexpr const char* kMaxIdText = "8589934591";
+constexpr const char* kFirstDayKey = "68719476736";  // 1 << kDayShift
+
+// How long one background step should hold the worker.
+constexpr qint64 kStepTargetMs = 40;
+
+const char* const kTriggers[] = {"giving_search_added", "giving_search_changed", "giving_search_removed",
+                                 "giving_search_member_added", "giving_search_member_renamed",
+                                 "giving_search_member_removed"};
+
+// The rowid of the contributions row `r` (NEW, OLD or an alias).
+QString keyOf(const char* r)
+{
+    return QStringLiteral(
+               "((CASE WHEN length(%1.date) = 10 AND date(%1.date) IS %1.date THEN CAST(julianday(%1.date) AS INTEGER) ELSE 0 END) << %2 "
+               "| (%1.id << %3) "
+               "| CASE %1.status WHEN 'posted' THEN 1 WHEN 'draft' THEN 2 WHEN 'voided' THEN 3 WHEN 'refunded' THEN 4 ELSE 0 END)")
+        .arg(QLatin1String(r))
+        .arg(kDayShift)
+        .arg(kIdShift);
+}
+
+QString inRange(const char* r) { return QStringLiteral("%1.id BETWEEN 1 AND %2").arg(QLatin1String(r), QLatin1String(kMaxIdText)); }
+
+// A member's name as the search compares it.
+QString nameOf(const char* m)
+{
+    return QStringLiteral("UPPER(IFNULL(%1.first_name, '') || ' ' || IFNULL(%1.last_name, ''))").arg(QLatin1String(m));
+}
+
+// The four texts of the contributions row `r`; a gift without a member row has the
+// name of an empty member, as the list's join gives it.
+QString textsOf(const char* r)
+{
+    return QStringLiteral("UPPER(IFNULL(%1.number, '')), UPPER(IFNULL(%1.reference, '')), UPPER(IFNULL(%1.contributor_name, '')), "
+                          "IFNULL((SELECT %2 FROM main.members m WHERE m.id = %1.member_id), ' ')")
+        .arg(QLatin1String(r), nameOf("m"));
+}
+
+// The entries of a member's gifts.
+QString giftsOf(const char* memberId)
+{
+    return QStringLiteral("(SELECT %1 FROM main.contributions c WHERE c.member_id = %2 AND %3)")
+        .arg(keyOf("c"), QLatin1String(memberId), inRange("c"));
+}
+
+QStringList triggerStatements()
+{
+    const QString columns = QStringLiteral("giving_search (rowid, number, reference, giver, member)");
+    return {
+        QStringLiteral("CREATE TEMP TRIGGER giving_search_added AFTER INSERT ON main.contributions WHEN %1 BEGIN "
+                       "DELETE FROM giving_search WHERE rowid = %2; "
+                       "INSERT INTO %3 VALUES (%2, %4); END")
+            .arg(inRange("NEW"), keyOf("NEW"), columns, textsOf("NEW")),
+        QStringLiteral("CREATE TEMP TRIGGER giving_search_changed AFTER UPDATE OF id, number, reference, contributor_name, member_id, date, "
+                       "status ON main.contributions WHEN OLD.id IS NOT NEW.id OR OLD.number IS NOT NEW.number OR OLD.reference IS NOT "
+                       "NEW.reference OR OLD.contributor_name IS NOT NEW.contributor_name OR OLD.member_id IS NOT NEW.member_id OR OLD.date "
+                       "IS NOT NEW.date OR OLD.status IS NOT NEW.status BEGIN "
+                       "DELETE FROM giving_search WHERE %1 AND rowid = %2; "
+                       "DELETE FROM giving_search WHERE %3 AND rowid = %4; "
+                       "INSERT INTO %5 SELECT %4, %6 WHERE %3; END")
+            .arg(inRange("OLD"), keyOf("OLD"), inRange("NEW"), keyOf("NEW"), columns, textsOf("NEW")),
+        QStringLiteral("CREATE TEMP TRIGGER giving_search_removed AFTER DELETE ON main.contributions WHEN %1 BEGIN "
+                       "DELETE FROM giving_search WHERE rowid = %2; END")
+            .arg(inRange("OLD"), keyOf("OLD")),
+        // A member row that appears, changes its name or goes changes the name its gifts show.
+        QStringLiteral("CREATE TEMP TRIGGER giving_search_member_added AFTER INSERT ON main.members BEGIN "
+                       "UPDATE giving_search SET member = %1 WHERE rowid IN %2; END")
+            .arg(nameOf("NEW"), giftsOf("NEW.id")),
+        QStringLiteral("CREATE TEMP TRIGGER giving_search_member_renamed AFTER UPDATE OF id, first_name, last_name ON main.members "
+                       "WHEN OLD.id IS NOT NEW.id OR OLD.first_name IS NOT NEW.first_name OR OLD.last_name IS NOT NEW.last_name BEGIN "
+                       "UPDATE giving_search SET member = ' ' WHERE OLD.id IS NOT NEW.id AND rowid IN %1; "
+                       "UPDATE giving_search SET member = %2 WHERE rowid IN %3; END")
+            .arg(giftsOf("OLD.id"), nameOf("NEW"), giftsOf("NEW.id")),
+        QStringLiteral("CREATE TEMP TRIGGER giving_search_member_removed AFTER DELETE ON main.members BEGIN "
+                       "UPDATE giving_search SET member = ' ' WHERE rowid IN %1; END")
+            .arg(giftsOf("OLD.id")),
+    };
+}
+
+QString statusCondition(GivingSearchIndex::StatusFilter status)
+{
+    switch (status) {
+    case GivingSearchIndex::StatusFilter::posted: return QStringLiteral(" AND (rowid & 7) = 1");
+    case GivingSearchIndex::StatusFilter::draft: return QStringLiteral(" AND (rowid & 7) = 2");
+    case GivingSearchIndex::StatusFilter::voided: return QStringLiteral(" AND (rowid & 7) IN (3, 4)");
+    case GivingSearchIndex::StatusFilter::any: break;
+    }
+    return {};
+}
+
+std::int64_t integer(SQLite::Database& db, const char* sql) { return db.execAndGet(sql).getInt64(); }
+
+}  // namespace
+
+QString GivingSearchIndex::pathFor(const QString& churchPath) { return churchPath + QStringLiteral("-search"); }
+
+bool GivingSearchIndex::answers(const QString& term) { return term.toUcs4().size() >= 3; }
+
+GivingSearchIndex::GivingSearchIndex(std::function<void()> schedule) : m_schedule(std::move(schedule)) {}
+
+// ---- opening and closing ----
+
+void GivingSearchIndex::open(SQLite::Database& db, const QString& churchPath)
+{
+    m_path = pathFor(churchPath);
+    try {
+        bool trusted = false;
+        std::int64_t builtTo = 0;
+        try {
+            attach(db);
+            SQLite::Transaction snapshot(db);
+            if (integer(db, "PRAGMA search.user_version") == formatVersion) {
+                SQLite::Statement state(db, "SELECT key, value FROM search.state WHERE key IN ('proof', 'built_to')");
+                QString proof;
+                while (state.executeStep()) {
+                    if (state.getColumn(0).getString() == "proof")
+                        proof = QString::fromStdString(state.getColumn(1).getString());
+                    else
+                        builtTo = state.getColumn(1).getInt64();
+                }
+                // The header is read once the snapshot holds the church file, and the data
+                // versions with it: a commit elsewhere from here on shows in them.
+                m_versions = versions(db);
+                const QString now = proofOf(db);
+                trusted = !proof.isEmpty() && proof == now;
+            }
+            snapshot.commit();
+        } catch (const std::exception& e) {
+            // Unreadable, damaged or of another make: it is made again.
+            qInfo("giving search index %s is made again: %s", qPrintable(m_path), e.what());
+            trusted = false;
+        }
+        if (!trusted) {
+            startAfresh(db);
+            scheduleStep();
+            return;
+        }
+        // From now on the index may differ from a proof written before: the proof goes, and
+        // durably, before the church file can change.
+        db.exec("PRAGMA search.synchronous = FULL");
+        db.exec("DELETE FROM search.state WHERE key = 'proof'");
+        db.exec("PRAGMA search.synchronous = OFF");
+        createTriggers(db);
+        m_builtTo = builtTo;
+        m_status = builtTo >= kMaxId ? Status::ready : Status::building;
+        if (m_status == Status::building)
+            scheduleStep();
+    } catch (const std::exception& e) {
+        turnOff(db, e);
+    }
+}
+
+void GivingSearchIndex::close(SQLite::Database& db)
+{
+    if (!m_attached || m_stale || m_status == Status::off)
+        return;
+    try {
+        // Whatever was written without waiting for the disk is on it before the proof is.
+        db.exec("PRAGMA search.synchronous = FULL");
+        SQLite::Statement builtTo(db, "UPDATE search.state SET value = ? WHERE key = 'built_to'");
+        builtTo.bind(1, static_cast<int64_t>(m_builtTo));
+        builtTo.exec();
+
+        SQLite::Transaction transaction(db);
+        if (!(versions(db) == m_versions))
+            return;  // written elsewhere meanwhile: no proof, the next opening rebuilds
+        const QString proof = proofOf(db);
+        if (proof.isEmpty())
+            return;
+        SQLite::Statement write(db, "INSERT OR REPLACE INTO search.state (key, value) VALUES ('proof', ?)");
+        write.bind(1, proof.toStdString());
+        write.exec();
+        transaction.commit();
+    } catch (const std::exception& e) {
+        qWarning("giving search index %s: no proof was recorded: %s", qPrintable(m_path), e.what());
+    }
+}
+
+QString GivingSearchIndex::proofOf(SQLite::Database& db)
+{
+    // In WAL mode commits need not move the header's change counter: nothing can be proven.
+    if (QString::fromStdString(db.execAndGet("PRAGMA main.journal_mode").getString()).compare(u"wal", Qt::CaseInsensitive) == 0)
+        return {};
+    SQLite::Statement device(db, "SELECT value FROM main.meta WHERE key = 'device_id'");
+    const QString deviceId = device.executeStep() ? QString::fromStdString(device.getColumn(0).getString()) : QString();
+
+    sqlite3_file* file = nullptr;
+    if (sqlite3_file_control(db.getHandle(), "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || file == nullptr ||
+        file->pMethods == nullptr)
+        return {};
+    QByteArray header(100, '\0');
+    if (file->pMethods->xRead(file, header.data(), int(header.size()), 0) != SQLITE_OK)
+        return {};
+    return QStringLiteral("%1|%2|%3").arg(QString::fromLatin1(sqlite3_libversion()), deviceId, QString::fromLatin1(header.toHex()));
+}
+
+GivingSearchIndex::Versions GivingSearchIndex::versions(SQLite::Database& db)
+{
+    SQLite::Statement q(db, "SELECT (SELECT data_version FROM main.pragma_data_version), (SELECT data_version FROM search.pragma_data_version)");
+    q.executeStep();
+    return Versions{q.getColumn(0).getInt64(), q.getColumn(1).getInt64()};
+}
+
+// ---- the index file ----
+
+void GivingSearchIndex::attach(SQLite::Database& db)
+{
+    SQLite::Statement attach(db, "ATTACH DATABASE ? AS search");
+    attach.bind(1, m_path.toStdString());
+    attach.exec();
+    m_attached = true;
+    // The index is rebuilt after any crash, so its writes need not wait for the disk, and
+    // what it deletes need not be overwritten.
+    db.exec("PRAGMA search.journal_mode = MEMORY");
+    db.exec("PRAGMA search.synchronous = OFF");
+    db.exec("PRAGMA search.secure_delete = OFF");
+}
+
+void GivingSearchIndex::detach(SQLite::Database& db)
+{
+    if (!m_attached)
+        return;
+    dropTriggers(db);
+    db.exec("DETACH DATABASE search");
+    m_attached = false;
+}
+
+void GivingSearchIndex::startAfresh(SQLite::Database& db)
+{
+    detach(db);
+    QFile::remove(m_path);
+    QFile::remove(m_path + QStringLiteral("-journal"));
+    attach(db);
+    SQLite::Transaction transaction(db);
+    // A file that could not be removed (another program holds it) is emptied instead.
+    db.exec("DROP TABLE IF EXISTS search.giving_search");
+    db.exec("DROP TABLE IF EXISTS search.state");
+    db.exec("CREATE VIRTUAL TABLE search.giving_search USING fts5(number, reference, giver, member, "
+            "tokenize = 'trigram case_sensitive 1', columnsize = 0)");
+    db.exec("CREATE TABLE search.state (key TEXT PRIMARY KEY, value)");
+    db.exec("INSERT INTO search.state (key, value) VALUES ('built_to', 0)");
+    db.exec("PRAGMA search.user_version = " + std::to_string(formatVersion));
+    // Before the first row is read: a commit elsewhere from here on restarts the rebuild.
+    m_versions = versions(db);
+    transaction.commit();
+    createTriggers(db);
+    m_builtTo = 0;
+    m_stale = false;
+    m_status = Status::building;
+}
+
+void GivingSearchIndex::createTriggers(SQLite::Database& db)
+{
+    for (const QString& sql : triggerStatements())
+        db.exec(sql.toStdString());
+}
+
+void GivingSearchIndex::dropTriggers(SQLite::Database& db)
+{
+    for (const char* name : kTriggers)
+        db.exec(std::string("DROP TRIGGER IF EXISTS temp.") + name);
+}
+
+void GivingSearchIndex::turnOff(SQLite::Database& db, const std::exception& error)
+{
+    qWarning("giving search index %s is not used: %s", qPrintable(m_path), error.what());
+    m_status = Status::off;
+    m_stale = false;
+    try {
+        detach(db);
+    } catch (const std::exception& e) {
+        // The triggers went first; an index file left attached is no longer written.
+        qWarning("giving search index %s was not detached: %s", qPrintable(m_path), e.what());
+    }
+}
+
+void GivingSearchIndex::distrust(const char* why)
+{
+    if (m_stale || m_status == Status::off)
+        return;
+    qInfo("giving search index %s is rebuilt: %s", qPrintable(m_path), why);
+    m_stale = true;
+    m_status = Status::building;
+    scheduleStep();
+}
+
+void GivingSearchIndex::scheduleStep()
+{
+    if (m_scheduled)
+        return;
+    m_scheduled = true;
+    m_schedule();
+}
+
+// ---- building ----
+
+void GivingSearchIndex::step(SQLite::Database& db)
+{
+    m_scheduled = false;
+    try {
+        if (m_stale) {
+            startAfresh(db);
+            scheduleStep();
+            return;
+        }
+        if (m_status != Status::building)
+            return;
+        if (indexNextRows(db))
+            m_status = Status::ready;
+        else
+            scheduleStep();
+    } catch (const SQLite::Exception& e) {
+        // Another program held the file past the busy timeout: the next step tries again.
+        const int code = e.getErrorCode() & 0xff;
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED) {
+            scheduleStep();
+            return;
+        }
+        turnOff(db, e);
+    } catch (const std::exception& e) {
+        turnOff(db, e);
+    }
+}
+
+bool GivingSearchIndex::indexNextRows(SQLite::Database& db)
+{
+    QElapsedTimer took;
+    took.start();
+    SQLite::Transaction transaction(db);
+    if (!(versions(db) == m_versions)) {
+        distrust("the church file was written by another program");
+        return false;
+    }
+    SQLite::Statement last(db, std::string("SELECT MAX(id) FROM (SELECT id FROM main.contributions WHERE id > ? AND id <= ") + kMaxIdText +
+                                   " ORDER BY id LIMIT ?)");
+    last.bind(1, static_cast<int64_t>(m_builtTo));
+    last.bind(2, m_rowsPerStep);
+    last.executeStep();
+    const bool done = last.getColumn(0).isNull();
+    const std::int64_t upTo = done ? kMaxId : last.getColumn(0).getInt64();
+    last.reset();
+
+    if (!done) {
+        // Rows the triggers indexed meanwhile are written again, the same.
+        const QString sql = QStringLiteral("INSERT OR REPLACE INTO search.giving_search (rowid, number, reference, giver, member) "
+                                           "SELECT %1, UPPER(IFNULL(c.number, '')), UPPER(IFNULL(c.reference, '')), "
+                                           "UPPER(IFNULL(c.contributor_name, '')), %2 "
+                                           "FROM main.contributions c LEFT JOIN main.members m ON m.id = c.member_id "
+                                           "WHERE c.id > ? AND c.id <= ?")
+                                .arg(keyOf("c"), nameOf("m"));
+        SQLite::Statement insert(db, sql.toStdString());
+        insert.bind(1, static_cast<int64_t>(m_builtTo));
+        insert.bind(2, static_cast<int64_t>(upTo));
+        insert.exec();
+    }
+    SQLite::Statement progress(db, "UPDATE search.state SET value = ? WHERE key = 'built_to'");
+    progress.bind(1, static_cast<int64_t>(upTo));
+    progress.exec();
+    transaction.commit();
+    m_builtTo = upTo;
+
+    // About the same time per step, whatever the machine.
+    const qint64 ms = std::max<qint64>(took.elapsed(), 1);
+    m_rowsPerStep = int(std::clamp<qint64>(m_rowsPerStep * kStepTargetMs / ms, 200, 20000));
+    return done;
+}
+
+// ---- searching ----
+
+std::string GivingSearchIndex::phraseOf(const QString& term)
+{
+    // Every character as typed, quotes doubled.
+    QString quoted = term;
+    quoted.replace(u'"', QStringLiteral("\"\""));
+    return (u'"' + quoted + u'"').toStdString();
+}
+
+std::string GivingSearchIndex::checkStatement()
+{
+    return std::string("SELECT (SELECT data_version FROM main.pragma_data_version), (SELECT data_version FROM search.pragma_data_version), "
+                       "(SELECT MIN(id) FROM main.contributions), (SELECT MAX(id) FROM main.contributions), "
+                       "EXISTS (SELECT 1 FROM search.giving_search WHERE rowid < ") +
+           kFirstDayKey + ")";
+}
+
+namespace {
+
+QString matching(GivingSearchIndex::StatusFilter status)
+{
+    return QStringLiteral("FROM search.giving_search WHERE giving_search MATCH ?") + statusCondition(status);
+}
+
+}  // namespace
+
+std::string GivingSearchIndex::countStatement(StatusFilter status) { return (QStringLiteral("SELECT COUNT(*) ") + matching(status)).toStdString(); }
+
+std::string GivingSearchIndex::pageStatement(StatusFilter status, bool oddDates)
+{
+    const QString ids = QStringLiteral("SELECT (rowid >> %1) & %2 ").arg(kIdShift).arg(QLatin1String(kMaxIdText)) + matching(status);
+    if (oddDates)
+        return QStringLiteral("SELECT c.id FROM main.contributions c WHERE c.id IN (%1) ORDER BY c.date DESC, c.id DESC LIMIT ? OFFSET ?")
+            .arg(ids)
+            .toStdString();
+    return (ids + QStringLiteral(" ORDER BY rowid DESC LIMIT ? OFFSET ?")).toStdString();
+}
+
+std::optional<GivingSearchIndex::Found> GivingSearchIndex::search(SQLite::Database& db, const QString& term, StatusFilter status, int skip,
+                                                                 int take)
+{
+    if (m_status != Status::ready || m_stale || !answers(term))
+        return std::nullopt;
+    try {
+        SQLite::Statement check(db, checkStatement());
+        check.executeStep();
+        if (!(Versions{check.getColumn(0).getInt64(), check.getColumn(1).getInt64()} == m_versions)) {
+            distrust("the church file was written by another program");
+            return std::nullopt;
+        }
+        // Ids the entries cannot hold.
+        if (!check.getColumn(2).isNull() && (check.getColumn(2).getInt64() < 1 || check.getColumn(3).getInt64() > kMaxId))
+            return std::nullopt;
+        const bool oddDates = check.getColumn(4).getInt() != 0;
+
+        const std::string phrase = phraseOf(term);
+        Found found;
+        SQLite::Statement total(db, countStatement(status));
+        total.bind(1, phrase);
+        total.executeStep();
+        found.total = total.getColumn(0).getInt64();
+
+        SQLite::Statement page(db, pageStatement(status, oddDates));
+        page.bind(1, phrase);
+        page.bind(2, take);
+        page.bind(3, skip);
+        while (page.executeStep())
+            found.ids.append(page.getColumn(0).getInt64());
+        return found;
+    } catch (const SQLite::Exception& e) {
+        qWarning("giving search index %s failed: %s", qPrintable(m_path), e.what());
+        distrust("it could not be read");
+        return std::nullopt;
+    }
+}
