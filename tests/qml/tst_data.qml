@@ -37,6 +37,17 @@ TestCase {
         verify(!findChild(page, "local-cards").active)
     }
 
+    // Laid out as the next frame will draw it: no positioner above it still to place its
+    // children (a report just shown is placed at the next polish, until then a click lands
+    // where the tile will no longer be).
+    function laidOut(item) {
+        for (let p = item; p; p = p.parent) {
+            if (isPolishScheduled(p))
+                return false
+        }
+        return true
+    }
+
     function test_theLocalScreenRunsARecon() {
         const scope = signedInScope(s => s.signInLocal())
         tryVerify(() => scope.connected)
@@ -55,9 +66,14 @@ TestCase {
         mouseClick(recon)
         tryVerify(() => findChild(cards.item, "sync-report").visible, 10000)
         verify(findChild(cards.item, "report-banner").visible)
+        // The run is over only when its buttons come back; a click before that can land on a
+        // tile the finished report replaces.
+        tryVerify(() => recon.enabled, 10000)
         const tile = findChild(cards.item, "section-row")
+        tryVerify(() => laidOut(tile), 5000)
         mouseClick(tile)
-        tryVerify(() => findChild(cards.item, "section-lines").visible, 10000)
+        tryVerify(() => tile.parent.expanded, 5000)
+        verify(findChild(tile.parent, "section-lines").visible)
     }
 
     function test_theConnectionCardValidAndPaused() {
