@@ -4,6 +4,7 @@
 #include "core/network/http_client.h"
 
 #include <QMetaObject>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QQmlError>
 #include <QStringList>
@@ -148,6 +149,9 @@ QCoro::Task<void> ErrorReporter::report(QString text, std::optional<QString> sta
 
     const QString serverUrl = *m_serverUrl;
     const QString token = *m_token;
+    // The reporter may go while the request runs.
+    const QPointer<ErrorReporter> self(this);
+    ++m_inFlight;
     try {
         const Json payload = body(text, stack, severity, where);
         const auto client = createDio(serverUrl, token);
@@ -155,6 +159,8 @@ QCoro::Task<void> ErrorReporter::report(QString text, std::optional<QString> sta
     } catch (...) {
         // The reporter must never fail its caller, and has nowhere else to say so.
     }
+    if (self)
+        --self->m_inFlight;
 }
 
 void ErrorReporter::detached(QCoro::Task<void> task)

@@ -45,6 +45,8 @@ public:
     const std::optional<QString>& token() const { return m_token; }
     // The keys of the errors reported so far.
     const QSet<QString>& sent() const { return m_sent; }
+    // Reports whose request has not ended yet.
+    int reportsInFlight() const { return m_inFlight; }
 
     // Reports every warning of the engine as a framework error; the engine still prints them.
     void watch(QQmlEngine* engine);
@@ -76,4 +78,5 @@ private:
     std::optional<QString> m_serverUrl;
     std::optional<QString> m_token;
     QSet<QString> m_sent;
+    int m_inFlight = 0;
 };

@@ -32,6 +32,12 @@ protected:
         reporter.setServerUrl(server.baseUrl());
         reporter.setToken(kToken);
     }
+    // A report the server has stored may still be reading its answer; let it end, so
+    // nothing of it is left behind at exit.
+    void TearDown() override
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return reporter.reportsInFlight() == 0; }, 10000));
+    }
 
     QList<TestRequest> logs() const { return server.requestsTo("POST", QStringLiteral("/v1/logs")); }
     // Waits until the server holds that many reports, then a little longer for strays.
