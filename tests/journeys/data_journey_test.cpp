@@ -21,8 +21,9 @@ TEST_P(DataJourney, ImportScreensThereAndBack)
     ASSERT_TRUE(j.click("Profile"));
     ASSERT_TRUE(j.click("Import, export & sync"));
     ASSERT_TRUE(j.waitFor("Import members"));
-    if (GetParam() == Church::server)
+    if (GetParam() == Church::server) {
         ASSERT_TRUE(j.waitFor("This phone's database"));
+    }
 
     for (const auto& [row, other] : {std::pair{"Import members", "Import contributions"}, std::pair{"Import contributions", "Import members"}}) {
         ASSERT_TRUE(j.click(QString::fromLatin1(row))) << row;

@@ -84,8 +84,9 @@ TEST_P(DropdownJourney, ShowsOnlyWhatWasPicked)
     ASSERT_TRUE(j.click(field));
     ASSERT_TRUE(j.click(fixed(c.pick)));
     ASSERT_TRUE(j.waitUntil([&] { return field && j.fieldText(field) == fixed(c.pick); }, QStringLiteral("the pick to show")));
-    if (c.checksAtEachChange)
+    if (c.checksAtEachChange) {
         EXPECT_TRUE(j.waitGone(fixed(c.unpicked)));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, DropdownJourney, ::testing::ValuesIn(kDropdowns), [](const auto& info) { return std::string(info.param.name); });

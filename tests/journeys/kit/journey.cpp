@@ -285,8 +285,9 @@ void Journey::close()
         return;
     // Lets what is still answering finish, as a person's last click would: a sync that a
     // sign-in started runs to its end before the window goes.
-    if (const std::shared_ptr<AutoSyncController> sync = m_scope->autoSyncProvider().read())
+    if (const std::shared_ptr<AutoSyncController> sync = m_scope->autoSyncProvider().read()) {
         EXPECT_TRUE(QTest::qWaitFor([&] { return !sync->state().running; }, kWaitMs)) << "the sync never ended";
+    }
     QTest::qWait(20);
     m_engine.reset();
     m_scope.reset();
