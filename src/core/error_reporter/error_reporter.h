@@ -16,8 +16,10 @@
 
 #include <QCoro/QCoroTask>
 
+#include <concepts>
 #include <exception>
 #include <optional>
+#include <utility>
 
 class QQmlEngine;
 
@@ -60,6 +62,12 @@ public:
 
     // Runs a task without awaiting it; whatever escapes it counts as uncaught.
     static void detached(QCoro::Task<void> task);
+    // The way to start a task nobody awaits: calls `work()` at once and keeps `work` until
+    // its task ends, so what it captures by value lives as long as the task; a failure of
+    // the task counts as uncaught and reaches the reporter.
+    template <typename Work>
+        requires std::invocable<Work&>
+    static void detached(Work work);
     // An error nobody caught: printed with qWarning and reported as "critical" by the
     // installed reporter. Safe from any thread.
     static void uncaught(std::exception_ptr error);
@@ -80,3 +88,11 @@ private:
     QSet<QString> m_sent;
     int m_inFlight = 0;
 };
+
+template <typename Work>
+    requires std::invocable<Work&>
+void ErrorReporter::detached(Work work)
+{
+    // The closure is a parameter of the coroutine, so its frame holds it to the end.
+    detached([](Work kept) -> QCoro::Task<void> { co_await kept(); }(std::move(work)));
+}

@@ -3,6 +3,7 @@
 #include "data/import/excel_import.h"
 
 #include "core/network/api_exception.h"
+#include "core/utils/money.h"
 #include "data/local/local_database.h"
 #include "data/models/json.h"
 #include "data/repositories/church_repository.h"
@@ -35,6 +36,12 @@ std::optional<QString> str(const Json& data, const char* key)
     if (it == data.end() || !it->is_string())
         return std::nullopt;
     return QString::fromStdString(it->get<std::string>());
+}
+
+// A receipt line's amount as the stores keep it: to the cent.
+double lineAmount(const Json& line)
+{
+    return Money::round(line.at("amount").get<double>());
 }
 
 bool flag(const Json& data, const char* key)
@@ -447,8 +454,10 @@ QCoro::Task<void> ExcelImporter::validateContributions(ImportRows rows)
             const std::optional<PaymentMethodItem> method = find(m_lookups.paymentMethods, str(d, "paymentMethod"));
             f.methodId = method ? method->id : 0;
             f.lookForStored = method && f.date;
+            QList<double> amounts;
             for (const Json& line : d.at("lines"))
-                f.total += line.at("amount").get<double>();
+                amounts << lineAmount(line);
+            f.total = Money::total(amounts);
             facts.append(f);
         }
         const auto stored = co_await existingContributions(facts);
@@ -478,7 +487,7 @@ QCoro::Task<void> ExcelImporter::validateContributions(ImportRows rows)
                 const std::optional<QString> fund = line.at("fund").is_string() ? std::optional<QString>(QString::fromStdString(line.at("fund").get<std::string>()))
                                                                                  : std::nullopt;
                 required(m_lookups.funds, fund, "Fund", "fund", messages);
-                if (!(line.at("amount").get<double>() > 0))
+                if (!(lineAmount(line) > 0))
                     messages << QStringLiteral("Amounts must be greater than zero.");
             }
 
@@ -564,7 +573,7 @@ std::optional<NewContribution> contributionInput(const Lookups& lookups, ImportR
         const std::optional<QString> fundText =
             line.at("fund").is_string() ? std::optional<QString>(QString::fromStdString(line.at("fund").get<std::string>())) : std::nullopt;
         const std::optional<LookupItem> fund = required(lookups.funds, fundText, "Fund", "fund", messages);
-        lines.append(NewContributionLine{.fundId = fund ? fund->id : 0, .amount = line.at("amount").get<double>()});
+        lines.append(NewContributionLine{.fundId = fund ? fund->id : 0, .amount = lineAmount(line)});
     }
     if (!messages.isEmpty()) {
         markError(row, messages.join(u' '));
@@ -714,6 +723,11 @@ QCoro::Task<void> ExcelImporter::importViaServer(ImportKind kind, ImportRows row
             if (!row.syncId)
                 row.syncId = newSyncId();
             Json record = row.data;
+            // The server gets the cents the check passed, so its total is the sum of these.
+            if (const auto lines = record.find("lines"); kind == ImportKind::contributions && lines != record.end() && lines->is_array()) {
+                for (Json& line : *lines)
+                    line["amount"] = lineAmount(line);
+            }
             record["syncId"] = row.syncId->toStdString();
             records.push_back(std::move(record));
             bySyncId.insert(*row.syncId, ready.at(k));

@@ -78,11 +78,11 @@ MainDashboard MainDashboard::fromJson(const Json& json)
                          .upcomingBirthdays = r.list("upcomingBirthdays", &Birthday::fromJson)};
 }
 
-GivingDashboard GivingDashboard::fromJson(const Json& json)
+GivingDashboard GivingDashboard::fromJson(const Json& json, const Clock& clock)
 {
     const JsonRead r(json);
     return GivingDashboard{.currencyCode = r.str("currencyCode", QStringLiteral("KES")),
-                           .year = r.integer("year", Clock::system()->today().year()),
+                           .year = r.integer("year", clock.today().year()),
                            .kpis = r.list("kpis", &Kpi::fromJson),
                            .monthComparison = r.list("monthComparison", &MonthComparisonPoint::fromJson),
                            .byPaymentMethod = r.list("byPaymentMethod", &ChartPoint::fromJson),

@@ -9,6 +9,8 @@
 
 #include <optional>
 
+class Clock;
+
 // The tone of a tile, which colours its change.
 namespace KpiTone {
 inline const QString neutral = QStringLiteral("neutral");
@@ -102,14 +104,14 @@ struct MainDashboard {
 
 struct GivingDashboard {
     QString currencyCode = QStringLiteral("KES");
-    qint64 year = 0;  // fromJson defaults to the current year
+    qint64 year = 0;  // fromJson defaults to the clock's year
     QList<Kpi> kpis;
     QList<MonthComparisonPoint> monthComparison;
     QList<ChartPoint> byPaymentMethod;
     QList<BatchSummary> openBatches;
     QList<TopGiver> topGivers;
 
-    static GivingDashboard fromJson(const Json& json);
+    static GivingDashboard fromJson(const Json& json, const Clock& clock);
 };
 
 struct MembershipDashboard {

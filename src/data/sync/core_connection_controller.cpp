@@ -1,5 +1,6 @@
 #include "data/sync/core_connection_controller.h"
 
+#include "core/error_reporter/error_reporter.h"
 #include "core/utils/json.h"
 #include "data/local/local_database.h"
 #include "data/repositories/local/local_church_repository.h"
@@ -68,8 +69,7 @@ void CoreConnectionController::follow()
     if (!open)
         return;
     QTimer::singleShot(0, this, [this, tenant = *open, userName, generation] {
-        // Dropping the task lets it run to its end on its own.
-        QCoro::Task<void> loading = load(tenant, userName, generation);
+        ErrorReporter::detached([this, tenant, userName, generation] { return load(tenant, userName, generation); });
     });
 }
 

@@ -1,7 +1,9 @@
 #include "features/auth/auth_controller.h"
 
+#include "core/error_reporter/error_reporter.h"
 #include "core/network/api_exception.h"
 #include "core/network/http_client.h"
+#include "data/local/local_accounts.h"
 #include "data/local/local_database.h"
 #include "data/models/json.h"
 #include "data/repositories/api/api_church_repository.h"
@@ -34,13 +36,6 @@ ApiException refused(const QString& message)
 {
     return ApiException(message, 401);
 }
-
-// The account row of a local sign-in, checked against the password inside the job.
-struct LocalAccountCheck {
-    bool passwordMatches = false;
-    QString userName;  // as the file writes it
-    bool deactivated = false;
-};
 
 // What a sign-in may leave behind, as it found it before it began: the church file, the
 // remembered church key of the user and the church's saved connection.
@@ -151,10 +146,7 @@ QCoro::Task<ServerLogin> authenticateWithServer(QString serverUrl, QString userN
 AuthController::AuthController(AuthServices services, QObject* parent) : QObject(parent), m_services(std::move(services))
 {
     Q_ASSERT(m_services.sessionStorage && m_services.settings && m_services.secureStore && m_services.clock && m_services.databases);
-    QTimer::singleShot(0, this, [this] {
-        // Dropping the task lets it run to its end on its own.
-        QCoro::Task<void> restoring = restore();
-    });
+    QTimer::singleShot(0, this, [this] { ErrorReporter::detached([this] { return restore(); }); });
 }
 
 AuthController::~AuthController() = default;
@@ -275,6 +267,9 @@ QCoro::Task<void> AuthController::restore()
 
 QCoro::Task<void> AuthController::signIn(QString userName, QString password)
 {
+    // The controller may go while this waits, as in restore().
+    QPointer<AuthController> self(this);
+    const std::shared_ptr<LocalDatabaseRegistry> databases = m_services.databases;
     const QString name = userName.trimmed();
     const QString key = localKeyOf(name);
     // A name at a church key that is no e-mail domain ("usher@church-1") was made in a
@@ -291,13 +286,16 @@ QCoro::Task<void> AuthController::signIn(QString userName, QString password)
     } catch (const ApiException& e) {
         failure = e;
     }
+    if (!self)
+        co_return;
     if (failure) {
         const bool unreachable = failure->offline() || failure->statusCode().value_or(0) >= 500;
         if (!unreachable)
             throw *failure;
         // A preset church's file is made on first use, so its key needs no file yet.
-        if (!key.isEmpty() && (m_services.databases->presets().contains(key) || co_await m_services.databases->exists(key))) {
-            co_await signInLocal(name, password);
+        if (!key.isEmpty() && (databases->presets().contains(key) || co_await databases->exists(key))) {
+            if (self)
+                co_await signInLocal(name, password);
             co_return;
         }
         throw ApiException(failure->message() + AuthText::needsInternet,
@@ -314,10 +312,13 @@ QCoro::Task<void> AuthController::completeServerSignIn(ServerSignIn answer)
     const Me me = Me::fromJson(answer.me);
 
     if (me.isPlatformAdmin) {
+        QPointer<AuthController> self(this);
+        AppSettingsController* const settings = m_services.settings;  // outlives the controller
         const Session session{.token = answer.token, .userName = name, .mode = SessionMode::server, .expiresAt = answer.expiresAt};
         co_await m_services.sessionStorage->write(session);
-        co_await m_services.settings->setLastUserName(name);
-        setState(SignedIn{session, me, nullptr});
+        co_await settings->setLastUserName(name);
+        if (self)
+            setState(SignedIn{session, me, nullptr});
         co_return;
     }
 
@@ -330,10 +331,13 @@ QCoro::Task<void> AuthController::completeServerSignIn(ServerSignIn answer)
 
 QCoro::Task<void> AuthController::mirrorChurchUser(ServerSignIn answer, Me me, QString key)
 {
+    QPointer<AuthController> self(this);
+    const std::shared_ptr<LocalDatabaseRegistry> databases = m_services.databases;
+    const std::shared_ptr<SecureStore> secure = m_services.secureStore;
     const QString name = answer.userName.trimmed();
     const QString server = serverUrl();
     co_await rememberLocalKey(name, key);
-    const std::shared_ptr<LocalDatabase> database = co_await m_services.databases->open(key);
+    const std::shared_ptr<LocalDatabase> database = co_await databases->open(key);
 
     LocalUserInput account{.userName = name,
                            .displayName = me.displayName,
@@ -345,18 +349,23 @@ QCoro::Task<void> AuthController::mirrorChurchUser(ServerSignIn answer, Me me, Q
         co_await database->setMeta(QStringLiteral("church_name"), me.church.name);
 
     CoreConnection connection{server, name, answer.token, answer.expiresAt};
-    co_await CoreConnectionController::save(m_services.secureStore, database->tenant(), std::move(connection));
-    co_await openLocal(database, name);
+    co_await CoreConnectionController::save(secure, database->tenant(), std::move(connection));
+    if (self)
+        co_await openLocal(database, name);
 }
 
 QCoro::Task<void> AuthController::openLocal(std::shared_ptr<LocalDatabase> database, QString userName)
 {
+    QPointer<AuthController> self(this);
+    const std::shared_ptr<SessionStorage> storage = m_services.sessionStorage;
+    AppSettingsController* const settings = m_services.settings;  // outlives the controller
     const Session session{.token = QString(), .userName = userName, .mode = SessionMode::local, .tenant = database->tenant()};
     LocalChurchRepository repository(database, userName, {}, m_services.clock);
     Me me = co_await repository.me();
-    co_await m_services.sessionStorage->write(session);
-    co_await m_services.settings->setLastUserName(userName);
-    setState(SignedIn{session, std::move(me), std::move(database)});
+    co_await storage->write(session);
+    co_await settings->setLastUserName(userName);
+    if (self)
+        setState(SignedIn{session, std::move(me), std::move(database)});
 }
 
 QCoro::Task<void> AuthController::signInLocal(QString userName, QString password)
@@ -366,8 +375,11 @@ QCoro::Task<void> AuthController::signInLocal(QString userName, QString password
     if (key.isEmpty())
         throw refused(AuthText::incorrect);
     // A preset church's file is made on first use, with its administrator.
+    QPointer<AuthController> self(this);
     if (!m_services.databases->presets().contains(key) && !co_await m_services.databases->exists(key))
         throw refused(AuthText::incorrect);
+    if (!self)
+        co_return;
 
     // A preset church's file made for a wrong password goes again.
     std::function<QCoro::Task<void>()> step = [this, name, password, key] { return openLocalAccount(name, password, key); };
@@ -376,32 +388,15 @@ QCoro::Task<void> AuthController::signInLocal(QString userName, QString password
 
 QCoro::Task<void> AuthController::openLocalAccount(QString name, QString password, QString key)
 {
+    QPointer<AuthController> self(this);
     const std::shared_ptr<LocalDatabase> database = co_await m_services.databases->open(key);
-    // The job is a named local: a closure written inside the co_await can be destroyed twice.
-    auto check = [name, password](SQLite::Database& db) {
-        LocalAccountCheck out;
-        try {
-            // user_name compares without regard to case (its column collation).
-            SQLite::Statement query(db, "SELECT user_name, password_salt, password_hash, is_active FROM users WHERE user_name = ? LIMIT 1");
-            query.bind(1, name.toStdString());
-            if (!query.executeStep())
-                return out;
-            const QString salt = QString::fromStdString(query.getColumn(1).getString());
-            const QString hash = QString::fromStdString(query.getColumn(2).getString());
-            out.passwordMatches = LocalDatabase::verifyPassword(password, salt, hash);
-            out.userName = QString::fromStdString(query.getColumn(0).getString());
-            out.deactivated = !query.getColumn(3).isNull() && query.getColumn(3).getInt64() != 1;
-        } catch (const SQLite::Exception& e) {
-            throw databaseFailure(LocalStoreText::notRead, e);
-        }
-        return out;
-    };
-    const LocalAccountCheck account = co_await database->run(std::move(check));
+    const LocalAccountCheck account = co_await checkLocalAccount(database, name, password);
     if (!account.passwordMatches)
         throw refused(AuthText::incorrect);
     if (account.deactivated)
         throw refused(AuthText::deactivated);
-    co_await openLocal(database, account.userName);
+    if (self)
+        co_await openLocal(database, account.userName);
 }
 
 QCoro::Task<void> AuthController::leavingNothingOnFailure(QString key, QString userName, bool savesConnection, std::function<QCoro::Task<void>()> step)
@@ -411,7 +406,10 @@ QCoro::Task<void> AuthController::leavingNothingOnFailure(QString key, QString u
     SettingsStore* const settings = &m_services.settings->store();  // outlives the controller
     const std::shared_ptr<SecureStore> secure = m_services.secureStore;
     const std::shared_ptr<SessionStorage> sessions = m_services.sessionStorage;
+    QPointer<AuthController> self(this);
     const LeftBehind before = co_await leftBehindBy(databases, settings, secure, key, userName, savesConnection);
+    if (!self)
+        co_return;  // nothing of the sign-in has been made
     std::exception_ptr failure;
     try {
         co_await step();
@@ -426,11 +424,14 @@ QCoro::Task<void> AuthController::leavingNothingOnFailure(QString key, QString u
 
 QCoro::Task<void> AuthController::signInDemo()
 {
+    QPointer<AuthController> self(this);
+    const std::shared_ptr<SessionStorage> storage = m_services.sessionStorage;
     DemoChurchRepository demo(m_services.clock, m_services.demoWait);
     Me me = co_await demo.me();
     const Session session = Session::demo();
-    co_await m_services.sessionStorage->write(session);
-    setState(SignedIn{session, std::move(me), nullptr});
+    co_await storage->write(session);
+    if (self)
+        setState(SignedIn{session, std::move(me), nullptr});
 }
 
 // ---- signing out ----
@@ -452,7 +453,7 @@ void AuthController::handleUnauthorized()
     if (session == nullptr || session->mode != SessionMode::server)
         return;
     // Not awaited: the failing request goes on to its caller while the sign-out runs.
-    QCoro::Task<void> signingOut = signOut(ErrorText::sessionExpired);
+    ErrorReporter::detached([this] { return signOut(ErrorText::sessionExpired); });
 }
 
 // ---- password change ----
@@ -467,16 +468,18 @@ QCoro::Task<void> AuthController::changePassword(QString currentPassword, QStrin
     if (session.mode == SessionMode::demo)
         throw ApiException(AuthText::demoHasNoPassword);
 
+    const std::shared_ptr<Clock> clock = m_services.clock;
+    const QString server = serverUrl();
     QString token = session.token;
     if (database) {
         const std::optional<CoreConnection> connection =
             co_await CoreConnectionController::savedFor(m_services.secureStore, database->tenant(), session.userName);
-        if (!connection || !connection->isValid(*m_services.clock) || connection->userName.toLower() != session.userName.toLower())
+        if (!connection || !connection->isValid(*clock) || connection->userName.toLower() != session.userName.toLower())
             throw ApiException(AuthText::passwordNeedsServer);
         token = connection->token;
     }
 
-    const std::shared_ptr<HttpClient> client = createDio(serverUrl(), token);
+    const std::shared_ptr<HttpClient> client = createDio(server, token);
     Json body = Json::object();
     body["currentPassword"] = currentPassword.toStdString();
     body["newPassword"] = newPassword.toStdString();

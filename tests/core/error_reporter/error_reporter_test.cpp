@@ -234,6 +234,33 @@ TEST_F(ErrorReporterTest, WhatEscapesADetachedTaskIsCritical)
     EXPECT_EQ(s(logs().last().json()["action"]), QStringLiteral("std::logic_error: worker"));
 }
 
+TEST_F(ErrorReporterTest, DetachedWorkKeepsWhatItCapturesAndItsFailureIsReported)
+{
+    reporter.install();
+    auto text = std::make_shared<QString>(QStringLiteral("Kept"));
+    const std::weak_ptr<QString> watched = text;
+    // A coroutine lambda reads its captures from the closure, so the closure must outlive
+    // every wait of its task.
+    ErrorReporter::detached([text = std::move(text)]() -> QCoro::Task<void> {
+        co_await QCoro::sleepFor(10ms);
+        throw ApiException(*text + QStringLiteral(" to the end"));
+    });
+    EXPECT_FALSE(watched.expired()) << "held while the task waits";
+    expectLogs(1);
+    const Json body = logs().first().json();
+    EXPECT_EQ(s(body["severity"]), QStringLiteral("critical"));
+    EXPECT_EQ(s(body["action"]), QStringLiteral("ApiException: Kept to the end"));
+    EXPECT_TRUE(watched.expired()) << "let go once the task ended";
+
+    // A task of any result type goes the same way.
+    ErrorReporter::detached([]() -> QCoro::Task<bool> {
+        co_await QCoro::sleepFor(5ms);
+        throw std::runtime_error("a flow that answers");
+    });
+    expectLogs(2);
+    EXPECT_EQ(s(logs().last().json()["action"]), QStringLiteral("std::runtime_error: a flow that answers"));
+}
+
 TEST_F(ErrorReporterTest, AnEventHandlerThatThrowsIsReportedAndTheApplicationGoesOn)
 {
     QProcess probe;

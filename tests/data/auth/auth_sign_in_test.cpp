@@ -490,6 +490,42 @@ TEST_F(SignInTest, UnauthorizedAnswersEndOnlyAServerSignIn)
     EXPECT_EQ(changes, before + 1);
 }
 
+// Awaits a sign-in of a controller that may go meanwhile; true once it has ended.
+QCoro::Task<void> signInLeftRunning(AuthController* controller, QString user, QString password, std::shared_ptr<bool> ended)
+{
+    QCoro::Task<void> signingIn = controller->signIn(std::move(user), std::move(password));
+    try {
+        co_await std::move(signingIn);
+    } catch (...) {
+    }
+    *ended = true;
+}
+
+TEST_F(SignInTest, AControllerGoneWhileASignInWaitsIsNotTouched)
+{
+    // Under AddressSanitizer a controller used after its wait is a heap-use-after-free.
+    const struct {
+        const char* what;
+        QString user, password;
+    } cases[] = {
+        {"an operator's server session", kOperator, kOperatorPassword},
+        {"a church user's file", kClerk, kClerkPassword},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        secure->values.clear();
+        start();
+        server.fault("POST", QStringLiteral("/api/v1/auth/login"), TestFault{.delay = std::chrono::milliseconds(150), .times = 1});
+        const auto ended = std::make_shared<bool>(false);
+        signInLeftRunning(&auth(), c.user, c.password, ended);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return loginRequests() > 0; }, 5000));
+        controller.reset();  // the window closes while the server answers
+        ASSERT_TRUE(QTest::qWaitFor([&] { return *ended; }, 5000));
+        EXPECT_EQ(sessionKeys(), QStringList()) << "nothing is stored for a controller that is gone";
+        server.clearRequests();
+    }
+}
+
 TEST_F(SignInTest, ExpiriesKeepTheirInstantOnADeskEastOfUtc)
 {
     const LocalZone nairobi("Africa/Nairobi");  // UTC+3: a two-hour token read as wall time would have ended

@@ -10,6 +10,8 @@
 #include "test_church_routes_import.h"
 #include "test_church_server.h"
 
+#include "support/gift_line_cases.h"
+
 #include <chrono>
 
 namespace {
@@ -53,6 +55,25 @@ SheetRow gift(int row, std::initializer_list<std::pair<const char*, ImportValue>
 }
 
 const ImportValue none = std::monostate{};
+
+// One receipt per case of the rounding table, each line a sheet row of its receipt group,
+// each receipt from a giver of its own.
+ImportRows roundingReceipts()
+{
+    const char* funds[] = {"TITHE", "OFFERINGS"};
+    QList<SheetRow> sheet;
+    int row = 2;
+    for (qsizetype k = 0; k < giftLineCases().size(); ++k) {
+        const QString group = QStringLiteral("receipt %1").arg(k);
+        for (qsizetype i = 0; i < giftLineCases().at(k).typed.size(); ++i) {
+            sheet << gift(row++, {{"receiptgroup", group},
+                                  {"givername", QStringLiteral("Giver %1").arg(k)},
+                                  {"fund", text(funds[i % 2])},
+                                  {"amount", giftLineCases().at(k).typed.at(i)}});
+        }
+    }
+    return rowsOf(ImportKind::contributions, sheet);
+}
 
 class LocalImportTest : public LocalRepoTest {
 protected:
@@ -320,6 +341,37 @@ TEST_F(LocalImportTest, SavesContributionsAndKeepsARefusalToItsRow)
     EXPECT_EQ(receipt.summary.source, QStringLiteral("IMPORT"));
 }
 
+TEST_F(LocalImportTest, ReceiptLinesAreKeptToTheCentAndTheTotalIsTheirSum)
+{
+    const ImportRows rows = roundingReceipts();
+    ASSERT_EQ(rows->size(), giftLineCases().size());
+    checkAndImport(ImportKind::contributions, rows);
+    for (qsizetype k = 0; k < rows->size(); ++k) {
+        const GiftLineCase& t = giftLineCases().at(k);
+        SCOPED_TRACE(t.what);
+        const ImportRow& row = rows->at(k);
+        if (!t.kept) {
+            EXPECT_EQ(verdict(row), QStringLiteral("error: Amounts must be greater than zero."));
+            continue;
+        }
+        ASSERT_EQ(row.status, ImportStatus::created) << verdict(row).toStdString();
+        const qint64 id = value("SELECT id FROM contributions WHERE number = '" + row.number->toStdString() + "'").toLongLong();
+        const ContributionDetail receipt = runTask(repo->contribution(id));
+        QList<double> kept;
+        for (const ContributionLine& line : receipt.lines)
+            kept << line.amount;
+        EXPECT_EQ(kept, *t.kept);
+        EXPECT_EQ(receipt.summary.amount, t.total);
+    }
+
+    // Checked again, each receipt finds its stored self by the total of the kept lines.
+    validate(ImportKind::contributions, rows);
+    for (qsizetype k = 0; k < rows->size(); ++k) {
+        if (giftLineCases().at(k).kept)
+            EXPECT_EQ(rows->at(k).status, ImportStatus::duplicate) << giftLineCases().at(k).what;
+    }
+}
+
 TEST_F(LocalImportTest, WhatNoLongerMatchesAtSavingIsThatRowsError)
 {
     const qint64 john = addStoredMember("APP-MBR/2025/000001", "JOHN", "KAMAU", "1980-01-01");
@@ -484,6 +536,30 @@ TEST_F(ServerImportTest, TakesTheServersVerdictOfEachRow)
     runTask(importer.importRows(ImportKind::members, rows));
     ASSERT_EQ(bodies.size(), 2);
     EXPECT_EQ(syncIds(bodies.at(1)), QStringList{syncIds(bodies.at(0)).at(4)});
+}
+
+TEST_F(ServerImportTest, SendsReceiptLinesAsTheCentsTheCheckPassed)
+{
+    const ImportRows rows = roundingReceipts();
+    runTask(importer.validate(ImportKind::contributions, rows));
+    runTask(importer.importRows(ImportKind::contributions, rows));
+    ASSERT_EQ(bodies.size(), 1);
+    const Json& sent = bodies.first().at("contributions");
+    size_t next = 0;
+    for (qsizetype k = 0; k < rows->size(); ++k) {
+        const GiftLineCase& t = giftLineCases().at(k);
+        SCOPED_TRACE(t.what);
+        if (!t.kept) {
+            EXPECT_EQ(verdict(rows->at(k)), QStringLiteral("error: Amounts must be greater than zero."));
+            continue;
+        }
+        ASSERT_LT(next, sent.size());
+        QList<double> amounts;
+        for (const Json& line : sent[next++].at("lines"))
+            amounts << line.at("amount").get<double>();
+        EXPECT_EQ(amounts, *t.kept);
+    }
+    EXPECT_EQ(next, sent.size());
 }
 
 TEST_F(ServerImportTest, AResendAfterALostAnswerShowsDuplicates)

@@ -1,4 +1,5 @@
 #include "data/models/dashboards.h"
+#include "support/fixed_clock.h"
 #include "support/json_text.h"
 
 #include <gtest/gtest.h>
@@ -52,14 +53,15 @@ TEST(DashboardRecords, MainDashboard)
 
 TEST(DashboardRecords, GivingDashboardYear)
 {
-    EXPECT_EQ(GivingDashboard::fromJson(j("{}")).year, QDate::currentDate().year());
-    EXPECT_EQ(GivingDashboard::fromJson(j(R"({"year": null})")).year, QDate::currentDate().year());
+    const FixedClock clock(2031, 6, 1);
+    EXPECT_EQ(GivingDashboard::fromJson(j("{}"), clock).year, 2031) << "the clock's year";
+    EXPECT_EQ(GivingDashboard::fromJson(j(R"({"year": null})"), clock).year, 2031);
     const GivingDashboard d = GivingDashboard::fromJson(j(R"({
         "year": 2023, "currencyCode": "USD",
         "monthComparison": [{"month": "Jan", "thisYear": 10, "lastYear": "7.5"}],
         "openBatches": [{"number": "B-1", "expected": 100, "actual": 90}],
         "topGivers": [{"name": "JOHN", "gifts": 3, "total": 4500}, null]
-    })"));
+    })"), clock);
     EXPECT_EQ(d.year, 2023);
     EXPECT_EQ(d.currencyCode, "USD");
     ASSERT_EQ(d.monthComparison.size(), 1);

@@ -28,6 +28,12 @@ protected:
 
     bool settles() { return QTest::qWaitFor([this] { return connections->state().has_value(); }, 5000); }
 
+    // The reads of the church's saved connection so far: the controller's own, on its turn.
+    qsizetype connectionReads() const { return secure->log.count(QStringLiteral("read tavrilon_core_church-12")); }
+    // Waits until the controller has read the connection since `before`; its state is set
+    // in the same turn, so what it holds then is what it keeps.
+    bool readSince(qsizetype before) { return QTest::qWaitFor([&] { return connectionReads() > before; }, 5000); }
+
     void TearDown() override
     {
         connections.reset();
@@ -52,8 +58,9 @@ TEST_F(CoreConnectionControllerTest, FollowsTheOpenDatabaseAndReadsItsConnection
     EXPECT_EQ(connections->state(), std::nullopt);
 
     // A new process signing in offline finds no connection: sign-out forgot it.
+    const qsizetype reads = connectionReads();
     runTask(auth().signInLocal(kClerk, kClerkPassword));
-    QTest::qWait(50);
+    ASSERT_TRUE(readSince(reads));
     EXPECT_EQ(connections->state(), std::nullopt);
 
     // The operator's server session has no church database, so no connection.
@@ -98,8 +105,9 @@ TEST_F(CoreConnectionControllerTest, AnotherUsersOrAnUnreadableConnectionReadsAs
     // The clerk's connection left behind (a failed restore clears the session, not the
     // connection): the next user of the church signing in offline must not sync with it.
     runTask(CoreConnectionController::save(secure, QStringLiteral("church-12"), clerks));
+    const qsizetype reads = connectionReads();
     runTask(auth().signInLocal(QStringLiteral("treasurer@grace.test"), QStringLiteral("Coins#9")));
-    QTest::qWait(50);
+    ASSERT_TRUE(readSince(reads));
     EXPECT_EQ(connections->state(), std::nullopt);
     EXPECT_EQ(savedConnection(QStringLiteral("church-12")), clerks);  // stays stored until replaced
 
@@ -122,8 +130,9 @@ TEST_F(CoreConnectionControllerTest, AnotherUsersOrAnUnreadableConnectionReadsAs
         runTask(auth().signOut());
         runTask(CoreConnectionController::save(secure, QStringLiteral("church-12"), clerks));
         c.damage();
+        const qsizetype reads = connectionReads();
         runTask(auth().signInLocal(kClerk, kClerkPassword));
-        QTest::qWait(50);
+        ASSERT_TRUE(readSince(reads));
         EXPECT_EQ(connections->state(), std::nullopt);
         secure->failReads.clear();
     }

@@ -108,7 +108,8 @@ QCoro::Task<MainDashboard> ApiChurchRepository::mainDashboard()
 
 QCoro::Task<GivingDashboard> ApiChurchRepository::givingDashboard()
 {
-    co_return GivingDashboard::fromJson(obj(co_await get(m_client, QStringLiteral("dashboard/giving"))));
+    const Json answer = obj(co_await get(m_client, QStringLiteral("dashboard/giving")));
+    co_return GivingDashboard::fromJson(answer, *m_clock);
 }
 
 QCoro::Task<MembershipDashboard> ApiChurchRepository::membershipDashboard()

@@ -2,6 +2,7 @@
 
 #include "core/config/app_constants.h"
 #include "core/network/api_exception.h"
+#include "core/utils/money.h"
 
 #include <QStringList>
 
@@ -143,10 +144,10 @@ MemberSummary DemoMember::summary(const QDateTime& now) const
 
 double DemoGift::total() const
 {
-    double sum = 0.0;
+    QList<double> amounts;
     for (const DemoFundLine& line : lines)
-        sum += line.amount;
-    return sum;
+        amounts << line.amount;
+    return Money::total(amounts);
 }
 
 QString DemoGift::fundNames() const

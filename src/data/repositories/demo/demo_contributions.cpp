@@ -1,4 +1,5 @@
 #include "core/network/api_exception.h"
+#include "core/utils/money.h"
 #include "data/repositories/demo/demo_church_data.h"
 #include "data/repositories/demo/demo_church_repository.h"
 
@@ -31,8 +32,9 @@ const CurrencyItem* currencyById(std::optional<qint64> id)
 
 void checkLines(const NewContribution& c)
 {
-    // Written as "not above zero" so that a NaN amount is refused too.
-    const bool bad = c.lines.isEmpty() || std::any_of(c.lines.cbegin(), c.lines.cend(), [](const NewContributionLine& l) { return !(l.amount > 0); });
+    // Written as "not above zero" so that a NaN amount is refused too; a line is what is kept of it.
+    const bool bad = c.lines.isEmpty() ||
+                     std::any_of(c.lines.cbegin(), c.lines.cend(), [](const NewContributionLine& l) { return !(Money::round(l.amount) > 0); });
     if (bad)
         throw ApiException(QStringLiteral("Add at least one fund with an amount greater than zero."), 400);
 }
@@ -45,7 +47,7 @@ QList<DemoFundLine> fundLines(const NewContribution& c)
         const auto fund = std::find_if(funds.cbegin(), funds.cend(), [&](const LookupItem& f) { return f.id == line.fundId; });
         if (fund == funds.cend())
             throw ApiException(QStringLiteral("Select a fund for every line."), 400);
-        lines << DemoFundLine{*fund, line.amount};
+        lines << DemoFundLine{*fund, Money::round(line.amount)};
     }
     return lines;
 }

@@ -453,8 +453,6 @@ std::optional<QString> LocalChurchRepository::clean(const std::optional<QString>
     return t;
 }
 
-double LocalChurchRepository::roundMoney(double value) { return QString::number(value, 'f', 2).toDouble(); }
-
 std::optional<QString> LocalChurchRepository::normalizePhone(const std::optional<QString>& text)
 {
     const std::optional<QString> cleaned = clean(text);

@@ -301,8 +301,6 @@ private:
     static std::optional<QDateTime> date(const QVariant& value);
     QString currency() const;
     static std::optional<QString> clean(const std::optional<QString>& text);
-    // Money as stored: formatted with two decimals and read back.
-    static double roundMoney(double value);
 
     Row row(const QString& table, qint64 id, const QString& notFoundMessage) const;
     Row memberRow(qint64 id) const;
@@ -329,6 +327,11 @@ private:
     ContributionSummary summaryOf(const Row& row, const QList<qint64>& fundIds) const;
     ContributionDetail contributionDetail(qint64 id) const;
     qint64 insertContributionNow(const ContributionInput& input);
+    // Writes a checked contribution (its `contributionValues`) and its lines inside the
+    // caller's transaction; the one way a new gift is stored. Yields its id.
+    qint64 storeContribution(const ContributionInput& input, Columns values, const QString& number, const QString& stamp);
+    // Each line's amount rounded to cents, as the total counted it.
+    void insertContributionLines(qint64 contributionId, const QList<LineValues>& lines) const;
     // A page of the giving list's search answered by the file's search index, or none when
     // the index cannot answer it now.
     std::optional<Paged<ContributionSummary>> indexedPage(const QString& term, GivingSearchIndex::StatusFilter filter, int skip) const;

@@ -1,6 +1,7 @@
 #include "data/repositories/local/local_church_repository.h"
 
 #include "data/local/local_database.h"
+#include "core/utils/money.h"
 #include "data/local/local_row_values.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -49,7 +50,10 @@ LocalChurchRepository::ContributionInput LocalChurchRepository::ContributionInpu
 
 LocalChurchRepository::Columns LocalChurchRepository::contributionValues(const ContributionInput& input, std::optional<qint64> exceptId) const
 {
-    if (input.lines.isEmpty() || std::any_of(input.lines.begin(), input.lines.end(), [](const LineValues& l) { return l.amount <= 0; }))
+    // A line is judged by what will be stored: 0.004 is a line of nothing. "Not above
+    // zero" refuses a NaN too.
+    if (input.lines.isEmpty() ||
+        std::any_of(input.lines.begin(), input.lines.end(), [](const LineValues& l) { return !(Money::round(l.amount) > 0); }))
         throw ApiException(QStringLiteral("Add at least one fund with an amount greater than zero."), 400);
     for (const LineValues& line : input.lines) {
         const Lookup* fund = lookup(line.fundId);
@@ -99,9 +103,9 @@ LocalChurchRepository::Columns LocalChurchRepository::contributionValues(const C
     if (input.memberId)
         phone = memberRow(*input.memberId).value(QStringLiteral("phone"));
 
-    double sum = 0.0;
+    QList<double> amounts;
     for (const LineValues& line : input.lines)
-        sum += line.amount;
+        amounts << line.amount;
 
     const bool namedVisitor = !input.memberId && !input.isAnonymous;
     return Columns{
@@ -114,7 +118,7 @@ LocalChurchRepository::Columns LocalChurchRepository::contributionValues(const C
         {QStringLiteral("currency_id"), currencyRow ? QVariant(currencyRow->id) : QVariant()},
         {QStringLiteral("exchange_rate"), rate},
         {QStringLiteral("reference"), reference ? QVariant(*reference) : QVariant()},
-        {QStringLiteral("total"), roundMoney(sum)},
+        {QStringLiteral("total"), Money::total(amounts)},
     };
 }
 
@@ -123,6 +127,14 @@ qint64 LocalChurchRepository::insertContributionNow(const ContributionInput& inp
     Columns values = contributionValues(input, std::nullopt);
     const QString stamp = now();
     const QString number = nextNumber(contributionsTable, QStringLiteral("number"), numberPrefix);
+    SQLite::Transaction transaction(db());
+    const qint64 id = storeContribution(input, std::move(values), number, stamp);
+    transaction.commit();
+    return id;
+}
+
+qint64 LocalChurchRepository::storeContribution(const ContributionInput& input, Columns values, const QString& number, const QString& stamp)
+{
     values << Columns{
         {QStringLiteral("sync_id"), newSyncId()},
         {QStringLiteral("number"), number},
@@ -134,17 +146,19 @@ qint64 LocalChurchRepository::insertContributionNow(const ContributionInput& inp
         {QStringLiteral("created_at"), stamp},
         {QStringLiteral("updated_at"), stamp},
     };
-
-    SQLite::Transaction transaction(db());
     const qint64 id = insertRow(contributionsTable, values);
-    for (const LineValues& line : input.lines) {
-        insertRow(QStringLiteral("contribution_lines"), {{QStringLiteral("contribution_id"), id},
+    insertContributionLines(id, input.lines);
+    return id;
+}
+
+void LocalChurchRepository::insertContributionLines(qint64 contributionId, const QList<LineValues>& lines) const
+{
+    for (const LineValues& line : lines) {
+        insertRow(QStringLiteral("contribution_lines"), {{QStringLiteral("contribution_id"), contributionId},
                                                          {QStringLiteral("fund_id"), line.fundId},
-                                                         {QStringLiteral("amount"), roundMoney(line.amount)},
+                                                         {QStringLiteral("amount"), Money::round(line.amount)},
                                                          {QStringLiteral("pledge_id"), line.pledgeId ? QVariant(*line.pledgeId) : QVariant()}});
     }
-    transaction.commit();
-    return id;
 }
 
 QCoro::Task<qint64> LocalChurchRepository::insertContribution(ContributionInput input)
@@ -174,14 +188,16 @@ QCoro::Task<ContributionDetail> LocalChurchRepository::updateContribution(Contri
             if (status != draftStatus)
                 throw ApiException(QStringLiteral("Contribution %1 is %2; only drafts can be changed.").arg(stored.value(QStringLiteral("number")).toString(), status),
                                    400);
-            const ContributionInput input = ContributionInput::of(c);
+            ContributionInput input = ContributionInput::of(c);
             Columns values = contributionValues(input, id);
             const QString stamp = now();
 
             // A line keeps paying the pledge its fund's line paid before.
-            QHash<qint64, QVariant> pledgeOfFund;
+            QHash<qint64, std::optional<qint64>> pledgeOfFund;
             for (const Row& line : query(QStringLiteral("SELECT fund_id, pledge_id FROM contribution_lines WHERE contribution_id = ? ORDER BY id"), {id}))
-                pledgeOfFund.insert(line.value(QStringLiteral("fund_id")).toLongLong(), line.value(QStringLiteral("pledge_id")));
+                pledgeOfFund.insert(line.value(QStringLiteral("fund_id")).toLongLong(), integerOrNone(line.value(QStringLiteral("pledge_id"))));
+            for (LineValues& line : input.lines)
+                line.pledgeId = pledgeOfFund.value(line.fundId);
 
             if (input.post) {
                 values << Columns{{QStringLiteral("status"), postedStatus}, {QStringLiteral("posted_at"), stamp}, {QStringLiteral("posted_by"), m_userName}};
@@ -191,12 +207,7 @@ QCoro::Task<ContributionDetail> LocalChurchRepository::updateContribution(Contri
             SQLite::Transaction transaction(db());
             updateRow(contributionsTable, id, values);
             execute(QStringLiteral("DELETE FROM contribution_lines WHERE contribution_id = ?"), {id});
-            for (const LineValues& line : input.lines) {
-                insertRow(QStringLiteral("contribution_lines"), {{QStringLiteral("contribution_id"), id},
-                                                                 {QStringLiteral("fund_id"), line.fundId},
-                                                                 {QStringLiteral("amount"), roundMoney(line.amount)},
-                                                                 {QStringLiteral("pledge_id"), pledgeOfFund.value(line.fundId)}});
-            }
+            insertContributionLines(id, input.lines);
             transaction.commit();
         });
         return reading([&] { return contributionDetail(id); });

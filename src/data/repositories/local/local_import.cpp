@@ -130,28 +130,10 @@ QCoro::Task<QList<LocalChurchRepository::BatchOutcome>> LocalChurchRepository::i
             const QString table = QStringLiteral("contributions"), column = QStringLiteral("number"), prefix = QStringLiteral("APP-PMT");
             Batch batch(db, now(), [&] { return nextNumber(table, column, prefix); });
             return batch.saveEach(inputs, [&](const ContributionInput& input) {
-                // The checks of insertContribution, in its order; a refusal is this row's.
+                // The checks and the writes of insertContribution; a refusal is this row's.
                 Columns values = contributionValues(input, std::nullopt);
-                const QString& stamp = batch.stamp();
                 const QString number = batch.peekNumber();
-                values << Columns{
-                    {QStringLiteral("sync_id"), newSyncId()},
-                    {column, number},
-                    {QStringLiteral("status"), input.post ? QStringLiteral("posted") : QStringLiteral("draft")},
-                    {QStringLiteral("source"), input.source},
-                    {QStringLiteral("posted_at"), input.post ? QVariant(stamp) : QVariant()},
-                    {QStringLiteral("posted_by"), input.post ? QVariant(m_userName) : QVariant()},
-                    {QStringLiteral("created_by"), m_userName},
-                    {QStringLiteral("created_at"), stamp},
-                    {QStringLiteral("updated_at"), stamp},
-                };
-                const qint64 id = insertRow(table, values);
-                for (const LineValues& line : input.lines) {
-                    insertRow(QStringLiteral("contribution_lines"), {{QStringLiteral("contribution_id"), id},
-                                                                     {QStringLiteral("fund_id"), line.fundId},
-                                                                     {QStringLiteral("amount"), roundMoney(line.amount)},
-                                                                     {QStringLiteral("pledge_id"), line.pledgeId ? QVariant(*line.pledgeId) : QVariant()}});
-                }
+                storeContribution(input, std::move(values), number, batch.stamp());
                 batch.takeNumber();
                 return number;
             });

@@ -1,5 +1,7 @@
 #include "local_repo_fixture.h"
 
+#include "support/gift_line_cases.h"
+
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>
@@ -192,21 +194,41 @@ TEST_F(LocalContributionsTest, TimeOfDayDecidesWhetherTodayIsInTheFuture)
     EXPECT_EQ(refusal([&] { create(c); }).first, "Date of giving cannot be in the future.");
 }
 
-TEST_F(LocalContributionsTest, MoneyIsRoundedToCentsAsFormatted)
+TEST_F(LocalContributionsTest, EachLineIsKeptToTheCentAndTheTotalIsTheirSum)
 {
+    const qint64 funds[] = {tithe, offerings, building};
+    for (const GiftLineCase& t : giftLineCases()) {
+        SCOPED_TRACE(t.what);
+        NewContribution c = gift();
+        c.lines.clear();
+        for (qsizetype i = 0; i < t.typed.size(); ++i)
+            c.lines.append({.fundId = funds[i % 3], .amount = t.typed.at(i)});
+        if (!t.kept) {
+            const int before = rows("SELECT COUNT(*) FROM contributions");
+            EXPECT_EQ(refusal([&] { create(c); }).first, "Add at least one fund with an amount greater than zero.");
+            EXPECT_EQ(rows("SELECT COUNT(*) FROM contributions"), before);
+            continue;
+        }
+        const auto kept = [&](qint64 id) {
+            QList<double> out;
+            for (const auto& [fund, amount] : lines(id))
+                out << amount;
+            return out;
+        };
+        const ContributionDetail d = create(c);
+        EXPECT_EQ(kept(d.summary.id), *t.kept);
+        EXPECT_EQ(stored(d.summary.id)["total"].toDouble(), t.total);
+        EXPECT_EQ(d.summary.amount, t.total);
+
+        // Changing the draft writes its lines again, by the same rule.
+        const ContributionDetail changed = runTask(repo->updateContribution(d, c));
+        EXPECT_EQ(kept(d.summary.id), *t.kept);
+        EXPECT_EQ(changed.summary.amount, t.total);
+    }
+
     NewContribution c = gift();
-    c.lines = {{tithe, 0.004}, {offerings, 0.004}};
-    ContributionDetail d = create(c);
-    EXPECT_EQ(lines(d.summary.id), (QList<std::pair<qint64, double>>{{tithe, 0.0}, {offerings, 0.0}}));
-    EXPECT_EQ(d.summary.amount, 0.01);  // the unrounded sum 0.008
-
-    c.lines = {{tithe, 2.675}};
-    d = create(c);
-    EXPECT_EQ(lines(d.summary.id).at(0).second, 2.67);
-    EXPECT_EQ(d.summary.amount, 2.67);
-
     c.lines = {{tithe, 0.1}, {offerings, 0.2}};
-    d = create(c);
+    const ContributionDetail d = create(c);
     EXPECT_EQ(stored(d.summary.id)["total"].toDouble(), 0.3);
 }
 
