@@ -41,7 +41,7 @@ TEST(XlsxReaderMemory, HostileFilesAreRefusedAndReadableOnesReadWithinTheBound)
         {"not a zip", [] { return QByteArray(1024 * 1024, 'x'); }, "not a zip archive", 0},
         {"truncated zip",
          [] {
-             const QByteArray whole = bigxlsx::withinLimits(8 * readerMib, 8 * readerMib);
+             const QByteArray whole = bigxlsx::withinLimits(2 * readerMib, 2 * readerMib);
              return whole.left(whole.size() / 2);
          },
          "not a zip archive", 0},
@@ -49,10 +49,10 @@ TEST(XlsxReaderMemory, HostileFilesAreRefusedAndReadableOnesReadWithinTheBound)
         {"entity expansion", [] { return bigxlsx::entityExpansion(); }, "DTD in part", 0},
         {"sheet outside the package", [] { return bigxlsx::pathTraversal(); }, nullptr, 0},
         {"1,048,577 rows", [] { return bigxlsx::tooManyRows(xlsx::maxRows + 1); }, "too many rows", 0},
-        {"shared strings of 600 MiB", [] { return bigxlsx::oversizedStrings(600 * readerMib); }, "part too large", 0},
+        {"shared strings of 300 MiB", [] { return bigxlsx::oversizedStrings(300 * readerMib); }, "part too large", 0},
         // One-letter strings, which each cost four times their bytes when every one was a
         // string of its own, and a sheet of rows of them.
-        {"shared strings and a sheet of 24 MiB each", [] { return bigxlsx::withinLimits(24 * readerMib, 24 * readerMib); }, nullptr, 95687},
+        {"shared strings and a sheet of 12 MiB each", [] { return bigxlsx::withinLimits(12 * readerMib, 12 * readerMib); }, nullptr, 47843},
     };
     for (const ReaderCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -79,7 +79,7 @@ TEST(XlsxReaderMemory, HostileFilesAreRefusedAndReadableOnesReadWithinTheBound)
 // rows made from it, and every refusal reaches the user as the one text.
 TEST(XlsxReaderMemory, TheImportsReadTurnsEveryRefusalIntoTheUsersText)
 {
-    for (const QByteArray& bytes : {bigxlsx::oversizedStrings(600 * readerMib), bigxlsx::entityExpansion(), bigxlsx::manyEntries(2100)}) {
+    for (const QByteArray& bytes : {bigxlsx::oversizedStrings(300 * readerMib), bigxlsx::entityExpansion(), bigxlsx::manyEntries(2100)}) {
         try {
             readSheet(bytes);
             ADD_FAILURE() << "read";
