@@ -410,33 +410,27 @@ QString headerKey(const QString& header)
 
 QList<SheetRow> readSheet(const QByteArray& bytes)
 {
-    XlsxSheet sheet;
-    try {
-        sheet = xlsx::readFirstWorksheet(bytes);
-    } catch (const std::exception&) {
-        throw ApiException(unreadableWorkbook);
-    }
-    if (sheet.rows.isEmpty())
-        throw ApiException(QStringLiteral("The sheet is empty."));
-
-    // Headers come from sheet row 1 only; a sheet that starts lower has none.
-    QStringList keys;
-    for (const XlsxRow& r : sheet.rows) {
-        if (r.row != 1)
-            continue;
-        for (const XlsxCell& cell : r.cells) {
-            if (cell.column >= keys.size())
-                keys.resize(cell.column + 1);
-            keys[cell.column] = headerKey(textForm(plain(cell.value)));
-        }
-        break;
-    }
-
+    // Each row becomes a sheet row as the reader hands it on, so the sheet's cells are never
+    // all held at once. Headers come from sheet row 1 only, which leads a sheet that has it;
+    // a sheet that starts lower has none.
     QList<SheetRow> out;
-    std::vector<const XlsxValue*> cells(size_t(keys.size()), nullptr);
-    for (const XlsxRow& r : sheet.rows) {
+    QStringList keys;
+    bool headed = false, anyRow = false;
+    std::vector<const XlsxValue*> cells;
+    const auto onRow = [&](const XlsxRow& r) {
+        anyRow = true;
+        if (r.row == 1 && !headed) {
+            headed = true;
+            for (const XlsxCell& cell : r.cells) {
+                if (cell.column >= keys.size())
+                    keys.resize(cell.column + 1);
+                keys[cell.column] = headerKey(textForm(plain(cell.value)));
+            }
+            cells.assign(size_t(keys.size()), nullptr);
+            return;
+        }
         if (r.row <= 1)
-            continue;
+            return;
         std::fill(cells.begin(), cells.end(), nullptr);
         for (const XlsxCell& cell : r.cells) {
             if (cell.column < keys.size())
@@ -456,7 +450,14 @@ QList<SheetRow> readSheet(const QByteArray& bytes)
         }
         if (anything)
             out.append(std::move(row));
+    };
+    try {
+        xlsx::readFirstWorksheet(bytes, onRow);
+    } catch (const std::exception&) {
+        throw ApiException(unreadableWorkbook);
     }
+    if (!anyRow)
+        throw ApiException(QStringLiteral("The sheet is empty."));
     return out;
 }
 

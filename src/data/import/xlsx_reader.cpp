@@ -109,7 +109,7 @@ public:
             if (unzGetFilePos64(m_zip.get(), &position) != UNZ_OK)
                 fail("unreadable entry");
             const qsizetype length = qsizetype(std::min<uLong>(entry.size_filename, sizeof name - 1));
-            m_entries.insert(QString::fromUtf8(name, length).toLower(), position);
+            m_entries.insert(QString::fromUtf8(name, length).toLower(), Entry{position, entry.uncompressed_size});
         }
         if (rc != UNZ_END_OF_LIST_OF_FILE)
             fail("broken directory");
@@ -129,7 +129,11 @@ public:
         const auto it = m_entries.constFind(name.toLower());
         if (it == m_entries.constEnd())
             fail("missing part");
-        unz64_file_pos position = *it;
+        // A part that says it is too large is refused before any of it is unpacked; one that
+        // says less is never unpacked past what it says.
+        if (it->size > ZPOS64_T(xlsx::maxPartBytes))
+            fail("part too large");
+        unz64_file_pos position = it->position;
         if (unzGoToFilePos64(m_zip.get(), &position) != UNZ_OK || unzOpenCurrentFile(m_zip.get()) != UNZ_OK)
             fail("unreadable part");
         m_open = true;
@@ -164,10 +168,14 @@ private:
     struct Close {
         void operator()(void* zip) const { unzClose(zip); }
     };
+    struct Entry {
+        unz64_file_pos position;
+        ZPOS64_T size;  // the inflated size the directory gives
+    };
     MemoryStream m_stream;
     // Closed also when the constructor gives up on the archive.
     std::unique_ptr<void, Close> m_zip;
-    QHash<QString, unz64_file_pos> m_entries;
+    QHash<QString, Entry> m_entries;
     bool m_open = false;
     qint64 m_inflated = 0;
 };
@@ -370,9 +378,54 @@ DateStyles readStyles(ZipArchive& zip, const QString& part)
     return styles;
 }
 
-QStringList readSharedStrings(ZipArchive& zip, const QString& part)
+// The shared strings in one buffer, each as its length (one character, or two with the top
+// bit set for a long string) and its characters, with the start of every 16th string kept:
+// a string costs its characters and a little over two bytes, however short it is.
+class SharedStrings {
+public:
+    void add(QStringView text)
+    {
+        if (m_count % stride == 0)
+            m_starts.append(quint32(m_chars.size()));
+        const qsizetype n = text.size();
+        if (n < 0x8000) {
+            m_chars.append(QChar(char16_t(n)));
+        } else {
+            m_chars.append(QChar(char16_t(0x8000 | (n >> 16))));
+            m_chars.append(QChar(char16_t(n & 0xffff)));
+        }
+        m_chars.append(text);
+        ++m_count;
+    }
+
+    qint64 size() const { return m_count; }
+
+    QString at(qint64 index) const
+    {
+        qsizetype p = m_starts.at(qsizetype(index / stride));
+        for (qint64 skip = index % stride;; --skip) {
+            qsizetype n = m_chars.at(p).unicode();
+            qsizetype header = 1;
+            if ((n & 0x8000) != 0) {
+                n = ((n & 0x7fff) << 16) | m_chars.at(p + 1).unicode();
+                header = 2;
+            }
+            if (skip == 0)
+                return QString(m_chars.constData() + p + header, n);
+            p += header + n;
+        }
+    }
+
+private:
+    static constexpr qint64 stride = 16;
+    QString m_chars;
+    QList<quint32> m_starts;
+    qint64 m_count = 0;
+};
+
+SharedStrings readSharedStrings(ZipArchive& zip, const QString& part)
 {
-    QStringList strings;
+    SharedStrings strings;
     XmlPart xml(zip, part);
     QString current;
     int phonetic = 0;  // inside <rPh>: the reading aid, not the text
@@ -382,7 +435,7 @@ QStringList readSharedStrings(ZipArchive& zip, const QString& part)
         const QStringView name = token == QXmlStreamReader::Characters ? QStringView() : xml.xml().name();
         if (token == QXmlStreamReader::StartElement) {
             if (name == u"si") {
-                current.clear();
+                current.resize(0);  // keeps its buffer for the next string
             } else if (name == u"rPh") {
                 ++phonetic;
             } else if (name == u"t") {
@@ -390,7 +443,7 @@ QStringList readSharedStrings(ZipArchive& zip, const QString& part)
             }
         } else if (token == QXmlStreamReader::EndElement) {
             if (name == u"si")
-                strings.append(xlsx::decodeEscapes(current));
+                strings.add(xlsx::decodeEscapes(current));
             else if (name == u"rPh")
                 --phonetic;
             else if (name == u"t")
@@ -430,14 +483,27 @@ bool parseReference(QStringView ref, int* column, int* row)
     return true;
 }
 
-std::optional<double> parseNumber(const QString& text)
+std::optional<double> parseNumber(QStringView text)
 {
-    const QByteArray utf8 = text.trimmed().toUtf8();
-    if (utf8.isEmpty())
+    // A number's text is short and plain ASCII: it is copied to the stack, not allocated.
+    char buffer[64];
+    QByteArray longer;
+    const char* begin = buffer;
+    if (text.isEmpty())
         return std::nullopt;
+    if (text.size() < qsizetype(sizeof buffer)) {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i].unicode() >= 128)
+                return std::nullopt;
+            buffer[i] = char(text[i].unicode());
+        }
+    } else {
+        longer = text.toUtf8();
+        begin = longer.constData();
+    }
     double value = 0;
-    const char* end = utf8.constData() + utf8.size();
-    const auto [ptr, ec] = std::from_chars(utf8.constData(), end, value, std::chars_format::general);
+    const char* end = begin + (longer.isNull() ? text.size() : longer.size());
+    const auto [ptr, ec] = std::from_chars(begin, end, value, std::chars_format::general);
     if (ec != std::errc() || ptr != end || !std::isfinite(value))
         return std::nullopt;
     return value;
@@ -468,12 +534,12 @@ XlsxValue isoValue(const QString& text)
 
 class SheetReader {
 public:
-    SheetReader(const QStringList& strings, const DateStyles& styles, bool date1904)
-        : m_strings(strings), m_styles(styles), m_date1904(date1904)
+    SheetReader(const SharedStrings& strings, const DateStyles& styles, bool date1904, const std::function<void(const XlsxRow&)>& onRow)
+        : m_strings(strings), m_styles(styles), m_date1904(date1904), m_onRow(onRow)
     {
     }
 
-    QList<XlsxRow> read(ZipArchive& zip, const QString& part)
+    void read(ZipArchive& zip, const QString& part)
     {
         XmlPart xml(zip, part);
         QXmlStreamReader& x = xml.xml();
@@ -489,7 +555,6 @@ public:
             else if (token == QXmlStreamReader::EndElement)
                 end(x.name());
         }
-        return std::move(m_rows);
     }
 
 private:
@@ -505,7 +570,8 @@ private:
             if (m_row > xlsx::maxRows)
                 fail("too many rows");
             m_column = 0;
-            m_current = XlsxRow{int(m_row), {}};
+            m_current.row = int(m_row);
+            m_current.cells.clear();
         } else if (name == u"c") {
             const QXmlStreamAttributes a = x.attributes();
             int column = 0, row = 0;
@@ -515,13 +581,13 @@ private:
                 ++m_column;
             if (m_column > xlsx::maxColumns)
                 fail("too many columns");
-            m_type = a.value(QLatin1String("t")).toString();
+            m_type = cellType(a.value(QLatin1String("t")));
             bool ok = false;
             const int style = a.value(QLatin1String("s")).toInt(&ok);
             m_style = ok ? style : 0;
-            m_value.clear();
-            m_formula.clear();
-            m_inline.clear();
+            m_value.resize(0);
+            m_formula.resize(0);
+            m_inline.resize(0);
             m_inCell = true;
         } else if (!m_inCell) {
             return;
@@ -547,8 +613,8 @@ private:
                 m_current.cells.append(XlsxCell{m_column - 1, std::move(value)});
         } else if (name == u"row") {
             if (!m_current.cells.isEmpty())
-                m_rows.append(std::move(m_current));
-            m_current = XlsxRow{};
+                m_onRow(m_current);
+            m_current.cells.clear();
         } else if (name == u"rPh") {
             --m_phonetic;
         } else if (name == u"v" || name == u"f" || name == u"t") {
@@ -556,42 +622,61 @@ private:
         }
     }
 
+    enum class CellType { number, sharedString, inlineString, string, boolean, error, date };
+
+    static CellType cellType(QStringView t)
+    {
+        if (t == u"s")
+            return CellType::sharedString;
+        if (t == u"inlineStr")
+            return CellType::inlineString;
+        if (t == u"str")
+            return CellType::string;
+        if (t == u"b")
+            return CellType::boolean;
+        if (t == u"e")
+            return CellType::error;
+        if (t == u"d")
+            return CellType::date;
+        return CellType::number;
+    }
+
     XlsxValue cellValue() const
     {
         // A formula is read as its text; a shared formula's other cells store none and
         // give their cached value.
-        if (!m_formula.trimmed().isEmpty())
+        if (!QStringView(m_formula).trimmed().isEmpty())
             return XlsxFormula{m_formula};
-        if (m_type == u"inlineStr")
+        if (m_type == CellType::inlineString)
             return xlsx::decodeEscapes(m_inline);
-        if (m_type == u"s") {
-            if (m_value.trimmed().isEmpty())
+        const QStringView trimmed = QStringView(m_value).trimmed();
+        if (m_type == CellType::sharedString) {
+            if (trimmed.isEmpty())
                 return std::monostate{};
             bool ok = false;
-            const qint64 index = m_value.trimmed().toLongLong(&ok);
+            const qint64 index = trimmed.toLongLong(&ok);
             if (!ok || index < 0 || index >= m_strings.size())
                 fail("bad shared string index");
             return m_strings.at(index);
         }
-        if (m_type == u"str")
+        if (m_type == CellType::string)
             return m_value;
-        if (m_type == u"b") {
-            const QString v = m_value.trimmed();
-            if (v == u"1" || v.compare(u"true", Qt::CaseInsensitive) == 0)
+        if (m_type == CellType::boolean) {
+            if (trimmed == u"1" || trimmed.compare(u"true", Qt::CaseInsensitive) == 0)
                 return true;
-            if (v == u"0" || v.compare(u"false", Qt::CaseInsensitive) == 0)
+            if (trimmed == u"0" || trimmed.compare(u"false", Qt::CaseInsensitive) == 0)
                 return false;
-            return v.isEmpty() ? XlsxValue() : XlsxValue(v);
+            return trimmed.isEmpty() ? XlsxValue() : XlsxValue(trimmed.toString());
         }
-        if (m_type == u"e")
-            return XlsxError{m_value.trimmed()};
-        if (m_type == u"d")
-            return m_value.trimmed().isEmpty() ? XlsxValue() : isoValue(m_value);
-        if (m_value.trimmed().isEmpty())
+        if (m_type == CellType::error)
+            return XlsxError{trimmed.toString()};
+        if (m_type == CellType::date)
+            return trimmed.isEmpty() ? XlsxValue() : isoValue(m_value);
+        if (trimmed.isEmpty())
             return std::monostate{};
-        const std::optional<double> number = parseNumber(m_value);
+        const std::optional<double> number = parseNumber(trimmed);
         if (!number)
-            return m_value.trimmed();  // no number this reader can hold
+            return trimmed.toString();  // no number this reader can hold
         if (m_style >= 0 && m_style < m_styles.date.size() && m_styles.date.at(m_style)) {
             QDate date;
             QTime time;
@@ -606,16 +691,16 @@ private:
         return *number;
     }
 
-    const QStringList& m_strings;
+    const SharedStrings& m_strings;
     const DateStyles& m_styles;
     bool m_date1904;
+    const std::function<void(const XlsxRow&)>& m_onRow;
 
-    QList<XlsxRow> m_rows;
     XlsxRow m_current;
     qint64 m_row = 0;
     int m_column = 0;  // 1-based column of the cell being read
     bool m_inCell = false;
-    QString m_type;
+    CellType m_type = CellType::number;
     int m_style = 0;
     QString m_value;
     QString m_formula;
@@ -717,6 +802,13 @@ bool serialToDateTime(double serial, bool date1904, QDate* date, QTime* time)
 
 XlsxSheet readFirstWorksheet(const QByteArray& bytes)
 {
+    XlsxSheet sheet;
+    sheet.name = readFirstWorksheet(bytes, [&sheet](const XlsxRow& row) { sheet.rows.append(row); });
+    return sheet;
+}
+
+QString readFirstWorksheet(const QByteArray& bytes, const std::function<void(const XlsxRow&)>& onRow)
+{
     if (bytes.isEmpty() || bytes.size() > maxFileBytes)
         fail("no workbook of a readable size");
     ZipArchive zip(bytes);
@@ -744,21 +836,19 @@ XlsxSheet readFirstWorksheet(const QByteArray& bytes)
         if (chosen != nullptr)
             break;
     }
-    XlsxSheet sheet;
     if (chosen == nullptr)
-        return sheet;
-    sheet.name = chosen->name;
+        return QString();
 
     DateStyles styles;
     if (const Relationship* r = firstOfType(rels, QLatin1String("/styles")); r != nullptr && zip.contains(r->target))
         styles = readStyles(zip, r->target);
-    QStringList strings;
+    SharedStrings strings;
     if (const Relationship* r = firstOfType(rels, QLatin1String("/sharedStrings")); r != nullptr && zip.contains(r->target))
         strings = readSharedStrings(zip, r->target);
 
-    SheetReader reader(strings, styles, workbook.date1904);
-    sheet.rows = reader.read(zip, sheetPart);
-    return sheet;
+    SheetReader reader(strings, styles, workbook.date1904, onRow);
+    reader.read(zip, sheetPart);
+    return chosen->name;
 }
 
 }  // namespace xlsx

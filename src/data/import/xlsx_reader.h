@@ -2,13 +2,16 @@
 // Reads the typed cells of an .xlsx workbook's first worksheet from the file's bytes:
 // minizip over the bytes in memory, every XML part streamed through QXmlStreamReader.
 // The file is outside input, so its size, its entries, every part's inflated length and
-// the sheet's dimensions are capped, and DTDs are refused.
+// the sheet's dimensions are capped, and DTDs are refused. The sheet's rows are handed on
+// as they are read and the shared strings are kept in one buffer, so what the reader holds
+// follows the file's bytes rather than its count of strings and cells.
 #include <QByteArray>
 #include <QDate>
 #include <QList>
 #include <QString>
 #include <QTime>
 
+#include <functional>
 #include <stdexcept>
 #include <variant>
 
@@ -69,6 +72,10 @@ inline constexpr int maxColumns = 16384;
 // when the workbook has no worksheet. Throws XlsxReadError when the bytes are no
 // workbook or break a limit.
 XlsxSheet readFirstWorksheet(const QByteArray& bytes);
+
+// The same sheet row by row: each row that holds a cell goes to `onRow` as soon as it is
+// read and is not kept. Returns the sheet's name (empty when there is no worksheet).
+QString readFirstWorksheet(const QByteArray& bytes, const std::function<void(const XlsxRow&)>& onRow);
 
 // Whether a number format shows a date: the built-in ids 14-22, 27-36, 45-47 and 50-58,
 // or a format code with d, m, y, h or s outside quotes, brackets and escapes. `time` is

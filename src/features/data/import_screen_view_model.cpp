@@ -12,6 +12,9 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QVariantMap>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
 
 #include <algorithm>
 #include <array>
@@ -62,12 +65,34 @@ QByteArray workbookBytes(const QString& path)
     return bytes;
 }
 
-QCoro::Task<ImportRows> checkRows(QString path, ImportKind kind, std::shared_ptr<ExcelImporter> importer)
+struct ParsedFile {
+    QList<ImportRow> rows;
+    std::exception_ptr error;
+};
+
+// The file is read and parsed on a worker thread: a workbook near the reader's limits takes
+// seconds, and the window keeps drawing meanwhile. Once the screen has gone its rows are
+// not checked.
+QCoro::Task<ImportRows> checkRows(QString path, ImportKind kind, std::shared_ptr<ExcelImporter> importer, QPointer<QObject> screen)
 {
-    const QList<SheetRow> sheet = readSheet(workbookBytes(path));
-    if (sheet.isEmpty())
-        throw ApiException(ImportScreenText::headersOnly);
-    ImportRows rows = std::make_shared<QList<ImportRow>>(parseRows(kind, sheet));
+    QFuture<ParsedFile> parsing = QtConcurrent::run([path, kind] {
+        ParsedFile out;
+        try {
+            const QList<SheetRow> sheet = readSheet(workbookBytes(path));
+            if (sheet.isEmpty())
+                throw ApiException(ImportScreenText::headersOnly);
+            out.rows = parseRows(kind, sheet);
+        } catch (...) {
+            out.error = std::current_exception();
+        }
+        return out;
+    });
+    ParsedFile parsed = co_await parsing;
+    if (parsed.error)
+        std::rethrow_exception(parsed.error);
+    if (!screen)
+        co_return ImportRows();
+    ImportRows rows = std::make_shared<QList<ImportRow>>(std::move(parsed.rows));
     co_await importer->validate(kind, rows);
     co_return rows;
 }
@@ -293,7 +318,7 @@ void ImportScreenViewModel::checkFile(const QUrl& file)
     m_imported = false;
     setBusy(QStringLiteral("Checking %1…").arg(*m_fileName));
     runGuarded(
-        this, [path, kind = m_kind, engine = importer()] { return checkRows(path, kind, engine); },
+        this, [path, kind = m_kind, engine = importer(), screen = QPointer<QObject>(this)] { return checkRows(path, kind, engine, screen); },
         [this](ImportRows rows) {
             m_filter = countOf(*rows, ImportStatus::error) > 0 ? std::optional(ImportStatus::error) : std::nullopt;
             m_rows = std::move(rows);

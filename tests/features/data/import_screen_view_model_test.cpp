@@ -7,12 +7,16 @@
 #include "features/data/import_screen_view_model.h"
 #include "features/shared/crud/file_actions.h"
 
+#include "large_workbooks.h"
 #include "support/test_church_routes.h"
 #include "support/test_church_routes_import.h"
 #include "support/variant_rows.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QThreadPool>
+#include <QTimer>
 #include <QColor>
 #include <QUrl>
 #include <QVariantMap>
@@ -274,6 +278,58 @@ TEST_F(ImportScreenTest, AScreenClosedMidImportIsLeftAloneAndTheListsStillRefres
     vm.reset();
     waitFor([&] { return dataVersion() == before + 1; });
     EXPECT_EQ(toaster().serial(), 0) << "no toast for a screen that has gone";
+}
+
+// A workbook that takes the reader a while: 16 MiB of shared strings and a sheet of as much,
+// under headers no member sheet has.
+QByteArray slowSheet()
+{
+    return bigxlsx::withinLimits(16LL * 1024 * 1024, 16LL * 1024 * 1024);
+}
+
+TEST_F(ImportScreenTest, TheWindowKeepsTurningWhileALargeFileIsRead)
+{
+    signInDemo();
+    auto vm = screen(ImportKind::members);
+    const QUrl big = file(QStringLiteral("big.xlsx"), slowSheet());
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, longest = 0;
+    int turns = 0;
+    QTimer tick;
+    tick.setInterval(5);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        ++turns;
+        longest = std::max(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    tick.start();
+    last = clock.elapsed();
+    vm->checkFile(big);
+    EXPECT_TRUE(vm->busy());
+    EXPECT_EQ(vm->busyText(), QStringLiteral("Checking big.xlsx…"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !vm->busy(); }, 120000));
+    const qint64 reading = clock.elapsed();
+    EXPECT_TRUE(vm->error().contains(QStringLiteral("missing: First Name, Last Name"))) << vm->error().toStdString();
+    // The read took a while, and the loop came round all the while.
+    EXPECT_GT(reading, 200);
+    EXPECT_GT(turns, int(reading / 50));
+    EXPECT_LT(longest, 400);
+}
+
+TEST_F(ImportScreenTest, AResultArrivingAfterTheScreenWasLeftIsDropped)
+{
+    signInDemo();
+    for (const QByteArray& bytes : {slowSheet(), memberSheet(400)}) {
+        auto vm = screen(ImportKind::members);
+        vm->checkFile(file(QStringLiteral("left.xlsx"), bytes));
+        ASSERT_TRUE(vm->busy());
+        vm.reset();
+        // The worker ends its read; what it gives reaches nobody.
+        QThreadPool::globalInstance()->waitForDone();
+        QTest::qWait(100);
+    }
+    EXPECT_EQ(toaster().serial(), 0);
 }
 
 // ---- the church server ----
