@@ -75,7 +75,8 @@ const char* GeneratorOptions::help()
            "  --years=N          years the contributions span, up to today (5)\n"
            "  --posted=X         share of posted contributions (0.85)\n"
            "  --seed=N           generator seed (1)\n"
-           "  --dir=DIR          folder of the generated file (church-data)\n";
+           "  --dir=DIR          folder of the generated file (church-data)\n"
+           "  --admin-password=TEXT  seed the administrator Admin@<church key> with this password\n";
 }
 
 bool GeneratorOptions::parse(int argc, char** argv, std::vector<std::string>* rest)
@@ -87,6 +88,14 @@ bool GeneratorOptions::parse(int argc, char** argv, std::vector<std::string>* re
         const std::string text = eq == std::string::npos ? std::string() : arg.substr(eq + 1);
         if (key == "--dir") {
             directory = QString::fromStdString(text);
+            continue;
+        }
+        if (key == "--admin-password") {
+            if (text.empty()) {
+                std::fprintf(stderr, "--admin-password needs a password\n");
+                return false;
+            }
+            adminPassword = QString::fromStdString(text);
             continue;
         }
         double v = 0;
@@ -166,6 +175,22 @@ QString generatorSignature(const GeneratorOptions& options)
         .arg(names.join(u','));
 }
 
+namespace {
+
+// The account is written over an existing one of that name, so a file made earlier gets it
+// without being made again.
+std::shared_ptr<LocalDatabase> withAdministrator(std::shared_ptr<LocalDatabase> database, const GeneratorOptions& options)
+{
+    if (!options.adminPassword.isEmpty())
+        runTask(database->saveUser({.userName = QStringLiteral("Admin@") + options.tenant(),
+                                    .displayName = QStringLiteral("Admin"),
+                                    .password = options.adminPassword,
+                                    .isAdministrator = true}));
+    return database;
+}
+
+}  // namespace
+
 std::shared_ptr<LocalDatabase> openGeneratedChurch(const GeneratorOptions& options)
 {
     LocalDatabaseRegistry registry(options.directory.isEmpty() ? QDir::current().filePath(QStringLiteral("church-data")) : options.directory,
@@ -185,7 +210,7 @@ std::shared_ptr<LocalDatabase> openGeneratedChurch(const GeneratorOptions& optio
         } catch (const std::exception&) {
         }
         if (current)
-            return runTask(registry.open(tenant));
+            return withAdministrator(runTask(registry.open(tenant)), options);
         std::fprintf(stderr, "generator: %s is incomplete or made otherwise; making it again\n", qPrintable(path));
         for (const char* suffix : {"", "-journal", "-wal", "-shm"})
             QFile::remove(path + QLatin1String(suffix));
@@ -211,5 +236,5 @@ std::shared_ptr<LocalDatabase> openGeneratedChurch(const GeneratorOptions& optio
         transaction.commit();
     }), std::numeric_limits<int>::max());
     std::fprintf(stderr, "generator: finished in %.1f s\n", timer.elapsed() / 1000.0);
-    return database;
+    return withAdministrator(std::move(database), options);
 }

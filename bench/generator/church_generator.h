@@ -23,11 +23,14 @@ struct GeneratorOptions {
     double posted = 0.85;    // share of posted contributions; the rest drafts, voided, refunded
     std::uint64_t seed = 1;  // the same options give the same church
     QString directory;       // where the file lies; empty: church-data in the current folder
+    // When set, the file gets (or keeps) the administrator "Admin@<church key>" with this
+    // password, so a program can sign in to it offline. Not part of how the church is made.
+    QString adminPassword;
 
     // The church key of the file these options make, so other sizes get their own file.
     QString tenant() const;
-    // Parses --members=N, --contributions=N, --years=N, --posted=X, --seed=N, --dir=DIR
-    // from the command line and hands back the other arguments. On a bad value it prints
+    // Parses --members=N, --contributions=N, --years=N, --posted=X, --seed=N, --dir=DIR,
+    // --admin-password=TEXT from the command line and hands back the other arguments. On a bad value it prints
     // the problem and returns false.
     bool parse(int argc, char** argv, std::vector<std::string>* rest);
     static const char* help();
@@ -67,5 +70,6 @@ bool registerGeneratorStep(const char* name, int order, GeneratorStep step);
 QString generatorSignature(const GeneratorOptions& options);
 
 // Creates the church file of the options in their directory (replacing an incomplete or
-// outdated one) and yields it open. Prints progress to stderr.
+// outdated one) and yields it open, with the administrator when the options name a
+// password. Prints progress to stderr.
 std::shared_ptr<LocalDatabase> openGeneratedChurch(const GeneratorOptions& options);

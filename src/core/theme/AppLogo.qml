@@ -14,7 +14,9 @@ Item {
     implicitWidth: size
     implicitHeight: size
 
+    // Faded out (a splash before its entrance), it draws nothing and makes no layer.
     SoftShadow {
+        visible: root.opacity > 0
         anchors.fill: parent
         radius: root.geometry.radius
         offsetY: root.geometry.shadowOffsetY
@@ -23,6 +25,7 @@ Item {
     }
 
     Shape {
+        visible: root.opacity > 0
         anchors.fill: parent
         layer.enabled: true
         layer.samples: 4

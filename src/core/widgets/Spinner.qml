@@ -10,7 +10,8 @@ Item {
     property real size: 36
     property real stroke: 3
     property color color: Theme.primary
-    property bool running: visible
+    // A faded-out spinner (opacity 0) turns no more than a hidden one: each step is a frame.
+    property bool running: visible && opacity > 0
 
     implicitWidth: size
     implicitHeight: size
@@ -47,6 +48,8 @@ Item {
     Shape {
         id: shape
         anchors.fill: parent
+        // Nothing to draw while faded out, so no layer to render either.
+        visible: root.opacity > 0
         layer.enabled: true
         layer.samples: 4
 

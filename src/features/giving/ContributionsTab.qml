@@ -152,11 +152,13 @@ Item {
                 }
 
                 footer: Item {
+                    id: moreRow
                     width: ListView.view ? ListView.view.width : 0
                     height: vm.hasMore ? 56 : 0
                     Spinner {
                         anchors.centerIn: parent
-                        visible: vm.hasMore
+                        // Only while the list's end is in sight: below it, it would turn unseen.
+                        visible: vm.hasMore && moreRow.y < list.contentY + list.height
                         size: 24
                     }
                 }

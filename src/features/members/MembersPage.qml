@@ -152,12 +152,14 @@ Rectangle {
             }
 
             footer: Item {
+                id: moreRow
                 width: ListView.view.width
                 // Room for the floating button below the last row.
                 height: (vm.face === "rows" && vm.hasMore ? 44 : 0) + 110
                 Spinner {
                     objectName: "membersMoreSpinner"
-                    visible: vm.face === "rows" && vm.hasMore
+                    // Only while the list's end is in sight: below it, it would turn unseen.
+                    visible: vm.face === "rows" && vm.hasMore && moreRow.y < list.contentY + list.height
                     anchors.horizontalCenter: parent.horizontalCenter
                     y: 10
                     size: 24

@@ -1,0 +1,215 @@
+// Prints the resident memory of the whole application, window included, at three points on
+// the generated church: the sign-in page, home after an offline sign-in as the church's
+// administrator, and the giving list. The window opens as main opens it, over a copy of
+// the generated file in a private data directory, with settings and secrets in memory.
+//
+//   resident_memory [generator options] [--settle-ms=N]
+//
+// Linux only: resident memory is read from /proc/self/status (bench/resident-memory.sh runs
+// it under Xvfb with software rendering).
+#include "generator/church_generator.h"
+
+#include "app/app_scope.h"
+#include "app/main_window.h"
+#include "data/local/local_database.h"
+#include "features/auth/auth_controller.h"
+#include "memory_secure_store.h"
+#include "memory_settings_store.h"
+#include "routing/router.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtQml/qqmlextensionplugin.h>
+
+#include <QCoro/QCoroTask>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+Q_IMPORT_QML_PLUGIN(SolvendaraPlugin)
+
+namespace {
+
+const QString kPassword = QStringLiteral("Bench#Memory1");
+
+// The resident memory of this process, in MB: all of it, its peak, and the part that is
+// anonymous (heap, the renderer's buffers) rather than mapped files (code, fonts).
+struct Resident {
+    double rss = 0, peak = 0, anon = 0, file = 0;
+};
+
+Resident residentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    Resident r;
+    if (!status.open(QIODevice::ReadOnly))
+        return r;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        const QList<QByteArray> parts = line.simplified().split(' ');
+        if (parts.size() < 2)
+            continue;
+        const double mb = parts[1].toDouble() / 1024.0;
+        if (parts[0] == "VmRSS:")
+            r.rss = mb;
+        else if (parts[0] == "VmHWM:")
+            r.peak = mb;
+        else if (parts[0] == "RssAnon:")
+            r.anon = mb;
+        else if (parts[0] == "RssFile:")
+            r.file = mb;
+    }
+    return r;
+}
+
+// Runs the event loop until the condition holds; false after the time-out.
+bool waitFor(const std::function<bool()>& condition, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+void idle(int ms)
+{
+    waitFor([] { return false; }, ms);
+}
+
+// A visible item of that object name under the item, or null. Pages and delegates are not
+// the QObject children of the items they show in, so the walk follows the visual tree.
+QQuickItem* shown(QQuickItem* item, const char* name)
+{
+    if (!item || !item->isVisible())
+        return nullptr;
+    if (item->objectName() == QLatin1String(name))
+        return item;
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = shown(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// 1 once signed in, -1 when the sign-in failed.
+QCoro::Task<void> signInAs(AuthController* auth, QString user, QString password, int* outcome)
+{
+    try {
+        co_await auth->signIn(std::move(user), std::move(password));
+        *outcome = 1;
+    } catch (...) {
+        *outcome = -1;
+    }
+}
+
+void report(const char* point)
+{
+    const Resident r = residentMb();
+    std::printf("%-12s  resident %7.1f MB  (anonymous %6.1f, files %6.1f; peak %7.1f)\n", point, r.rss, r.anon, r.file, r.peak);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+
+    GeneratorOptions options;
+    std::vector<std::string> rest;
+    if (!options.parse(argc, argv, &rest))
+        return 2;
+    int settleMs = 3000;
+    for (const std::string& arg : rest) {
+        if (arg.rfind("--settle-ms=", 0) == 0)
+            settleMs = std::stoi(arg.substr(12));
+        else if (arg.rfind("--benchmark", 0) != 0) {
+            std::fprintf(stderr, "usage: resident_memory [options] [--settle-ms=N]\n%s", GeneratorOptions::help());
+            return 2;
+        }
+    }
+
+    // The generated file is copied, so the shared one is never written; the copy gets the
+    // administrator through the generator, which finds it current and only adds the account.
+    QTemporaryDir data;
+    QString source;
+    {
+        GeneratorOptions plain = options;
+        plain.adminPassword.clear();
+        source = openGeneratedChurch(plain)->path();
+    }
+    auto registry = std::make_shared<LocalDatabaseRegistry>(data.filePath(QStringLiteral("churches")), PresetChurches{});
+    const QString copy = registry->pathFor(options.tenant());
+    QDir().mkpath(registry->directory());
+    if (!QFile::copy(source, copy)) {
+        std::fprintf(stderr, "resident_memory: could not copy %s\n", qPrintable(source));
+        return 1;
+    }
+    {
+        GeneratorOptions withAdmin = options;
+        withAdmin.directory = registry->directory();
+        if (withAdmin.adminPassword.isEmpty())
+            withAdmin.adminPassword = kPassword;
+        options.adminPassword = withAdmin.adminPassword;
+        openGeneratedChurch(withAdmin);
+    }
+
+    auto settings = std::make_shared<MemorySettingsStore>();
+    {
+        AppScope scope(AppScopeOptions{.settingsStore = settings,
+                                       .secureStore = std::make_shared<MemorySecureStore>(),
+                                       .databases = registry,
+                                       // Nobody answers there: the sign-in stays on this machine.
+                                       .serverUrl = QStringLiteral("http://127.0.0.1:9")});
+        std::unique_ptr<QQmlApplicationEngine> engine = openMainWindow(scope, nullptr);
+        auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().value(0));
+        if (!window) {
+            std::fprintf(stderr, "resident_memory: no window\n");
+            return 1;
+        }
+        Router& router = scope.routerProvider();
+        const auto at = [&](const char* location) { return router.location() == QLatin1String(location); };
+
+        bool ok = waitFor([&] { return at("/login"); }, 20000);
+        idle(settleMs);
+        report(ok ? "sign-in" : "sign-in (never shown)");
+
+        const QString user = QStringLiteral("Admin@") + options.tenant();
+        int outcome = 0;
+        QCoro::Task<void> signing = signInAs(&scope.authControllerProvider(), user, options.adminPassword, &outcome);
+        if (!waitFor([&] { return outcome != 0; }, 60000) || outcome < 0) {
+            std::fprintf(stderr, "resident_memory: the sign-in as %s failed\n", qPrintable(user));
+            return 1;
+        }
+        ok = waitFor([&] { return at("/home") && shown(window->contentItem(), "kpiCarousel"); }, 60000);
+        idle(settleMs);
+        report(ok ? "home" : "home (never loaded)");
+
+        router.go(QStringLiteral("/giving"));
+        ok = waitFor(
+            [&] {
+                QQuickItem* list = shown(window->contentItem(), "contributionGroups");
+                return list && list->property("count").toInt() > 0;
+            },
+            60000);
+        idle(settleMs);
+        report(ok ? "giving list" : "giving list (never loaded)");
+
+        engine.reset();  // the pages go before the objects they use
+    }
+    return 0;
+}
