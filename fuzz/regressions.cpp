@@ -38,6 +38,10 @@ QList<QByteArray> regressions(const QString& target)
     }
     if (target == QLatin1String("typed")) {
         out.append(QByteArray("582024-03-01T07:15:30+03:00"));
+        // A typed amount of 308 digits is finite, but its cents overflowed: the money text cast
+        // NaN to an integer.
+        out.append("15120071" + QByteArray(300, '3'));
+        out.append("-9" + QByteArray(306, '9') + ".5");
         // Slashes alone normalise to "https:", and control characters around an address stay:
         // the normalisation follows its rule to the letter (the fuzzer's check was too strict).
         out.append(QByteArray("\t/////////"));
