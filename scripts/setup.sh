@@ -4,6 +4,7 @@
 #   scripts/setup.sh app    build the application (build/)
 #   scripts/setup.sh test   build with sanitizers (build-test/)
 #   scripts/setup.sh bench  build the benchmarks (build-bench/)
+#   scripts/setup.sh fuzz   build the fuzz targets with clang (build-fuzz/; run by scripts/fuzz.sh)
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 what="${1:-app}"
@@ -26,9 +27,12 @@ packages=(
   python3 python3-openpyxl
 )
 
+# Only the fuzz build needs them: libFuzzer and clang's sanitizer runtimes come with clang.
+fuzz_packages=(clang-14 libclang-rt-14-dev)
+
 install_deps() {
   local missing=()
-  for p in "${packages[@]}"; do
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -55,11 +59,20 @@ configure_build() {
   cmake --build "$here/$dir" -j "$jobs"
 }
 
-install_deps
+if [ "$what" = fuzz ]; then
+  install_deps "${packages[@]}" "${fuzz_packages[@]}"
+else
+  install_deps "${packages[@]}"
+fi
 case "$what" in
   deps) ;;
   app) configure_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo ;;
   test) configure_build build-test -DCMAKE_BUILD_TYPE=Debug -DSOLVENDARA_SANITIZE=ON -DSOLVENDARA_TESTS=ON -DSOLVENDARA_BENCH=ON ;;
   bench) configure_build build-bench -DCMAKE_BUILD_TYPE=Release -DSOLVENDARA_BENCH=ON ;;
-  *) echo "usage: $0 [deps|app|test|bench]" >&2; exit 2 ;;
+  fuzz)
+    # Only the fuzz programs and what they link: the screens are not built with clang.
+    cmake -S "$here" -B "$here/build-fuzz" -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+      -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSOLVENDARA_FUZZ=ON
+    cmake --build "$here/build-fuzz" -j "${FUZZ_BUILD_JOBS:-$jobs}" --target fuzz_all ;;
+  *) echo "usage: $0 [deps|app|test|bench|fuzz]" >&2; exit 2 ;;
 esac

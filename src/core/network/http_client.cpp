@@ -1,5 +1,7 @@
 #include "core/network/http_client.h"
 
+#include "core/network/answer_body.h"
+
 #include <QCoreApplication>
 #include <QMimeDatabase>
 #include <QNetworkAccessManager>
@@ -343,7 +345,8 @@ QCoro::Task<Exchange> perform(QNetworkRequest request, QByteArray method, Payloa
     co_return out;
 }
 
-// JSON answers become JSON values, other answers text, an empty answer null.
+}  // namespace
+
 Json decodeBody(const QByteArray& bytes, const QByteArray& contentType)
 {
     if (bytes.isEmpty())
@@ -356,6 +359,8 @@ Json decodeBody(const QByteArray& bytes, const QByteArray& contentType)
     }
     return Json(QString::fromUtf8(bytes).toStdString());
 }
+
+namespace {
 
 QString csrfPathFor(const QString& path)
 {

@@ -128,6 +128,9 @@ QString Fmt::money(double amount, const QString& currency)
         return currency + QLatin1Char(' ') + nonFinite(amount);
     // Decide and format on the rounded cents, so the amount and its cents always agree.
     const double cents = std::round(amount * 100.0);
+    // Past about 1.8e306 the cents overflow to infinity; an amount that large is whole.
+    if (!std::isfinite(cents))
+        return currency + QLatin1Char(' ') + whole(amount);
     const double magnitude = std::fabs(cents);
     const double units = std::floor(magnitude / 100.0);
     const int rest = static_cast<int>(magnitude - units * 100.0);

@@ -5,8 +5,44 @@
 
 namespace json {
 
+namespace {
+// Far deeper than any record goes. Copying or writing a value recurses once per level, so a
+// text nested deeper (a broken or hostile answer of a few hundred kilobytes of "[") would
+// run the stack out wherever the value is copied.
+constexpr int maxDepth = 256;
+
+bool nestedTooDeep(const QByteArray& bytes)
+{
+    int depth = 0;
+    bool inText = false;
+    bool escaped = false;
+    for (const char c : bytes) {
+        if (inText) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inText = false;
+            continue;
+        }
+        if (c == '"')
+            inText = true;
+        else if (c == '[' || c == '{')
+            depth += 1;
+        else if (c == ']' || c == '}')
+            depth -= 1;
+        if (depth > maxDepth)
+            return true;
+    }
+    return false;
+}
+}  // namespace
+
 Json parse(const QByteArray& bytes)
 {
+    if (nestedTooDeep(bytes))
+        return Json(Json::value_t::discarded);
     return Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
 }
 

@@ -9,6 +9,7 @@
 #include <sqlite3.h>
 
 #include <QRegularExpression>
+#include <QtNumeric>
 
 namespace {
 
@@ -523,7 +524,11 @@ std::optional<qint64> SyncService::instantMicros(const QString& value)
     const auto m = fraction.match(value);
     if (m.hasMatch())
         micros = m.captured(1).mid(3, 3).leftJustified(3, u'0').toLongLong();
-    return instant->toMSecsSinceEpoch() * 1000 + micros;
+    // The grammar takes six-digit years, whose microseconds do not fit in 64 bits: no instant.
+    qint64 out = 0;
+    if (qMulOverflow(instant->toMSecsSinceEpoch(), qint64(1000), &out) || qAddOverflow(out, micros, &out))
+        return std::nullopt;
+    return out;
 }
 
 std::optional<qint64> SyncService::instantMicros(const Json& value)
