@@ -11,6 +11,9 @@
 #include <QRegularExpression>
 #include <QtNumeric>
 
+#include <string_view>
+#include <vector>
+
 namespace {
 
 // How a column goes out.
@@ -52,7 +55,30 @@ struct KindFields {
     QList<Field> fields;
     QString refusal;      // why a record that needs a row missing here is refused
     std::string select;   // the query of the local records
+    // Per field: whether the record the run compares keeps it (the keys matching, the
+    // decisions and the descriptions read); the rest is read only for what is sent.
+    std::vector<bool> compared;
 };
+
+// The fields of each kind that matching, the push and fetch decisions, the report and the
+// descriptions read.
+const QHash<QString, QStringList>& comparedKeys()
+{
+    static const QHash<QString, QStringList> keys = {
+        {QStringLiteral("members"), {"memberNumber", "firstName", "middleName", "lastName", "phone"}},
+        {QStringLiteral("campaigns"), {"name", "fund"}},
+        {QStringLiteral("groups"), {"code", "name", "type"}},
+        {QStringLiteral("groupMembers"), {"groupSyncId", "groupCode", "memberSyncId", "memberNumber", "leftOn"}},
+        {QStringLiteral("pledges"), {"number", "campaign", "memberNumber", "amount"}},
+        {QStringLiteral("contributions"),
+         {"number", "date", "memberNumber", "contributorName", "isAnonymous", "paymentMethod", "reference", "status", "total"}},
+        {QStringLiteral("services"), {"date", "serviceType", "campus", "men", "women", "youth", "children"}},
+        {QStringLiteral("followUps"), {"memberSyncId", "memberNumber", "type", "status", "dueDate"}},
+        {QStringLiteral("documents"), {"title", "category", "memberSyncId", "memberNumber"}},
+        {QStringLiteral("sermons"), {"title", "type", "date"}},
+    };
+    return keys;
+}
 
 std::string selectOf(const QString& table, const QList<Field>& fields)
 {
@@ -69,8 +95,11 @@ std::string selectOf(const QString& table, const QList<Field>& fields)
 
 KindFields kindOf(const char* key, const char* table, QList<Field> fields, const char* refusal = "", const char* select = nullptr)
 {
-    KindFields s{QString::fromLatin1(key), QString::fromLatin1(table), std::move(fields), QString::fromLatin1(refusal), {}};
+    KindFields s{QString::fromLatin1(key), QString::fromLatin1(table), std::move(fields), QString::fromLatin1(refusal), {}, {}};
     s.select = select != nullptr ? std::string(select) : selectOf(s.table, s.fields);
+    const QStringList compared = comparedKeys().value(s.key);
+    for (const Field& f : s.fields)
+        s.compared.push_back(compared.contains(QLatin1String(f.key)));
     return s;
 }
 
@@ -173,8 +202,51 @@ std::optional<QString> dayOf(const Json& value)
     return text.left(10);
 }
 
+// The instant of a time stamp in the stored form (2026-03-01T07:15:30.123Z), read by
+// position, in microseconds; none for any other text. Nearly every stamp the run meets is
+// in this form, and the general reader is slow for tens of thousands of rows.
+std::optional<qint64> storedMicros(std::string_view text)
+{
+    static constexpr char form[] = "0000-00-00T00:00:00.000Z";
+    if (text.size() != 24)
+        return std::nullopt;
+    for (size_t i = 0; i < 24; ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (form[i] == '0' ? !digit : text[i] != form[i])
+            return std::nullopt;
+    }
+    const auto at = [text](size_t from, size_t count) {
+        int v = 0;
+        for (size_t i = from; i < from + count; ++i)
+            v = v * 10 + (text[i] - '0');
+        return v;
+    };
+    const QDate d(at(0, 4), at(5, 2), at(8, 2));
+    const QTime t(at(11, 2), at(14, 2), at(17, 2), at(20, 3));
+    if (!d.isValid() || !t.isValid())
+        return std::nullopt;
+    return ((d.toJulianDay() - QDate(1970, 1, 1).toJulianDay()) * 86'400'000 + t.msecsSinceStartOfDay()) * 1000;
+}
+
+std::optional<qint64> storedMicros(const Json& value)
+{
+    return value.is_string() ? storedMicros(std::string_view(value.get_ref<const std::string&>())) : std::nullopt;
+}
+
 Json trackingOf(const Json& updatedAt, const Json& syncedAt, const Json& serverUpdatedAt)
 {
+    // Stamps in the stored form are their own normal form: no need to parse and print them.
+    const auto updatedMicros = storedMicros(updatedAt);
+    const auto syncedMicros = storedMicros(syncedAt);
+    if ((updatedMicros || updatedAt.is_null()) && (syncedMicros || syncedAt.is_null())
+        && (serverUpdatedAt.is_null() || storedMicros(serverUpdatedAt))) {
+        Json out = Json::object();
+        out["updatedAt"] = updatedAt;
+        out["changed"] = updatedMicros && syncedMicros && *updatedMicros > *syncedMicros;
+        out["_synced"] = syncedMicros.has_value();
+        out["_serverUpdatedAt"] = serverUpdatedAt;
+        return out;
+    }
     const auto updated = parseTimestamp(updatedAt);
     const auto synced = parseTimestamp(syncedAt);
     bool changed = false;
@@ -242,11 +314,28 @@ struct RefRows {
     }
 };
 
-// A contribution's fund lines as sent, by contribution id, in row order.
-QHash<qint64, Json> linesByContribution(SQLite::Database& db, const SyncLookups& lookups, RefRows& refs)
+// " WHERE <column> IN (?, ...)" for that many values; empty for none.
+std::string inList(const char* column, qsizetype count)
+{
+    if (count <= 0)
+        return std::string();
+    std::string sql = std::string(" WHERE ") + column + " IN (?";
+    for (qsizetype i = 1; i < count; ++i)
+        sql += ", ?";
+    return sql + ")";
+}
+
+// A contribution's fund lines as sent, by contribution id, in row order; only those of the
+// contributions with the given sync ids when there are any.
+QHash<qint64, Json> linesByContribution(SQLite::Database& db, const SyncLookups& lookups, RefRows& refs, const QStringList& syncIds)
 {
     QHash<qint64, Json> out;
-    SQLite::Statement q(db, "SELECT contribution_id, fund_id, amount, pledge_id FROM contribution_lines ORDER BY id");
+    std::string sql = "SELECT contribution_id, fund_id, amount, pledge_id FROM contribution_lines";
+    if (!syncIds.isEmpty())
+        sql += " WHERE contribution_id IN (SELECT id FROM contributions" + inList("sync_id", syncIds.size()) + ")";
+    SQLite::Statement q(db, sql + " ORDER BY id");
+    for (qsizetype i = 0; i < syncIds.size(); ++i)
+        q.bind(int(i + 1), syncIds.at(i).toStdString());
     while (q.executeStep()) {
         const RefRows::Row* pledge = refs.find(db, QStringLiteral("pledges"), columnJson(q.getColumn(3)));
         Json line = Json::object();
@@ -261,20 +350,39 @@ QHash<qint64, Json> linesByContribution(SQLite::Database& db, const SyncLookups&
     return out;
 }
 
-QList<Json> recordsOf(SQLite::Database& db, const SyncLookups& lookups, const KindFields& kind, RefRows& refs)
+// Which records to read and in what form.
+struct Reading {
+    // Only the compared fields and the tracking keys, no fund lines: the form the run keeps
+    // of every row while it compares, a fraction of the whole record.
+    bool compared = false;
+    // Only the rows with these sync ids (as stored); every row when empty.
+    QStringList syncIds;
+};
+
+QList<Json> recordsOf(SQLite::Database& db, const SyncLookups& lookups, const KindFields& kind, RefRows& refs, const Reading& reading = {})
 {
-    const bool contributions = kind.key == QLatin1String("contributions");
-    QHash<qint64, Json> lines;
-    if (contributions)
-        lines = linesByContribution(db, lookups, refs);
+    const bool lines = kind.key == QLatin1String("contributions") && !reading.compared;
+    QHash<qint64, Json> linesOf;
+    if (lines)
+        linesOf = linesByContribution(db, lookups, refs, reading.syncIds);
 
     QList<Json> out;
-    SQLite::Statement q(db, kind.select);
+    SQLite::Statement q(db, kind.select + inList("sync_id", reading.syncIds.size()));
+    for (qsizetype i = 0; i < reading.syncIds.size(); ++i)
+        q.bind(int(i + 1), reading.syncIds.at(i).toStdString());
+    std::vector<int> columns;
+    for (const Field& f : kind.fields)
+        columns.push_back(q.getColumnIndex(f.column));
+    const int idColumn = q.getColumnIndex("id"), syncIdColumn = q.getColumnIndex("sync_id"), updatedColumn = q.getColumnIndex("updated_at"),
+              syncedColumn = q.getColumnIndex("synced_at"), serverColumn = q.getColumnIndex("server_updated_at");
     while (q.executeStep()) {
         Json record = Json::object();
-        record["syncId"] = columnJson(q.getColumn("sync_id"));
-        for (const Field& f : kind.fields) {
-            const Json stored = columnJson(q.getColumn(f.column));
+        record["syncId"] = columnJson(q.getColumn(syncIdColumn));
+        for (qsizetype i = 0; i < kind.fields.size(); ++i) {
+            if (reading.compared && !kind.compared[size_t(i)])
+                continue;
+            const Field& f = kind.fields.at(i);
+            const Json stored = columnJson(q.getColumn(columns[size_t(i)]));
             switch (f.out) {
             case Out::AsIs: record[f.key] = stored; break;
             case Out::Date: record[f.key] = dateText(stored); break;
@@ -292,14 +400,14 @@ QList<Json> recordsOf(SQLite::Database& db, const SyncLookups& lookups, const Ki
             }
             }
         }
-        if (contributions) {
-            const Json found = lines.value(q.getColumn("id").getInt64());
+        if (lines) {
+            const Json found = linesOf.value(q.getColumn(idColumn).getInt64());
             record["lines"] = found.is_array() ? found : Json::array();
         }
-        const Json tracked = trackingOf(columnJson(q.getColumn("updated_at")), columnJson(q.getColumn("synced_at")),
-                                                     columnJson(q.getColumn("server_updated_at")));
-        for (const auto& item : tracked.items())
-            record[item.key()] = item.value();
+        Json tracked = trackingOf(columnJson(q.getColumn(updatedColumn)), columnJson(q.getColumn(syncedColumn)),
+                                  columnJson(q.getColumn(serverColumn)));
+        for (auto& item : tracked.items())
+            record[item.key()] = std::move(item.value());
         out.append(std::move(record));
     }
     return out;
@@ -341,12 +449,31 @@ QList<Json> SyncService::readRecords(SQLite::Database& db, const SyncLookups& lo
     return recordsOf(db, lookups, fieldsOf(kind), refs);
 }
 
-QHash<QString, QList<Json>> SyncService::readAllRecords(SQLite::Database& db, const SyncLookups& lookups)
+QHash<QString, QList<Json>> SyncService::readComparedRecords(SQLite::Database& db, const SyncLookups& lookups)
 {
     RefRows refs;
     QHash<QString, QList<Json>> out;
     for (const KindFields& s : allKinds())
-        out.insert(s.key, recordsOf(db, lookups, s, refs));
+        out.insert(s.key, recordsOf(db, lookups, s, refs, Reading{.compared = true, .syncIds = {}}));
+    return out;
+}
+
+QList<Json> SyncService::readRecordsById(SQLite::Database& db, const SyncLookups& lookups, const QString& kind, const QStringList& syncIds)
+{
+    if (syncIds.isEmpty())
+        return {};
+    RefRows refs;
+    const QList<Json> read = recordsOf(db, lookups, fieldsOf(kind), refs, Reading{.compared = false, .syncIds = syncIds});
+    // The index may give them in another order than asked.
+    QHash<QString, qsizetype> at;
+    for (qsizetype i = 0; i < read.size(); ++i)
+        at.insert(QString::fromStdString(read.at(i).value("syncId", std::string())), i);
+    QList<Json> out;
+    out.reserve(read.size());
+    for (const QString& id : syncIds) {
+        if (const auto it = at.constFind(id); it != at.cend())
+            out.append(read.at(*it));
+    }
     return out;
 }
 
@@ -515,6 +642,11 @@ QCoro::Task<QHash<qint64, QString>> SyncService::syncIds()
 
 std::optional<qint64> SyncService::instantMicros(const QString& value)
 {
+    if (value.size() == 24) {
+        const QByteArray latin = value.toLatin1();
+        if (const auto stored = storedMicros(std::string_view(latin.constData(), size_t(latin.size()))))
+            return stored;
+    }
     const auto instant = parseTimestamp(value);
     if (!instant)
         return std::nullopt;
@@ -535,5 +667,7 @@ std::optional<qint64> SyncService::instantMicros(const Json& value)
 {
     if (!value.is_string())
         return std::nullopt;
+    if (const auto stored = storedMicros(value))
+        return stored;
     return instantMicros(QString::fromStdString(value.get_ref<const std::string&>()));
 }

@@ -192,7 +192,7 @@ QCoro::Task<SyncMatch> SyncService::match()
     const QString path = QStringLiteral("manifest");
     Json manifest = co_await get(path);
     const std::shared_ptr<const SyncLookups> cache = co_await lookups();
-    auto job = [cache](SQLite::Database& db) { return readAllRecords(db, *cache); };
+    auto job = [cache](SQLite::Database& db) { return readComparedRecords(db, *cache); };
     QHash<QString, QList<Json>> local = co_await m_database->run(std::move(job));
 
     SyncMatch result;
@@ -214,6 +214,26 @@ QCoro::Task<SyncMatch> SyncService::match()
         result.matches.insert(k.key, matchKind(k.key, records, server));
         result.local.insert(k.key, records);
         result.server.insert(k.key, std::move(server));
+    }
+    co_return result;
+}
+
+QCoro::Task<SyncMatch> SyncService::rematch(SyncMatch previous)
+{
+    const std::shared_ptr<const SyncLookups> cache = co_await lookups();
+    auto job = [cache](SQLite::Database& db) { return readComparedRecords(db, *cache); };
+    QHash<QString, QList<Json>> local = co_await m_database->run(std::move(job));
+
+    SyncMatch result;
+    result.listed = std::move(previous.listed);
+    result.server = std::move(previous.server);
+    // The old pairs hold copies of the entries: gone before the new ones are made.
+    previous.matches.clear();
+    previous.local.clear();
+    for (const SyncEntityTable& k : kinds()) {
+        const QList<Json> records = local.take(k.key);
+        result.matches.insert(k.key, matchKind(k.key, records, result.server.value(k.key)));
+        result.local.insert(k.key, records);
     }
     co_return result;
 }

@@ -224,7 +224,11 @@ QCoro::Task<SyncReport> SyncService::recon()
 {
     const SyncMatch matched = co_await match();
     const QHash<QString, int> pending = co_await pendingDeletions();
+    co_return reportOf(matched, pending);
+}
 
+SyncReport SyncService::reportOf(const SyncMatch& matched, const QHash<QString, int>& pending)
+{
     SyncReport report;
     for (const SyncEntityTable& k : kinds()) {
         const QList<Json> local = matched.local.value(k.key);
@@ -243,21 +247,21 @@ QCoro::Task<SyncReport> SyncService::recon()
 
         QSet<QString> paired;
         for (const Json& record : local) {
-            const QString description = describe(k.key, record);
+            // Described only when listed: most rows of a large church are at par.
             const Json* entry = matched.matchOf(k.key, record);
             if (entry == nullptr) {
                 if (valueOf(record, "_synced") == Json(true))
-                    section.deletedOnServer << description;
+                    section.deletedOnServer << describe(k.key, record);
                 else
-                    section.missingOnServer << description;
+                    section.missingOnServer << describe(k.key, record);
                 continue;
             }
             ++section.matched;
             paired.insert(json::textForm(valueOf(*entry, "syncId")));
             if (valueOf(record, "changed") == Json(true))
-                section.changedInApp << description;
+                section.changedInApp << describe(k.key, record);
             else if (const auto diff = difference(k.key, record, *entry))
-                section.differences << description + kDash + *diff;
+                section.differences << describe(k.key, record) + kDash + *diff;
         }
         for (const Json& entry : server) {
             if (!paired.contains(json::textForm(valueOf(entry, "syncId"))))
@@ -265,5 +269,5 @@ QCoro::Task<SyncReport> SyncService::recon()
         }
         report.sections.append(std::move(section));
     }
-    co_return report;
+    return report;
 }

@@ -106,34 +106,44 @@ QCoro::Task<SyncOutcome> SyncService::sync(SyncProgress onProgress)
     const StepResult deletions = co_await sendDeletions(onProgress);
     add(deletions);
 
+    // The manifest is read again only after a step that may have changed the church
+    // database, and the local rows only after a step that wrote here: each read of a large
+    // church costs seconds and holds every row.
     report(onProgress, QStringLiteral("Comparing with the church database"));
-    SyncMatch beforeAdoption = co_await match();
-    outcome.updated += co_await adoptIdentities(std::move(beforeAdoption));
+    SyncMatch matched = co_await match();
+    const int adopted = co_await adoptIdentities(matched);
+    outcome.updated += adopted;
+    // An adoption changes only rows here.
+    if (adopted > 0)
+        matched = co_await rematch(std::move(matched));
 
-    SyncMatch beforePush = co_await match();
-    const StepResult pushed = co_await push(std::move(beforePush), onProgress);
+    const StepResult pushed = co_await push(matched, onProgress);
     add(pushed);
-
-    {
-        // The third reading serves both the fetch and the removals; it goes before the report
-        // reads everything again.
-        SyncMatch beforeFetch = co_await match();
-        QSet<QString> pushedIds = pushed.pushed;
-        QSet<QString> keptIds = pushed.kept;
-        const StepResult fetched = co_await fetch(beforeFetch, std::move(pushedIds), std::move(keptIds), onProgress);
-        add(fetched);
-
-        const StepResult removed = co_await removeDeleted(std::move(beforeFetch));
-        add(removed);
+    if (pushed.wroteThere) {
+        matched = SyncMatch{};  // not held twice
+        matched = co_await match();
     }
+
+    // The same reading serves the fetch, the removals and, when neither wrote, the report.
+    QSet<QString> pushedIds = pushed.pushed;
+    QSet<QString> keptIds = pushed.kept;
+    const StepResult fetched = co_await fetch(matched, std::move(pushedIds), std::move(keptIds), onProgress);
+    add(fetched);
+    const StepResult removed = co_await removeDeleted(matched);
+    add(removed);
 
     const QString stamp = isoTimestamp(m_clock->now());
     co_await m_database->setMeta(QStringLiteral("last_sync_at"), stamp);
 
     outcome.documents = co_await downloadMissingDocuments(&outcome.problems, onProgress);
 
+    // Neither a fetch, a removal nor a file changes the church database: its manifest as last
+    // read is still the one to compare with.
     report(onProgress, QStringLiteral("Checking the result"));
-    outcome.report = co_await recon();
+    if (fetched.wroteHere || removed.wroteHere)
+        matched = co_await rematch(std::move(matched));
+    const QHash<QString, int> pending = co_await pendingDeletions();
+    outcome.report = reportOf(matched, pending);
     co_return outcome;
 }
 
@@ -256,6 +266,7 @@ int SyncService::batchOf(const QString& kind)
 QCoro::Task<SyncService::StepResult> SyncService::push(SyncMatch matched, SyncProgress onProgress)
 {
     StepResult out;
+    const std::shared_ptr<const SyncLookups> cache = co_await lookups();
     for (const SyncEntityTable& k : kinds()) {
         QList<Json> picked;
         for (const Json& record : matched.local.value(k.key)) {
@@ -267,17 +278,27 @@ QCoro::Task<SyncService::StepResult> SyncService::push(SyncMatch matched, SyncPr
         }
         const int size = batchOf(k.key);
         for (qsizetype start = 0; start < picked.size(); start += size) {
-            const QList<Json> records = picked.mid(start, size);
-            report(onProgress, batchText("Sending", k, start, records.size(), picked.size()));
+            const QList<Json> batch = picked.mid(start, size);
+            report(onProgress, batchText("Sending", k, start, batch.size(), picked.size()));
             const QString kind = k.key;
-            auto read = [kind, records](SQLite::Database& db) {
-                QList<Json> outgoing;
-                for (const Json& record : records)
-                    outgoing << outgoingOf(db, kind, record);
-                return outgoing;
+            QStringList ids;
+            for (const Json& record : batch)
+                ids << text(valueOf(record, "syncId"));
+            // The match keeps only what it compares: the whole records are read for the
+            // batch as it goes. A row deleted here since is not sent.
+            auto read = [cache, kind, ids](SQLite::Database& db) {
+                std::pair<QList<Json>, QList<Json>> out;
+                out.first = readRecordsById(db, *cache, kind, ids);
+                for (const Json& record : out.first)
+                    out.second << outgoingOf(db, kind, record);
+                return out;
             };
-            QList<Json> outgoing = co_await m_database->run(std::move(read));
-            const Json answer = co_await post(QStringLiteral("push"), pushBody(kind, std::move(outgoing)));
+            std::pair<QList<Json>, QList<Json>> sent = co_await m_database->run(std::move(read));
+            const QList<Json> records = std::move(sent.first);
+            if (records.isEmpty())
+                continue;
+            out.wroteThere = true;
+            const Json answer = co_await post(QStringLiteral("push"), pushBody(kind, std::move(sent.second)));
 
             // Only what the church took is applied, and only to a record of this batch; any
             // other answer leaves the record as it was, to go again next run.
@@ -386,6 +407,7 @@ QCoro::Task<SyncService::StepResult> SyncService::fetch(SyncMatch matched, QSet<
             }
         }
         if (!serverTimes.isEmpty()) {
+            out.wroteHere = true;
             auto store = [table = k.table, serverTimes](SQLite::Database& db) { SyncRunWrites::storeServerTimes(db, table, serverTimes); };
             co_await m_database->run(std::move(store));
         }
@@ -394,6 +416,7 @@ QCoro::Task<SyncService::StepResult> SyncService::fetch(SyncMatch matched, QSet<
         for (qsizetype start = 0; start < ids.size(); start += size) {
             const QStringList batch = ids.mid(start, size);
             report(onProgress, batchText("Receiving", k, start, batch.size(), ids.size()));
+            out.wroteHere = true;
             const Json answer = co_await post(QStringLiteral("fetch"), fetchBody(kind, batch));
             const QList<Json> records = objectsIn(answer, kind);
             const QString now = isoTimestamp(m_clock->now());
@@ -448,6 +471,7 @@ QCoro::Task<SyncService::StepResult> SyncService::removeDeleted(SyncMatch matche
         for (const Json& record : matched.local.value(k->key)) {
             if (!isTrue(valueOf(record, "_synced")) || matched.matchOf(k->key, record) != nullptr)
                 continue;
+            out.wroteHere = true;
             auto remove = [table = k->table, syncId = text(valueOf(record, "syncId"))](SQLite::Database& db) {
                 return SyncRunWrites::removeLocal(db, table, syncId);
             };

@@ -214,9 +214,15 @@ private:
     // changed, _synced and _serverUpdatedAt (the stored text when it reads as a time, so
     // its digits past the milliseconds are kept, else null).
     QCoro::Task<QList<Json>> records(QString kind);
-    // The same inside a job: one kind, or all ten in entity order from one read of the file.
+    // The same inside a job, for one kind.
     static QList<Json> readRecords(SQLite::Database& db, const SyncLookups& lookups, const QString& kind);
-    static QHash<QString, QList<Json>> readAllRecords(SQLite::Database& db, const SyncLookups& lookups);
+    // All ten kinds in entity order from one read of the file, each record with only syncId,
+    // the fields the matching, the run's decisions, the report and describe() read, and the
+    // tracking keys (no fund lines): what the run keeps of every row while it compares.
+    static QHash<QString, QList<Json>> readComparedRecords(SQLite::Database& db, const SyncLookups& lookups);
+    // The whole records of the kind with these sync ids (as stored), in that order; a row
+    // gone since is left out.
+    static QList<Json> readRecordsById(SQLite::Database& db, const SyncLookups& lookups, const QString& kind, const QStringList& syncIds);
     // The tracking keys of a row's three time columns.
     static Json tracking(const Json& updatedAt, const Json& syncedAt, const Json& serverUpdatedAt);
 
@@ -250,6 +256,9 @@ private:
 
     // Reads the manifest once and every kind's local records once; changes nothing.
     QCoro::Task<SyncMatch> match();
+    // The same against the manifest a match already read, with the local records read
+    // afresh: for a phase after one that changed only this phone's rows.
+    QCoro::Task<SyncMatch> rematch(SyncMatch previous);
     // Pairs one kind's local records with its manifest entries.
     static QHash<QString, Json> matchKind(const QString& kind, const QList<Json>& local, const QList<Json>& server);
     // A local record's natural key, or none.
@@ -271,6 +280,10 @@ private:
         QStringList problems;
         QSet<QString> pushed;
         QSet<QString> kept;
+        // A batch went to the church (its manifest may differ now), or something was written
+        // here (the local records may differ now).
+        bool wroteThere = false;
+        bool wroteHere = false;
     };
 
     QCoro::Task<void> pullLookups();
@@ -295,6 +308,8 @@ private:
 
     // Waiting deletions per entity key.
     QCoro::Task<QHash<QString, int>> pendingDeletions();
+    // The report of a match and the waiting deletions.
+    static SyncReport reportOf(const SyncMatch& matched, const QHash<QString, int>& pending);
     // How a paired, unchanged row's copies differ, or none.
     static std::optional<QString> difference(const QString& kind, const Json& local, const Json& entry);
 

@@ -65,6 +65,8 @@ TEST_F(SyncRunSteps, AFirstRunSendsAndBringsEverythingAndASecondChangesNothing)
     church().covers.insert(QStringLiteral("srv-sr"), kCoverBytes);
 
     const SyncOutcome first = syncNow();
+    // Read before the push and again after it; the fetch's reading serves the report.
+    EXPECT_EQ(server.received("GET", QStringLiteral("/api/v1/sync/manifest")), 2);
     EXPECT_EQ(first.sent, 12);
     EXPECT_EQ(first.received, 5);
     EXPECT_EQ(first.updated, 0);
@@ -123,6 +125,8 @@ TEST_F(SyncRunSteps, AFirstRunSendsAndBringsEverythingAndASecondChangesNothing)
     EXPECT_TRUE(second.report.atPar());
     EXPECT_EQ(server.received("POST", QStringLiteral("/api/v1/sync/push")), 0);
     EXPECT_EQ(server.received("POST", QStringLiteral("/api/v1/sync/fetch")), 0);
+    // Nothing sent, so the church database is as the one reading of its manifest found it.
+    EXPECT_EQ(server.received("GET", QStringLiteral("/api/v1/sync/manifest")), 1);
 }
 
 // ---- 1. code lists ------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "data/local/local_row_values.h"
 
 #include <QHash>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <charconv>
@@ -171,8 +172,20 @@ private:
             return std::monostate{};
         auto it = m_days.constFind(d->toJulianDay());
         if (it == m_days.constEnd())
-            it = m_days.insert(d->toJulianDay(), localDateTime(*d, QTime(0, 0)));
+            it = m_days.insert(d->toJulianDay(), midnightOf(*d));
         return *it;
+    }
+    // Midnight of a day in the system's zone, worked out from the zone's rules as Qt reads
+    // them once: the C library's local time reads the zone file again for each conversion,
+    // and birth dates are mostly days of their own.
+    QDateTime midnightOf(const QDate& d)
+    {
+        if (!m_zone)
+            m_zone = QTimeZone::systemTimeZone();
+        if (!m_zone->isValid())
+            return localDateTime(d, QTime(0, 0));
+        const QDateTime at(d, QTime(0, 0), *m_zone);
+        return at.isValid() ? at : localDateTime(d, QTime(0, 0));
     }
     // A stored time stamp in local time. The offset from UTC is looked up once per UTC day
     // and the cell carries it as a fixed offset: a local-time value would ask the system's
@@ -267,6 +280,7 @@ private:
     const ExportFilter& m_filter;
     const QList<Campaign>& m_progress;
     QHash<qint64, QDateTime> m_days;  // by Julian day
+    std::optional<QTimeZone> m_zone;
     QHash<QString, QString> m_upper;
     BytePool m_statuses;
     BytePool m_sources;
