@@ -83,6 +83,8 @@ public:
 
     const AppSettings& state() const { return m_state; }
     SettingsStore& store() const { return *m_store; }
+    // For work that may outlive this controller (a failed sign-in putting things back).
+    std::shared_ptr<SettingsStore> sharedStore() const { return m_store; }
 
     QCoro::Task<void> setThemeMode(ThemeMode mode);
     QCoro::Task<void> setLastUserName(QString name);

@@ -48,7 +48,7 @@ struct LeftBehind {
     std::optional<QString> connection;
 };
 
-QCoro::Task<LeftBehind> leftBehindBy(std::shared_ptr<LocalDatabaseRegistry> databases, SettingsStore* settings,
+QCoro::Task<LeftBehind> leftBehindBy(std::shared_ptr<LocalDatabaseRegistry> databases, std::shared_ptr<SettingsStore> settings,
                                      std::shared_ptr<SecureStore> secure, QString key, QString userName, bool savesConnection)
 {
     LeftBehind before{.key = key, .userName = userName};
@@ -67,7 +67,7 @@ QCoro::Task<LeftBehind> leftBehindBy(std::shared_ptr<LocalDatabaseRegistry> data
 
 // After a failed sign-in, each part put back as it was, as far as that can be done: the
 // sign-in's own failure is the one the user hears of.
-QCoro::Task<void> putBack(LeftBehind before, std::shared_ptr<LocalDatabaseRegistry> databases, SettingsStore* settings,
+QCoro::Task<void> putBack(LeftBehind before, std::shared_ptr<LocalDatabaseRegistry> databases, std::shared_ptr<SettingsStore> settings,
                           std::shared_ptr<SecureStore> secure, std::shared_ptr<SessionStorage> sessions)
 {
     try {
@@ -403,7 +403,7 @@ QCoro::Task<void> AuthController::leavingNothingOnFailure(QString key, QString u
 {
     // Held here: the controller may be gone by the time a failure is put right.
     const std::shared_ptr<LocalDatabaseRegistry> databases = m_services.databases;
-    SettingsStore* const settings = &m_services.settings->store();  // outlives the controller
+    const std::shared_ptr<SettingsStore> settings = m_services.settings->sharedStore();
     const std::shared_ptr<SecureStore> secure = m_services.secureStore;
     const std::shared_ptr<SessionStorage> sessions = m_services.sessionStorage;
     QPointer<AuthController> self(this);
