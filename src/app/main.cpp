@@ -48,7 +48,7 @@ int main(int argc, char* argv[])
         // The services of the run over the opened settings store; the view models reach them
         // through AppScope::current(). The stored session is restored once the loop runs.
         scope = std::make_unique<AppScope>(
-            AppScopeOptions{.settingsStore = store, .secureStore = std::make_shared<KeychainSecureStore>(), .reporter = &reporter});
+            AppScopeOptions{.settingsStore = store, .secureStore = std::make_shared<KeychainSecureStore>(), .clock = Clock::system(), .reporter = &reporter});
         engine = openMainWindow(*scope, &reporter);
     } catch (...) {
         return failedToStart(std::current_exception());

@@ -299,10 +299,10 @@ TestCase {
         tryCompare(spy, "count", 1)
         compare(runs, 1)
         tryCompare(p, "pull", 0, 3000)
-        wait(50)
-        compare(runs, 1, "a pull refreshes once")
+        // The next pull's trigger comes after any late second refresh of the first.
         drag(p.list, 260)
         tryCompare(spy, "count", 2)
+        compare(runs, 2, "each pull refreshes once")
     }
 
     function test_aShortPullRefreshesNothing() {

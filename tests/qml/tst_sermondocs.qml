@@ -62,6 +62,12 @@ TestCase {
         compare(view.shownKind, "other")
     }
 
+    function test_aPdfThatCouldNotBeWrittenShowsThePanel() {
+        const view = createTemporaryObject(contentComponent, testCase, { status: "ready", kind: "pdf", fileName: "minutes.pdf", pdfFailed: true })
+        compare(view.shownKind, "other")
+        verify(!findChild(view, "pdfPages").visible)
+    }
+
     function test_textAndOtherKinds() {
         const text = createTemporaryObject(contentComponent, testCase, { status: "ready", kind: "text", fileName: "notes.txt", text: "Line one\nLine two" })
         compare(findChild(text, "textView").text, "Line one\nLine two")

@@ -100,7 +100,7 @@ T.Popup {
             show(initial.getFullYear(), initial.getMonth())
         } else {
             selectedDate = null
-            const anchor = initial !== null ? initial : dayOf(new Date())
+            const anchor = initial !== null ? initial : dayOf(Fmt.now())
             show(anchor.getFullYear(), anchor.getMonth())
         }
     }

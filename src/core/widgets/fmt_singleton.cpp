@@ -87,6 +87,7 @@ QString FmtSingleton::untilDay(const QVariant& value) const
 }
 
 QString FmtSingleton::greeting() const { return Fmt::greeting(m_clock->now()); }
+QDateTime FmtSingleton::now() const { return m_clock->now(); }
 QString FmtSingleton::title(const QString& text) const { return Fmt::title(text); }
 QString FmtSingleton::initials(const QString& name) const { return Fmt::initials(name); }
 QString FmtSingleton::phone(const QString& text) const { return Fmt::phone(text); }

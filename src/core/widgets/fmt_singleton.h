@@ -36,6 +36,8 @@ public:
     Q_INVOKABLE QString relativeDay(const QVariant& value) const;
     Q_INVOKABLE QString untilDay(const QVariant& value) const;
     Q_INVOKABLE QString greeting() const;
+    // The clock's now, for QML that needs today (a date picker's first month).
+    Q_INVOKABLE QDateTime now() const;
 
     Q_INVOKABLE QString title(const QString& text) const;
     Q_INVOKABLE QString initials(const QString& name) const;

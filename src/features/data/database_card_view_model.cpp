@@ -7,30 +7,7 @@
 #include "core/utils/guarded_task.h"
 #include "data/local/local_database.h"
 
-#include <SQLiteCpp/SQLiteCpp.h>
-
-#include <QFileInfo>
-
 #include <cmath>
-
-namespace {
-
-const char* const kCounted[] = {"members", "contributions", "pledges", "groups", "services"};
-// The synced kinds whose rows count as not yet synced; documents and sermons do not.
-const char* const kUnsyncedTables[] = {"members", "contributions", "pledges", "groups", "services", "campaigns", "group_members", "follow_ups"};
-
-QCoro::Task<qint64> count(std::shared_ptr<LocalDatabase> database, QString sql)
-{
-    // A named job: a temporary inside the co_await would be destroyed twice.
-    auto job = [sql](SQLite::Database& db) -> qint64 {
-        SQLite::Statement q(db, sql.toStdString());
-        return q.executeStep() ? q.getColumn("n").getInt64() : 0;
-    };
-    const qint64 n = co_await database->run(std::move(job));
-    co_return n;
-}
-
-}  // namespace
 
 DatabaseCardViewModel::DatabaseCardViewModel(AppScope* scope, DatabaseCopyExport exporter, QObject* parent)
     : ScopeViewModel(scope, parent), m_export(std::move(exporter))
@@ -58,19 +35,7 @@ void DatabaseCardViewModel::start()
 
 QCoro::Task<DatabaseFigures> DatabaseCardViewModel::load(std::shared_ptr<LocalDatabase> database)
 {
-    DatabaseFigures f;
-    qint64* const slots[] = {&f.members, &f.contributions, &f.pledges, &f.groups, &f.services};
-    for (int i = 0; i < 5; ++i) {
-        const QString sql = QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(QLatin1String(kCounted[i]));
-        *slots[i] = co_await count(database, sql);
-    }
-    for (const char* table : kUnsyncedTables) {
-        const QString sql = QStringLiteral("SELECT COUNT(*) AS n FROM %1 WHERE synced_at IS NULL").arg(QLatin1String(table));
-        f.unsynced += co_await count(database, sql);
-    }
-    f.lastSync = co_await database->meta(QStringLiteral("last_sync_at"));
-    f.size = QFileInfo(database->path()).size();
-    co_return f;
+    return readDatabaseFigures(std::move(database));
 }
 
 QString DatabaseCardViewModel::countsLine(const DatabaseFigures& f)

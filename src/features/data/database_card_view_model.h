@@ -1,6 +1,7 @@
 #pragma once
 // The church file's card on the data screen: its figures, read once while the card lives,
 // and the export of a copy of the file.
+#include "data/local/database_figures.h"
 #include "features/data/scope_view_model.h"
 
 #include <QString>
@@ -12,20 +13,6 @@
 #include <optional>
 
 class LocalDatabase;
-
-// The figures of a church file.
-struct DatabaseFigures {
-    qint64 members = 0;
-    qint64 contributions = 0;
-    qint64 pledges = 0;
-    qint64 groups = 0;
-    qint64 services = 0;
-    qint64 unsynced = 0;              // rows of the synced kinds never synced; documents and sermons aside
-    std::optional<QString> lastSync;  // the stored last_sync_at
-    qint64 size = 0;                  // bytes of the file
-
-    bool operator==(const DatabaseFigures&) const = default;
-};
 
 // Copies the church file and hands it to the desktop; failures reach the card.
 using DatabaseCopyExport = std::function<QCoro::Task<void>(std::shared_ptr<LocalDatabase>)>;
@@ -42,7 +29,7 @@ public:
     explicit DatabaseCardViewModel(QObject* parent = nullptr) : ScopeViewModel(nullptr, parent) {}
     DatabaseCardViewModel(AppScope* scope, DatabaseCopyExport exporter, QObject* parent = nullptr);
 
-    // Each count awaited before the next, then the last sync and the file's length.
+    // The figures, read by the data layer in one job.
     static QCoro::Task<DatabaseFigures> load(std::shared_ptr<LocalDatabase> database);
     // "<n> members · … · <n> services" and "<n> records not yet synced · last sync <when> · <n> KB".
     static QString countsLine(const DatabaseFigures& figures);

@@ -1,5 +1,6 @@
 #include "features/data/database_copy.h"
 
+#include "data/local/church_file_copy.h"
 #include "data/local/local_database.h"
 #include "features/shared/crud/file_actions.h"
 
@@ -15,16 +16,8 @@ QCoro::Task<QString> writeDatabaseCopy(std::shared_ptr<LocalDatabase> database, 
     const QDateTime at = clock->now();
     co_await database->setMeta(QStringLiteral("exported_at"), isoTimestamp(at));
     const QString target = QDir(privateTempDirectory()).filePath(safeFileName(databaseCopyName(database->tenant(), at)));
-    // One job: neither another job nor a sync commit can change the file while it is copied.
-    // A named local: GCC 12 can destroy a temporary of a co_await expression twice.
-    auto job = [source = database->path(), target](SQLite::Database& db) {
-        // The file is in rollback-journal mode, so this changes nothing; kept for a file
-        // someone switched to WAL.
-        db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
-        // A partial copy never takes the name: the target appears only once complete.
-        copyFile(source, target);
-    };
-    co_await database->run(std::move(job));
+    // A partial copy never takes the name: the target appears only once complete.
+    co_await copyChurchFile(database, [target](const QString& source) { copyFile(source, target); });
     co_return target;
 }
 

@@ -17,8 +17,10 @@ Item {
     property var bytes: ""
     property string text: ""
     property url pdfUrl
+    // The PDF could not be written for the view.
+    property bool pdfFailed: false
     // Bytes that would not decode show the panel, as an unknown kind does.
-    readonly property bool unreadable: (kind === "pdf" && pdf.status === PdfDocument.Error) || (kind === "image" && picture.failed)
+    readonly property bool unreadable: (kind === "pdf" && (pdfFailed || pdf.status === PdfDocument.Error)) || (kind === "image" && picture.failed)
     readonly property string shownKind: status !== "ready" ? "" : (unreadable ? "other" : kind)
     readonly property alias pdfDocument: pdf
     readonly property alias picture: picture

@@ -157,7 +157,7 @@ BottomSheet {
     DatePicker {
         id: datePicker
         firstDate: sheet.model ? sheet.model.firstDate : new Date(1900, 0, 1)
-        lastDate: sheet.model ? sheet.model.lastDate : new Date()
+        lastDate: sheet.model ? sheet.model.lastDate : Fmt.now()
         initialDate: sheet.model ? sheet.model.date : null
         onPicked: date => sheet.model.date = date
     }

@@ -132,6 +132,7 @@ Rectangle {
         bytes: vm.bytes
         text: vm.text
         pdfUrl: vm.pdfUrl
+        pdfFailed: vm.pdfFailed
         onRetry: vm.retry()
         onOpenElsewhere: vm.openElsewhere()
     }

@@ -100,6 +100,7 @@ void DocumentViewerModel::startLoad()
         return;
     m_fileWatch.reset();
     m_pdf.reset();
+    m_pdfFailed = false;
     const std::function<std::shared_ptr<ChurchRepository>()> repository = m_services.repository;
     const ChurchDocument document = m_document;
     m_file = std::make_unique<AsyncProvider<QByteArray>>(Lifetime::kept, [repository, document] { return contentOn(repository(), document); });
@@ -116,20 +117,26 @@ void DocumentViewerModel::startLoad()
 // viewer's own, readable by this user alone.
 void DocumentViewerModel::writePdf()
 {
-    if (m_pdf || kind() != QLatin1String("pdf") || status() != QLatin1String("ready"))
+    if (m_pdf || m_pdfFailed || kind() != QLatin1String("pdf") || status() != QLatin1String("ready"))
         return;
+    // Qt Pdf must never get a cut-off file (a full disk) nor one others may read: any step
+    // that fails leaves no file and shows the panel, which offers the file elsewhere.
     if (!m_dir) {
         m_dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/solvendara-view-XXXXXX"));
-        if (!m_dir->isValid())
+        if (!m_dir->isValid() ||
+            !QFile::setPermissions(m_dir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
+            m_dir.reset();
+            m_pdfFailed = true;
             return;
-        QFile::setPermissions(m_dir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
     }
     auto file = std::make_unique<QTemporaryFile>(m_dir->filePath(QStringLiteral("XXXXXXXXXXXX.pdf")));
-    if (!file->open())
-        return;
-    file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file->write(m_file->state().value());
-    file->flush();
+    const QByteArray& bytes = m_file->state().value();
+    if (!file->open() || !file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || file->write(bytes) != bytes.size() ||
+        !file->flush()) {
+        m_pdfFailed = true;
+        return;  // the temporary file removes itself
+    }
     file->close();
     m_pdf = std::move(file);
 }

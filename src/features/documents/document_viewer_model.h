@@ -47,6 +47,8 @@ class DocumentViewerModel : public QObject {
     Q_PROPERTY(QString text READ text NOTIFY loadChanged)
     // The PDF written to a private file for the PDF view, which reads files only.
     Q_PROPERTY(QUrl pdfUrl READ pdfUrl NOTIFY loadChanged)
+    // The PDF could not be written whole for the PDF view (a full disk): the panel shows.
+    Q_PROPERTY(bool pdfFailed READ pdfFailed NOTIFY loadChanged)
     Q_PROPERTY(bool canEdit READ canEdit NOTIFY rightsChanged)
     Q_PROPERTY(bool canDelete READ canDelete NOTIFY rightsChanged)
 public:
@@ -71,6 +73,7 @@ public:
     QByteArray bytes() const;
     QString text() const;
     QUrl pdfUrl() const;
+    bool pdfFailed() const { return m_pdfFailed; }
     bool canEdit() const;
     bool canDelete() const;
 
@@ -112,4 +115,5 @@ private:
     Subscription m_fileWatch;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<QTemporaryFile> m_pdf;
+    bool m_pdfFailed = false;
 };

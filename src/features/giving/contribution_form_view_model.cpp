@@ -6,6 +6,7 @@
 #include "core/utils/amount_text.h"
 #include "core/utils/fmt.h"
 #include "core/utils/guarded_task.h"
+#include "core/utils/money.h"
 #include "core/widgets/sheets.h"
 #include "core/widgets/toaster.h"
 #include "features/members/member_picker.h"
@@ -28,7 +29,8 @@ QVariantMap item(const QString& label, const QVariant& key)
 
 double ContributionFormViewModel::LineDraft::value() const
 {
-    return AmountText::value(amountText);
+    // What the store keeps of the line, so the total and the checks show what is saved.
+    return Money::round(AmountText::value(amountText));
 }
 
 ContributionFormViewModel::ContributionFormViewModel(QObject* parent) : ContributionFormViewModel(givingScope(), parent) {}
@@ -214,10 +216,10 @@ QString ContributionFormViewModel::currencyCode() const
 
 double ContributionFormViewModel::total() const
 {
-    double sum = 0.0;
+    QList<double> amounts;
     for (const LineDraft& l : m_lines)
-        sum += l.value();
-    return sum;
+        amounts << l.value();
+    return Money::total(amounts);
 }
 
 QString ContributionFormViewModel::totalText() const

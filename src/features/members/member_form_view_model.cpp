@@ -1,6 +1,7 @@
 #include "features/members/member_form_view_model.h"
 
 #include "app/app_scope.h"
+#include "core/error_reporter/error_reporter.h"
 #include "core/network/api_exception.h"
 #include "core/platform/haptics.h"
 #include "core/utils/fmt.h"
@@ -10,6 +11,7 @@
 #include "routing/router.h"
 #include "routing/routes.h"
 
+#include <QPointer>
 #include <QRegularExpression>
 
 namespace {
@@ -81,7 +83,6 @@ MemberFormViewModel::MemberFormViewModel(MemberFormContext context, QObject* par
 
 MemberFormViewModel::~MemberFormViewModel()
 {
-    *m_alive = false;
 }
 
 void MemberFormViewModel::setMemberId(qint64 id)
@@ -459,7 +460,7 @@ void MemberFormViewModel::setSaving(bool saving)
 
 void MemberFormViewModel::save()
 {
-    runSave();
+    ErrorReporter::detached([this] { return runSave(); });
 }
 
 QCoro::Task<void> MemberFormViewModel::runSave()
@@ -481,8 +482,7 @@ QCoro::Task<void> MemberFormViewModel::runSave()
     const std::optional<MemberDetail> existing = m_filledFrom;
     const std::shared_ptr<ChurchRepository> repository = m_context.repository ? m_context.repository() : nullptr;
     const MemberFormContext context = m_context;
-    const std::weak_ptr<bool> alive = m_alive;
-    MemberFormViewModel* self = this;
+    const QPointer<MemberFormViewModel> self(this);
 
     std::optional<MemberDetail> saved;
     QString failure;
@@ -510,7 +510,7 @@ QCoro::Task<void> MemberFormViewModel::runSave()
         if (context.detail)
             context.detail(saved->summary.id).invalidate();
     }
-    if (alive.expired())
+    if (!self)
         co_return;
     self->setSaving(false);
     if (!saved) {

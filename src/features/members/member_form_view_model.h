@@ -37,7 +37,7 @@ struct MemberFormContext {
     AsyncProvider<MembershipDashboard>* membershipDashboard = nullptr;
     QPointer<Toaster> toaster;
     QPointer<Router> router;
-    std::shared_ptr<Clock> clock = Clock::system();
+    std::shared_ptr<Clock> clock;  // no default: every maker passes the clock it runs on
 };
 
 class MemberFormViewModel : public QObject {
@@ -161,5 +161,4 @@ private:
     bool m_saving = false;
     bool m_submitted = false;
     std::optional<MemberDetail> m_filledFrom;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -2,7 +2,9 @@
 
 #include "app/app_scope.h"
 #include "core/config/build_config.h"
+#include "core/error_reporter/error_reporter.h"
 #include "core/utils/fmt.h"
+#include "core/utils/guarded_task.h"
 #include "features/giving/contribution_tile.h"
 #include "features/members/contact_links.h"
 #include "features/quick_forms/quick_form_sheets.h"
@@ -10,6 +12,7 @@
 #include "routing/router.h"
 #include "routing/routes.h"
 
+#include <QPointer>
 #include <QVariantMap>
 
 #include <cmath>
@@ -75,7 +78,6 @@ MemberProfileViewModel::MemberProfileViewModel(MemberProfileContext context, QOb
 
 MemberProfileViewModel::~MemberProfileViewModel()
 {
-    *m_alive = false;
 }
 
 void MemberProfileViewModel::setMemberId(qint64 id)
@@ -370,22 +372,20 @@ void MemberProfileViewModel::refresh()
         return;
     m_refreshing = true;
     Q_EMIT refreshingChanged();
-    [](AsyncProvider<MemberDetail>* provider, std::weak_ptr<bool> alive, MemberProfileViewModel* self) -> QCoro::Task<void> {
-        try {
-            co_await provider->refresh();
-        } catch (...) {
+    runGuarded(
+        this, [provider = m_provider] { return provider->refresh(); }, [](auto&&...) {},
+        [](const QString&) {
             // The failure is the page's error state.
-        }
-        if (alive.expired())
-            co_return;
-        self->m_refreshing = false;
-        Q_EMIT self->refreshingChanged();
-    }(m_provider, m_alive, this);
+        },
+        [this] {
+            m_refreshing = false;
+            Q_EMIT refreshingChanged();
+        });
 }
 
 void MemberProfileViewModel::deleteMember()
 {
-    runDeleteMember();
+    ErrorReporter::detached([this] { return runDeleteMember(); });
 }
 
 QCoro::Task<bool> MemberProfileViewModel::runDeleteMember()
@@ -395,7 +395,7 @@ QCoro::Task<bool> MemberProfileViewModel::runDeleteMember()
     const MemberDetail detail = *m_detail;
     const QString name = nameOf(detail);
     std::shared_ptr<ChurchRepository> repository = m_context.repository ? m_context.repository() : nullptr;
-    const std::weak_ptr<bool> alive = m_alive;
+    const QPointer<MemberProfileViewModel> self(this);
     const QPointer<Router> router = m_context.router;
     RecordAction action = [repository, member = detail.summary]() -> QCoro::Task<void> {
         if (!repository)
@@ -405,14 +405,14 @@ QCoro::Task<bool> MemberProfileViewModel::runDeleteMember()
     const bool done = co_await deleteWithConfirm(m_context.deleteFlow, this, QStringLiteral("Delete %1?").arg(name), deleteMessage, std::move(action),
                                                  QStringLiteral("%1 deleted").arg(name));
     // Back to where the profile was opened from, only while it is still shown.
-    if (done && !alive.expired() && router)
+    if (done && self && router)
         router->pop();
     co_return done;
 }
 
 void MemberProfileViewModel::deletePledge(int index)
 {
-    runDeletePledge(index);
+    ErrorReporter::detached([this, index] { return runDeletePledge(index); });
 }
 
 QCoro::Task<bool> MemberProfileViewModel::runDeletePledge(int index)

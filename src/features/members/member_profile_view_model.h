@@ -136,5 +136,4 @@ private:
     Subscription m_meWatch;
     std::optional<MemberDetail> m_detail;
     bool m_refreshing = false;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

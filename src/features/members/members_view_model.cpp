@@ -2,9 +2,11 @@
 
 #include "app/app_scope.h"
 #include "core/utils/fmt.h"
+#include "core/utils/guarded_task.h"
 #include "routing/router.h"
 #include "routing/routes.h"
 
+#include <QPointer>
 #include <QVariantMap>
 
 namespace {
@@ -35,7 +37,6 @@ MembersViewModel::MembersViewModel(MembersContext context, QObject* parent)
 
 MembersViewModel::~MembersViewModel()
 {
-    *m_alive = false;
     if (m_debounce)
         m_debounce->cancel();
 }
@@ -91,11 +92,11 @@ void MembersViewModel::setSearchText(const QString& text)
     Q_EMIT searchTextChanged();
     if (!m_debounce)
         return;
-    const std::weak_ptr<bool> alive = m_alive;
-    m_debounce->call([this, alive, text] {
-        if (alive.expired() || !m_context.members)
+    const QPointer<MembersViewModel> self(this);
+    m_debounce->call([self, text] {
+        if (!self || !self->m_context.members)
             return;
-        m_context.members->setSearch(text);
+        self->m_context.members->setSearch(text);
     });
 }
 
@@ -185,18 +186,15 @@ void MembersViewModel::refresh()
         return;
     m_refreshing = true;
     Q_EMIT refreshingChanged();
-    const std::weak_ptr<bool> alive = m_alive;
-    [](MembersController* members, std::weak_ptr<bool> alive, MembersViewModel* self) -> QCoro::Task<void> {
-        try {
-            co_await members->refresh();
-        } catch (...) {
+    runGuarded(
+        this, [members = m_context.members] { return members->refresh(); }, [](auto&&...) {},
+        [](const QString&) {
             // Shown as the list's error state.
-        }
-        if (alive.expired())
-            co_return;
-        self->m_refreshing = false;
-        Q_EMIT self->refreshingChanged();
-    }(m_context.members, alive, this);
+        },
+        [this] {
+            m_refreshing = false;
+            Q_EMIT refreshingChanged();
+        });
 }
 
 void MembersViewModel::openMember(int row)

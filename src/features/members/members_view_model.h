@@ -107,5 +107,4 @@ private:
     bool m_repositoryChanged = false;
     bool m_refreshing = false;
     std::optional<qint64> m_lastTotal;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -27,8 +27,10 @@ ContentServices ContentServices::fromScope()
 {
     ContentServices s;
     AppScope* scope = AppScope::current();
-    if (!scope)
+    if (!scope) {
+        s.clock = Clock::system();  // a model made with no application around it
         return s;
+    }
     s.providers = &scope->sermonDocuments();
     s.lookups = &scope->lookupsProvider();
     s.permissions = &scope->permissionsProvider();

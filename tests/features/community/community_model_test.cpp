@@ -308,9 +308,13 @@ TEST_F(CommunityTest, AFailedDeleteTellsAndDoesNotBump)
     confirmAnswer = false;
     toasts.clear();
     model->deleteService(0);
-    QTest::qWait(10);
-    EXPECT_TRUE(toasts.isEmpty());
-    EXPECT_EQ(confirmations.size(), 2);
+    // A delete confirmed after the declined one tells of itself; the declined one, had it
+    // gone on, would have told first.
+    confirmAnswer = true;
+    model->deleteService(0);
+    waitFor([&] { return !toasts.isEmpty(); });
+    EXPECT_EQ(toasts, (QList<QPair<QString, bool>>{{QStringLiteral("You're offline."), true}}));
+    EXPECT_EQ(confirmations.size(), 3);
 }
 
 TEST_F(CommunityTest, WithoutTheRightNoDeleteIsAsked)
@@ -320,8 +324,15 @@ TEST_F(CommunityTest, WithoutTheRightNoDeleteIsAsked)
     model->showTab(CommunityModel::attendanceTab);
     waitFor([&] { return model->servicesState() == LoadState::data; });
     model->deleteService(0);
-    QTest::qWait(10);
-    EXPECT_TRUE(confirmations.isEmpty());
+    // Once the right is there a delete asks; the one made without it must not have.
+    Permissions attendance;
+    attendance.canRecordAttendance = true;
+    signIn(attendance);
+    waitFor([&] {
+        model->deleteService(0);
+        return !confirmations.isEmpty();
+    });
+    EXPECT_EQ(confirmations.size(), 1);
 }
 
 TEST_F(CommunityTest, ATabReadsAgainAfterABump)

@@ -183,15 +183,17 @@ TEST_F(DatabaseCardTest, AnExportRunsOnceAtATimeAndAFailureIsToasted)
 
     // A card that goes while its export runs is not touched afterwards.
     release = false;
+    bool failing = false;
     auto gone = card([&](std::shared_ptr<LocalDatabase>) -> QCoro::Task<void> {
         while (!release)
             co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        failing = true;  // the failure reaches the card's guard in this same turn
         throw std::runtime_error("late");
     });
     gone->exportDatabase();
     gone.reset();
     release = true;
-    QTest::qWait(30);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failing; }, 5000));
     EXPECT_EQ(shown.size(), 1);
 }
 

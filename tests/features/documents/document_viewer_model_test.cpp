@@ -3,10 +3,16 @@
 #include "support/content_test_fixture.h"
 #include "support/qt_printers.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <ostream>
+
+// Linux only, test-only: a limit on the size of the files this process writes stands in
+// for a full disk.
+#include <csignal>
+#include <sys/resource.h>
 
 
 namespace {
@@ -183,6 +189,50 @@ TEST_F(ViewerTest, APdfGoesToAPrivateFileThatGoesWithTheViewerAndTheRetry)
 
     model.reset();
     EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
+// While it lives, no file this process writes may grow past `bytes`; a write beyond it fails
+// (EFBIG) as on a full disk, rather than raising SIGXFSZ.
+class ViewerFileSizeLimit {
+public:
+    explicit ViewerFileSizeLimit(rlim_t bytes)
+    {
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_before);
+        rlimit limit = m_before;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~ViewerFileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_signal);
+    }
+
+private:
+    rlimit m_before{};
+    void (*m_signal)(int) = nullptr;
+};
+
+TEST_F(ViewerTest, APdfThatCannotBeWrittenWholeShowsThePanelAndLeavesNoFile)
+{
+    const QByteArray pdf = "%PDF-1.4 " + QByteArray(256 * 1024, 'x');
+    auto model = viewer(add(QStringLiteral("Minutes.pdf"), pdf));
+    {
+        const ViewerFileSizeLimit disk(64 * 1024);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model->status() == QLatin1String("ready"); }, 5000));
+    }
+    EXPECT_TRUE(model->pdfFailed());
+    EXPECT_EQ(model->pdfUrl(), QUrl()) << "the PDF view gets no cut-off file";
+    ASSERT_FALSE(model->tempDirectory().isEmpty());
+    EXPECT_EQ(QDir(model->tempDirectory()).entryList(QDir::Files), QStringList());
+
+    // Room again: the retry writes it whole.
+    model->retry();
+    EXPECT_FALSE(model->pdfFailed());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !model->pdfPath().isEmpty(); }, 5000));
+    EXPECT_FALSE(model->pdfFailed());
+    EXPECT_EQ(QFileInfo(model->pdfPath()).size(), pdf.size());
 }
 
 TEST_F(ViewerTest, FilesThatWouldRunAsProgramsAreNeverOpened)

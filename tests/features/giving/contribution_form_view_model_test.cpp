@@ -7,6 +7,8 @@
 
 #include "giving_fixture.h"
 
+#include "support/gift_line_cases.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -115,6 +117,37 @@ TEST_F(ContributionFormTest, AmountsAreReadAsTypedAndOnlyAPositiveOneCounts)
     form->setLineAmount(form->lineDrafts()[1].key, QStringLiteral("99.5"));
     EXPECT_EQ(form->totalText(), QStringLiteral("KES 1,600"));
     EXPECT_EQ(form->saveLabel(), QStringLiteral("Post KES 1,600"));
+}
+
+TEST_F(ContributionFormTest, TheTotalShowsTheLinesAsTheyWillBeKept)
+{
+    for (const GiftLineCase& t : giftLineCases()) {
+        SCOPED_TRACE(t.what);
+        auto form = open();
+        form->setGiverKind(QStringLiteral("anonymous"));
+        const QVariant fund = form->fundItems().first().toMap().value("key");
+        for (qsizetype i = 0; i < t.typed.size(); ++i) {
+            if (i > 0)
+                form->addLine();
+            const int key = form->lineDrafts()[i].key;
+            form->setLineFund(key, fund);
+            form->setLineAmount(key, QString::number(t.typed.at(i)));
+        }
+        if (!t.kept) {
+            EXPECT_EQ(form->total(), 0.0);
+            EXPECT_EQ(form->totalText(), QStringLiteral("KES 0"));
+            runTask(form->runSave());
+            EXPECT_EQ(form->lines()[0].toMap().value("amountError").toString(), QStringLiteral("Enter an amount"));
+            EXPECT_EQ(toaster().message(), QStringLiteral("Please complete the highlighted fields."));
+            continue;
+        }
+        EXPECT_EQ(form->total(), t.total);
+        EXPECT_EQ(form->totalText(), Fmt::money(t.total, QStringLiteral("KES")));
+        QList<double> sent;
+        for (const NewContributionLine& line : form->contribution().lines)
+            sent << line.amount;
+        EXPECT_EQ(sent, *t.kept);
+    }
 }
 
 TEST_F(ContributionFormTest, OneCurrencyHidesTheFieldAndNoneSavesNoneInShillings)

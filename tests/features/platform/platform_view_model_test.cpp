@@ -40,7 +40,7 @@ protected:
         server.church().addAccount(kOperator, kPassword, testOperatorProfile());
         addAccountApiRoutes(server);
         scope = openTestScope({.databases = std::make_shared<LocalDatabaseRegistry>(path(QStringLiteral("data")), PresetChurches{}),
-                               .clock = std::make_shared<FixedClock>(QDateTime::currentDateTime()),
+                               .clock = std::make_shared<FixedClock>(2026, 3, 15, 10, 0),
                                .serverUrl = server.baseUrl()});
         AuthController& auth = scope->authControllerProvider();
         runTask(auth.signIn(kOperator, kPassword));

@@ -138,7 +138,7 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor(done, 10000)) << what;
     }
 
-    std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>(QDateTime::currentDateTime());
+    std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>(2026, 3, 15, 10, 0);
     TestChurchServer server;
     std::unique_ptr<AppScope> scope;
     MemberSummary member;

@@ -92,7 +92,7 @@ protected:
     std::unique_ptr<AppScope> openScope(const QString& folder)
     {
         return openTestScope({.databases = std::make_shared<LocalDatabaseRegistry>(path(folder), PresetChurches{}),
-                              .clock = std::make_shared<FixedClock>(QDateTime::currentDateTime()),
+                              .clock = std::make_shared<FixedClock>(2026, 3, 15, 10, 0),
                               .serverUrl = server.baseUrl()});
     }
 
