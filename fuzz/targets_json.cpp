@@ -7,11 +7,19 @@
 #include "core/network/http_client.h"
 #include "data/models/models.h"
 #include "data/sync/sync_service.h"
+#include "core/utils/clock.h"
 
 #include <cmath>
 
 namespace fuzzkit {
 namespace {
+
+// A dashboard without a year takes the clock's; a fixed day keeps a run repeatable.
+class FixedDay final : public Clock {
+public:
+    QDateTime now() const override { return QDateTime(QDate(2024, 3, 5), QTime(10, 0)); }
+};
+const FixedDay fixedDay;
 
 // Every reader of JsonRead over each key the object has, as written and in upper case (the
 // lenient key rule), and a key it has not.
@@ -80,7 +88,7 @@ void readEveryRecord(const Json& object)
     BatchSummary::fromJson(object);
     FollowUpItem::fromJson(object);
     MainDashboard::fromJson(object);
-    GivingDashboard::fromJson(object);
+    GivingDashboard::fromJson(object, fixedDay);
     MembershipDashboard::fromJson(object);
     LookupItem::fromJson(object);
     CurrencyItem::fromJson(object);

@@ -21,9 +21,9 @@ struct SyncServiceInternals {
     {
         return SyncService::valuesOf(db, lookups, kind, record, today);
     }
-    static QHash<QString, QList<Json>> readAllRecords(SQLite::Database& db, const SyncLookups& lookups)
+    static QHash<QString, QList<Json>> readComparedRecords(SQLite::Database& db, const SyncLookups& lookups)
     {
-        return SyncService::readAllRecords(db, lookups);
+        return SyncService::readComparedRecords(db, lookups);
     }
     static std::optional<QString> key(const QString& kind, const Json& record) { return SyncService::key(kind, record); }
     static bool isServerNumber(const Json& v) { return SyncService::isServerNumber(v); }
@@ -144,7 +144,7 @@ void runSync(const QByteArray& input)
     expect(fetched.received + fetched.updated + fetched.problems.size() <= records.size(), "one outcome per record");
 
     // What was stored reads back as the sync's local records, and pairs with what came.
-    const QHash<QString, QList<Json>> local = SyncServiceInternals::readAllRecords(c.db, *c.lookups);
+    const QHash<QString, QList<Json>> local = SyncServiceInternals::readComparedRecords(c.db, *c.lookups);
     const QList<Json> mine = local.value(kind);
     SyncServiceInternals::matchKind(kind, mine, records);
     for (qsizetype i = 0; i < mine.size() && i < records.size(); ++i)
