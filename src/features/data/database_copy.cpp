@@ -6,6 +6,8 @@
 
 #include <QDir>
 
+#include <functional>
+
 QString databaseCopyName(const QString& tenant, const QDateTime& at)
 {
     return QStringLiteral("tavrilon_%1_%2-%3.db").arg(tenant, at.toString(QStringLiteral("yyyy-MM-dd")), at.toString(QStringLiteral("HHmm")));
@@ -17,7 +19,9 @@ QCoro::Task<QString> writeDatabaseCopy(std::shared_ptr<LocalDatabase> database, 
     co_await database->setMeta(QStringLiteral("exported_at"), isoTimestamp(at));
     const QString target = QDir(privateTempDirectory()).filePath(safeFileName(databaseCopyName(database->tenant(), at)));
     // A partial copy never takes the name: the target appears only once complete.
-    co_await copyChurchFile(database, [target](const QString& source) { copyFile(source, target); });
+    // A named local: GCC 12 can destroy a temporary of a co_await expression twice.
+    std::function<void(QString)> copy = [target](const QString& source) { copyFile(source, target); };
+    co_await copyChurchFile(database, std::move(copy));
     co_return target;
 }
 
