@@ -54,7 +54,9 @@ inline constexpr const char* kChurchPassword = "Psalm#2345";
 
 class Journey {
 public:
-    static constexpr int kWaitMs = 5000;
+    // How long a step waits for what the screen must show; generous, since a loaded
+    // two-core machine draws slowly and a wait only runs out when the journey fails.
+    static constexpr int kWaitMs = 15000;
 
     explicit Journey(JourneyOptions options = {});
     ~Journey();
