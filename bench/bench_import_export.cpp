@@ -2,6 +2,7 @@
 // export as a spreadsheet against libxlsxwriter writing the same cells itself, the memory
 // that export takes above its table, and 10,000 members read, checked and saved.
 #include "bench_support.h"
+#include "large_workbooks.h"
 
 #include "core/utils/number_text.h"
 #include "core/utils/xlsx_writer.h"
@@ -151,29 +152,6 @@ void xlsxRaw(benchmark::State& state)
         benchmark::DoNotOptimize(rawXlsx(t, widths, QStringLiteral("5 Mar 2026 14:07")).size());
 }
 
-// The peak resident memory in bytes since the last reset, or -1 where it cannot be read.
-qint64 peakResident()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
-    }
-    return -1;
-}
-
-void resetPeak()
-{
-#if defined(__GLIBC__)
-    malloc_trim(0);  // what earlier runs freed goes back first, so it is not counted twice
-#endif
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
-
 // What exportToXlsx needs above its table, the file's own bytes left out.
 void xlsxMemory(benchmark::State& state)
 {
@@ -186,10 +164,10 @@ void xlsxMemory(benchmark::State& state)
     const auto clock = std::make_shared<StillClock>();
     double above = 0;
     for (auto _ : state) {
-        resetPeak();
-        const qint64 before = peakResident();
+        bigxlsx::resetPeak();
+        const qint64 before = bigxlsx::peakResident();
         const QByteArray bytes = exportToXlsx(t, churchName, subtitle, clock);
-        const qint64 peak = peakResident();
+        const qint64 peak = bigxlsx::peakResident();
         above = double(peak - before - bytes.size()) / 1048576.0;
         state.counters["file_MB"] = double(bytes.size()) / 1048576.0;
     }
