@@ -31,6 +31,15 @@ echo "whole run: $((end - start)) s, exit $rc"
 if [ -d "$work/src/build-test" ]; then
   echo "test build on disk: $(du -sh "$work/src/build-test" | cut -f1)"
 fi
+# What took the time, kept after the clone is gone: each build step's and each test's seconds.
+keepdir="${TMPDIR:-/tmp}/solvendara-ci-last"
+rm -rf "$keepdir"; mkdir -p "$keepdir"
+cp "$log" "$keepdir/ci.log"
+if [ -f "$work/src/build-test/.ninja_log" ]; then
+  awk 'NR > 1 { printf "%.1f %s\n", ($2 - $1) / 1000, $4 }' "$work/src/build-test/.ninja_log" | sort -rn >"$keepdir/build-steps.txt"
+fi
+grep -E '^ *[0-9]+/[0-9]+ Test +#' "$log" | sed -E 's/^.*Test +#[0-9]+: ([^ ]+).* ([0-9.]+) sec$/\2 \1/' | sort -rn >"$keepdir/tests.txt" || true
+echo "step and test times: $keepdir"
 tail -n 5 "$log"
 if [ "$rc" -ne 0 ]; then cp "$log" "${TMPDIR:-/tmp}/solvendara-ci-failed.log"; echo "log: ${TMPDIR:-/tmp}/solvendara-ci-failed.log"; fi
 exit "$rc"
