@@ -36,6 +36,7 @@ struct SignedInScope {
         scope = std::make_unique<AppScope>(AppScopeOptions{.settingsStore = std::make_shared<MemorySettingsStore>(),
                                                            .secureStore = std::make_shared<MemorySecureStore>(),
                                                            .databases = church().registry,
+                                                           .clock = Clock::system(),
                                                            .serverUrl = QStringLiteral("http://127.0.0.1:9"),
                                                            .demoWait = std::chrono::milliseconds(0)});
         AuthController& auth = scope->authControllerProvider();

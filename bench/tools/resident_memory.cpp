@@ -173,6 +173,7 @@ int main(int argc, char** argv)
         AppScope scope(AppScopeOptions{.settingsStore = settings,
                                        .secureStore = std::make_shared<MemorySecureStore>(),
                                        .databases = registry,
+                                       .clock = Clock::system(),
                                        // Nobody answers there: the sign-in stays on this machine.
                                        .serverUrl = QStringLiteral("http://127.0.0.1:9")});
         std::unique_ptr<QQmlApplicationEngine> engine = openMainWindow(scope, nullptr);

@@ -40,8 +40,7 @@ std::function<void()> unauthorizedHook(AuthController& auth)
 
 AppScope::AppScope(AppScopeOptions options) : m_options(std::move(options)), m_previous(s_current)
 {
-    if (!m_options.clock)
-        m_options.clock = Clock::system();
+    Q_ASSERT_X(m_options.clock, "AppScope", "made without a clock");
     s_current = this;
 }
 

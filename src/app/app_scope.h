@@ -65,7 +65,7 @@ struct AppScopeOptions {
     std::shared_ptr<SecureStore> secureStore;
     // The church files; none: a registry of the user's application data directory.
     std::shared_ptr<LocalDatabaseRegistry> databases;
-    std::shared_ptr<Clock> clock = Clock::system();
+    std::shared_ptr<Clock> clock;  // no default: every maker passes the clock it runs on
     // The church server's address; none: the one fixed at build time, normalised.
     std::optional<QString> serverUrl;
     std::chrono::milliseconds demoWait = kDemoAnswerWait;

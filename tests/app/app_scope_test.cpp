@@ -64,6 +64,7 @@ protected:
     {
         TempDirTest::SetUp();
         ASSERT_TRUE(server.isListening());
+        server.setClock(clock);
         server.church().addAccount(kClerk, kClerkPassword, clerkProfile());
         server.church().addAccount(kOperator, kOperatorPassword, testOperatorProfile());
         addRepositoryRoutes(server);
@@ -122,7 +123,7 @@ protected:
     TestChurchServer server;
     std::shared_ptr<MemorySecureStore> secure = std::make_shared<MemorySecureStore>();
     std::shared_ptr<MemorySettingsStore> settings = std::make_shared<MemorySettingsStore>();
-    std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>(QDateTime::currentDateTime());
+    std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>(2026, 3, 10, 9, 30);
     ErrorReporter reporter;  // not installed: only told the address and token
     std::unique_ptr<AppScope> scope;
 };
@@ -131,7 +132,7 @@ TEST_F(ScopeTest, IsTheCurrentScopeWhileItLives)
 {
     EXPECT_EQ(AppScope::current(), scope.get());
     {
-        AppScope inner(AppScopeOptions{.settingsStore = settings, .secureStore = secure});
+        AppScope inner(AppScopeOptions{.settingsStore = settings, .secureStore = secure, .clock = clock});
         EXPECT_EQ(AppScope::current(), &inner);
     }
     EXPECT_EQ(AppScope::current(), scope.get());
@@ -139,7 +140,7 @@ TEST_F(ScopeTest, IsTheCurrentScopeWhileItLives)
 
 TEST(ScopeWithoutSettings, FailsOnTheFirstSettingsRead)
 {
-    AppScope scope(AppScopeOptions{.secureStore = std::make_shared<MemorySecureStore>()});
+    AppScope scope(AppScopeOptions{.secureStore = std::make_shared<MemorySecureStore>(), .clock = std::make_shared<FixedClock>(2026, 3, 10, 9, 30)});
     for (const auto& read : {std::function<void()>([&] { scope.sharedPreferencesProvider(); }),
                              std::function<void()>([&] { scope.appSettingsProvider(); }),
                              std::function<void()>([&] { scope.repository(); })}) {
@@ -622,7 +623,7 @@ TEST_F(DocumentDownloadTest, WithAConnectionThatEndsInThirtySecondsItIsNotDownlo
 {
     signInLocallyWith(CoreConnection{.serverUrl = server.baseUrl(),
                                      .userName = kClerk,
-                                     .token = server.issueToken(kClerk, QDateTime::currentDateTimeUtc().addSecs(3600)),
+                                     .token = server.issueToken(kClerk, clock->nowUtc().addSecs(3600)),
                                      .expiresAt = clock->nowUtc().addSecs(30)});
     EXPECT_EQ(scope->accountApiProvider().read(), nullptr) << "an ending connection lends no account calls";
     expectNotDownloaded(missingFile(QStringLiteral("srv-doc-3")));

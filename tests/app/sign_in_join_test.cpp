@@ -5,6 +5,7 @@
 #include "features/auth/auth_controller.h"
 #include "routing/router.h"
 
+#include "support/fixed_clock.h"
 #include "support/memory_secure_store.h"
 #include "support/run_task.h"
 #include "support/temp_dir.h"
@@ -25,6 +26,7 @@ protected:
         auth = std::make_unique<AuthController>(AuthServices{.sessionStorage = std::make_shared<SessionStorage>(secure),
                                                              .settings = settings.get(),
                                                              .secureStore = secure,
+                                                             .clock = std::make_shared<FixedClock>(2026, 3, 10, 9, 30),
                                                              .databases = std::make_shared<LocalDatabaseRegistry>(path("data"), PresetChurches{}),
                                                              .demoWait = std::chrono::milliseconds(0)});
         TavrilonAppState::Dependencies deps;

@@ -54,6 +54,7 @@ DataTestScope::DataTestScope(QObject* parent)
     m_scope = std::make_unique<AppScope>(AppScopeOptions{.settingsStore = m_settings,
                                                          .secureStore = m_secure,
                                                          .databases = std::make_shared<LocalDatabaseRegistry>(m_dir.filePath(QStringLiteral("data")), PresetChurches{}),
+                                                         .clock = Clock::system(),
                                                          .serverUrl = m_server->baseUrl(),
                                                          .demoWait = std::chrono::milliseconds(0)});
     connect(&m_scope->authControllerProvider(), &AuthController::stateChanged, this, &DataTestScope::signInChanged);

@@ -159,6 +159,7 @@ QmlTestKit::QmlTestKit(QQmlEngine* engine) : QObject(engine)
     m_auth = std::make_unique<AuthController>(AuthServices{.sessionStorage = std::make_shared<SessionStorage>(m_secure),
                                                            .settings = m_settings.get(),
                                                            .secureStore = m_secure,
+                                                           .clock = Clock::system(),
                                                            .databases = m_databases,
                                                            .demoWait = std::chrono::milliseconds(0)});
     m_options = new SignInOptions(Json{{"allowSignup", true}, {"requireEmailVerification", true}, {"googleClientId", "desk.apps.example"}}, this);
@@ -167,6 +168,7 @@ QmlTestKit::QmlTestKit(QQmlEngine* engine) : QObject(engine)
     context.settings = m_settings.get();
     context.publicApi = publicAccountApi(m_settings->state());
     context.options = m_options;
+    context.clock = Clock::system();
     context.google = std::make_shared<DesktopGoogleSignIn>();
     m_accounts = new AccountServices(context, this);
     AccountNavigation navigation = m_accounts->routerNavigation(m_router);
@@ -220,6 +222,7 @@ void QmlTestKit::makeScope(int demoWaitMs)
         .settingsStore = std::make_shared<QSettingsStore>(m_dir.filePath(QStringLiteral("scope-settings.ini"))),
         .secureStore = std::make_shared<KitSecureStore>(),
         .databases = std::make_shared<LocalDatabaseRegistry>(m_dir.filePath(QStringLiteral("scope-churches")), PresetChurches{}),
+        .clock = Clock::system(),
         .serverUrl = m_server->baseUrl(),
         .demoWait = std::chrono::milliseconds(demoWaitMs)});
     // The screens open their sheets on the scope; the test window's host shows the engine's.

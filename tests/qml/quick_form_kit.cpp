@@ -73,6 +73,7 @@ QObject* QuickFormKit::form(const QString& kind, bool edit)
     context.lookups = m_lookups.get();
     context.dataVersion = m_version;
     context.toaster = m_toaster;
+    context.clock = Clock::system();  // the demo church's day
     context.pickMember = [r = m_repository] { return firstMember(r); };
 
     const ChurchGroup group{.id = 1,

@@ -147,6 +147,7 @@ struct ScreenDataState {
         c.deleteFlow.confirm = [](QString, QString) -> QCoro::Task<bool> { co_return false; };
         c.deleteFlow.bumpDataVersion = [this] { version.bump(); };
         c.desktop = &desktop;
+        c.clock = Clock::system();  // the demo church's day
         return c;
     }
 

@@ -29,7 +29,7 @@ TestAccount* accountOf(TestChurchServer& server, const QString& email)
 // What a sign-in answers under "data".
 Json signedInData(TestChurchServer& server, const TestAccount& account)
 {
-    const QDateTime expiresAt = QDateTime::currentDateTimeUtc().addSecs(server.church().tokenLifetime.count());
+    const QDateTime expiresAt = server.nowUtc().addSecs(server.church().tokenLifetime.count());
     return Json{{"token", q(server.issueToken(account.email, expiresAt))}, {"expiresAt", q(expiresAt.toString(Qt::ISODate))}, {"me", account.me}};
 }
 

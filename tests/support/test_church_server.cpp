@@ -547,7 +547,7 @@ const TestAccount* TestChurchServer::bearerAccount(const TestRequest& request) c
     const Json payload = json::parse(QByteArray::fromBase64(parts[1], QByteArray::Base64UrlEncoding));
     if (!payload.is_object() || !payload.contains("sub") || !payload.contains("exp") || !payload["exp"].is_number())
         return nullptr;
-    if (payload["exp"].get<qint64>() <= QDateTime::currentSecsSinceEpoch())
+    if (payload["exp"].get<qint64>() <= nowUtc().toSecsSinceEpoch())
         return nullptr;
     return m_church.account(QString::fromStdString(payload["sub"].get<std::string>()));
 }
@@ -576,7 +576,7 @@ void addAuthRoutes(TestChurchServer& server)
                 data["devCode"] = account->pendingCode->toStdString();
             return TestResponse::error(403, QStringLiteral("Confirm your e-mail address first."), data);
         }
-        const QDateTime expiresAt = QDateTime::currentDateTimeUtc().addSecs(server.church().tokenLifetime.count());
+        const QDateTime expiresAt = server.nowUtc().addSecs(server.church().tokenLifetime.count());
         return TestResponse::ok(Json{{"token", server.issueToken(account->email, expiresAt).toStdString()},
                                      {"expiresAt", expiresAt.toString(Qt::ISODate).toStdString()},
                                      {"me", account->me}});

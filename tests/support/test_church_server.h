@@ -4,6 +4,7 @@
 // route. Route groups live in their own files as free functions
 // `void addXRoutes(TestChurchServer&)`; a test installs the groups it needs. The
 // constructor installs the sign-in routes (addAuthRoutes).
+#include "core/utils/clock.h"
 #include "core/utils/json.h"
 
 #include <QByteArray>
@@ -162,6 +163,11 @@ public:
         return *static_cast<T*>(slot.get());
     }
 
+    // The server's time, by which its sign-ins set a token's expiry and its routes refuse an
+    // expired one: the machine's, unless a test that pins its own clock hands it over.
+    void setClock(std::shared_ptr<Clock> clock) { m_clock = std::move(clock); }
+    QDateTime nowUtc() const { return m_clock->nowUtc(); }
+
     // A signed JWT-shaped token for the account, with "sub" (the e-mail) and "exp".
     QString issueToken(const QString& email, const QDateTime& expiresAt) const;
     // The account of a valid, unexpired bearer token in the request, or none.
@@ -193,6 +199,7 @@ private:
     TestChurch m_church;
     std::map<std::type_index, std::shared_ptr<void>> m_states;
     QByteArray m_secret;
+    std::shared_ptr<Clock> m_clock = Clock::system();
 };
 
 // "GET /api/v1/auth/csrf" and "POST /api/v1/auth/login" over church().accounts.

@@ -21,6 +21,9 @@
 //   A failure of any kind, even one that is no std::exception, or one thrown by `onDone`,
 //   reaches `onError`: nothing is lost in the discarded task.
 // - When `owner` has been deleted meanwhile, none of the callbacks run.
+// - It hands back the whole run's task: drop it (the run goes on and frees itself), or await it
+//   where the caller must know the run has ended, as a view model's run* coroutine does after
+//   its checks: such a coroutine touches `this` only before it awaits the run.
 // The callbacks run on the thread the task resumes on, which for a view model is its own.
 #include "core/network/api_exception.h"
 
@@ -93,11 +96,11 @@ QCoro::Task<void> drive(QPointer<QObject> owner, Work work, OnDone onDone, OnErr
 
 template <typename Work, typename OnDone, typename OnError,
           typename OnSettled = guarded_task_detail::NothingToSettle>
-void runGuarded(QObject* owner, Work work, OnDone onDone, OnError onError, OnSettled onSettled = {})
+QCoro::Task<void> runGuarded(QObject* owner, Work work, OnDone onDone, OnError onError, OnSettled onSettled = {})
 {
     if (!owner)
-        return;
-    // The task is dropped on purpose: its frame frees itself when it ends.
-    guarded_task_detail::drive(QPointer<QObject>(owner), std::move(work), std::move(onDone),
-                               std::move(onError), std::move(onSettled));
+        return []() -> QCoro::Task<void> { co_return; }();
+    // A caller may drop the task: its frame frees itself when it ends.
+    return guarded_task_detail::drive(QPointer<QObject>(owner), std::move(work), std::move(onDone),
+                                      std::move(onError), std::move(onSettled));
 }

@@ -1,6 +1,7 @@
 #include "core/widgets/file_folders.h"
 
 #include "core/config/app_settings.h"
+#include "core/error_reporter/error_reporter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -61,5 +62,5 @@ void FileFolders::remember(const QString& kind, const QString& place)
         return;
     m_left.insert(kind, clean);
     if (m_store)
-        keep(m_store, key(kind), clean);
+        ErrorReporter::detached(keep(m_store, key(kind), clean));
 }

@@ -26,7 +26,7 @@ struct RepositorySources {
     std::function<void()> onUnauthorized;
     // The open church's saved connection, read at each download.
     std::function<std::optional<CoreConnection>()> savedConnection;
-    std::shared_ptr<Clock> clock = Clock::system();
+    std::shared_ptr<Clock> clock;  // no default: every maker passes the clock it runs on
 };
 
 // Demo sign-in: the demo store. A local database: a new local repository over it for the

@@ -24,6 +24,7 @@ AutoSyncController::AutoSyncController(AuthController& auth, CoreConnectionContr
                                        AutoSyncOptions options, QObject* parent)
     : QObject(parent), m_auth(&auth), m_connection(&connection), m_settings(&settings), m_options(std::move(options))
 {
+    Q_ASSERT_X(m_options.clock, "AutoSyncController", "made without a clock");
 }
 
 void AutoSyncController::setState(AutoSyncState next)

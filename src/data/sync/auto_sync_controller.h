@@ -46,7 +46,7 @@ inline const QString sessionEnded = QStringLiteral("Your sync session has ended.
 // What the runs are made with besides the sign-in state, the saved connection and the
 // settings.
 struct AutoSyncOptions {
-    std::shared_ptr<Clock> clock = Clock::system();
+    std::shared_ptr<Clock> clock;  // no default: every maker passes the clock it runs on
     // Called after every successful run, before the state changes (the data version's bump,
     // so every list and dashboard reads again).
     std::function<void()> onSynced;
@@ -62,7 +62,7 @@ public:
     static constexpr std::chrono::seconds pause{300};
 
     AutoSyncController(AuthController& auth, CoreConnectionController& connection, AppSettingsController& settings,
-                       AutoSyncOptions options = {}, QObject* parent = nullptr);
+                       AutoSyncOptions options, QObject* parent = nullptr);
 
     const AutoSyncState& state() const { return m_state; }
 

@@ -40,7 +40,7 @@ struct AccountContext {
     AppSettingsController* settings = nullptr;
     std::shared_ptr<AccountApi> publicApi;  // the church server without a token
     SignInOptions* options = nullptr;
-    std::shared_ptr<Clock> clock = Clock::system();
+    std::shared_ptr<Clock> clock;  // no default: every maker passes the clock it runs on
     std::shared_ptr<GoogleSignInPlatform> google;
     AccountNavigation navigation;
 };

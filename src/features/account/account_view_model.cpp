@@ -9,6 +9,8 @@ AccountViewModel::AccountViewModel(AccountContext context, QObject* parent) : QO
 
 QString AccountViewModel::footer() const
 {
+    // A page not yet given its context still shows a year.
+    Q_ASSERT_X(m_context.clock || !hasContext(), "AccountViewModel", "context without a clock");
     const std::shared_ptr<Clock> clock = m_context.clock ? m_context.clock : Clock::system();
     return QStringLiteral("© %1 %2").arg(clock->today().year()).arg(appTitle);
 }

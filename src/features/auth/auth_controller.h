@@ -68,7 +68,7 @@ struct AuthServices {
     std::shared_ptr<SessionStorage> sessionStorage;
     AppSettingsController* settings = nullptr;  // outlives the controller
     std::shared_ptr<SecureStore> secureStore;   // the saved connections
-    std::shared_ptr<Clock> clock = Clock::system();
+    std::shared_ptr<Clock> clock;  // no default: every maker passes the clock it runs on
     std::shared_ptr<LocalDatabaseRegistry> databases;  // the open church files and the preset churches
     std::chrono::milliseconds demoWait = kDemoAnswerWait;
 };

@@ -5,6 +5,7 @@
 #include "core/network/api_exception.h"
 #include "core/platform/haptics.h"
 #include "core/platform/sign_in_autofill.h"
+#include "core/utils/guarded_task.h"
 #include "data/account_api/account_api.h"
 #include "features/auth/auth_controller.h"
 #include "features/auth/google_auth.h"
@@ -203,20 +204,16 @@ QCoro::Task<void> LoginViewModel::runSignIn()
 
 QCoro::Task<void> LoginViewModel::runDemo()
 {
-    QPointer<LoginViewModel> self(this);
-    AuthController* auth = m_context.auth;
     setDemoBusy(true);
     setError(QString());
-    std::exception_ptr failure;
-    try {
-        co_await auth->signInDemo();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure && self) {
-        setDemoBusy(false);
-        setError(describeError(failure));
-    }
+    // Signed in, the page goes; only a failure comes back to it.
+    QCoro::Task<void> run = runGuarded(
+        this, [auth = m_context.auth] { return auth->signInDemo(); }, [] {},
+        [this](const QString& error) {
+            setDemoBusy(false);
+            setError(error);
+        });
+    co_await std::move(run);
 }
 
 QCoro::Task<void> LoginViewModel::runGoogle()

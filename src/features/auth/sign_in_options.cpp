@@ -1,9 +1,8 @@
 #include "features/auth/sign_in_options.h"
 
 #include "core/error_reporter/error_reporter.h"
+#include "core/utils/guarded_task.h"
 #include "data/account_api/account_api_choice.h"
-
-#include <QPointer>
 
 namespace {
 
@@ -41,19 +40,14 @@ void SignInOptions::load()
 
 QCoro::Task<void> SignInOptions::fetch()
 {
-    QPointer<SignInOptions> self(this);
-    const std::function<QCoro::Task<Json>()> source = m_source;
+    const auto take = [this](const Json& answer) {
+        m_value = answer.is_object() ? answer : Json::object();
+        m_loaded = true;
+        Q_EMIT changed();
+    };
     // No options when they cannot be had: only sign-in and the demo remain.
-    Json answer = Json::object();
-    try {
-        answer = co_await source();
-    } catch (...) {
-    }
-    if (!self)
-        co_return;
-    m_value = answer.is_object() ? answer : Json::object();
-    m_loaded = true;
-    Q_EMIT changed();
+    QCoro::Task<void> run = runGuarded(this, [source = m_source] { return source(); }, take, [take](const QString&) { take(Json::object()); });
+    co_await std::move(run);
 }
 
 bool SignInOptions::allowSignup(const Json& options)

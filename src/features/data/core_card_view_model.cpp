@@ -4,13 +4,13 @@
 #include "core/error_reporter/error_reporter.h"
 #include "core/network/api_exception.h"
 #include "core/utils/fmt.h"
+#include "core/utils/guarded_task.h"
 #include "core/widgets/toaster.h"
 #include "data/sync/auto_sync_controller.h"
 #include "data/sync/core_connection_controller.h"
 #include "features/data/resume_sync_view_model.h"
 #include "features/data/sync_report_text.h"
 
-#include <QPointer>
 
 #include <exception>
 
@@ -148,24 +148,24 @@ QCoro::Task<void> CoreCardViewModel::runSetAutoSync(bool on)
 {
     if (!m_scope)
         co_return;
-    QPointer<CoreCardViewModel> self(this);
     AppScope* scope = m_scope;
-    bool stored = false;
-    try {
-        co_await scope->appSettingsProvider().setAutoSync(on);
-        stored = true;
-    } catch (const std::exception& e) {
-        if (self)
-            scope->toasterProvider().show(describeError(e), true);
-    }
-    if (!self)
-        co_return;
+    // The controller that runs next, once the value is stored and the card is still there.
+    std::shared_ptr<AutoSyncController> sync;
     // The switch lets go of its binding when toggled: show the stored value again.
-    Q_EMIT autoSyncChanged();
-    if (stored && on) {
-        if (const std::shared_ptr<AutoSyncController> sync = m_autoSync)
-            co_await sync->maybeRun();
-    }
+    QCoro::Task<void> write = runGuarded(
+        this, [scope, on] { return scope->appSettingsProvider().setAutoSync(on); },
+        [this, &sync, on] {
+            if (on)
+                sync = m_autoSync;
+            Q_EMIT autoSyncChanged();
+        },
+        [this, scope](const QString& error) {
+            scope->toasterProvider().show(error, true);
+            Q_EMIT autoSyncChanged();
+        });
+    co_await std::move(write);
+    if (sync)
+        co_await sync->maybeRun();
 }
 
 void CoreCardViewModel::resume()

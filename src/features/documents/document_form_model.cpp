@@ -3,6 +3,7 @@
 #include "core/error_reporter/error_reporter.h"
 #include "core/platform/haptics.h"
 #include "core/utils/fmt.h"
+#include "core/utils/guarded_task.h"
 #include "features/sermons/picked_file.h"
 #include "features/shared/form_widgets/required_field.h"
 
@@ -197,12 +198,17 @@ QCoro::Task<void> DocumentFormModel::runChooseMember()
 {
     if (!memberTappable() || !m_services.pickMember)
         co_return;
-    QPointer<DocumentFormModel> self(this);
-    const std::optional<MemberSummary> picked = co_await m_services.pickMember();
-    if (!self || !picked)
-        co_return;
-    self->m_member = picked;
-    Q_EMIT self->changed();
+    const ContentServices services = m_services;
+    QCoro::Task<void> run = runGuarded(
+        this, [pick = m_services.pickMember] { return pick(); },
+        [this](std::optional<MemberSummary> picked) {
+            if (!picked)
+                return;
+            m_member = std::move(picked);
+            Q_EMIT changed();
+        },
+        [services](const QString& error) { services.toast(error, true); });
+    co_await std::move(run);
 }
 
 void DocumentFormModel::pickFile(const QUrl& file)

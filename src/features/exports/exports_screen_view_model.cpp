@@ -103,8 +103,10 @@ QCoro::Task<std::optional<QString>> deliver(ExportTable table, QString extension
 ExportsServices ExportsServices::of(AppScope* scope)
 {
     ExportsServices services;
-    if (!scope)
+    if (!scope) {
+        services.clock = Clock::system();  // a screen made with no application around it
         return services;
+    }
     services.kinds = &scope->exportKindsProvider();
     services.table = [scope](const ExportKey& key) -> AsyncProvider<ExportTable>& { return scope->exportProvider(key); };
     services.me = [scope] { return scope->meProvider().read(); };
@@ -118,8 +120,7 @@ ExportsScreenViewModel::ExportsScreenViewModel(QObject* parent) : ExportsScreenV
 
 ExportsScreenViewModel::ExportsScreenViewModel(ExportsServices services, QObject* parent) : QObject(parent), m_services(std::move(services))
 {
-    if (!m_services.clock)
-        m_services.clock = Clock::system();
+    Q_ASSERT_X(m_services.clock, "ExportsScreenViewModel", "made without a clock");
     if (!m_services.kinds)
         return;
     m_kinds = m_services.kinds->watch([this](const AsyncValue<QList<ExportKind>>&) { refresh(); });

@@ -30,7 +30,7 @@ struct ExportsServices {
     std::function<std::optional<Me>()> me;
     Toaster* toaster = nullptr;
     std::shared_ptr<Desktop> desktop;
-    std::shared_ptr<Clock> clock = Clock::system();
+    std::shared_ptr<Clock> clock;  // no default: every maker passes the clock it runs on
 
     static ExportsServices of(AppScope* scope);
 };

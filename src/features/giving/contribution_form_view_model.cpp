@@ -67,7 +67,6 @@ void ContributionFormViewModel::open(qint64 contributionId, const QString& membe
 void ContributionFormViewModel::loadMember(qint64 id)
 {
     AppScope* scope = m_scope.scope;
-    const QPointer<ContributionFormViewModel> self(this);
     runGuarded(
         this, [scope, id] { return scope->memberDetailProvider(id).future(); },
         [this](const MemberDetail& detail) { setMember(detail.summary); },
@@ -525,11 +524,15 @@ QCoro::Task<void> ContributionFormViewModel::runChooseMember()
 {
     if (!m_scope.scope)
         co_return;
-    const QPointer<ContributionFormViewModel> self(this);
-    const QPointer<Sheets> sheets(&m_scope.scope->sheetsProvider());
-    std::optional<MemberSummary> chosen = co_await pickMember(sheets);
-    if (self && chosen)
-        self->setMember(std::move(chosen));
+    AppScope* scope = m_scope.scope;
+    QCoro::Task<void> run = runGuarded(
+        this, [sheets = QPointer<Sheets>(&scope->sheetsProvider())] { return pickMember(sheets); },
+        [this](std::optional<MemberSummary> chosen) {
+            if (chosen)
+                setMember(std::move(chosen));
+        },
+        [scope](const QString& error) { scope->toasterProvider().show(error, true); });
+    co_await std::move(run);
 }
 
 bool ContributionFormViewModel::giverComplete() const

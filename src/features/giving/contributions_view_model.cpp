@@ -131,7 +131,6 @@ void ContributionsViewModel::refresh()
         return;
     m_refreshing = true;
     Q_EMIT refreshingChanged();
-    const QPointer<ContributionsViewModel> self(this);
     runGuarded(
         this, [list] { return list->refresh(); }, [](const auto&) {}, [](const QString&) {},
         [this] {

@@ -30,7 +30,7 @@ MemberFormContext scopeContext()
 {
     AppScope* scope = AppScope::current();
     if (!scope)
-        return {};
+        return MemberFormContext{.clock = Clock::system()};  // a form made with no application around it
     return MemberFormContext{.lookups = &scope->lookupsProvider(),
                              .detail = [scope](qint64 id) -> AsyncProvider<MemberDetail>& { return scope->memberDetailProvider(id); },
                              .repository = [scope] { return scope->repository(); },
@@ -74,8 +74,7 @@ MemberFormViewModel::MemberFormViewModel(QObject* parent) : MemberFormViewModel(
 
 MemberFormViewModel::MemberFormViewModel(MemberFormContext context, QObject* parent) : QObject(parent), m_context(std::move(context))
 {
-    if (!m_context.clock)
-        m_context.clock = Clock::system();
+    Q_ASSERT_X(m_context.clock, "MemberFormViewModel", "made without a clock");
     for (const QString& key : kTextKeys)
         m_texts.insert(key, QString());
     follow();

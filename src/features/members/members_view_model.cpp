@@ -1,6 +1,7 @@
 #include "features/members/members_view_model.h"
 
 #include "app/app_scope.h"
+#include "core/error_reporter/error_reporter.h"
 #include "core/utils/fmt.h"
 #include "core/utils/guarded_task.h"
 #include "routing/router.h"
@@ -96,7 +97,7 @@ void MembersViewModel::setSearchText(const QString& text)
     m_debounce->call([self, text] {
         if (!self || !self->m_context.members)
             return;
-        self->m_context.members->setSearch(text);
+        ErrorReporter::detached(self->m_context.members->setSearch(text));
     });
 }
 
@@ -164,7 +165,7 @@ bool MembersViewModel::canAdd() const
 void MembersViewModel::setFilter(const QString& key)
 {
     if (m_context.members)
-        m_context.members->setFilter(key);
+        ErrorReporter::detached(m_context.members->setFilter(key));
     Q_EMIT listChanged();
 }
 
@@ -177,7 +178,7 @@ void MembersViewModel::scrolled(double offset, double maxExtent)
 void MembersViewModel::loadMore()
 {
     if (m_context.members)
-        m_context.members->loadMore();
+        ErrorReporter::detached(m_context.members->loadMore());
 }
 
 void MembersViewModel::refresh()

@@ -1,5 +1,6 @@
 #include "features/onboarding/app_tour.h"
 
+#include "core/error_reporter/error_reporter.h"
 #include "core/platform/haptics.h"
 #include "core/utils/engine_instance.h"
 
@@ -136,7 +137,7 @@ void AppTour::finish()
     Q_EMIT stepsChanged();
     Q_EMIT stepIndexChanged();
     if (m_store)
-        storeDone(m_store, m_shownKey);
+        ErrorReporter::detached(storeDone(m_store, m_shownKey));
 }
 
 QVariant AppTour::holeRect(const QVariant& target, int index, int count) const

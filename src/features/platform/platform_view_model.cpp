@@ -4,11 +4,11 @@
 #include "core/error_reporter/error_reporter.h"
 #include "core/network/api_exception.h"
 #include "core/utils/fmt.h"
+#include "core/utils/guarded_task.h"
 #include "core/widgets/toaster.h"
 #include "data/account_api/account_api.h"
 #include "data/models/json.h"
 
-#include <QPointer>
 #include <QVariantMap>
 
 namespace {
@@ -244,22 +244,14 @@ void PlatformChurchesModel::toggleSuspended(int row)
 
 QCoro::Task<void> PlatformChurchesModel::runToggle(qint64 id, bool suspended)
 {
-    QPointer<PlatformChurchesModel> self(this);
-    const Api calls = api();
-    std::optional<QString> failure;
-    try {
-        co_await present(calls).suspendChurch(id, suspended);
-    } catch (const ApiException& e) {
-        failure = e.message();
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        toast(*failure, true);  // the list stays as it was
-        co_return;
-    }
-    m_churches.invalidate();
-    toast(suspended ? QStringLiteral("Church suspended.") : QStringLiteral("Church re-activated."));
+    QCoro::Task<void> run = runGuarded(
+        this, [calls = api(), id, suspended] { return present(calls).suspendChurch(id, suspended); },
+        [this, suspended](const Json&) {
+            m_churches.invalidate();
+            toast(suspended ? QStringLiteral("Church suspended.") : QStringLiteral("Church re-activated."));
+        },
+        [this](const QString& error) { toast(error, true); });  // the list stays as it was
+    co_await std::move(run);
 }
 
 // ---- Settings ----
@@ -300,23 +292,18 @@ void PlatformSettingsModel::change(const QString& key, bool value)
 
 QCoro::Task<void> PlatformSettingsModel::runChange(QString key, bool value)
 {
-    QPointer<PlatformSettingsModel> self(this);
-    const Api calls = api();
     Json changed = Json::object();
     changed[key.toStdString()] = value;
-    std::optional<QString> failure;
-    try {
-        co_await present(calls).savePlatformSettings(std::move(changed));
-    } catch (const ApiException& e) {
-        failure = e.message();
-    }
-    if (!self)
-        co_return;
-    if (failure) {
-        toast(*failure, true);
-    } else {
-        m_settings.invalidate();
-        toast(QStringLiteral("Platform settings saved."));
-    }
-    Q_EMIT storedValueShown();
+    QCoro::Task<void> run = runGuarded(
+        this, [calls = api(), changed] { return present(calls).savePlatformSettings(changed); },
+        [this](const Json&) {
+            m_settings.invalidate();
+            toast(QStringLiteral("Platform settings saved."));
+            Q_EMIT storedValueShown();
+        },
+        [this](const QString& error) {
+            toast(error, true);
+            Q_EMIT storedValueShown();
+        });
+    co_await std::move(run);
 }

@@ -2,10 +2,9 @@
 
 #include "core/error_reporter/error_reporter.h"
 #include "core/network/api_exception.h"
+#include "core/utils/guarded_task.h"
 #include "features/account/password_rule.h"
 #include "features/auth/auth_controller.h"
-
-#include <QPointer>
 
 ChangePasswordViewModel::ChangePasswordViewModel(QObject* parent) : AccountViewModel(parent) {}
 
@@ -44,25 +43,16 @@ QCoro::Task<void> ChangePasswordViewModel::runSave()
         setError(failure);
         co_return;
     }
-    QPointer<ChangePasswordViewModel> self(this);
-    AuthController* auth = m_context.auth;
     const AccountNavigation navigation = m_context.navigation;
     setBusy(true);
     setError(QString());
-    std::exception_ptr failure;
-    try {
-        co_await auth->changePassword(current, next);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self)
-        co_return;
-    setBusy(false);
-    if (failure) {
-        setError(describeError(failure));
-        co_return;
-    }
-    Q_EMIT done();
-    if (navigation.toast)
-        navigation.toast(changed, changedToastMs);
+    QCoro::Task<void> run = runGuarded(
+        this, [auth = m_context.auth, current, next] { return auth->changePassword(current, next); },
+        [this, navigation] {
+            Q_EMIT done();
+            if (navigation.toast)
+                navigation.toast(changed, changedToastMs);
+        },
+        [this](const QString& error) { setError(error); }, [this] { setBusy(false); });
+    co_await std::move(run);
 }

@@ -14,8 +14,7 @@
 
 FormShellModel::FormShellModel(FormContext context, QObject* parent) : QObject(parent), m_context(std::move(context))
 {
-    if (!m_context.clock)
-        m_context.clock = Clock::system();
+    Q_ASSERT_X(m_context.clock, "FormShellModel", "made without a clock");
 }
 
 FormShellModel::~FormShellModel() = default;

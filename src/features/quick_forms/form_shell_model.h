@@ -41,7 +41,7 @@ struct FormContext {
     QPointer<AsyncProvider<Lookups>> lookups;
     QPointer<DataVersion> dataVersion;
     QPointer<Toaster> toaster;
-    std::shared_ptr<Clock> clock = Clock::system();
+    std::shared_ptr<Clock> clock;  // no default: every maker passes the clock it runs on
     // The member picker: the chosen member, none when it was dismissed.
     std::function<QCoro::Task<std::optional<MemberSummary>>()> pickMember;
 

@@ -32,7 +32,7 @@ struct ContentServices {
     QPointer<Toaster> toaster;
     DeleteFlow deleteFlow;
     std::shared_ptr<Desktop> desktop;
-    std::shared_ptr<Clock> clock = Clock::system();
+    std::shared_ptr<Clock> clock;  // no default: every maker passes the clock it runs on
     std::function<void(const QString& location)> push;
     std::function<void()> pop;
     // A page without a route (the document viewer) over everything.

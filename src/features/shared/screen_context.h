@@ -50,7 +50,7 @@ struct ScreenContext {
     DeleteFlow deleteFlow;
     QuickFormOpeners sheets;
     Desktop* desktop = nullptr;
-    std::shared_ptr<Clock> clock = Clock::system();
+    std::shared_ptr<Clock> clock;  // no default: every maker passes the clock it runs on
     ScreenNavigation navigation;
 
     bool isComplete() const { return me && permissions && rights; }

@@ -34,7 +34,11 @@ void ScreenModel::componentComplete()
 
 QDateTime ScreenModel::now() const
 {
-    return (m_context.clock ? m_context.clock : Clock::system())->now();
+    // Before its context arrives a screen shows no day of its own.
+    if (!hasContext())
+        return Clock::system()->now();
+    Q_ASSERT_X(m_context.clock, "ScreenModel", "context without a clock");
+    return m_context.clock->now();
 }
 
 QVariantMap ScreenModel::entry(std::initializer_list<std::pair<QString, QVariant>> values)

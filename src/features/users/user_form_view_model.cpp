@@ -4,6 +4,7 @@
 #include "core/error_reporter/error_reporter.h"
 #include "core/platform/haptics.h"
 #include "core/utils/fmt.h"
+#include "core/utils/guarded_task.h"
 #include "core/widgets/sheets.h"
 #include "core/widgets/toaster.h"
 #include "data/repositories/local/local_user_names.h"
@@ -159,12 +160,19 @@ void UserFormViewModel::pickMember()
 
 QCoro::Task<void> UserFormViewModel::runPickMember()
 {
-    QPointer<UserFormViewModel> self(this);
-    const std::optional<MemberSummary> picked = co_await ::pickMember(m_services.sheets);
-    if (!self || !picked)
-        co_return;
-    m_picked = picked;
-    Q_EMIT fieldsChanged();
+    QCoro::Task<void> run = runGuarded(
+        this, [sheets = m_services.sheets] { return ::pickMember(sheets); },
+        [this](std::optional<MemberSummary> picked) {
+            if (!picked)
+                return;
+            m_picked = std::move(picked);
+            Q_EMIT fieldsChanged();
+        },
+        [toast = m_services.toast](const QString& error) {
+            if (toast)
+                toast(error, true);
+        });
+    co_await std::move(run);
 }
 
 std::optional<UserSave> UserFormViewModel::validated()

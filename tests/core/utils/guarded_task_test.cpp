@@ -187,6 +187,35 @@ TEST_F(GuardedTaskTest, OwnerDeletedWhileSettlingGetsNoResultAndNoError)
     EXPECT_EQ(log, (std::vector<QString>{QStringLiteral("settled"), QStringLiteral("settled")}));
 }
 
+// A view model's run* coroutine awaits the run: it must end only after the callbacks, and end
+// all the same (touching nothing) when the owner went meanwhile.
+TEST_F(GuardedTaskTest, AnAwaitedRunEndsAfterItsCallbacksOrWithoutThemOnceTheOwnerIsGone)
+{
+    for (bool ownerGoes : {false, true}) {
+        SCOPED_TRACE(ownerGoes ? "owner deleted mid-wait" : "owner kept");
+        auto* owner = new QObject;
+        std::vector<QString> log;
+        bool ended = false;
+        QCoro::Task<void> run = runGuarded(owner, [repo = repository] { return repo->answer(1); },
+                                           [&](int value) { log.push_back(QStringLiteral("done %1").arg(value)); },
+                                           [&](const QString&) { log.push_back(QStringLiteral("error")); },
+                                           [&] { log.push_back(QStringLiteral("settled")); });
+        QCoro::Task<void> awaiting = [](QCoro::Task<void> task, bool* ended) -> QCoro::Task<void> {
+            co_await std::move(task);
+            *ended = true;
+        }(std::move(run), &ended);
+        EXPECT_FALSE(ended);
+        if (ownerGoes)
+            delete owner;
+        gate.open();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 5000));
+        EXPECT_EQ(log, ownerGoes ? std::vector<QString>{} : (std::vector<QString>{QStringLiteral("settled"), QStringLiteral("done 3")}));
+        if (!ownerGoes)
+            delete owner;
+    }
+    EXPECT_EQ(resumed, 2);
+}
+
 TEST_F(GuardedTaskTest, NoOwnerStartsNothing)
 {
     bool started = false;

@@ -327,7 +327,7 @@ protected:
     }
 
     AppSettings settings{.serverUrl = server.baseUrl()};
-    FixedClock clock{QDateTime::currentDateTime()};
+    FixedClock clock{2026, 3, 10, 9, 30};
 
 private:
     std::shared_ptr<LocalDatabaseRegistry> m_registry;

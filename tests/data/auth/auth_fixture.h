@@ -1,7 +1,7 @@
 #pragma once
 // A sign-in controller over the test church server, church files in a temporary directory,
-// an in-memory secure store, settings in a temporary file and a clock standing at the time
-// the test started (the server's tokens run on real time).
+// an in-memory secure store, settings in a temporary file and a clock standing on a fixed
+// morning, which the server's tokens run on too.
 #include "core/auth/core_connection.h"
 #include "core/auth/session_storage.h"
 #include "core/config/app_settings.h"
@@ -87,6 +87,7 @@ protected:
     {
         TempDirTest::SetUp();
         ASSERT_TRUE(server.isListening());
+        server.setClock(clock);
         server.church().addAccount(kClerk, kClerkPassword, clerkProfile());
         server.church().addAccount(kUsher, kUsherPassword, usherProfile());
         server.church().addAccount(kOperator, kOperatorPassword, testOperatorProfile());
@@ -191,7 +192,7 @@ protected:
     TestChurchServer server;
     std::shared_ptr<MemorySecureStore> secure = std::make_shared<MemorySecureStore>();
     std::shared_ptr<SessionStorage> storage = std::make_shared<SessionStorage>(secure);
-    std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>(QDateTime::currentDateTime());
+    std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>(2026, 3, 10, 9, 30);
     std::shared_ptr<LocalDatabaseRegistry> databases;
     std::shared_ptr<QSettingsStore> settingsStore;
     std::unique_ptr<AppSettingsController> settings;

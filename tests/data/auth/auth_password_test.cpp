@@ -52,13 +52,13 @@ TEST_F(PasswordChangeTest, RefusedBeforeTheServerIsAsked)
         {"local without connection", [&] { runTask(CoreConnectionController::forget(secure, QStringLiteral("church-12"))); }, needsServer},
         {"local with an expired connection",
          [&] {
-             saveConnection(CoreConnection{server.baseUrl(), kClerk, server.issueToken(kClerk, QDateTime::currentDateTime().addSecs(3600)),
+             saveConnection(CoreConnection{server.baseUrl(), kClerk, server.issueToken(kClerk, clock->now().addSecs(3600)),
                                            clock->now().addSecs(30)});
          },
          needsServer},
         {"local with another user's connection",
          [&] {
-             saveConnection(CoreConnection{server.baseUrl(), kUsher, server.issueToken(kUsher, QDateTime::currentDateTime().addSecs(3600))});
+             saveConnection(CoreConnection{server.baseUrl(), kUsher, server.issueToken(kUsher, clock->now().addSecs(3600))});
          },
          needsServer},
     };

@@ -9,7 +9,7 @@ class RestoreTest : public AuthTest {
 protected:
     Session serverSession(const QString& email, int secondsLeft)
     {
-        const QDateTime expiry = QDateTime::currentDateTimeUtc().addSecs(secondsLeft);
+        const QDateTime expiry = clock->nowUtc().addSecs(secondsLeft);
         return Session{.token = server.issueToken(email, expiry), .userName = email, .mode = SessionMode::server, .expiresAt = expiry};
     }
 

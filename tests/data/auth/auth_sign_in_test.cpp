@@ -530,15 +530,11 @@ TEST_F(SignInTest, ExpiriesKeepTheirInstantOnADeskEastOfUtc)
 {
     const LocalZone nairobi("Africa/Nairobi");  // UTC+3: a two-hour token read as wall time would have ended
     server.church().tokenLifetime = std::chrono::hours(2);
-    clock->set(QDateTime::currentDateTime());
     start();
 
-    const qint64 before = QDateTime::currentSecsSinceEpoch();
     const ServerLogin login = runTask(authenticateWithServer(server.baseUrl(), kOperator, kOperatorPassword));
-    const qint64 after = QDateTime::currentSecsSinceEpoch();
     ASSERT_TRUE(login.expiresAt);
-    EXPECT_GE(login.expiresAt->toSecsSinceEpoch(), before + 7200);
-    EXPECT_LE(login.expiresAt->toSecsSinceEpoch(), after + 7200);
+    EXPECT_EQ(login.expiresAt->toSecsSinceEpoch(), clock->nowUtc().toSecsSinceEpoch() + 7200);
 
     runTask(auth().signIn(kOperator, kOperatorPassword));
     start();  // the operator's session restores, not expired

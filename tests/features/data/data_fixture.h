@@ -1,7 +1,7 @@
 #pragma once
 // The data screen's and the connection card's view models over a whole scope: the test
 // church server with its sign-in and sync routes, church files in a temporary directory,
-// in-memory stores and a clock standing at the time the test started.
+// in-memory stores and a clock standing on a fixed afternoon, which the server's tokens run on too.
 #include "app/app_scope.h"
 #include "core/auth/core_connection.h"
 #include "core/widgets/toaster.h"
@@ -60,6 +60,7 @@ protected:
     {
         TempDirTest::SetUp();
         ASSERT_TRUE(server.isListening());
+        server.setClock(clock);
         server.church().addAccount(data_fixture::kClerk, data_fixture::kClerkPassword,
                                    data_fixture::clerkProfile(Json{{"canEditMembers", true}, {"canRecordGiving", true}}));
         server.church().addAccount(data_fixture::kOperator, data_fixture::kOperatorPassword, testOperatorProfile());
@@ -119,7 +120,7 @@ protected:
     TestChurchServer server;
     std::shared_ptr<MemorySecureStore> secure = std::make_shared<MemorySecureStore>();
     std::shared_ptr<MemorySettingsStore> settings = std::make_shared<MemorySettingsStore>();
-    std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>(QDateTime::currentDateTime());
+    std::shared_ptr<FixedClock> clock = std::make_shared<FixedClock>(2026, 3, 10, 14, 7);
     std::shared_ptr<RecordingDesktop> desktop = std::make_shared<RecordingDesktop>();
     std::unique_ptr<AppScope> scope;
 

@@ -6,6 +6,8 @@
 #include "support/content_test_fixture.h"
 #include "support/qt_printers.h"
 
+#include <QCoro/QCoroTimer>
+
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -140,6 +142,23 @@ TEST_F(DocumentFormTest, APickedMemberIsSentAndACancelChangesNothing)
     runTask(model.runChooseMember());
     ASSERT_TRUE(model.member());
     EXPECT_EQ(model.request().memberId, 1);
+}
+
+TEST_F(DocumentFormTest, ASheetClosedWhileTheMemberPickerIsOpenIsLeftAlone)
+{
+    ContentServices s = services();
+    s.pickMember = []() -> QCoro::Task<std::optional<MemberSummary>> {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(30));  // the picker is still open
+        co_return MemberSummary{.id = 1, .memberNumber = QStringLiteral("M-0001"), .fullName = QStringLiteral("Jane Wanjiku")};
+    };
+    auto model = std::make_unique<DocumentFormModel>(s, std::nullopt, std::nullopt);
+    settle();
+    model->setForMember(true);
+    const int toasts = toaster.serial();
+    QCoro::Task<void> run = model->runChooseMember();
+    model.reset();
+    runTask(std::move(run));  // AddressSanitizer: the chosen member must not land in the freed form
+    EXPECT_EQ(toaster.serial(), toasts);
 }
 
 TEST_F(DocumentFormTest, AnUploadClosesTheSheetThenToastsAndBumpsOnce)

@@ -283,3 +283,20 @@ TEST_F(ChangePasswordTest, SuccessClosesTheSheetWithAToast)
     EXPECT_EQ(server.church().account(kClerk)->password, QStringLiteral("Anthem77"));
     EXPECT_EQ(server.requestsTo("POST", QStringLiteral("/api/v1/auth/change-password")).size(), 1);
 }
+
+TEST_F(ChangePasswordTest, ASheetClosedWhileTheServerAnswersIsLeftAlone)
+{
+    runTask(auth().signIn(kClerk, kClerkPassword));
+    const QString path = QStringLiteral("/api/v1/auth/change-password");
+    server.fault("POST", path, TestFault{.delay = std::chrono::milliseconds(200)});
+    auto vm = sheet();
+    vm->setCurrent(kClerkPassword);
+    vm->setNext(QStringLiteral("Anthem77"));
+    vm->setConfirmation(QStringLiteral("Anthem77"));
+    QCoro::Task<void> run = vm->runSave();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.received("POST", path) == 1; }, 5000));
+    vm.reset();  // the sheet goes while the answer is on its way
+    runTask(std::move(run));
+    EXPECT_EQ(server.church().account(kClerk)->password, QStringLiteral("Anthem77")) << "the change itself is not undone";
+    EXPECT_TRUE(nav.toasts.isEmpty()) << "nothing is told for a sheet that is gone";
+}
