@@ -1,4 +1,4 @@
-// The three dashboards and the two largest export tables, each against the same SQL run
+// The three dashboards and the three largest export tables, each against the same SQL run
 // straight through SQLite.
 #include "bench_support.h"
 
@@ -222,6 +222,20 @@ BENCH_COMPARE(
             gifts.readRow();
         count("SELECT id, member_number, first_name, middle_name, last_name FROM members");
         readAll(gifts);
+    });
+
+BENCH_COMPARE(
+    "exports/giving_by_fund_all", [] { benchmark::DoNotOptimize(runTask(repo().exportTable(QStringLiteral("giving-by-fund"), {})).rows.size()); },
+    [] {
+        meFloor();
+        const ReadTransaction snapshot;
+        Sql lines("SELECT l.fund_id, l.amount, p.number AS pledge_number, x.* FROM contribution_lines l JOIN contributions x ON x.id = "
+                  "l.contribution_id LEFT JOIN pledges p ON p.id = l.pledge_id WHERE 1 = 1 AND 1 = 1 ORDER BY x.date, x.number, l.id");
+        // The members are read once, when the first line asks for its giver.
+        if (lines.step())
+            lines.readRow();
+        count("SELECT id, member_number, first_name, middle_name, last_name FROM members");
+        readAll(lines);
     });
 
 BENCH_COMPARE(

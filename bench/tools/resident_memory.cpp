@@ -3,7 +3,10 @@
 // administrator, and the giving list. The window opens as main opens it, over a copy of
 // the generated file in a private data directory, with settings and secrets in memory.
 //
-//   resident_memory [generator options] [--settle-ms=N]
+//   resident_memory [generator options] [--settle-ms=N] [--end-at-giving]
+//
+// --end-at-giving ends the process at the giving list without freeing anything, so what a
+// heap profiler (heaptrack) lists as never freed is what the window held there.
 //
 // Linux only: resident memory is read from /proc/self/status (bench/resident-memory.sh runs
 // it under Xvfb with software rendering).
@@ -32,7 +35,11 @@
 #include <QCoro/QCoroTask>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <string>
 #include <vector>
 
@@ -118,7 +125,15 @@ QCoro::Task<void> signInAs(AuthController* auth, QString user, QString password,
 void report(const char* point)
 {
     const Resident r = residentMb();
-    std::printf("%-12s  resident %7.1f MB  (anonymous %6.1f, files %6.1f; peak %7.1f)\n", point, r.rss, r.anon, r.file, r.peak);
+    std::printf("%-12s  resident %7.1f MB  (anonymous %6.1f, files %6.1f; peak %7.1f)", point, r.rss, r.anon, r.file, r.peak);
+#if defined(__GLIBC__)
+    // What the allocator hands out against what it holds from the system: the gap is
+    // memory freed but kept in its arenas.
+    const struct mallinfo2 heap = mallinfo2();
+    std::printf("  heap in use %6.1f of %6.1f MB", double(heap.uordblks + heap.hblkhd) / 1048576.0,
+                double(heap.arena + heap.hblkhd) / 1048576.0);
+#endif
+    std::printf("\n");
     std::fflush(stdout);
 }
 
@@ -134,11 +149,14 @@ int main(int argc, char** argv)
     if (!options.parse(argc, argv, &rest))
         return 2;
     int settleMs = 3000;
+    bool endAtGiving = false;
     for (const std::string& arg : rest) {
         if (arg.rfind("--settle-ms=", 0) == 0)
             settleMs = std::stoi(arg.substr(12));
+        else if (arg == "--end-at-giving")
+            endAtGiving = true;
         else if (arg.rfind("--benchmark", 0) != 0) {
-            std::fprintf(stderr, "usage: resident_memory [options] [--settle-ms=N]\n%s", GeneratorOptions::help());
+            std::fprintf(stderr, "usage: resident_memory [options] [--settle-ms=N] [--end-at-giving]\n%s", GeneratorOptions::help());
             return 2;
         }
     }
@@ -209,6 +227,10 @@ int main(int argc, char** argv)
             60000);
         idle(settleMs);
         report(ok ? "giving list" : "giving list (never loaded)");
+        if (endAtGiving) {
+            data.remove();  // the copy of the church file, which nothing closes now
+            std::_Exit(ok ? 0 : 1);
+        }
 
         engine.reset();  // the pages go before the objects they use
     }

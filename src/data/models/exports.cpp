@@ -1,6 +1,9 @@
 #include "data/models/exports.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
+#include <QThread>
+#include <QThreadPool>
 #include <QTimeZone>
 
 #include <limits>
@@ -27,6 +30,36 @@ const QList<ExportKind>& storeExportKinds()
         {ExportKindKey::sermons, QStringLiteral("Sermons & devotionals"), QStringLiteral("Date"), true},
     };
     return kinds;
+}
+
+ExportRows& ExportRows::operator=(const ExportRows& other)
+{
+    ExportRows copy(other);
+    swap(copy);
+    return *this;
+}
+
+ExportRows& ExportRows::operator=(ExportRows&& other) noexcept
+{
+    ExportRows moved(std::move(other));
+    swap(moved);
+    return *this;
+}
+
+ExportRows::~ExportRows()
+{
+    if (size() < freedOnWorkerFrom || !isDetached())
+        return;
+    const QCoreApplication* app = QCoreApplication::instance();
+    // Off the window's thread nobody waits on the free; after the application has gone
+    // there is no pool to take it.
+    if (app == nullptr || QThread::currentThread() != app->thread())
+        return;
+    QThreadPool* pool = QThreadPool::globalInstance();
+    if (pool == nullptr)
+        return;
+    QList<ExportRow> rows(std::move(static_cast<QList<ExportRow>&>(*this)));
+    pool->start([rows = std::move(rows)]() mutable { rows = QList<ExportRow>(); });
 }
 
 ExportColumn ExportColumn::fromJson(const Json& json)

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 #include <variant>
 
 // The kind keys of the registers.
@@ -66,11 +67,30 @@ struct ExportJsonValue {
 using ExportCell = std::variant<std::monostate, QString, qint64, double, bool, QDateTime, ExportJsonValue>;
 using ExportRow = QList<ExportCell>;
 
+// The rows of a table, a list like any other. Letting go of a register of many rows frees
+// every row and every text in it, a few hundred milliseconds for 500,000 gifts; when the
+// window's thread holds the last copy of such a list, that work goes to a worker thread.
+class ExportRows : public QList<ExportRow> {
+public:
+    using QList<ExportRow>::QList;
+    ExportRows() = default;
+    ExportRows(QList<ExportRow> rows) : QList<ExportRow>(std::move(rows)) {}
+    ExportRows(const ExportRows&) = default;
+    ExportRows(ExportRows&&) noexcept = default;
+    // The rows replaced go as the destructor lets them go.
+    ExportRows& operator=(const ExportRows& other);
+    ExportRows& operator=(ExportRows&& other) noexcept;
+    ~ExportRows();
+
+    // Fewer rows are freed where they are let go: handing them over would cost more.
+    static constexpr qsizetype freedOnWorkerFrom = 4096;
+};
+
 struct ExportTable {
     QString kind;
     QString title;
     QList<ExportColumn> columns;
-    QList<ExportRow> rows;  // cells in column order; a row may be shorter or longer
+    ExportRows rows;  // cells in column order; a row may be shorter or longer
 
     static ExportTable fromJson(const Json& json);
 };

@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QTimeZone>
+
+#include <memory>
+#include <thread>
 
 namespace {
 template <typename T>
@@ -16,6 +21,41 @@ const T& cellAs(const ExportCell& cell)
         throw std::runtime_error("cell holds another kind");
     return *v;
 }
+
+// Keeps every thread of the global pool busy until opened, so whatever is handed to the
+// pool meanwhile waits there.
+class HeldPool {
+public:
+    HeldPool() : m_threads(QThreadPool::globalInstance()->maxThreadCount())
+    {
+        for (int i = 0; i < m_threads; ++i) {
+            QThreadPool::globalInstance()->start([this] {
+                m_started.release();
+                m_open.acquire();
+            });
+        }
+        m_started.acquire(m_threads);
+    }
+    ~HeldPool() { open(); }
+    HeldPool(const HeldPool&) = delete;
+    HeldPool& operator=(const HeldPool&) = delete;
+
+    // Lets the pool go on and waits until it has run everything.
+    void open()
+    {
+        if (m_opened)
+            return;
+        m_opened = true;
+        m_open.release(m_threads);
+        QThreadPool::globalInstance()->waitForDone();
+    }
+
+private:
+    const int m_threads;
+    QSemaphore m_started;
+    QSemaphore m_open;
+    bool m_opened = false;
+};
 }  // namespace
 
 TEST(ExportModel, StoreKindsInOrder)
@@ -158,4 +198,46 @@ TEST(ExportModel, ALocalDateTheClocksSkipIsStillADate)
     EXPECT_TRUE(got.isValid());
     EXPECT_EQ(got.date(), LocalZone::midnightGapDay());
     EXPECT_EQ(got.timeSpec(), Qt::LocalTime);
+}
+
+TEST(ExportModel, LargeTablesAreFreedOnAWorker)
+{
+    enum class Drop { destroyed, replaced, onAnotherThread };
+    struct Case {
+        const char* name;
+        qsizetype rows;
+        Drop drop;
+        bool freedAtOnce;
+    };
+    const qsizetype many = ExportRows::freedOnWorkerFrom;
+    const Case cases[] = {
+        {"a large table let go on the window's thread", many, Drop::destroyed, false},
+        {"a large table replaced on the window's thread", many, Drop::replaced, false},
+        {"a small table", many - 1, Drop::destroyed, true},
+        {"a large table let go on another thread", many, Drop::onAnotherThread, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Every row shares this text: it is alone again once the rows are freed.
+        const QString shared(24, u'g');
+        HeldPool pool;
+        auto table = std::make_unique<ExportTable>();
+        for (qsizetype i = 0; i < c.rows; ++i)
+            table->rows.append(ExportRow{shared, qint64(i)});
+        switch (c.drop) {
+        case Drop::destroyed:
+            table.reset();
+            break;
+        case Drop::replaced:
+            *table = ExportTable{.kind = QStringLiteral("members"), .title = {}, .columns = {}, .rows = {ExportRow{qint64(1)}}};
+            EXPECT_EQ(table->rows.size(), 1);
+            break;
+        case Drop::onAnotherThread:
+            std::thread([&table] { table.reset(); }).join();
+            break;
+        }
+        EXPECT_EQ(shared.isDetached(), c.freedAtOnce);
+        pool.open();
+        EXPECT_TRUE(shared.isDetached());
+    }
 }

@@ -184,8 +184,31 @@ private:
             m_zone = QTimeZone::systemTimeZone();
         if (!m_zone->isValid())
             return localDateTime(d, QTime(0, 0));
+        if (const std::optional<int> offset = steadyOffset(d))
+            return QDateTime(d, QTime(0, 0), Qt::OffsetFromUTC, *offset);
         const QDateTime at(d, QTime(0, 0), *m_zone);
         return at.isValid() ? at : localDateTime(d, QTime(0, 0));
+    }
+    // The zone's offset through the whole month of the day, looked up once per month: each
+    // midnight asked of the zone's rules costs a search of them. None when the offset
+    // changes in that month; those days are worked out one by one.
+    std::optional<int> steadyOffset(const QDate& d)
+    {
+        const qint64 month = qint64(d.year()) * 12 + d.month();
+        auto it = m_monthOffsets.constFind(month);
+        if (it == m_monthOffsets.constEnd()) {
+            const QDate first(d.year(), d.month(), 1);
+            const QDateTime start(first, QTime(0, 0), *m_zone);
+            const QDateTime end(first.addMonths(1), QTime(0, 0), *m_zone);
+            std::optional<int> offset;
+            if (start.isValid() && end.isValid()) {
+                const QTimeZone::OffsetData next = m_zone->nextTransition(start);
+                if (!next.atUtc.isValid() || next.atUtc >= end)
+                    offset = start.offsetFromUtc();
+            }
+            it = m_monthOffsets.insert(month, offset);
+        }
+        return *it;
     }
     // A stored time stamp in local time. The offset from UTC is looked up once per UTC day
     // and the cell carries it as a fixed offset: a local-time value would ask the system's
@@ -280,6 +303,7 @@ private:
     const ExportFilter& m_filter;
     const QList<Campaign>& m_progress;
     QHash<qint64, QDateTime> m_days;  // by Julian day
+    QHash<qint64, std::optional<int>> m_monthOffsets;  // by year * 12 + month
     std::optional<QTimeZone> m_zone;
     QHash<QString, QString> m_upper;
     BytePool m_statuses;
@@ -324,10 +348,10 @@ void LocalExportTables::members(ExportTable& t)
     while (c.next()) {
         const bool isBaptised = c.flag(baptised);
         addRow(t, cell(c.text(number)), cell(c.text(first)), cell(c.text(middle)), cell(c.text(last)), name(c.integer(gender)),
-                       day(c.text(birth)), name(c.integer(marital)), cell(c.text(phone)), cell(c.text(altPhone)), cell(c.text(email)),
+                       day(c, birth), name(c.integer(marital)), cell(c.text(phone)), cell(c.text(altPhone)), cell(c.text(email)),
                        cell(c.text(idNumber)), cell(c.text(address)), cell(c.text(residence)), cell(c.text(occupation)),
-                       name(c.integer(status)), name(c.integer(type)), name(c.integer(campus)), day(c.text(joined)), isBaptised,
-                       isBaptised ? day(c.text(baptism)) : ExportCell{});
+                       name(c.integer(status)), name(c.integer(type)), name(c.integer(campus)), day(c, joined), isBaptised,
+                       isBaptised ? day(c, baptism) : ExportCell{});
     }
 }
 
@@ -457,9 +481,9 @@ void LocalExportTables::givingByFund(ExportTable& t)
               currency = c.at("currency_id"), method = c.at("payment_method_id"), status = c.at("status");
     while (c.next()) {
         const JoinedMember* m = member(c.integer(memberId));
-        addRow(t, cell(c.text(number)), day(c.text(dateOf)), m ? cell(m->number) : ExportCell{}, giver(c, anonymous, m, contributor),
-                       name(c.integer(fund)), c.real(amount), code(c.integer(currency)), name(c.integer(method)), upper(c.text(status)),
-                       cell(c.text(pledge)));
+        addRow(t, cell(c.text(number)), day(c, dateOf), m ? cell(m->number) : ExportCell{}, giver(c, anonymous, m, contributor),
+                       name(c.integer(fund)), c.real(amount), code(c.integer(currency)), name(c.integer(method)),
+                       pooled(m_statuses, c, status, upperText), cell(c.text(pledge)));
     }
 }
 
