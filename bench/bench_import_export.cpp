@@ -1,12 +1,11 @@
-// The spreadsheet writers and the importer on the generated church: the contributions
-// export as a spreadsheet against libxlsxwriter writing the same cells itself, the memory
-// that export takes above its table, and 10,000 members read, checked and saved.
+// The spreadsheet writers on the generated church: the contributions export as a
+// spreadsheet against libxlsxwriter writing the same cells itself, and the memory that
+// export takes above its table. The importer's figures are in bench_import_rows.cpp.
 #include "bench_support.h"
 #include "large_workbooks.h"
 
 #include "core/utils/number_text.h"
 #include "core/utils/xlsx_writer.h"
-#include "data/import/excel_import.h"
 #include "features/exports/export_writers.h"
 
 #include <xlsxwriter.h>
@@ -175,74 +174,10 @@ void xlsxMemory(benchmark::State& state)
     state.counters["rows"] = double(t.rows.size());
 }
 
-// 10,000 members in the template's columns, as an office would fill it.
-const QByteArray& memberSheet()
-{
-    static const QByteArray bytes = [] {
-        XlsxWriter writer;
-        XlsxWriter::Sheet sheet = writer.addSheet(QStringLiteral("Members"));
-        const QStringList headers = {"Member No", "First Name*", "Middle Name", "Last Name*", "Gender*", "Date of Birth*", "Marital Status*",
-                                     "Phone", "Alternate Phone", "Email", "ID Number", "Address", "Residence", "Occupation", "Member Status",
-                                     "Membership Type", "Campus", "Join Date", "Baptised", "Baptism Date"};
-        for (int c = 0; c < headers.size(); ++c)
-            sheet.text(0, c, headers.at(c));
-        const char* last[] = {"Otieno", "Wanjiku", "Kamau", "Achieng", "Mutua", "Njeri", "Kiptoo", "Mwangi"};
-        for (int i = 0; i < 10000; ++i) {
-            const int r = i + 1;
-            sheet.text(r, 1, QStringLiteral("Imported%1").arg(i));
-            sheet.text(r, 3, QString::fromLatin1(last[i % 8]));
-            sheet.text(r, 4, i % 2 ? QStringLiteral("M") : QStringLiteral("Female"));
-            sheet.text(r, 5, QDate(1950, 1, 1).addDays(i * 2).toString(QStringLiteral("dd/MM/yyyy")));
-            sheet.text(r, 6, i % 3 ? QStringLiteral("SINGLE") : QStringLiteral("002"));
-            sheet.text(r, 7, QStringLiteral("07%1").arg(10000000 + i));
-            sheet.text(r, 9, QStringLiteral("member%1@example.org").arg(i));
-            sheet.text(r, 12, QStringLiteral("Kasarani"));
-            sheet.text(r, 15, QStringLiteral("MEMBER"));
-            sheet.text(r, 18, i % 4 ? QStringLiteral("No") : QStringLiteral("Yes"));
-        }
-        return writer.finish();
-    }();
-    return bytes;
-}
-
-void importMembers(benchmark::State& state)
-{
-    const QByteArray& bytes = memberSheet();
-    qint64 before = 0;
-    onFile([&before] {
-        Sql highest("SELECT MAX(id) FROM members");
-        highest.step();
-        before = highest.integer(0);
-    });
-    for (auto _ : state) {
-        const auto local = std::make_shared<LocalChurchRepository>(church().database, church().userName);
-        ExcelImporter importer(local);
-        const ImportRows rows = std::make_shared<QList<ImportRow>>(parseRows(ImportKind::members, readSheet(bytes)));
-        // The figure is the time itself: a slow machine (the checked test build) waits.
-        constexpr int patientMs = 600000;
-        runTask(importer.validate(ImportKind::members, rows), patientMs);
-        runTask(importer.importRows(ImportKind::members, rows), patientMs);
-        state.PauseTiming();
-        qsizetype created = 0;
-        for (const ImportRow& row : *rows)
-            created += row.status == ImportStatus::created ? 1 : 0;
-        if (created != rows->size())
-            state.SkipWithError("not every row was saved");
-        // The copy goes back to how it was, so every repetition saves the same rows.
-        onFile([before] {
-            Sql undo("DELETE FROM members WHERE id > ?");
-            undo.bind(1, std::int64_t(before));
-            undo.run();
-        });
-        state.ResumeTiming();
-    }
-}
-
 const bool registered = [] {
     benchmark::RegisterBenchmark("exports/xlsx_contributions/repository", xlsxOurs)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
     benchmark::RegisterBenchmark("exports/xlsx_contributions/sqlite", xlsxRaw)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
     benchmark::RegisterBenchmark("exports/xlsx_memory", xlsxMemory)->Arg(100000)->Arg(500000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-    benchmark::RegisterBenchmark("import/members_10000", importMembers)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
     return true;
 }();
 

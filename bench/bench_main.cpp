@@ -20,6 +20,8 @@ namespace {
 constexpr double allowedRatio = 1.5;
 // A view model's step may add this much to the repository call it wraps, its model update included.
 constexpr double allowedViewRatio = 1.2;
+// An import reads the workbook and builds its rows besides the SQL its floor runs.
+constexpr double allowedImportRatio = 3.0;
 
 // The console output plus a summary of the medians of each pair.
 class PairReporter : public benchmark::ConsoleReporter {
@@ -59,6 +61,14 @@ public:
             const double ratio = t.second > 0 ? t.first / t.second : 0;
             std::printf("%-44s %11.3f ms %11.3f ms %8.2f %13.3f ms%s\n", op.c_str(), t.first, t.second, ratio, longestBlockMs(op),
                         ratio > allowedRatio ? "  over 1.5x" : "");
+        }
+        const auto imports = pairs("importer", "floor");
+        if (!imports.empty()) {
+            std::printf("\n%-44s %14s %14s %8s\n", "import (median)", "read+check+save", "sqlite floor", "ratio");
+            for (const auto& [op, t] : imports) {
+                const double ratio = t.second > 0 ? t.first / t.second : 0;
+                std::printf("%-44s %11.3f ms %11.3f ms %8.2f%s\n", op.c_str(), t.first, t.second, ratio, ratio > allowedImportRatio ? "  over 3x" : "");
+            }
         }
         const auto views = pairs("model", "call");
         if (views.empty())

@@ -246,6 +246,7 @@ void Sql::run()
 {
     while (step()) {
     }
+    sqlite3_reset(m_statement);
 }
 
 bool Sql::isNull(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_NULL; }

@@ -75,7 +75,7 @@ public:
     Sql& bindNull(int index);
 
     bool step();  // true while there is a row
-    void run();   // steps to the end
+    void run();   // steps to the end and resets, so the statement can be bound again
     bool isNull(int column) const;
     std::int64_t integer(int column) const;
     double real(int column) const;

@@ -415,6 +415,9 @@ QList<SheetRow> readSheet(const QByteArray& bytes)
     // a sheet that starts lower has none.
     QList<SheetRow> out;
     QStringList keys;
+    // The columns read, left to right, worked out once from the header: those with a key,
+    // and of two with one key the leftmost.
+    QList<std::pair<qsizetype, QString>> readColumns;
     bool headed = false, anyRow = false;
     std::vector<const XlsxValue*> cells;
     const auto onRow = [&](const XlsxRow& r) {
@@ -425,6 +428,13 @@ QList<SheetRow> readSheet(const QByteArray& bytes)
                 if (cell.column >= keys.size())
                     keys.resize(cell.column + 1);
                 keys[cell.column] = headerKey(textForm(plain(cell.value)));
+            }
+            QSet<QString> taken;
+            for (qsizetype c = 0; c < keys.size(); ++c) {
+                if (!keys.at(c).isEmpty() && !taken.contains(keys.at(c))) {
+                    taken.insert(keys.at(c));
+                    readColumns.append(std::pair<qsizetype, QString>(c, keys.at(c)));
+                }
             }
             cells.assign(size_t(keys.size()), nullptr);
             return;
@@ -438,15 +448,12 @@ QList<SheetRow> readSheet(const QByteArray& bytes)
         }
         SheetRow row;
         row.row = r.row;
+        row.values.reserve(readColumns.size());
         bool anything = false;
-        for (qsizetype c = 0; c < keys.size(); ++c) {
-            const QString& key = keys.at(c);
-            // The leftmost of two columns with one key is the one read.
-            if (key.isEmpty() || row.values.contains(key))
-                continue;
-            const ImportValue v = cells[size_t(c)] != nullptr ? plain(*cells[size_t(c)]) : ImportValue();
+        for (const auto& [c, key] : readColumns) {
+            ImportValue v = cells[size_t(c)] != nullptr ? plain(*cells[size_t(c)]) : ImportValue();
             anything = anything || !isNone(v);
-            row.values.insert(key, v);
+            row.values.insert(key, std::move(v));
         }
         if (anything)
             out.append(std::move(row));

@@ -24,6 +24,9 @@
 
 class ChurchRepository;
 class LocalChurchRepository;
+namespace import_checks {
+struct CodeLists;
+}  // namespace import_checks
 
 enum class ImportKind { members, contributions };
 
@@ -100,12 +103,10 @@ public:
     QCoro::Task<QByteArray> templateFile(ImportKind kind);
 
 private:
-    struct MemberFacts;
-    struct ContributionFacts;
-
     QCoro::Task<void> load();
-    QCoro::Task<QList<std::optional<QString>>> existingMembers(QList<MemberFacts> facts);
-    QCoro::Task<QList<std::pair<std::optional<qint64>, std::optional<QString>>>> existingContributions(QList<ContributionFacts> facts);
+    // The member id of each number in the demo church; none with the church server, which
+    // decides about member numbers itself.
+    QCoro::Task<QList<std::optional<qint64>>> memberIdsElsewhere(QList<std::optional<QString>> numbers);
     QCoro::Task<std::optional<qint64>> memberId(QString number);
     QCoro::Task<void> validateMembers(ImportRows rows);
     QCoro::Task<void> validateContributions(ImportRows rows);
@@ -118,5 +119,6 @@ private:
     std::shared_ptr<Clock> m_clock;
     LocalChurchRepository* m_local = nullptr;
     Lookups m_lookups;
+    std::shared_ptr<const import_checks::CodeLists> m_lists;  // m_lookups, found by code and name
     bool m_loaded = false;
 };

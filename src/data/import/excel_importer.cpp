@@ -13,18 +13,56 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTime>
+#include <QTimer>
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <chrono>
 
+namespace import_checks {
+
+// A code list with its items found by code and by name, upper-cased, once per importer
+// rather than once per row; each key leads to the first item that has it.
+template <typename T>
+struct CodeList {
+    QList<T> items;
+    QHash<QString, qsizetype> byCode, byName;
+
+    CodeList() = default;
+    explicit CodeList(QList<T> list) : items(std::move(list))
+    {
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            const QString code = items.at(i).code.toUpper(), name = items.at(i).name.toUpper();
+            if (!byCode.contains(code))
+                byCode.insert(code, i);
+            if (!byName.contains(name))
+                byName.insert(name, i);
+        }
+    }
+};
+
+// The lists the checks and the saving match typed texts against. Read only once built, so
+// a job on the file's worker may read them too.
+struct CodeLists {
+    CodeList<LookupItem> genders, maritalStatuses, memberStatuses, membershipTypes, campuses, funds;
+    CodeList<PaymentMethodItem> paymentMethods;
+    CodeList<CurrencyItem> currencies;
+};
+
+}  // namespace import_checks
+
 namespace {
 
-// Rows per database job while checking and per transaction while saving; between two the
-// event loop gets its turn.
+using import_checks::CodeList;
+using import_checks::CodeLists;
+
+// Rows per chunk while checking and saving: away from the church file the event loop gets
+// its turn between two; in it, a storage failure undoes the chunk it happened in.
 constexpr qsizetype chunkSize = 200;
 // Rows per request to the church server.
 constexpr qsizetype serverBatch = 500;
+// How often the window hears how far the file's worker has come with a batch.
+constexpr std::chrono::milliseconds progressPoll(50);
 
 const QString pushPath = QStringLiteral("/api/v1/sync/push");
 
@@ -42,6 +80,12 @@ std::optional<QString> str(const Json& data, const char* key)
 double lineAmount(const Json& line)
 {
     return Money::round(line.at("amount").get<double>());
+}
+
+std::optional<QString> lineFund(const Json& line)
+{
+    const Json& fund = line.at("fund");
+    return fund.is_string() ? std::optional<QString>(QString::fromStdString(fund.get<std::string>())) : std::nullopt;
 }
 
 bool flag(const Json& data, const char* key)
@@ -64,19 +108,17 @@ QDateTime midnight(const QDate& d) { return localDateTime(d, QTime(0, 0)); }
 // The item a typed text names: its code first, else its name, both without regard to case;
 // the list's order breaks ties. A blank text names nothing.
 template <typename T>
-std::optional<T> find(const QList<T>& items, const std::optional<QString>& text)
+std::optional<T> find(const CodeList<T>& list, const std::optional<QString>& text)
 {
-    if (!text || text->trimmed().isEmpty())
+    if (!text)
         return std::nullopt;
     const QString key = text->trimmed().toUpper();
-    for (const T& item : items) {
-        if (item.code.toUpper() == key)
-            return item;
-    }
-    for (const T& item : items) {
-        if (item.name.toUpper() == key)
-            return item;
-    }
+    if (key.isEmpty())
+        return std::nullopt;
+    if (const auto it = list.byCode.constFind(key); it != list.byCode.constEnd())
+        return list.items.at(*it);
+    if (const auto it = list.byName.constFind(key); it != list.byName.constEnd())
+        return list.items.at(*it);
     return std::nullopt;
 }
 
@@ -84,7 +126,7 @@ QString unknown(const char* list, const QString& text) { return QStringLiteral("
 
 // A required code-list field: the item, or the message its row gets.
 template <typename T>
-std::optional<T> required(const QList<T>& items, const std::optional<QString>& text, const char* label, const char* list, QStringList& messages)
+std::optional<T> required(const CodeList<T>& items, const std::optional<QString>& text, const char* label, const char* list, QStringList& messages)
 {
     if (!text) {
         messages << QStringLiteral("%1 is required.").arg(QLatin1String(label));
@@ -98,7 +140,7 @@ std::optional<T> required(const QList<T>& items, const std::optional<QString>& t
 
 // An optional code-list field: present and unmatched is a message.
 template <typename T>
-std::optional<T> optional(const QList<T>& items, const std::optional<QString>& text, const char* list, QStringList& messages)
+std::optional<T> optional(const CodeList<T>& items, const std::optional<QString>& text, const char* list, QStringList& messages)
 {
     if (!text)
         return std::nullopt;
@@ -108,40 +150,45 @@ std::optional<T> optional(const QList<T>& items, const std::optional<QString>& t
     return item;
 }
 
+// What a check gives a row; each check starts the row afresh.
+struct Verdict {
+    ImportStatus status = ImportStatus::ok;
+    std::optional<QString> message;
+    std::optional<QString> number;
+};
+
+void apply(ImportRow& row, const Verdict& verdict)
+{
+    row.status = verdict.status;
+    row.message = verdict.message;
+    row.number = verdict.number;
+}
+
+Verdict duplicate(const QString& message, std::optional<QString> number = std::nullopt)
+{
+    return Verdict{ImportStatus::duplicate, message, std::move(number)};
+}
+
 // A row's verdict when it is no duplicate: its reading errors, then the checks' messages;
 // "<X> is required." goes when a reading error already speaks of X.
-void settle(ImportRow& row, const QStringList& messages)
+Verdict settle(const QStringList& errors, const QStringList& messages)
 {
-    static const QRegularExpression requiredForm(QStringLiteral("^(.*) is required\\.$"));
-    QStringList all = row.errors;
+    // Per thread: the checks run on the file's worker as well as here.
+    static thread_local const QRegularExpression requiredForm(QStringLiteral("^(.*) is required\\.$"));
+    QStringList all = errors;
     for (const QString& message : messages) {
         const QRegularExpressionMatch m = requiredForm.match(message);
         if (m.hasMatch()) {
             const QString prefix = m.captured(1) + u':';
-            if (std::any_of(row.errors.begin(), row.errors.end(), [&](const QString& e) { return e.startsWith(prefix, Qt::CaseInsensitive); }))
+            if (std::any_of(errors.begin(), errors.end(), [&](const QString& e) { return e.startsWith(prefix, Qt::CaseInsensitive); }))
                 continue;
         }
         all << message;
     }
     all.removeDuplicates();
     if (all.isEmpty())
-        return;
-    row.status = ImportStatus::error;
-    row.message = all.join(u' ');
-}
-
-void startAfresh(ImportRow& row)
-{
-    row.status = ImportStatus::ok;
-    row.message.reset();
-    row.number.reset();
-}
-
-void markDuplicate(ImportRow& row, const QString& message, std::optional<QString> number = std::nullopt)
-{
-    row.status = ImportStatus::duplicate;
-    row.message = message;
-    row.number = std::move(number);
+        return Verdict{};
+    return Verdict{ImportStatus::error, all.join(u' '), std::nullopt};
 }
 
 void markError(ImportRow& row, const QString& message)
@@ -237,14 +284,18 @@ private:
     std::unique_ptr<SQLite::Statement> m_memberId, m_byNumber, m_byName, m_byReference, m_byGiftOfMember, m_byGiftAnonymous, m_byGiftOfName;
 };
 
-// Runs look-ups as one job on the church file; a storage failure reads as the store's text.
+// Runs look-ups as one job on the church file, inside one read transaction so the file is
+// locked once rather than per statement; a storage failure reads as the store's text.
 template <typename R, typename F>
 QCoro::Task<R> lookUp(std::shared_ptr<LocalDatabase> database, F work)
 {
     // The job is a named local: a closure made inside the co_await can be destroyed twice.
-    auto job = [work = std::move(work)](SQLite::Database& db) {
+    auto job = [work = std::move(work)](SQLite::Database& db) mutable {
+        SQLite::Transaction reading(db);
         StoredLookups lookups(db);
-        return work(lookups);
+        R result = work(lookups);
+        reading.commit();
+        return result;
     };
     try {
         R result = co_await database->run(std::move(job));
@@ -256,14 +307,83 @@ QCoro::Task<R> lookUp(std::shared_ptr<LocalDatabase> database, F work)
     }
 }
 
-}  // namespace
+// ---- the checks of one row ----
 
-// What the stored-record checks of one row need.
-struct ExcelImporter::MemberFacts {
-    std::optional<QString> number, first, last, birth;
+// Member rows in file order: each row's verdict from its data, its reading errors and the
+// number it is already on record under. Keeps the in-file seen-sets of one validation.
+class MemberCheck {
+public:
+    MemberCheck(std::shared_ptr<const CodeLists> lists, QDateTime now, bool churchFile)
+        : m_lists(std::move(lists)), m_now(std::move(now)), m_churchFile(churchFile)
+    {
+    }
+
+    Verdict next(const ImportRow& row, const std::optional<QString>& stored)
+    {
+        static thread_local const QRegularExpression emailForm(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[A-Za-z]{2,}$"));
+        const Json& d = row.data;
+        const CodeLists& lists = *m_lists;
+        QStringList messages;
+        const std::optional<QString> first = str(d, "firstName"), last = str(d, "lastName");
+        if (!first)
+            messages << QStringLiteral("First name is required.");
+        if (!last)
+            messages << QStringLiteral("Last name is required.");
+        const std::optional<QDate> birth = day(d, "dateOfBirth");
+        if (!birth)
+            messages << QStringLiteral("Date of birth is required.");
+        else if (midnight(*birth) > m_now)
+            messages << QStringLiteral("Date of birth cannot be in the future.");
+        // The church file takes the importer's word for its rows, so its own rule is kept here.
+        if (const std::optional<QDate> baptism = day(d, "baptismDate"); m_churchFile && baptism && midnight(*baptism) > m_now)
+            messages << QStringLiteral("Baptism date cannot be in the future.");
+        required(lists.genders, str(d, "gender"), "Gender", "gender", messages);
+        required(lists.maritalStatuses, str(d, "maritalStatus"), "Marital status", "marital status", messages);
+        optional(lists.memberStatuses, str(d, "memberStatus"), "member status", messages);
+        optional(lists.membershipTypes, str(d, "membershipType"), "membership type", messages);
+        optional(lists.campuses, str(d, "campus"), "campus", messages);
+        if (const std::optional<QString> email = str(d, "email"); email && !emailForm.match(*email).hasMatch())
+            messages << QStringLiteral("'%1' is not a valid email address.").arg(*email);
+
+        if (stored)
+            return duplicate(QStringLiteral("Already on record as %1.").arg(*stored), *stored);
+        const QString inFile = QStringLiteral("Appears more than once in this file.");
+        if (const std::optional<QString> number = str(d, "memberNumber")) {
+            if (m_numbers.contains(*number))
+                return duplicate(inFile);
+            m_numbers.insert(*number);
+        }
+        if (birth) {
+            const QString key = (first.value_or(QString()) + u'|' + last.value_or(QString()) + u'|' + dateOnly(*birth)).toUpper();
+            if (m_people.contains(key))
+                return duplicate(inFile);
+            m_people.insert(key);
+        }
+        return settle(row.errors, messages);
+    }
+
+private:
+    std::shared_ptr<const CodeLists> m_lists;
+    QDateTime m_now;
+    bool m_churchFile = false;
+    QSet<QString> m_numbers, m_people;
 };
 
-struct ExcelImporter::ContributionFacts {
+// The number a member row is on record under in the church file: by its member number,
+// else by name and date of birth.
+std::optional<QString> storedMember(StoredLookups& stored, const Json& d)
+{
+    std::optional<QString> hit;
+    if (const std::optional<QString> number = str(d, "memberNumber"))
+        hit = stored.memberByNumber(*number);
+    const std::optional<QString> first = str(d, "firstName"), last = str(d, "lastName"), birth = str(d, "dateOfBirth");
+    if (!hit && first && last && birth)
+        hit = stored.memberByName(*first, *last, *birth);
+    return hit;
+}
+
+// What the stored-record checks of one receipt need.
+struct GiftFacts {
     std::optional<QString> number;
     bool lookForStored = false;  // the method matched and the row has a date
     qint64 methodId = 0;
@@ -271,6 +391,93 @@ struct ExcelImporter::ContributionFacts {
     double total = 0.0;
     bool anonymous = false;
 };
+
+// Receipts in file order, as MemberCheck does members.
+class ContributionCheck {
+public:
+    // `membersElsewhere`: the church server decides about member numbers itself.
+    ContributionCheck(std::shared_ptr<const CodeLists> lists, QDateTime now, bool membersElsewhere)
+        : m_lists(std::move(lists)), m_now(std::move(now)), m_membersElsewhere(membersElsewhere)
+    {
+    }
+
+    GiftFacts facts(const ImportRow& row) const
+    {
+        const Json& d = row.data;
+        GiftFacts f;
+        f.number = str(d, "memberNumber");
+        f.date = str(d, "date");
+        f.reference = str(d, "reference");
+        f.giver = str(d, "contributorName");
+        f.anonymous = flag(d, "isAnonymous");
+        const std::optional<PaymentMethodItem> method = find(m_lists->paymentMethods, str(d, "paymentMethod"));
+        f.methodId = method ? method->id : 0;
+        f.lookForStored = method && f.date;
+        QList<double> amounts;
+        for (const Json& line : d.at("lines"))
+            amounts << lineAmount(line);
+        f.total = Money::total(amounts);
+        return f;
+    }
+
+    // `member`: the id of the row's member number; `stored`: the number it is on record under.
+    Verdict next(const ImportRow& row, const GiftFacts& f, std::optional<qint64> member, const std::optional<QString>& stored)
+    {
+        const Json& d = row.data;
+        const CodeLists& lists = *m_lists;
+        QStringList messages;
+        if (const std::optional<QDate> date = day(d, "date"); !date)
+            messages << QStringLiteral("Date is required.");
+        else if (midnight(*date) > m_now)
+            messages << QStringLiteral("Date of giving cannot be in the future.");
+        if (!f.number && !f.anonymous && !f.giver)
+            messages << QStringLiteral("Give a member number, the giver's name or mark the gift as anonymous.");
+        if (f.number && !m_membersElsewhere && !member)
+            messages << QStringLiteral("Member %1 was not found.").arg(f.number->toUpper());
+        const std::optional<PaymentMethodItem> method =
+            required(lists.paymentMethods, str(d, "paymentMethod"), "Payment method", "payment method", messages);
+        if (method && method->requiresReference && !f.reference)
+            messages << QStringLiteral("%1 requires a transaction reference.").arg(method->name);
+        optional(lists.currencies, str(d, "currency"), "currency", messages);
+        for (const Json& line : d.at("lines")) {
+            required(lists.funds, lineFund(line), "Fund", "fund", messages);
+            if (!(lineAmount(line) > 0))
+                messages << QStringLiteral("Amounts must be greater than zero.");
+        }
+
+        if (stored)
+            return duplicate(QStringLiteral("Already recorded as %1.").arg(*stored), *stored);
+        if (f.reference) {
+            const QString key = str(d, "paymentMethod").value_or(QString()) + u'|' + f.reference->toUpper();
+            if (m_references.contains(key))
+                return duplicate(QStringLiteral("The same transaction reference appears more than once in this file."));
+            m_references.insert(key);
+        }
+        return settle(row.errors, messages);
+    }
+
+private:
+    std::shared_ptr<const CodeLists> m_lists;
+    QDateTime m_now;
+    bool m_membersElsewhere = false;
+    QSet<QString> m_references;
+};
+
+// The member of a receipt and the number it is on record under in the church file.
+std::pair<std::optional<qint64>, std::optional<QString>> storedGift(StoredLookups& stored, const GiftFacts& f)
+{
+    const std::optional<qint64> member = f.number ? stored.memberId(*f.number) : std::nullopt;
+    std::optional<QString> hit;
+    if (f.lookForStored) {
+        if (f.reference)
+            hit = stored.contributionByReference(f.methodId, *f.reference);
+        else
+            hit = stored.contributionByGift(*f.date, f.methodId, f.total, member, f.anonymous, f.giver);
+    }
+    return {member, hit};
+}
+
+}  // namespace
 
 ExcelImporter::ExcelImporter(std::shared_ptr<ChurchRepository> repository, std::shared_ptr<HttpClient> client, std::shared_ptr<Clock> clock)
     : m_repository(std::move(repository)), m_client(std::move(client)), m_clock(std::move(clock))
@@ -285,62 +492,32 @@ QCoro::Task<void> ExcelImporter::load()
     if (m_loaded)
         co_return;
     m_lookups = co_await m_repository->lookups();
+    auto lists = std::make_shared<CodeLists>();
+    lists->genders = CodeList<LookupItem>(m_lookups.genders);
+    lists->maritalStatuses = CodeList<LookupItem>(m_lookups.maritalStatuses);
+    lists->memberStatuses = CodeList<LookupItem>(m_lookups.memberStatuses);
+    lists->membershipTypes = CodeList<LookupItem>(m_lookups.membershipTypes);
+    lists->campuses = CodeList<LookupItem>(m_lookups.campuses);
+    lists->funds = CodeList<LookupItem>(m_lookups.funds);
+    lists->paymentMethods = CodeList<PaymentMethodItem>(m_lookups.paymentMethods);
+    lists->currencies = CodeList<CurrencyItem>(m_lookups.currencies);
+    m_lists = std::move(lists);
     m_loaded = true;
 }
 
-// ---- stored records ----
+// ---- stored records away from the church file ----
 
-QCoro::Task<QList<std::optional<QString>>> ExcelImporter::existingMembers(QList<MemberFacts> facts)
+QCoro::Task<QList<std::optional<qint64>>> ExcelImporter::memberIdsElsewhere(QList<std::optional<QString>> numbers)
 {
-    if (m_local == nullptr)
-        co_return QList<std::optional<QString>>(facts.size());
-    auto work = [facts](StoredLookups& stored) {
-        QList<std::optional<QString>> out;
-        for (const MemberFacts& f : facts) {
-            std::optional<QString> hit;
-            if (f.number)
-                hit = stored.memberByNumber(*f.number);
-            if (!hit && f.first && f.last && f.birth)
-                hit = stored.memberByName(*f.first, *f.last, *f.birth);
-            out.append(hit);
-        }
-        return out;
-    };
-    QList<std::optional<QString>> found = co_await lookUp<QList<std::optional<QString>>>(m_local->database(), std::move(work));
-    co_return found;
-}
-
-QCoro::Task<QList<std::pair<std::optional<qint64>, std::optional<QString>>>> ExcelImporter::existingContributions(QList<ContributionFacts> facts)
-{
-    using Answer = QList<std::pair<std::optional<qint64>, std::optional<QString>>>;
-    if (m_local == nullptr) {
-        // Other stores know no stored duplicates; the demo church still names members.
-        Answer out;
-        for (const ContributionFacts& f : facts) {
-            std::optional<qint64> member;
-            if (f.number && !m_client)
-                member = co_await memberId(*f.number);
-            out.append({member, std::nullopt});
-        }
-        co_return out;
+    // The church server decides about member numbers itself; the demo church still names members.
+    QList<std::optional<qint64>> out;
+    for (const std::optional<QString>& number : numbers) {
+        std::optional<qint64> member;
+        if (number && !m_client)
+            member = co_await memberId(*number);
+        out.append(member);
     }
-    auto work = [facts](StoredLookups& stored) {
-        Answer out;
-        for (const ContributionFacts& f : facts) {
-            const std::optional<qint64> member = f.number ? stored.memberId(*f.number) : std::nullopt;
-            std::optional<QString> hit;
-            if (f.lookForStored) {
-                if (f.reference)
-                    hit = stored.contributionByReference(f.methodId, *f.reference);
-                else
-                    hit = stored.contributionByGift(*f.date, f.methodId, f.total, member, f.anonymous, f.giver);
-            }
-            out.append({member, hit});
-        }
-        return out;
-    };
-    Answer found = co_await lookUp<Answer>(m_local->database(), std::move(work));
-    co_return found;
+    co_return out;
 }
 
 QCoro::Task<std::optional<qint64>> ExcelImporter::memberId(QString number)
@@ -372,66 +549,28 @@ QCoro::Task<void> ExcelImporter::validate(ImportKind kind, ImportRows rows)
 
 QCoro::Task<void> ExcelImporter::validateMembers(ImportRows rows)
 {
-    static const QRegularExpression emailForm(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[A-Za-z]{2,}$"));
-    QSet<QString> numbers, people;
+    MemberCheck check(m_lists, m_clock->now(), m_local != nullptr);
+    if (m_local != nullptr) {
+        // One job on the file's worker looks up and checks every row, so the window's thread
+        // only takes the verdicts. The job reads a shared copy of the rows; nothing here
+        // writes to them until the verdicts are back.
+        auto work = [check = std::move(check), all = QList<ImportRow>(*rows)](StoredLookups& stored) mutable {
+            QList<Verdict> out;
+            out.reserve(all.size());
+            for (const ImportRow& row : all)
+                out.append(check.next(row, storedMember(stored, row.data)));
+            return out;
+        };
+        const QList<Verdict> verdicts = co_await lookUp<QList<Verdict>>(m_local->database(), std::move(work));
+        for (qsizetype i = 0; i < verdicts.size(); ++i)
+            apply((*rows)[i], verdicts.at(i));
+        co_return;
+    }
+    // Other stores know no stored members: the checks run here, a chunk at a time.
     for (qsizetype from = 0; from < rows->size(); from += chunkSize) {
         const qsizetype to = std::min(rows->size(), from + chunkSize);
-        QList<MemberFacts> facts;
-        for (qsizetype i = from; i < to; ++i) {
-            const Json& d = rows->at(i).data;
-            facts.append(MemberFacts{str(d, "memberNumber"), str(d, "firstName"), str(d, "lastName"), str(d, "dateOfBirth")});
-        }
-        const QList<std::optional<QString>> stored = co_await existingMembers(facts);
-
-        const QDateTime now = m_clock->now();
-        for (qsizetype i = from; i < to; ++i) {
-            ImportRow& row = (*rows)[i];
-            startAfresh(row);
-            const Json& d = row.data;
-            QStringList messages;
-            const std::optional<QString> first = str(d, "firstName"), last = str(d, "lastName");
-            if (!first)
-                messages << QStringLiteral("First name is required.");
-            if (!last)
-                messages << QStringLiteral("Last name is required.");
-            const std::optional<QDate> birth = day(d, "dateOfBirth");
-            if (!birth)
-                messages << QStringLiteral("Date of birth is required.");
-            else if (midnight(*birth) > now)
-                messages << QStringLiteral("Date of birth cannot be in the future.");
-            // The church file takes the importer's word for its rows, so its own rule is kept here.
-            if (const std::optional<QDate> baptism = day(d, "baptismDate"); m_local != nullptr && baptism && midnight(*baptism) > now)
-                messages << QStringLiteral("Baptism date cannot be in the future.");
-            required(m_lookups.genders, str(d, "gender"), "Gender", "gender", messages);
-            required(m_lookups.maritalStatuses, str(d, "maritalStatus"), "Marital status", "marital status", messages);
-            optional(m_lookups.memberStatuses, str(d, "memberStatus"), "member status", messages);
-            optional(m_lookups.membershipTypes, str(d, "membershipType"), "membership type", messages);
-            optional(m_lookups.campuses, str(d, "campus"), "campus", messages);
-            if (const std::optional<QString> email = str(d, "email"); email && !emailForm.match(*email).hasMatch())
-                messages << QStringLiteral("'%1' is not a valid email address.").arg(*email);
-
-            if (const std::optional<QString>& number = stored.at(i - from)) {
-                markDuplicate(row, QStringLiteral("Already on record as %1.").arg(*number), *number);
-                continue;
-            }
-            const QString inFile = QStringLiteral("Appears more than once in this file.");
-            if (const std::optional<QString> number = str(d, "memberNumber")) {
-                if (numbers.contains(*number)) {
-                    markDuplicate(row, inFile);
-                    continue;
-                }
-                numbers.insert(*number);
-            }
-            if (birth) {
-                const QString key = (first.value_or(QString()) + u'|' + last.value_or(QString()) + u'|' + dateOnly(*birth)).toUpper();
-                if (people.contains(key)) {
-                    markDuplicate(row, inFile);
-                    continue;
-                }
-                people.insert(key);
-            }
-            settle(row, messages);
-        }
+        for (qsizetype i = from; i < to; ++i)
+            apply((*rows)[i], check.next(rows->at(i), std::nullopt));
         if (to < rows->size())
             co_await yieldToEventLoop();
     }
@@ -439,72 +578,36 @@ QCoro::Task<void> ExcelImporter::validateMembers(ImportRows rows)
 
 QCoro::Task<void> ExcelImporter::validateContributions(ImportRows rows)
 {
-    QSet<QString> references;
+    ContributionCheck check(m_lists, m_clock->now(), m_client != nullptr);
+    if (m_local != nullptr) {
+        // As for members: one job, the rows only read there.
+        auto work = [check = std::move(check), all = QList<ImportRow>(*rows)](StoredLookups& stored) mutable {
+            QList<Verdict> out;
+            out.reserve(all.size());
+            for (const ImportRow& row : all) {
+                const GiftFacts f = check.facts(row);
+                const auto [member, hit] = storedGift(stored, f);
+                out.append(check.next(row, f, member, hit));
+            }
+            return out;
+        };
+        const QList<Verdict> verdicts = co_await lookUp<QList<Verdict>>(m_local->database(), std::move(work));
+        for (qsizetype i = 0; i < verdicts.size(); ++i)
+            apply((*rows)[i], verdicts.at(i));
+        co_return;
+    }
+    // Other stores know no stored gifts; the demo church still names members.
     for (qsizetype from = 0; from < rows->size(); from += chunkSize) {
         const qsizetype to = std::min(rows->size(), from + chunkSize);
-        QList<ContributionFacts> facts;
+        QList<GiftFacts> facts;
+        QList<std::optional<QString>> numbers;
         for (qsizetype i = from; i < to; ++i) {
-            const Json& d = rows->at(i).data;
-            ContributionFacts f;
-            f.number = str(d, "memberNumber");
-            f.date = str(d, "date");
-            f.reference = str(d, "reference");
-            f.giver = str(d, "contributorName");
-            f.anonymous = flag(d, "isAnonymous");
-            const std::optional<PaymentMethodItem> method = find(m_lookups.paymentMethods, str(d, "paymentMethod"));
-            f.methodId = method ? method->id : 0;
-            f.lookForStored = method && f.date;
-            QList<double> amounts;
-            for (const Json& line : d.at("lines"))
-                amounts << lineAmount(line);
-            f.total = Money::total(amounts);
-            facts.append(f);
+            facts.append(check.facts(rows->at(i)));
+            numbers.append(facts.last().number);
         }
-        const auto stored = co_await existingContributions(facts);
-
-        const QDateTime now = m_clock->now();
-        for (qsizetype i = from; i < to; ++i) {
-            ImportRow& row = (*rows)[i];
-            startAfresh(row);
-            const Json& d = row.data;
-            const ContributionFacts& f = facts.at(i - from);
-            QStringList messages;
-            if (const std::optional<QDate> date = day(d, "date"); !date)
-                messages << QStringLiteral("Date is required.");
-            else if (midnight(*date) > now)
-                messages << QStringLiteral("Date of giving cannot be in the future.");
-            if (!f.number && !f.anonymous && !f.giver)
-                messages << QStringLiteral("Give a member number, the giver's name or mark the gift as anonymous.");
-            // The church server decides about member numbers itself.
-            if (f.number && !m_client && !stored.at(i - from).first)
-                messages << QStringLiteral("Member %1 was not found.").arg(f.number->toUpper());
-            const std::optional<PaymentMethodItem> method =
-                required(m_lookups.paymentMethods, str(d, "paymentMethod"), "Payment method", "payment method", messages);
-            if (method && method->requiresReference && !f.reference)
-                messages << QStringLiteral("%1 requires a transaction reference.").arg(method->name);
-            optional(m_lookups.currencies, str(d, "currency"), "currency", messages);
-            for (const Json& line : d.at("lines")) {
-                const std::optional<QString> fund = line.at("fund").is_string() ? std::optional<QString>(QString::fromStdString(line.at("fund").get<std::string>()))
-                                                                                 : std::nullopt;
-                required(m_lookups.funds, fund, "Fund", "fund", messages);
-                if (!(lineAmount(line) > 0))
-                    messages << QStringLiteral("Amounts must be greater than zero.");
-            }
-
-            if (const std::optional<QString>& number = stored.at(i - from).second) {
-                markDuplicate(row, QStringLiteral("Already recorded as %1.").arg(*number), *number);
-                continue;
-            }
-            if (f.reference) {
-                const QString key = str(d, "paymentMethod").value_or(QString()) + u'|' + f.reference->toUpper();
-                if (references.contains(key)) {
-                    markDuplicate(row, QStringLiteral("The same transaction reference appears more than once in this file."));
-                    continue;
-                }
-                references.insert(key);
-            }
-            settle(row, messages);
-        }
+        const QList<std::optional<qint64>> members = co_await memberIdsElsewhere(numbers);
+        for (qsizetype i = from; i < to; ++i)
+            apply((*rows)[i], check.next(rows->at(i), facts.at(i - from), members.at(i - from), std::nullopt));
         if (to < rows->size())
             co_await yieldToEventLoop();
     }
@@ -514,21 +617,25 @@ QCoro::Task<void> ExcelImporter::validateContributions(ImportRows rows)
 
 namespace {
 
-// A member row as the stores take it; none, and the row's error, when a code list no
-// longer holds what it held at the check.
-std::optional<NewMember> memberInput(const Lookups& lookups, ImportRow& row)
+// A row as the stores take it, or the row's error when a code list no longer holds what
+// it held at the check.
+template <typename T>
+struct StoreInput {
+    std::optional<T> input;
+    QString error;
+};
+
+StoreInput<NewMember> memberInput(const CodeLists& lists, const ImportRow& row)
 {
     const Json& d = row.data;
     QStringList messages;
-    const std::optional<LookupItem> gender = required(lookups.genders, str(d, "gender"), "Gender", "gender", messages);
-    const std::optional<LookupItem> marital = required(lookups.maritalStatuses, str(d, "maritalStatus"), "Marital status", "marital status", messages);
-    const std::optional<LookupItem> status = optional(lookups.memberStatuses, str(d, "memberStatus"), "member status", messages);
-    const std::optional<LookupItem> type = optional(lookups.membershipTypes, str(d, "membershipType"), "membership type", messages);
-    const std::optional<LookupItem> campus = optional(lookups.campuses, str(d, "campus"), "campus", messages);
-    if (!messages.isEmpty()) {
-        markError(row, messages.join(u' '));
-        return std::nullopt;
-    }
+    const std::optional<LookupItem> gender = required(lists.genders, str(d, "gender"), "Gender", "gender", messages);
+    const std::optional<LookupItem> marital = required(lists.maritalStatuses, str(d, "maritalStatus"), "Marital status", "marital status", messages);
+    const std::optional<LookupItem> status = optional(lists.memberStatuses, str(d, "memberStatus"), "member status", messages);
+    const std::optional<LookupItem> type = optional(lists.membershipTypes, str(d, "membershipType"), "membership type", messages);
+    const std::optional<LookupItem> campus = optional(lists.campuses, str(d, "campus"), "campus", messages);
+    if (!messages.isEmpty())
+        return {std::nullopt, messages.join(u' ')};
     const auto dateOf = [&](const char* key) -> std::optional<QDateTime> {
         const std::optional<QDate> d0 = day(d, key);
         return d0 ? std::optional<QDateTime>(midnight(*d0)) : std::nullopt;
@@ -553,12 +660,11 @@ std::optional<NewMember> memberInput(const Lookups& lookups, ImportRow& row)
     m.joinDate = dateOf("joinDate");
     m.isBaptized = flag(d, "isBaptized");
     m.baptismDate = dateOf("baptismDate");
-    return m;
+    return {std::move(m), QString()};
 }
 
-// A receipt as the stores take it (the member id found by the caller); none, and the row's
-// error, when something matched at the check no longer does.
-std::optional<NewContribution> contributionInput(const Lookups& lookups, ImportRow& row, std::optional<qint64> memberId)
+// A receipt as the stores take it, the member id found by the caller.
+StoreInput<NewContribution> contributionInput(const CodeLists& lists, const ImportRow& row, std::optional<qint64> memberId)
 {
     const Json& d = row.data;
     QStringList messages;
@@ -566,19 +672,15 @@ std::optional<NewContribution> contributionInput(const Lookups& lookups, ImportR
     if (number && !memberId)
         messages << QStringLiteral("Member %1 was not found.").arg(number->toUpper());
     const std::optional<PaymentMethodItem> method =
-        required(lookups.paymentMethods, str(d, "paymentMethod"), "Payment method", "payment method", messages);
-    const std::optional<CurrencyItem> currency = optional(lookups.currencies, str(d, "currency"), "currency", messages);
+        required(lists.paymentMethods, str(d, "paymentMethod"), "Payment method", "payment method", messages);
+    const std::optional<CurrencyItem> currency = optional(lists.currencies, str(d, "currency"), "currency", messages);
     QList<NewContributionLine> lines;
     for (const Json& line : d.at("lines")) {
-        const std::optional<QString> fundText =
-            line.at("fund").is_string() ? std::optional<QString>(QString::fromStdString(line.at("fund").get<std::string>())) : std::nullopt;
-        const std::optional<LookupItem> fund = required(lookups.funds, fundText, "Fund", "fund", messages);
+        const std::optional<LookupItem> fund = required(lists.funds, lineFund(line), "Fund", "fund", messages);
         lines.append(NewContributionLine{.fundId = fund ? fund->id : 0, .amount = lineAmount(line)});
     }
-    if (!messages.isEmpty()) {
-        markError(row, messages.join(u' '));
-        return std::nullopt;
-    }
+    if (!messages.isEmpty())
+        return {std::nullopt, messages.join(u' ')};
     NewContribution c;
     c.memberId = memberId;
     c.contributorName = str(d, "contributorName");
@@ -590,7 +692,7 @@ std::optional<NewContribution> contributionInput(const Lookups& lookups, ImportR
     c.reference = str(d, "reference");
     c.lines = lines;
     c.post = str(d, "status") == QStringLiteral("posted");
-    return c;
+    return {std::move(c), QString()};
 }
 
 void markCreated(ImportRow& row, const QString& number)
@@ -621,53 +723,103 @@ QCoro::Task<void> ExcelImporter::saveLocally(ImportKind kind, ImportRows rows, P
             ready.append(i);
     }
     const int total = int(ready.size());
+    if (ready.isEmpty())
+        co_return;
+
+    // The members the receipts name, all in one job.
+    QList<std::optional<qint64>> memberIds;
+    if (kind == ImportKind::contributions) {
+        QStringList numbers;
+        for (const qsizetype i : ready)
+            numbers << str(rows->at(i).data, "memberNumber").value_or(QString());
+        auto work = [numbers](StoredLookups& stored) {
+            QList<std::optional<qint64>> out;
+            out.reserve(numbers.size());
+            for (const QString& number : numbers)
+                out.append(number.isEmpty() ? std::nullopt : stored.memberId(number));
+            return out;
+        };
+        memberIds = co_await lookUp<QList<std::optional<qint64>>>(m_local->database(), std::move(work));
+    }
+
+    // The rows as the store takes them, a chunk at a time so the window keeps turning. A row
+    // that no longer matches keeps its error aside until its chunk's turn comes.
+    QList<qsizetype> saving;                       // the ready rows that go to the store, in order
+    QList<std::pair<qsizetype, QString>> refused;  // (ready position, error) of the others
+    QList<NewMember> members;
+    QList<LocalChurchRepository::ContributionInput> gifts;
+    LocalChurchRepository::BatchOptions options;
+    options.chunksDone = std::make_shared<std::atomic<int>>(0);
     for (qsizetype from = 0; from < ready.size(); from += chunkSize) {
         const qsizetype to = std::min(ready.size(), from + chunkSize);
-        QList<qsizetype> saving;  // the rows of the chunk that go to the store, in order
-        QList<LocalChurchRepository::BatchOutcome> outcomes;
-        if (kind == ImportKind::members) {
-            QList<NewMember> inputs;
-            for (qsizetype k = from; k < to; ++k) {
-                if (std::optional<NewMember> m = memberInput(m_lookups, (*rows)[ready.at(k)])) {
-                    inputs.append(*std::move(m));
-                    saving.append(ready.at(k));
-                }
+        for (qsizetype k = from; k < to; ++k) {
+            const ImportRow& row = rows->at(ready.at(k));
+            QString error;
+            if (kind == ImportKind::members) {
+                StoreInput<NewMember> m = memberInput(*m_lists, row);
+                if (m.input)
+                    members.append(*std::move(m.input));
+                error = m.error;
+            } else {
+                StoreInput<NewContribution> c = contributionInput(*m_lists, row, memberIds.at(k));
+                if (c.input)
+                    gifts.append(LocalChurchRepository::ContributionInput::of(*c.input, QStringLiteral("IMPORT")));
+                error = c.error;
             }
-            outcomes = co_await m_local->insertMembers(inputs);
-        } else {
-            QStringList numbers;
-            for (qsizetype k = from; k < to; ++k)
-                numbers << str(rows->at(ready.at(k)).data, "memberNumber").value_or(QString());
-            auto work = [numbers](StoredLookups& stored) {
-                QList<std::optional<qint64>> out;
-                for (const QString& number : numbers)
-                    out.append(number.isEmpty() ? std::nullopt : stored.memberId(number));
-                return out;
-            };
-            const QList<std::optional<qint64>> memberIds = co_await lookUp<QList<std::optional<qint64>>>(m_local->database(), std::move(work));
-            QList<LocalChurchRepository::ContributionInput> inputs;
-            for (qsizetype k = from; k < to; ++k) {
-                if (std::optional<NewContribution> c = contributionInput(m_lookups, (*rows)[ready.at(k)], memberIds.at(k - from))) {
-                    inputs.append(LocalChurchRepository::ContributionInput::of(*c, QStringLiteral("IMPORT")));
-                    saving.append(ready.at(k));
-                }
-            }
-            outcomes = co_await m_local->insertContributions(inputs);
-        }
-        // The chunk is committed: its rows take their verdicts now.
-        for (qsizetype k = 0; k < saving.size(); ++k) {
-            ImportRow& row = (*rows)[saving.at(k)];
-            const LocalChurchRepository::BatchOutcome& outcome = outcomes.at(k);
-            if (outcome.number)
-                markCreated(row, *outcome.number);
+            if (error.isEmpty())
+                saving.append(ready.at(k));
             else
-                markError(row, outcome.refusal.value_or(LocalStoreText::notSaved));
+                refused.append(std::pair<qsizetype, QString>(k, error));
         }
-        if (progress)
-            progress(int(to), total);
+        options.chunkEnds.append(saving.size());
         if (to < ready.size())
             co_await yieldToEventLoop();
     }
+
+    // One job saves them all; meanwhile the window hears of each chunk the worker finishes,
+    // and after it of those it did not hear of yet, so every chunk is reported once, in order.
+    const qsizetype chunks = options.chunkEnds.size();
+    qsizetype reported = 0;
+    const auto report = [&](qsizetype finished) {
+        for (; reported < std::min(finished, chunks); ++reported) {
+            if (progress)
+                progress(int(std::min(ready.size(), (reported + 1) * chunkSize)), total);
+        }
+    };
+    LocalChurchRepository::BatchResult result;
+    {
+        QTimer poll;
+        poll.setInterval(progressPoll);
+        QObject::connect(&poll, &QTimer::timeout, [&] { report(options.chunksDone->load()); });
+        poll.start();
+        if (kind == ImportKind::members) {
+            QCoro::Task<LocalChurchRepository::BatchResult> batch = m_local->insertMembers(std::move(members), options);
+            result = co_await std::move(batch);
+        } else {
+            QCoro::Task<LocalChurchRepository::BatchResult> batch = m_local->insertContributions(std::move(gifts), options);
+            result = co_await std::move(batch);
+        }
+    }
+    const qsizetype finished = options.chunksDone->load();
+
+    // The kept rows take their verdicts; the rows set aside take their errors as far as the
+    // batch went (a chunk it never reached leaves its rows ready).
+    for (qsizetype k = 0; k < result.outcomes.size(); ++k) {
+        ImportRow& row = (*rows)[saving.at(k)];
+        const LocalChurchRepository::BatchOutcome& outcome = result.outcomes.at(k);
+        if (outcome.number)
+            markCreated(row, *outcome.number);
+        else
+            markError(row, outcome.refusal.value_or(LocalStoreText::notSaved));
+    }
+    const qsizetype reached = result.stopped ? std::min(chunks, finished + 1) : chunks;
+    for (const auto& [k, error] : refused) {
+        if (k / chunkSize < reached)
+            markError((*rows)[ready.at(k)], error);
+    }
+    report(finished);
+    if (result.stopped)
+        std::rethrow_exception(result.stopped);
 }
 
 QCoro::Task<void> ExcelImporter::saveInDemo(ImportKind kind, ImportRows rows, Progress progress)
@@ -682,18 +834,24 @@ QCoro::Task<void> ExcelImporter::saveInDemo(ImportKind kind, ImportRows rows, Pr
         const qsizetype i = ready.at(k);
         try {
             if (kind == ImportKind::members) {
-                if (std::optional<NewMember> m = memberInput(m_lookups, (*rows)[i])) {
-                    const MemberDetail saved = co_await m_repository->createMember(*std::move(m));
+                StoreInput<NewMember> m = memberInput(*m_lists, rows->at(i));
+                if (m.input) {
+                    const MemberDetail saved = co_await m_repository->createMember(*std::move(m.input));
                     markCreated((*rows)[i], saved.summary.memberNumber);
+                } else {
+                    markError((*rows)[i], m.error);
                 }
             } else {
                 const std::optional<QString> number = str(rows->at(i).data, "memberNumber");
                 std::optional<qint64> member;
                 if (number)
                     member = co_await memberId(*number);
-                if (std::optional<NewContribution> c = contributionInput(m_lookups, (*rows)[i], member)) {
-                    const ContributionDetail saved = co_await m_repository->createContribution(*std::move(c));
+                StoreInput<NewContribution> c = contributionInput(*m_lists, rows->at(i), member);
+                if (c.input) {
+                    const ContributionDetail saved = co_await m_repository->createContribution(*std::move(c.input));
                     markCreated((*rows)[i], saved.summary.number);
+                } else {
+                    markError((*rows)[i], c.error);
                 }
             }
         } catch (const ApiException& e) {

@@ -314,6 +314,56 @@ TEST_F(LocalImportTest, AStorageFailureStopsTheImportAndKeepsEarlierChunks)
     EXPECT_EQ(LocalRepoTest::rows("SELECT COUNT(*) FROM members"), 300);
 }
 
+// A storage failure ends the import inside its chunk: the chunks before it are kept, and of
+// the rows that no longer match at saving only those of the chunks it reached take their error.
+TEST_F(LocalImportTest, AStorageFailureLeavesTheChunksItNeverReachedReady)
+{
+    exec("CREATE TRIGGER boom BEFORE INSERT ON members WHEN NEW.first_name = 'BOOM' BEGIN SELECT RAISE(ABORT, 'disk on fire'); END");
+    QList<SheetRow> sheet;
+    for (int i = 0; i < 600; ++i)
+        sheet << person(i + 2, i == 250 ? "Boom" : qPrintable(QStringLiteral("P%1").arg(i)), "Batch", "1990-01-01");
+    const ImportRows rows = rowsOf(ImportKind::members, sheet);
+    validate(ImportKind::members, rows);
+    for (int i : {150, 210, 450})
+        (*rows)[i].data["gender"] = "ZZ";  // no longer a gender once checked
+    QList<std::pair<int, int>> progress;
+    ExcelImporter importer(std::shared_ptr<LocalChurchRepository>(repository(QString::fromLatin1(adminName))), nullptr, clock);
+    EXPECT_THROW(runTask(importer.importRows(ImportKind::members, rows, [&](int done, int total) { progress.append({done, total}); })), ApiException);
+    EXPECT_EQ(progress, (QList<std::pair<int, int>>{{200, 600}}));
+    EXPECT_EQ(verdict(rows->at(150)), QStringLiteral("error: Unknown gender 'ZZ'."));
+    EXPECT_EQ(verdict(rows->at(199)), QStringLiteral("created APP-MBR/2026/000199"));
+    EXPECT_EQ(verdict(rows->at(210)), QStringLiteral("error: Unknown gender 'ZZ'."));
+    for (int i : {200, 249, 251, 399, 400, 450, 599})
+        EXPECT_EQ(verdict(rows->at(i)), QStringLiteral("ok")) << i;
+    EXPECT_EQ(LocalRepoTest::rows("SELECT COUNT(*) FROM members"), 199);
+}
+
+// One transaction for the whole file: a refusal deep inside it undoes that row alone, and the
+// numbers go on without a gap across the chunks.
+TEST_F(LocalImportTest, ARefusalInsideABigFileLeavesItsNeighboursAndTheNumbering)
+{
+    QList<SheetRow> sheet;
+    for (int i = 0; i < 450; ++i) {
+        SheetRow r = gift(i + 2, {{"givername", QStringLiteral("Giver %1").arg(i)}, {"amount", 100.0 + i}});
+        // Another spelling of the method passes the file's own check; the store refuses it.
+        if (i == 10 || i == 250) {
+            r.values.insert(QStringLiteral("paymentmethod"), text(i == 10 ? "PAYBILL" : "paybill"));
+            r.values.insert(QStringLiteral("reference"), text("dup1"));
+        }
+        sheet << r;
+    }
+    const ImportRows rows = rowsOf(ImportKind::contributions, sheet);
+    const auto progress = checkAndImport(ImportKind::contributions, rows);
+    EXPECT_EQ(progress, (QList<std::pair<int, int>>{{200, 450}, {400, 450}, {450, 450}}));
+    EXPECT_EQ(verdict(rows->at(250)), QStringLiteral("error: A contribution with this transaction reference has already been recorded."));
+    for (const auto& [i, number] : QList<std::pair<int, int>>{{0, 1}, {199, 200}, {200, 201}, {249, 250}, {251, 251}, {449, 449}}) {
+        EXPECT_EQ(verdict(rows->at(i)), QStringLiteral("created APP-PMT/2026/%1").arg(number, 6, 10, QChar(u'0'))) << i;
+        const QVariant total = value("SELECT total FROM contributions WHERE number = '" + rows->at(i).number.value_or(QString()).toStdString() + "'");
+        EXPECT_EQ(total.toDouble(), 100.0 + i) << i;
+    }
+    EXPECT_EQ(LocalRepoTest::rows("SELECT COUNT(*) FROM contributions WHERE source = 'IMPORT'"), 449);
+}
+
 TEST_F(LocalImportTest, SavesContributionsAndKeepsARefusalToItsRow)
 {
     addStoredMember("APP-MBR/2025/000001", "JOHN", "KAMAU", "1980-01-01");

@@ -185,16 +185,23 @@ int LocalChurchRepository::execute(const QString& sql, const QVariantList& args)
 
 qint64 LocalChurchRepository::insertRow(const QString& table, const Columns& values) const
 {
-    QStringList names;
-    QStringList marks;
+    // Appended in one buffer: an import writes thousands of rows through here in one job.
+    QString sql;
+    sql.reserve(table.size() + 32 + values.size() * 24);
+    sql += QLatin1String("INSERT INTO ") + table + QLatin1String(" (");
     QVariantList args;
-    for (const auto& [column, value] : values) {
-        names << column;
-        marks << QStringLiteral("?");
-        args << value;
+    args.reserve(values.size());
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            sql += QLatin1String(", ");
+        sql += values.at(i).first;
+        args << values.at(i).second;
     }
-    execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-            args);
+    sql += QLatin1String(") VALUES (");
+    for (qsizetype i = 0; i < values.size(); ++i)
+        sql += i > 0 ? QLatin1String(", ?") : QLatin1String("?");
+    sql += u')';
+    execute(sql, args);
     return db().getLastInsertRowid();
 }
 

@@ -27,6 +27,8 @@
 
 #include <QCoro/QCoroTask>
 
+#include <atomic>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -174,11 +176,28 @@ public:
         std::optional<QString> number;
         std::optional<QString> refusal;
     };
+    // How a batch is cut into chunks of a savepoint each: the count of rows at the end of
+    // each chunk, rising to all of them (none: the batch is one chunk); and the count of
+    // chunks finished, set on the worker as the batch goes.
+    struct BatchOptions {
+        QList<qsizetype> chunkEnds;
+        std::shared_ptr<std::atomic<int>> chunksDone;
+    };
+    // What a batch kept: one outcome per row of the chunks kept, in order, and the failure
+    // that ended it early (the save message, as an ApiException without a status); the
+    // rows after the outcomes were not saved.
+    struct BatchResult {
+        QList<BatchOutcome> outcomes;
+        std::exception_ptr stopped;
+    };
     // Each call saves its rows in one transaction, every row inside a savepoint of its own:
     // a refusal (an ApiException with a status) undoes that row alone and becomes its
-    // outcome; any other failure undoes the whole call and is thrown as the save message.
-    // Members are stored unchecked, as insertMember stores them; contributions are checked
-    // as insertContribution checks them.
+    // outcome; any other failure undoes the chunk it happened in and ends the call, the
+    // chunks before it committed. Members are stored unchecked, as insertMember stores
+    // them; contributions are checked as insertContribution checks them.
+    QCoro::Task<BatchResult> insertMembers(QList<NewMember> members, BatchOptions options);
+    QCoro::Task<BatchResult> insertContributions(QList<ContributionInput> inputs, BatchOptions options);
+    // The whole call as one chunk: any failure other than a refusal is thrown, nothing kept.
     QCoro::Task<QList<BatchOutcome>> insertMembers(QList<NewMember> members);
     QCoro::Task<QList<BatchOutcome>> insertContributions(QList<ContributionInput> inputs);
     // The church file, for the importer's own look-ups.

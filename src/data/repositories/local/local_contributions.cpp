@@ -99,9 +99,14 @@ LocalChurchRepository::Columns LocalChurchRepository::contributionValues(const C
             rate = r->get<double>();
     }
 
+    // The member's phone goes with the gift; only that column is read, once per gift.
     QVariant phone;
-    if (input.memberId)
-        phone = memberRow(*input.memberId).value(QStringLiteral("phone"));
+    if (input.memberId) {
+        const std::optional<Row> member = queryRow(QStringLiteral("SELECT phone FROM members WHERE id = ? LIMIT 1"), {*input.memberId});
+        if (!member)
+            throw ApiException(NotFoundText::member, 404);
+        phone = member->value(QStringLiteral("phone"));
+    }
 
     QList<double> amounts;
     for (const LineValues& line : input.lines)

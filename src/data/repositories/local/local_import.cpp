@@ -1,10 +1,14 @@
-// The importer's batch entry: many members or contributions in one transaction, each row
-// inside its own savepoint, so the store's refusal of one row leaves the others.
+// The importer's batch entry: many members or contributions in one transaction, each chunk
+// of rows inside a savepoint and each row inside one of its own, so the store's refusal of
+// one row leaves the others and a storage failure leaves the chunks before it. One commit
+// for the whole batch: on the rollback journal every commit waits for the disk.
 #include "data/repositories/local/local_church_repository.h"
 
 #include "data/local/local_database.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -19,6 +23,9 @@ public:
           m_savepoint(db, "SAVEPOINT import_row"),
           m_release(db, "RELEASE import_row"),
           m_rollback(db, "ROLLBACK TO import_row"),
+          m_chunk(db, "SAVEPOINT import_chunk"),
+          m_chunkRelease(db, "RELEASE import_chunk"),
+          m_chunkRollback(db, "ROLLBACK TO import_chunk"),
           m_stamp(std::move(stamp)),
           m_firstNumber(std::move(firstNumber))
     {
@@ -39,8 +46,61 @@ public:
     }
     void takeNumber() { ++m_last; }
 
+    // Saves every item, `insert(item)` writing one row and yielding its number, chunk by
+    // chunk, and commits what was kept.
+    template <typename Item, typename Insert>
+    LocalChurchRepository::BatchResult saveEach(const QList<Item>& items, const LocalChurchRepository::BatchOptions& options, Insert&& insert)
+    {
+        LocalChurchRepository::BatchResult result;
+        result.outcomes.reserve(items.size());
+        QList<qsizetype> ends = options.chunkEnds;
+        if (ends.isEmpty() || ends.last() != items.size())
+            ends.append(items.size());
+        qsizetype from = 0;
+        for (qsizetype c = 0; c < ends.size(); ++c) {
+            const qsizetype to = std::clamp(ends.at(c), from, items.size());
+            try {
+                run(m_chunk);
+                for (qsizetype k = from; k < to; ++k)
+                    result.outcomes.append(row([&] { return insert(items.at(k)); }));
+                run(m_chunkRelease);
+            } catch (const std::exception& e) {
+                result.stopped = asSaveFailure(e);
+                result.outcomes.resize(from);
+                // The chunk goes; the chunks before it stay, unless the file cannot even
+                // undo this one, in which case nothing is kept.
+                try {
+                    run(m_chunkRollback);
+                    run(m_chunkRelease);
+                } catch (const std::exception&) {
+                    result.outcomes.clear();
+                    return result;  // the transaction rolls back as it goes
+                }
+                break;
+            }
+            from = to;
+            if (options.chunksDone)
+                options.chunksDone->store(int(c + 1));
+        }
+        try {
+            m_transaction.commit();
+        } catch (const std::exception& e) {
+            result.outcomes.clear();
+            if (!result.stopped)
+                result.stopped = asSaveFailure(e);
+        }
+        return result;
+    }
+
+private:
+    static void run(SQLite::Statement& statement)
+    {
+        statement.exec();
+        statement.reset();
+    }
+
     // Runs one row's writes inside a savepoint. A refusal undoes the row and is its
-    // outcome; anything else goes on to undo the whole batch.
+    // outcome; anything else goes on to undo the row's chunk.
     template <typename F>
     LocalChurchRepository::BatchOutcome row(F&& insert)
     {
@@ -58,27 +118,15 @@ public:
         }
     }
 
-    // Saves every item, `insert(item)` writing one row and yielding its number, and commits.
-    template <typename Item, typename Insert>
-    QList<LocalChurchRepository::BatchOutcome> saveEach(const QList<Item>& items, Insert&& insert)
+    static std::exception_ptr asSaveFailure(const std::exception& e)
     {
-        QList<LocalChurchRepository::BatchOutcome> out;
-        out.reserve(items.size());
-        for (const Item& item : items)
-            out.append(row([&] { return insert(item); }));
-        m_transaction.commit();
-        return out;
-    }
-
-private:
-    static void run(SQLite::Statement& statement)
-    {
-        statement.exec();
-        statement.reset();
+        if (const auto* api = dynamic_cast<const ApiException*>(&e))
+            return std::make_exception_ptr(*api);
+        return std::make_exception_ptr(databaseFailure(LocalStoreText::notSaved, e));
     }
 
     SQLite::Transaction m_transaction;
-    SQLite::Statement m_savepoint, m_release, m_rollback;
+    SQLite::Statement m_savepoint, m_release, m_rollback, m_chunk, m_chunkRelease, m_chunkRollback;
     QString m_stamp;
     QString m_head;
     std::function<QString()> m_firstNumber;
@@ -86,59 +134,75 @@ private:
     qint64 m_last = 0;
 };
 
+// The one-chunk form: its outcomes, or its failure thrown.
+QList<LocalChurchRepository::BatchOutcome> wholeOrThrow(LocalChurchRepository::BatchResult result)
+{
+    if (result.stopped)
+        std::rethrow_exception(result.stopped);
+    return std::move(result.outcomes);
+}
+
 }  // namespace
+
+QCoro::Task<LocalChurchRepository::BatchResult> LocalChurchRepository::insertMembers(QList<NewMember> members, BatchOptions options)
+{
+    // Named before the co_await: a closure made inside it can be destroyed twice.
+    auto job = [this, members, options] {
+        SQLite::Database& db = this->db();
+        const QString table = QStringLiteral("members"), column = QStringLiteral("member_number"), prefix = QStringLiteral("APP-MBR");
+        Batch batch(db, now(), [&] { return nextNumber(table, column, prefix); });
+        const QVariant joinedToday = dateColumn(today());
+        // The lists' defaults, looked up once rather than per member.
+        const auto idOf = [&](const QString& kindKey) -> std::optional<qint64> {
+            const std::optional<Lookup> l = defaultLookup(kindKey);
+            return l ? std::optional<qint64>(l->id) : std::nullopt;
+        };
+        const std::optional<qint64> status = idOf(LookupKind::memberStatus), type = idOf(LookupKind::membershipType),
+                                    campus = idOf(LookupKind::campus);
+        return batch.saveEach(members, options, [&](NewMember m) {
+            m.memberStatusId = m.memberStatusId ? m.memberStatusId : status;
+            m.membershipTypeId = m.membershipTypeId ? m.membershipTypeId : type;
+            m.campusId = m.campusId ? m.campusId : campus;
+            const QString number = batch.peekNumber();
+            Columns values{{QStringLiteral("sync_id"), newSyncId()}, {column, number}};
+            values << memberValues(m, joinedToday);
+            values << Columns{{QStringLiteral("created_at"), batch.stamp()}, {QStringLiteral("updated_at"), batch.stamp()}};
+            insertRow(table, values);
+            batch.takeNumber();
+            return number;
+        });
+    };
+    BatchResult result = co_await writeJob(std::move(job));
+    co_return result;
+}
+
+QCoro::Task<LocalChurchRepository::BatchResult> LocalChurchRepository::insertContributions(QList<ContributionInput> inputs, BatchOptions options)
+{
+    auto job = [this, inputs, options] {
+        SQLite::Database& db = this->db();
+        const QString table = QStringLiteral("contributions"), column = QStringLiteral("number"), prefix = QStringLiteral("APP-PMT");
+        Batch batch(db, now(), [&] { return nextNumber(table, column, prefix); });
+        return batch.saveEach(inputs, options, [&](const ContributionInput& input) {
+            // The checks and the writes of insertContribution; a refusal is this row's.
+            Columns values = contributionValues(input, std::nullopt);
+            const QString number = batch.peekNumber();
+            storeContribution(input, std::move(values), number, batch.stamp());
+            batch.takeNumber();
+            return number;
+        });
+    };
+    BatchResult result = co_await writeJob(std::move(job));
+    co_return result;
+}
 
 QCoro::Task<QList<LocalChurchRepository::BatchOutcome>> LocalChurchRepository::insertMembers(QList<NewMember> members)
 {
-    // Named before the co_await: a closure made inside it can be destroyed twice.
-    auto job = [this, members] {
-        SQLite::Database& db = this->db();
-        {
-            const QString table = QStringLiteral("members"), column = QStringLiteral("member_number"), prefix = QStringLiteral("APP-MBR");
-            Batch batch(db, now(), [&] { return nextNumber(table, column, prefix); });
-            const QVariant joinedToday = dateColumn(today());
-            // The lists' defaults, looked up once rather than per member.
-            const auto idOf = [&](const QString& kindKey) -> std::optional<qint64> {
-                const std::optional<Lookup> l = defaultLookup(kindKey);
-                return l ? std::optional<qint64>(l->id) : std::nullopt;
-            };
-            const std::optional<qint64> status = idOf(LookupKind::memberStatus), type = idOf(LookupKind::membershipType),
-                                        campus = idOf(LookupKind::campus);
-            return batch.saveEach(members, [&](NewMember m) {
-                m.memberStatusId = m.memberStatusId ? m.memberStatusId : status;
-                m.membershipTypeId = m.membershipTypeId ? m.membershipTypeId : type;
-                m.campusId = m.campusId ? m.campusId : campus;
-                const QString number = batch.peekNumber();
-                Columns values{{QStringLiteral("sync_id"), newSyncId()}, {column, number}};
-                values << memberValues(m, joinedToday);
-                values << Columns{{QStringLiteral("created_at"), batch.stamp()}, {QStringLiteral("updated_at"), batch.stamp()}};
-                insertRow(table, values);
-                batch.takeNumber();
-                return number;
-            });
-        }
-    };
-    QList<BatchOutcome> outcomes = co_await writeJob(std::move(job));
-    co_return outcomes;
+    QCoro::Task<BatchResult> saving = insertMembers(std::move(members), BatchOptions{});
+    co_return wholeOrThrow(co_await std::move(saving));
 }
 
 QCoro::Task<QList<LocalChurchRepository::BatchOutcome>> LocalChurchRepository::insertContributions(QList<ContributionInput> inputs)
 {
-    auto job = [this, inputs] {
-        SQLite::Database& db = this->db();
-        {
-            const QString table = QStringLiteral("contributions"), column = QStringLiteral("number"), prefix = QStringLiteral("APP-PMT");
-            Batch batch(db, now(), [&] { return nextNumber(table, column, prefix); });
-            return batch.saveEach(inputs, [&](const ContributionInput& input) {
-                // The checks and the writes of insertContribution; a refusal is this row's.
-                Columns values = contributionValues(input, std::nullopt);
-                const QString number = batch.peekNumber();
-                storeContribution(input, std::move(values), number, batch.stamp());
-                batch.takeNumber();
-                return number;
-            });
-        }
-    };
-    QList<BatchOutcome> outcomes = co_await writeJob(std::move(job));
-    co_return outcomes;
+    QCoro::Task<BatchResult> saving = insertContributions(std::move(inputs), BatchOptions{});
+    co_return wholeOrThrow(co_await std::move(saving));
 }
