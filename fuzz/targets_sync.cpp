@@ -31,7 +31,7 @@ struct SyncServiceInternals {
     {
         return SyncService::difference(kind, local, entry);
     }
-    static QHash<QString, Json> matchKind(const QString& kind, const QList<Json>& local, const QList<Json>& server)
+    static QHash<QString, qsizetype> matchKind(const QString& kind, const QList<Json>& local, const QList<Json>& server)
     {
         return SyncService::matchKind(kind, local, server);
     }

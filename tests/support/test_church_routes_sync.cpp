@@ -425,7 +425,7 @@ void TestSyncChurch::removeWithDependants(const QString& kind, const QString& sy
     const QString id = church.resolve(syncId);
     const auto dropWhere = [&](const QString& dependant, const char* key) {
         QStringList gone;
-        for (const TestSyncRecord& r : church.records.value(dependant)) {
+        for (const TestSyncRecord& r : std::as_const(church.records)[dependant]) {
             if (s(v(r.fields, key)).toLower() == id)
                 gone << r.syncId;
         }
@@ -481,7 +481,7 @@ Json pushDeletion(TestSyncChurch& church, const TestAccount& account, const Json
     const TestSyncRecord* record = church.find(kind, syncId);
     if (record != nullptr && kind == kMembers) {
         const QString id = record->syncId.toLower();
-        for (const TestSyncRecord& c : church.records.value(QStringLiteral("contributions"))) {
+        for (const TestSyncRecord& c : std::as_const(church.records)[QStringLiteral("contributions")]) {
             if (s(v(c.fields, "memberSyncId")).toLower() == id) {
                 result["status"] = "exists";
                 result["message"] = "This member has giving recorded in the church database.";
@@ -516,16 +516,26 @@ void addSyncRoutes(TestChurchServer& server)
           [](const TestRequest&, const TestAccount&, TestSyncChurch& church) { return TestResponse::ok(church.lookups); });
 
     serve("GET", QStringLiteral("manifest"), [](const TestRequest&, const TestAccount& account, TestSyncChurch& church) {
-        Json manifest = Json::object();
+        // Written entry by entry: the whole manifest of a large church as one value costs
+        // the benchmark's server more than the phone's reading of it.
+        QByteArray text = "{";
         for (const QString& kind : testSyncKinds()) {
             if (!allowed(account, kind, "read"))
                 continue;
-            Json entries = Json::array();
-            for (const TestSyncRecord& r : church.records.value(kind))
-                entries.push_back(TestSyncChurch::manifestEntry(kind, r));
-            manifest[kind.toStdString()] = std::move(entries);
+            if (text.size() > 1)
+                text += ',';
+            text += json::dump(Json(kind.toStdString())) + ":[";
+            bool first = true;
+            for (const TestSyncRecord& r : std::as_const(church.records)[kind]) {
+                if (!first)
+                    text += ',';
+                first = false;
+                text += json::dump(TestSyncChurch::manifestEntry(kind, r));
+            }
+            text += ']';
         }
-        return TestResponse::json(manifest);
+        text += '}';
+        return TestResponse::text(std::move(text), 200, "application/json");
     });
 
     serve("POST", QStringLiteral("push"), [](const TestRequest& request, const TestAccount& account, TestSyncChurch& church) {

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -33,6 +34,21 @@ QDateTime localDateTime(const QDate& date, const QTime& time)
 
 JsonRead::JsonRead(const Json& object) : m_object(object) {}
 
+namespace {
+
+bool isAscii(std::string_view text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool asciiEqualIgnoringCase(std::string_view a, std::string_view b)
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+}  // namespace
+
 const Json* JsonRead::value(std::string_view key) const
 {
     if (!m_object.is_object())
@@ -40,9 +56,21 @@ const Json* JsonRead::value(std::string_view key) const
     auto it = m_object.find(key);
     if (it != m_object.end())
         return &*it;
-    const QString wanted = QString::fromUtf8(key.data(), qsizetype(key.size())).toLower();
+    // ASCII texts are compared in place: the sync asks tens of thousands of records for keys
+    // they lack. Only other texts need Unicode's case rules.
+    const bool asciiKey = isAscii(key);
+    std::optional<QString> wanted;
     for (auto i = m_object.begin(); i != m_object.end(); ++i) {
-        if (QString::fromStdString(i.key()).toLower() == wanted)
+        const std::string& candidate = i.key();
+        bool same = false;
+        if (asciiKey && isAscii(candidate)) {
+            same = asciiEqualIgnoringCase(candidate, key);
+        } else {
+            if (!wanted)
+                wanted = QString::fromUtf8(key.data(), qsizetype(key.size())).toLower();
+            same = QString::fromStdString(candidate).toLower() == *wanted;
+        }
+        if (same)
             return &i.value();
     }
     return nullptr;

@@ -375,8 +375,14 @@ QList<Json> recordsOf(SQLite::Database& db, const SyncLookups& lookups, const Ki
         columns.push_back(q.getColumnIndex(f.column));
     const int idColumn = q.getColumnIndex("id"), syncIdColumn = q.getColumnIndex("sync_id"), updatedColumn = q.getColumnIndex("updated_at"),
               syncedColumn = q.getColumnIndex("synced_at"), serverColumn = q.getColumnIndex("server_updated_at");
+    // The keys each record gets: syncId, the fields read, the lines and the four tracking keys.
+    size_t keys = 5 + (lines ? 1 : 0);
+    for (qsizetype i = 0; i < kind.fields.size(); ++i)
+        keys += reading.compared && !kind.compared[size_t(i)] ? 0 : 1;
     while (q.executeStep()) {
         Json record = Json::object();
+        // Made to size: tens of thousands of records are held while the run compares.
+        record.get_ref<Json::object_t&>().reserve(keys);
         record["syncId"] = columnJson(q.getColumn(syncIdColumn));
         for (qsizetype i = 0; i < kind.fields.size(); ++i) {
             if (reading.compared && !kind.compared[size_t(i)])

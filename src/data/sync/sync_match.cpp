@@ -122,7 +122,7 @@ std::optional<QString> SyncService::key(const QString& kind, const Json& record)
     return std::nullopt;
 }
 
-QHash<QString, Json> SyncService::matchKind(const QString& kind, const QList<Json>& local, const QList<Json>& server)
+QHash<QString, qsizetype> SyncService::matchKind(const QString& kind, const QList<Json>& local, const QList<Json>& server)
 {
     // The three indexes: a later entry replaces an earlier one under the same index.
     QHash<QString, qsizetype> bySyncId;
@@ -143,7 +143,8 @@ QHash<QString, Json> SyncService::matchKind(const QString& kind, const QList<Jso
         }
     }
 
-    QHash<QString, Json> matches;
+    QHash<QString, qsizetype> matches;
+    matches.reserve(local.size());
     QSet<qsizetype> taken;
     QSet<QString> localIds;
     // First every row that the server knows by its sync id.
@@ -152,7 +153,7 @@ QHash<QString, Json> SyncService::matchKind(const QString& kind, const QList<Jso
         localIds.insert(id);
         const auto it = bySyncId.constFind(id);
         if (it != bySyncId.cend()) {
-            matches.insert(id, server.at(*it));
+            matches.insert(id, *it);
             taken.insert(*it);
         }
     }
@@ -181,7 +182,7 @@ QHash<QString, Json> SyncService::matchKind(const QString& kind, const QList<Jso
         const QString entryId = lowerSyncId(server.at(*candidate));
         if (!entryId.isEmpty() && localIds.contains(entryId))
             continue;
-        matches.insert(id, server.at(*candidate));
+        matches.insert(id, *candidate);
         taken.insert(*candidate);
     }
     return matches;
@@ -220,16 +221,16 @@ QCoro::Task<SyncMatch> SyncService::match()
 
 QCoro::Task<SyncMatch> SyncService::rematch(SyncMatch previous)
 {
+    SyncMatch result;
+    result.listed = std::move(previous.listed);
+    result.server = std::move(previous.server);
+    // The old rows go before the new ones are read in, so a large church's rows are never
+    // held twice.
+    previous = SyncMatch{};
     const std::shared_ptr<const SyncLookups> cache = co_await lookups();
     auto job = [cache](SQLite::Database& db) { return readComparedRecords(db, *cache); };
     QHash<QString, QList<Json>> local = co_await m_database->run(std::move(job));
 
-    SyncMatch result;
-    result.listed = std::move(previous.listed);
-    result.server = std::move(previous.server);
-    // The old pairs hold copies of the entries: gone before the new ones are made.
-    previous.matches.clear();
-    previous.local.clear();
     for (const SyncEntityTable& k : kinds()) {
         const QList<Json> records = local.take(k.key);
         result.matches.insert(k.key, matchKind(k.key, records, result.server.value(k.key)));

@@ -2,6 +2,7 @@
 // the writes (sync_run_writes.cpp). No write spans a request: every job is awaited on its own.
 #include "data/sync/sync_service.h"
 
+#include "core/utils/free_memory.h"
 #include "data/local/local_database.h"
 #include "data/models/json.h"
 #include "data/sync/document_download.h"
@@ -144,6 +145,9 @@ QCoro::Task<SyncOutcome> SyncService::sync(SyncProgress onProgress)
         matched = co_await rematch(std::move(matched));
     const QHash<QString, int> pending = co_await pendingDeletions();
     outcome.report = reportOf(matched, pending);
+    // The run's readings of a large church are gone; their pages go back to the system.
+    matched = SyncMatch{};
+    returnFreedMemory();
     co_return outcome;
 }
 
@@ -217,7 +221,10 @@ QCoro::Task<int> SyncService::adoptIdentities(SyncMatch matched)
 {
     QList<SyncRunWrites::Adoption> adoptions;
     for (const SyncEntityTable& k : kinds()) {
-        for (const Json& record : matched.local.value(k.key)) {
+        // Named and const: a loop over the hash's temporary copy would detach it and copy
+        // every record.
+        const QList<Json> records = matched.local.value(k.key);
+        for (const Json& record : records) {
             const Json* entry = matched.matchOf(k.key, record);
             if (entry == nullptr)
                 continue;
@@ -269,7 +276,8 @@ QCoro::Task<SyncService::StepResult> SyncService::push(SyncMatch matched, SyncPr
     const std::shared_ptr<const SyncLookups> cache = co_await lookups();
     for (const SyncEntityTable& k : kinds()) {
         QList<Json> picked;
-        for (const Json& record : matched.local.value(k.key)) {
+        const QList<Json> local = matched.local.value(k.key);
+        for (const Json& record : local) {
             const Json* entry = matched.matchOf(k.key, record);
             // A synced row the server no longer lists is not sent: the removals take it.
             if (entry == nullptr ? !isTrue(valueOf(record, "_synced"))
@@ -366,9 +374,11 @@ QCoro::Task<SyncService::StepResult> SyncService::fetch(SyncMatch matched, QSet<
     const std::shared_ptr<const SyncLookups> cache = co_await lookups();
     for (const SyncEntityTable& k : kinds()) {
         const QString kind = k.key;
+        const QList<Json> entries = matched.server.value(kind);
         QSet<QString> paired;
-        for (const Json& entry : matched.matches.value(kind))
-            paired.insert(text(valueOf(entry, "syncId")).toLower());
+        const QHash<QString, qsizetype> pairs = matched.matches.value(kind);
+        for (const qsizetype at : pairs)
+            paired.insert(text(valueOf(entries.at(at), "syncId")).toLower());
 
         QStringList ids;
         QSet<QString> listed;
@@ -379,7 +389,7 @@ QCoro::Task<SyncService::StepResult> SyncService::fetch(SyncMatch matched, QSet<
             }
         };
         // New on the server first, in the manifest's order.
-        for (const Json& entry : matched.server.value(kind)) {
+        for (const Json& entry : entries) {
             const QString id = text(valueOf(entry, "syncId"));
             if (!paired.contains(id.toLower()))
                 want(id);
@@ -388,7 +398,8 @@ QCoro::Task<SyncService::StepResult> SyncService::fetch(SyncMatch matched, QSet<
         // the church kept its version of; the change time each was read with.
         QHash<QString, Json> readUpdatedAt;
         QList<std::pair<QString, QString>> serverTimes;
-        for (const Json& record : matched.local.value(kind)) {
+        const QList<Json> local = matched.local.value(kind);
+        for (const Json& record : local) {
             const Json* entry = matched.matchOf(kind, record);
             if (entry == nullptr)
                 continue;
@@ -468,7 +479,8 @@ QCoro::Task<SyncService::StepResult> SyncService::removeDeleted(SyncMatch matche
         // A kind the manifest does not list says nothing about its rows.
         if (!readableKinds->contains(k->key) || !matched.listed.contains(k->key))
             continue;
-        for (const Json& record : matched.local.value(k->key)) {
+        const QList<Json> local = matched.local.value(k->key);
+        for (const Json& record : local) {
             if (!isTrue(valueOf(record, "_synced")) || matched.matchOf(k->key, record) != nullptr)
                 continue;
             out.wroteHere = true;

@@ -123,13 +123,16 @@ Json SyncLookups::code(const Json& id) const
 const Json* SyncMatch::matchOf(const QString& kind, const Json& localRecord) const
 {
     const auto kindMatches = matches.constFind(kind);
-    if (kindMatches == matches.cend())
+    if (kindMatches == matches.cend() || kindMatches->isEmpty())
         return nullptr;
-    const Json id = valueOf(localRecord, "syncId");
-    if (!id.is_string())
+    const Json* id = field(localRecord, "syncId");
+    if (id == nullptr || !id->is_string())
         return nullptr;
-    const auto it = kindMatches->constFind(QString::fromStdString(id.get<std::string>()).toLower());
-    return it != kindMatches->cend() ? &*it : nullptr;
+    const auto it = kindMatches->constFind(QString::fromStdString(id->get_ref<const std::string&>()).toLower());
+    if (it == kindMatches->cend())
+        return nullptr;
+    const auto entries = server.constFind(kind);
+    return entries != server.cend() && *it >= 0 && *it < entries->size() ? &entries->at(*it) : nullptr;
 }
 
 SyncPushResult SyncPushResult::fromJson(const Json& result)

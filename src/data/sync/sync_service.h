@@ -101,8 +101,9 @@ struct SyncValues {
 struct SyncMatch {
     QHash<QString, QList<Json>> local;   // the local records, in row order
     QHash<QString, QList<Json>> server;  // the manifest entries that are objects, in order
-    // Lower-cased local sync id -> the manifest entry paired with that row.
-    QHash<QString, QHash<QString, Json>> matches;
+    // Lower-cased local sync id -> where in `server` the entry paired with that row is: the
+    // entries are held once, not copied into each pair.
+    QHash<QString, QHash<QString, qsizetype>> matches;
     // The kinds whose value in the manifest is a list; only their rows can be gone there.
     QSet<QString> listed;
 
@@ -259,8 +260,9 @@ private:
     // The same against the manifest a match already read, with the local records read
     // afresh: for a phase after one that changed only this phone's rows.
     QCoro::Task<SyncMatch> rematch(SyncMatch previous);
-    // Pairs one kind's local records with its manifest entries.
-    static QHash<QString, Json> matchKind(const QString& kind, const QList<Json>& local, const QList<Json>& server);
+    // Pairs one kind's local records with its manifest entries: lower-cased local sync id ->
+    // the entry's position in `server`.
+    static QHash<QString, qsizetype> matchKind(const QString& kind, const QList<Json>& local, const QList<Json>& server);
     // A local record's natural key, or none.
     static std::optional<QString> key(const QString& kind, const Json& record);
     // A number the server made: non-blank text not beginning "APP-" (in any case).

@@ -23,6 +23,13 @@ TEST(JsonReadKeyRule, ExactKeyWinsEvenWhenNull)
     EXPECT_EQ(JsonRead(d).str("name"), "second");
     const Json notObject = j("[1,2]");
     EXPECT_EQ(JsonRead(notObject).str("x", "dflt"), "dflt");
+    // Beyond ASCII, Unicode's rules: "É" lowers to "é", and the Kelvin sign to "k".
+    const Json accented = j("{\"NAM\xC3\x89\": \"accented\"}");
+    EXPECT_EQ(JsonRead(accented).str("nam\xC3\xA9"), "accented");
+    const Json kelvin = j("{\"\xE2\x84\xAA\x65y\": \"kelvin\", \"KEY\": \"later\"}");
+    EXPECT_EQ(JsonRead(kelvin).str("key"), "kelvin");
+    EXPECT_EQ(JsonRead(kelvin).value("keys"), nullptr);
+    EXPECT_EQ(JsonRead(kelvin).value("ke"), nullptr);
 }
 
 TEST(JsonReadScalars, TableOfValues)

@@ -38,7 +38,7 @@ struct SyncServiceInternals {
     static std::optional<QString> day(const Json& v) { return SyncService::day(v); }
     static std::optional<QByteArray> decode(const Json& v) { return SyncService::decode(v); }
     static QCoro::Task<SyncMatch> match(SyncService& s) { return s.match(); }
-    static QHash<QString, Json> matchKind(const QString& kind, const QList<Json>& local, const QList<Json>& server)
+    static QHash<QString, qsizetype> matchKind(const QString& kind, const QList<Json>& local, const QList<Json>& server)
     {
         return SyncService::matchKind(kind, local, server);
     }

@@ -15,11 +15,11 @@ QList<Json> recs(std::initializer_list<const char*> texts)
 // The manifest sync id each local row is paired with, "-" for none, in local order.
 QStringList pairs(const QString& kind, const QList<Json>& local, const QList<Json>& server)
 {
-    const QHash<QString, Json> matches = SI::matchKind(kind, local, server);
+    const QHash<QString, qsizetype> matches = SI::matchKind(kind, local, server);
     QStringList out;
     for (const Json& r : local) {
         const auto it = matches.constFind(QString::fromStdString(r["syncId"].get<std::string>()).toLower());
-        out << (it == matches.cend() ? QStringLiteral("-") : QString::fromStdString(it->value("syncId", std::string("?"))));
+        out << (it == matches.cend() ? QStringLiteral("-") : QString::fromStdString(server.at(*it).value("syncId", std::string("?"))));
     }
     return out;
 }

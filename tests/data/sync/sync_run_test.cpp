@@ -277,7 +277,9 @@ TEST_F(SyncRunSteps, ARowNeverGetsASyncIdAnotherRowHolds)
     // An adoption that would do the same is skipped and not counted; the row goes as new.
     SyncMatch m = runTask(SI::match(*service));
     const Json twin = local(QStringLiteral("members"), QStringLiteral("twin"));
-    m.matches[QStringLiteral("members")].insert(QStringLiteral("twin"), parsed(R"({"syncId":"Held","key":"MBR/2020/000001"})"));
+    QList<Json>& entries = m.server[QStringLiteral("members")];
+    entries.append(parsed(R"({"syncId":"Held","key":"MBR/2020/000001"})"));
+    m.matches[QStringLiteral("members")].insert(QStringLiteral("twin"), entries.size() - 1);
     EXPECT_EQ(runTask(SI::adoptIdentities(*service, m)), 0);
     EXPECT_EQ(local(QStringLiteral("members"), QStringLiteral("twin"))["memberNumber"], twin["memberNumber"]);
 }

@@ -1,0 +1,16 @@
+#include "core/utils/free_memory.h"
+
+// Any C library header says which library this is.
+#include <cstdlib>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+void returnFreedMemory()
+{
+#if defined(__GLIBC__)
+    // Every arena, the worker threads' too, down to the pages inside them.
+    malloc_trim(0);
+#endif
+}
