@@ -58,7 +58,7 @@ const IdleCase kIdleScreens[] = {
     {"CommunityGroups", clicks({"Community"}), "Men"},
     {"CommunityAttendance", clicks({"Community", "Attendance"}), "Recent services"},
     {"CommunityInsights", clicks({"Community", "Insights"}), "Growth"},
-    {"DataScreen", clicks({"Profile", "Import, export & sync"}), "Excel import"},
+    {"DataScreen", opens("/data"), "Excel import"},
     {"MemberProfile", opens("/member/1"), "This year"},
     {"GroupDetail", opens("/group/1?name=Men"), "Men"},
     {"ContributionDetail", opens("/contribution/1"), "Fund allocation"},
