@@ -15,7 +15,7 @@ StackView {
 
     function componentFor(entry) {
         if (entry.kind === "shell")
-            return shellPage
+            return screens.load("AppShell")
         if (entry.kind === "notFound")
             return notFoundPage
         if (entry.kind === "page")
@@ -82,9 +82,19 @@ StackView {
 
     Screens { id: screens }
 
-    Component { id: shellPage; AppShell {} }
     Component { id: notFoundPage; NotFoundPage {} }
     Component { id: placeholderPage; PlaceholderPage {} }
+
+    // Once the window has drawn its first frame, the screens a start leads to are read in
+    // the background, while the splash shows.
+    Connections {
+        id: firstFrame
+        target: stack.Window.window
+        function onFrameSwapped() {
+            firstFrame.enabled = false
+            screens.preload(["LoginScreen", "AppShell", "HomeScreen", "MembersScreen", "GivingScreen", "CommunityScreen", "ProfileScreen"])
+        }
+    }
 
     Connections {
         target: stack.router

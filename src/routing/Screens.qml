@@ -5,117 +5,77 @@ import Solvendara
 // the caller's fallback (PlaceholderPage). Every screen takes `route`: the router's entry
 // with "screen", "path", "location", "page" and "arguments". (An instance, not a singleton:
 // a singleton of the module that names the module's types makes a cyclic import.)
+//
+// Only the splash is named here as a type: a type named in a file is read with that file,
+// so naming every screen made the window read the whole application before its first
+// frame. The others are read from their files the first time they are asked for, or
+// ahead of that in the background by preload().
 QtObject {
+    id: screens
+
     readonly property Component splashScreen: Component {
         SplashScreen {
             property var route
         }
     }
 
-    readonly property Component loginScreen: Component {
-        LoginScreen {}
+    // The files of the screens by their names in the route table, and the shell's.
+    readonly property var files: ({
+        "LoginScreen": "../features/auth/LoginScreen.qml",
+        "SermonsScreen": "../features/sermons/SermonsScreen.qml",
+        "SermonDetailScreen": "../features/sermons/SermonDetailScreen.qml",
+        "SermonFormScreen": "../features/sermons/SermonFormScreen.qml",
+        "DocumentsScreen": "../features/documents/DocumentsScreen.qml",
+        "PlatformScreen": "../features/platform/PlatformScreen.qml",
+        "UsersScreen": "../features/users/UsersScreen.qml",
+        "GivingScreen": "../features/giving/GivingPage.qml",
+        "ContributionFormScreen": "../features/giving/ContributionFormPage.qml",
+        "ContributionDetailScreen": "../features/giving/ContributionDetailPage.qml",
+        "ImportScreen": "../features/data/ImportScreen.qml",
+        "ExportsScreen": "../features/exports/ExportsScreen.qml",
+        "MembersScreen": "../features/members/MembersPage.qml",
+        "MemberDetailScreen": "../features/members/MemberProfilePage.qml",
+        "MemberFormScreen": "../features/members/MemberFormPage.qml",
+        "DataScreen": "../features/data/DataScreen.qml",
+        "ProfileScreen": "../features/profile/ProfileScreen.qml",
+        "HomeScreen": "../features/home/HomePage.qml",
+        "CommunityScreen": "../features/community/CommunityPage.qml",
+        "GroupDetailScreen": "../features/community/GroupDetailPage.qml",
+        "AppShell": "../features/shell/AppShell.qml"
+    })
+
+    // The components made so far, by screen name.
+    property var made: ({})
+
+    function make(screen, mode) {
+        const component = Qt.createComponent(Qt.resolvedUrl(files[screen]), mode)
+        made[screen] = component
+        return component
     }
 
-    // Sermons and documents
-    readonly property Component sermonsScreen: Component { SermonsScreen {} }
-    readonly property Component sermonDetailScreen: Component { SermonDetailScreen {} }
-    readonly property Component sermonFormScreen: Component { SermonFormScreen {} }
-    readonly property Component documentsScreen: Component { DocumentsScreen {} }
-    readonly property Component platformScreen: Component {
-        PlatformScreen {}
-    }
-    readonly property Component usersScreen: Component {
-        UsersScreen {}
-    }
-    readonly property Component givingScreen: Component {
-        GivingPage {}
-    }
-    readonly property Component contributionFormScreen: Component {
-        ContributionFormPage {}
-    }
-    readonly property Component contributionDetailScreen: Component {
-        ContributionDetailPage {}
+    // The screen's component, ready to make pages from; null for a name without a file.
+    function load(screen) {
+        if (!(screen in files))
+            return null
+        const earlier = made[screen]
+        // A read still under way in the background is finished now: a page is wanted.
+        if (earlier && earlier.status !== Component.Loading)
+            return earlier
+        return make(screen, Component.PreferSynchronous)
     }
 
-    readonly property Component importScreen: Component {
-        ImportScreen {}
-    }
-
-    readonly property Component exportsScreen: Component {
-        ExportsScreen {}
-    }
-
-    readonly property Component membersScreen: Component {
-        MembersPage {}
-    }
-    readonly property Component memberDetailScreen: Component {
-        MemberProfilePage {}
-    }
-    readonly property Component memberFormScreen: Component {
-        MemberFormPage {}
-    }
-    readonly property Component dataScreen: Component {
-        DataScreen {}
-    }
-    readonly property Component profileScreen: Component {
-        ProfileScreen {}
-    }
-    // Home, community and group detail.
-    readonly property Component homeScreen: Component {
-        HomePage {}
-    }
-    readonly property Component communityScreen: Component {
-        CommunityPage {}
-    }
-    readonly property Component groupDetailScreen: Component {
-        GroupDetailPage {}
+    // Starts reading the screens' files in the background, so the first page of each does
+    // not wait for its file.
+    function preload(names) {
+        for (const screen of names) {
+            if (screen in files && !made[screen])
+                make(screen, Component.Asynchronous)
+        }
     }
 
     function component(screen, fallback) {
-        switch (screen) {
-        case "SplashScreen":
+        if (screen === "SplashScreen")
             return splashScreen
-        case "LoginScreen":
-            return loginScreen
-        case "SermonsScreen":
-            return sermonsScreen
-        case "SermonDetailScreen":
-            return sermonDetailScreen
-        case "SermonFormScreen":
-            return sermonFormScreen
-        case "DocumentsScreen":
-            return documentsScreen
-        case "PlatformScreen":
-            return platformScreen
-        case "UsersScreen":
-            return usersScreen
-        case "GivingScreen":
-            return givingScreen
-        case "ContributionFormScreen":
-            return contributionFormScreen
-        case "ContributionDetailScreen":
-            return contributionDetailScreen
-        case "ImportScreen":
-            return importScreen
-        case "ExportsScreen":
-            return exportsScreen
-        case "MembersScreen":
-            return membersScreen
-        case "MemberDetailScreen":
-            return memberDetailScreen
-        case "MemberFormScreen":
-            return memberFormScreen
-        case "DataScreen":
-            return dataScreen
-        case "ProfileScreen":
-            return profileScreen
-        case "HomeScreen":
-            return homeScreen
-        case "CommunityScreen":
-            return communityScreen
-        case "GroupDetailScreen":
-            return groupDetailScreen
-        }
-        return fallback
+        return load(screen) || fallback
     }
 }

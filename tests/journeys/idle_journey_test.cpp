@@ -55,19 +55,26 @@ const IdleCase kIdleScreens[] = {
     {"Profile", clicks({"Profile"}), "Your church"},
     {"Sermons", clicks({"Profile", "Sermons & devotionals"}), "Sermons & devotionals"},
     {"Documents", clicks({"Profile", "Documents"}), "Documents"},
+    {"CommunityGroups", clicks({"Community"}), "Men"},
+    {"CommunityAttendance", clicks({"Community", "Attendance"}), "Recent services"},
+    {"CommunityInsights", clicks({"Community", "Insights"}), "Growth"},
+    {"DataScreen", opens("/data"), "Excel import"},
     {"MemberProfile", opens("/member/1"), "This year"},
     {"GroupDetail", opens("/group/1?name=Men"), "Men"},
+    {"ContributionDetail", opens("/contribution/1"), "Fund allocation"},
+    {"SermonDetail", opens("/sermons/1"), "Notes"},
 };
 
-// The spinners and placeholders that are visible in the window, by the object they sit in:
-// what is left turning when an idle window draws.
+// The spinners and placeholders that are visible in the window and running, by the object
+// they sit in: what is left turning when an idle window draws.
 QStringList visibleTurners(QQuickItem* item)
 {
     QStringList found;
     if (!item || !item->isVisible())
         return found;
     const QString type = QString::fromLatin1(item->metaObject()->className());
-    if (type.startsWith(QLatin1String("Spinner_QMLTYPE")) || type.startsWith(QLatin1String("Skeleton_QMLTYPE"))) {
+    const bool turner = type.startsWith(QLatin1String("Spinner_QMLTYPE")) || type.startsWith(QLatin1String("Skeleton_QMLTYPE"));
+    if (turner && item->property("running").toBool()) {
         QString where;
         for (QQuickItem* p = item->parentItem(); p && where.isEmpty(); p = p->parentItem())
             where = p->objectName();

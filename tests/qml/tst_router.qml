@@ -218,4 +218,33 @@ TestCase {
         compare(late.currentItem.route.path, "/sermons/3")
         compare(late.busy, false)
     }
+
+    Component {
+        id: screensComponent
+        Screens {}
+    }
+
+    // Each screen is read from its file when first wanted: a file moved or misspelt shows up
+    // here rather than as an empty page in the running application.
+    function test_everyScreenLoadsFromItsFile() {
+        const screens = createTemporaryObject(screensComponent, testCase)
+        const names = Object.keys(screens.files)
+        verify(names.indexOf("AppShell") >= 0 && names.indexOf("HomeScreen") >= 0, "the shell and its branches are listed")
+        for (const name of names) {
+            const component = screens.component(name, null)
+            verify(component !== null, name)
+            compare(component.status, Component.Ready, name + ": " + component.errorString())
+        }
+        compare(screens.component("NoSuchScreen", sheetComponent), sheetComponent)
+    }
+
+    // A screen read ahead in the background is the one a page is made from, finished at
+    // once when a page is wanted before the read is done.
+    function test_backgroundReadIsFinishedWhenAPageIsWanted() {
+        const screens = createTemporaryObject(screensComponent, testCase)
+        screens.preload(["DataScreen", "NoSuchScreen"])
+        const component = screens.component("DataScreen", null)
+        compare(component.status, Component.Ready, component.errorString())
+        verify(screens.component("DataScreen", null) === component, "made once")
+    }
 }

@@ -7,6 +7,8 @@ Item {
     id: list
 
     property int count: 5
+    // False while the list is out of sight: its rows rest instead of pulsing.
+    property bool running: true
     property real leftPadding: 16
     property real rightPadding: 16
     property real topPadding: 8
@@ -28,6 +30,7 @@ Item {
                 height: 46
                 Skeleton {
                     id: circle
+                    running: list.running
                     width: 46
                     height: 46
                     radius: 23
@@ -39,11 +42,12 @@ Item {
                     anchors.rightMargin: 14
                     anchors.verticalCenter: parent.verticalCenter
                     spacing: 8
-                    Skeleton { width: Math.min(160, parent.width); height: 16; radius: 10 }
-                    Skeleton { width: Math.min(110, parent.width); height: 12; radius: 10 }
+                    Skeleton { width: Math.min(160, parent.width); height: 16; radius: 10; running: list.running }
+                    Skeleton { width: Math.min(110, parent.width); height: 12; radius: 10; running: list.running }
                 }
                 Skeleton {
                     id: value
+                    running: list.running
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     width: 64

@@ -38,6 +38,9 @@ Rectangle {
 
         ListSkeleton {
             visible: frame.loadState === "loading"
+            // The tabs beside the current one are read only once shown: until then their
+            // placeholders sit out of sight and must not keep the window drawing.
+            running: frame.SwipeView.isCurrentItem
             width: parent.width
             count: frame.skeletonRows
         }
