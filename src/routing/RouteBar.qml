@@ -16,7 +16,7 @@ Item {
 
     ToolButton {
         id: backButton
-        objectName: "route-back"
+        objectName: "page-back"
         visible: bar.canGoBack
         Accessible.name: bar.pageKind === "modal" ? "Close" : "Back"
         anchors.left: parent.left

@@ -333,7 +333,8 @@ TEST_F(ScopeTest, ARestoredSessionLandsOnHomeWithItsTourAndOneAutomaticSync)
     // The timer and a return to the foreground meanwhile start nothing: the last run is recent.
     scope->appStateProvider().applicationStateChanged(Qt::ApplicationInactive);
     scope->appStateProvider().applicationStateChanged(Qt::ApplicationActive);
-    QTest::qWait(50);
+    // A run marks itself running before its first wait, so one started here shows at once.
+    EXPECT_FALSE(sync->state().running) << "the return to the foreground started a run";
     EXPECT_EQ(syncRuns(), 1);
     EXPECT_EQ(scope->autoSyncProvider().read(), sync) << "kept while the church and the user stay";
 

@@ -28,6 +28,7 @@
 #include "features/auth/sign_in_options.h"
 #include "core/utils/engine_instance.h"
 #include "features/onboarding/app_tour.h"
+#include "features/onboarding/tour_launcher.h"
 #include "core/widgets/sheets.h"
 #include "features/quick_forms/quick_form_sheets.h"
 #include "routing/router.h"
@@ -39,10 +40,12 @@
 #include "support/test_church_server.h"
 
 #include <QCoro/QCoroTask>
+#include <QEventLoop>
 #include <QFile>
 #include <QPointer>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QTimer>
 #include <QSettings>
 
 #include <QCoro/QCoroTimer>
@@ -425,6 +428,22 @@ void QmlTestKit::setThemeMode(const QString& mode)
 bool QmlTestKit::tourDone(const QString& userName) const
 {
     return m_store->flag(AppTour::key(userName)).value_or(false);
+}
+
+int QmlTestKit::tourDelay() const
+{
+    return TourLauncher::delayMs;
+}
+
+void QmlTestKit::waitForTimer(int ms)
+{
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    timer.start(ms);
+    loop.exec();
 }
 
 void QmlTestKit::forgetTours()

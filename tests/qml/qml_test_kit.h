@@ -44,6 +44,12 @@ public:
     Q_INVOKABLE void setThemeMode(const QString& mode);
     Q_INVOKABLE bool tourDone(const QString& userName) const;
     Q_INVOKABLE void forgetTours();
+    // How long the shell waits before it shows the tour.
+    Q_INVOKABLE int tourDelay() const;
+    // Returns once a precise timer of `ms`, started now, has fired. Qt fires timers in the
+    // order they fall due, so one started before with no longer an interval (the tour's
+    // delay) has had its turn by then, however slow the run.
+    Q_INVOKABLE void waitForTimer(int ms);
     Q_INVOKABLE int selectionClicks() const;
     Q_INVOKABLE int demoSignIns() const { return m_demoSignIns; }
 

@@ -155,16 +155,19 @@ TestCase {
 
     function test_skeletonRestsWhileHidden() {
         const holder = createTemporaryObject(skeleton, testCase)
+        // Shown throughout: each change of its pulse is a tick of the animations.
+        const beat = createTemporaryObject(skeleton, testCase).box
         const box = holder.box
-        wait(200)
-        verify(box.opacity > 0)
+        tryVerify(() => box.opacity > 0, 2000)
         holder.visible = false
         const resting = box.opacity
-        wait(200)
+        for (let ticks = 0; ticks < 3; ++ticks) {
+            const was = beat.opacity
+            tryVerify(() => beat.opacity !== was, 2000)
+        }
         compare(box.opacity, resting)
         holder.visible = true
-        wait(200)
-        verify(box.opacity !== resting)
+        tryVerify(() => box.opacity !== resting, 2000)
     }
 
     function test_sectionHeaderActionOnlyWithALabel() {

@@ -42,7 +42,7 @@ TestCase {
         openWindow(600, 800)
         testKit.signIn({})  // Home, Community, Profile
         verify(!AppTour.showing)
-        wait(500)
+        testKit.waitForTimer(500)
         verify(!AppTour.showing)  // shown 900 ms after the shell
         waitForTour()
         compare(AppTour.steps.length, 3)
@@ -82,7 +82,7 @@ TestCase {
         // The same user, whatever the case of the name: no tour again.
         testKit.signOut()
         testKit.signIn({}, false, "ANN@church.org")
-        wait(1300)
+        testKit.waitForTimer(testKit.tourDelay())
         verify(!AppTour.showing)
 
         // Replay shows it whatever the flag; a replay while it shows does nothing.
@@ -118,9 +118,9 @@ TestCase {
     function test_signedOutBeforeTheDelayShowsNothing() {
         openWindow(600, 800)
         testKit.signIn({}, false, "dan@church.org")
-        wait(300)
+        testKit.waitForTimer(300)
         testKit.signOut()
-        wait(1000)
+        testKit.waitForTimer(testKit.tourDelay())
         verify(!AppTour.showing)
     }
 }

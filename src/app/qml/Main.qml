@@ -59,9 +59,47 @@ ThemedWindow {
             scrollTo(area, at + item.height + margin - area.height)
     }
 
+    // Escape, the system's Back keys (Alt+Left) and the mouse's Back button do what the top
+    // page's back or close button does, so a page that asks before it leaves asks here too.
+    // The shell's own screens have no such button: there the keys do nothing.
+    function pageBackIn(item) {
+        if (!item || !item.visible)
+            return null
+        if (item.objectName === "page-back")
+            return item.enabled ? item : null
+        for (let i = 0; i < item.children.length; ++i) {
+            const found = pageBackIn(item.children[i])
+            if (found)
+                return found
+        }
+        return null
+    }
+    function goBack() {
+        const button = pageBackIn(pages.currentItem)
+        if (button)
+            button.clicked()
+    }
+
+    // Under the pages: only the Back button reaches it, the controls above take the others.
+    MouseArea {
+        anchors.fill: parent
+        acceptedButtons: Qt.BackButton
+        enabled: !AppTour.showing
+        onClicked: window.goBack()
+    }
+
     RouterView {
         id: pages
         anchors.fill: parent
+
+        // Inside an item, so an open popup that closes on Escape (a sheet, a dialog, a menu,
+        // the date picker) keeps the keys to itself: it closes, and the page stays.
+        Shortcut {
+            sequences: [StandardKey.Back, "Escape"]
+            enabled: !AppTour.showing
+            onActivated: window.goBack()
+        }
+
         Keys.onPressed: function (event) {
             if (event.key !== Qt.Key_PageDown && event.key !== Qt.Key_PageUp)
                 return

@@ -27,6 +27,7 @@ Item {
 
     IconButton {
         id: backButton
+        objectName: "page-back"
         visible: bar.showBack
         x: 8
         anchors.verticalCenter: parent.verticalCenter

@@ -72,6 +72,7 @@ Item {
     }
 
     IconButton {
+        objectName: "page-back"
         visible: bar.showBack
         x: 8
         y: (bar.collapsedHeight - height) / 2

@@ -39,7 +39,7 @@ Item {
                 width: parent.width
                 height: 56
                 ToolButton {
-                    objectName: "auth-back"
+                    objectName: "page-back"
                     x: 8
                     anchors.verticalCenter: parent.verticalCenter
                     enabled: root.canGoBack

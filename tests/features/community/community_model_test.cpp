@@ -342,7 +342,10 @@ TEST_F(CommunityTest, ATabReadsAgainAfterABump)
     model->showTab(CommunityModel::attendanceTab);
     waitFor([&] { return model->servicesState() == LoadState::data; });
     runTask(demo->deleteService(runTask(demo->services()).first()));
-    QTest::qWait(10);
+    // Another tab's read, asked now, is answered after any read the delete could have
+    // started: the demo answers in turn.
+    model->showTab(CommunityModel::insightsTab);
+    waitFor([&] { return model->insightsState() != LoadState::loading; });
     EXPECT_EQ(model->services().size(), 12);  // nobody said the data changed
 
     version.bump();

@@ -180,9 +180,9 @@ TEST_F(GroupDetailTest, AnActionOfAClosedPageDoesNothing)
     auto model = fixturePage({}, {ChurchGroup{.id = 3, .name = QStringLiteral("YOUTH"), .memberCount = 7}});
     groups->answerAfter(std::chrono::milliseconds(10));
     groups->provider().invalidate();  // the list is read again; the page goes before it lands
-    model->deleteGroup();
+    QCoro::Task<void> action = model->runDeleteGroup();
     model.reset();
-    QTest::qWait(40);
+    runTask(std::move(action));  // to its end: whatever it would do is done by then
     EXPECT_TRUE(confirmations.isEmpty());
     EXPECT_TRUE(toasts.isEmpty());
 }

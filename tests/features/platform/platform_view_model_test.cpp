@@ -245,7 +245,7 @@ TEST_F(ConsoleTest, ARefusedSuspendToastsAndChangesNothing)
     ASSERT_TRUE(toastAfter(serial));
     EXPECT_EQ(toaster().message(), QStringLiteral("Only the owner may do that."));
     EXPECT_TRUE(toaster().error());
-    QTest::qWait(20);
+    settle(churches);  // a reload would start on the next turn and end here
     EXPECT_EQ(server.received("GET", kChurches), 1) << "no reload";
     EXPECT_EQ(churches.churches(), before);
     EXPECT_FALSE(hostedChurches()[0].value("isSuspended", true));
@@ -290,7 +290,7 @@ TEST_F(ConsoleTest, ARefusedSettingsSaveKeepsTheStoredValue)
     ASSERT_TRUE(toastAfter(serial));
     EXPECT_TRUE(toaster().error());
     EXPECT_NE(toaster().message(), QStringLiteral("Platform settings saved."));
-    QTest::qWait(20);
+    settle(settings);  // a reload would start on the next turn and end here
     EXPECT_EQ(server.received("GET", kSettings), 1);
     EXPECT_TRUE(settings.value(QStringLiteral("requireEmailVerification")));
 }

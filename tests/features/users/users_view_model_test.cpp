@@ -404,8 +404,7 @@ TEST_F(LinkedAccountTest, APickLinksAndADismissedPickerKeepsIt)
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.memberText() != QLatin1String("Link to a member (optional)"); }, 5000));
     EXPECT_EQ(form.memberText(), QStringLiteral("Mary Achieng · MBR/2024/000003"));
     answers.queue(QVariant());
-    form.pickMember();
-    QTest::qWait(10);
+    runTask(form.runPickMember());  // to its end, past the dismissal
     ASSERT_EQ(answers.asked.size(), 2);
     EXPECT_EQ(answers.asked[1], memberPickerSheetUrl);
     EXPECT_EQ(form.memberText(), QStringLiteral("Mary Achieng · MBR/2024/000003")) << "the dismissed picker keeps the pick";

@@ -748,6 +748,13 @@ void Journey::key(int key, Qt::KeyboardModifiers modifiers)
     QTest::keyClick(m_window.data(), Qt::Key(key), modifiers);
 }
 
+void Journey::mouseButton(Qt::MouseButton button)
+{
+    const QPoint middle(m_window->width() / 2, m_window->height() / 2);
+    QTest::mouseMove(m_window.data(), middle);
+    QTest::mouseClick(m_window.data(), button, Qt::NoModifier, middle);
+}
+
 void Journey::resize(QSize size)
 {
     m_window->resize(size);

@@ -139,6 +139,8 @@ public:
     // Keys go to the window's focused item, as typed.
     void type(const QString& text);
     void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // A click of another mouse button (the side Back button) over the window's middle.
+    void mouseButton(Qt::MouseButton button);
     void resize(QSize size);
     // Presses Tab until the keyboard focus is on the item of that name (a field, a button,
     // or the control around that text), at most `presses` times. After each press the item
