@@ -6,6 +6,7 @@
 // as a plain list on this thread takes, which is what the window waited for when the last
 // copy of a table went there.
 #include "bench_support.h"
+#include "loop_watch.h"
 
 #include "data/providers/data_providers.h"
 
@@ -17,41 +18,6 @@
 #include <stdexcept>
 
 namespace {
-
-// Records the longest gap between two firings of a 1 ms timer on this thread.
-class LoopWatch {
-public:
-    LoopWatch()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
-        m_clock.start();
-        m_timer.start();
-    }
-
-    // The longest gap since the last call, the one still open included, in milliseconds.
-    double takeLongestMs()
-    {
-        tick();
-        const double longest = double(m_longest) / 1e6;
-        m_longest = 0;
-        return longest;
-    }
-
-private:
-    void tick()
-    {
-        const qint64 at = m_clock.nsecsElapsed();
-        m_longest = std::max(m_longest, at - m_last);
-        m_last = at;
-    }
-
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
-};
 
 void turnFor(int ms)
 {
@@ -76,7 +42,7 @@ void exportScreenStalls(benchmark::State& state)
             return !now.isLoading() && now.hasValue() ? now.value().rows.constData() : nullptr;
         };
 
-        LoopWatch watch;
+        LoopWatch watch(1);
         auto screen = std::make_unique<Subscription>(table.watch([](const AsyncValue<ExportTable>&) {}));
         untilTrue([&] { return shownRows() != nullptr; });
         loading = std::max(loading, watch.takeLongestMs());

@@ -8,6 +8,7 @@
 #include "data/local/local_database.h"
 #include "data/repositories/local/local_church_repository.h"
 #include "generator/church_generator.h"
+#include "loop_watch.h"
 #include "run_task.h"
 
 #include <QCoreApplication>
@@ -41,30 +42,6 @@ double median(std::vector<double> values)
 }
 
 double elapsedMs(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
-
-// Watches this thread's event loop with a zero-time timer: the longest stretch it did not
-// come round.
-class LoopWatch {
-public:
-    LoopWatch()
-    {
-        m_probe.setInterval(0);
-        QObject::connect(&m_probe, &QTimer::timeout, [this] {
-            const qint64 at = m_clock.nsecsElapsed();
-            m_longest = std::max(m_longest, at - m_last);
-            m_last = at;
-        });
-        m_clock.start();
-        m_probe.start();
-    }
-    double longestMs() const { return double(std::max(m_longest, m_clock.nsecsElapsed() - m_last)) / 1e6; }
-
-private:
-    QTimer m_probe;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
-};
 
 // Turns the event loop for about `ms`.
 void turnLoop(int ms)
@@ -154,7 +131,7 @@ int main(int argc, char** argv)
             QFile::remove(GivingSearchIndex::pathFor(copy));
             Build out;
             LocalDatabaseRegistry files(runDir, PresetChurches{});
-            const LoopWatch watch;
+            const LoopWatch watch(0);
             QElapsedTimer took;
             took.start();
             const std::shared_ptr<LocalDatabase> db = runTask(files.open(tenant));
@@ -189,7 +166,7 @@ int main(int argc, char** argv)
         std::vector<double> quietPages;
         double baselineStallMs = 0;
         {
-            const LoopWatch watch;
+            const LoopWatch watch(0);
             for (int i = 0; i < 20; ++i) {
                 QElapsedTimer page;
                 page.start();
