@@ -7,10 +7,12 @@
 #include <malloc.h>
 #endif
 
+#include <QThreadPool>
+
 void returnFreedMemory()
 {
 #if defined(__GLIBC__)
     // Every arena, the worker threads' too, down to the pages inside them.
-    malloc_trim(0);
+    QThreadPool::globalInstance()->start([] { malloc_trim(0); });
 #endif
 }

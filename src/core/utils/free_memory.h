@@ -5,4 +5,6 @@
 // a sync of a large church the process would go on holding the pages of every record it
 // compared. Other C libraries (the Windows heap among them) return them by their own rules,
 // so there this does nothing.
+// Trimming a large heap takes a few hundred milliseconds, so it runs on the thread pool,
+// never on the calling (often the window's) thread.
 void returnFreedMemory();
