@@ -1,6 +1,7 @@
 #include "features/account/account_services.h"
 
 #include "core/utils/engine_instance.h"
+#include "core/utils/guarded_task.h"
 #include "routing/page_handle.h"
 #include "routing/router.h"
 
@@ -55,7 +56,6 @@ QCoro::Task<void> openPage(QPointer<Router> router, QString page, QVariantMap pr
 AccountNavigation AccountServices::routerNavigation(Router* router)
 {
     QPointer<Router> r(router);
-    QPointer<AccountServices> self(this);
     AccountNavigation nav;
     nav.open = [r](QString page, QVariantMap properties) { return openPage(r, std::move(page), std::move(properties)); };
     nav.back = [r] {
@@ -70,9 +70,6 @@ AccountNavigation AccountServices::routerNavigation(Router* router)
         if (r)
             r->push(location);
     };
-    nav.toast = [self](QString text, int ms) {
-        if (self)
-            Q_EMIT self->toast(text, ms);
-    };
+    nav.toast = whileOwnerExists(this, [this](const QString& text, int ms) { Q_EMIT toast(text, ms); });
     return nav;
 }

@@ -1,6 +1,5 @@
 #include "features/account/account_view_model.h"
 
-#include "core/error_reporter/error_reporter.h"
 #include "features/account/account_services.h"
 
 AccountViewModel::AccountViewModel(QObject* parent) : QObject(parent) {}
@@ -50,9 +49,4 @@ void AccountViewModel::setInfo(const QString& info)
         return;
     m_info = info;
     Q_EMIT infoChanged();
-}
-
-void AccountViewModel::reportUncaught(std::exception_ptr error)
-{
-    ErrorReporter::uncaught(error);
 }

@@ -9,8 +9,6 @@
 #include <QtQml/qqmlparserstatus.h>
 #include <QtQml/qqmlregistration.h>
 
-#include <exception>
-
 class AccountViewModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
@@ -53,8 +51,6 @@ protected:
     void setBusy(bool busy);
     void setError(const QString& error);
     void setInfo(const QString& info);
-    // A failure no screen rule catches: to the error reporter.
-    static void reportUncaught(std::exception_ptr error);
 
     AccountContext m_context;
 

@@ -2,10 +2,9 @@
 
 #include "core/error_reporter/error_reporter.h"
 #include "core/network/api_exception.h"
+#include "core/utils/guarded_task.h"
 #include "data/account_api/account_api.h"
 #include "features/account/password_rule.h"
-
-#include <QPointer>
 
 #include <optional>
 
@@ -65,65 +64,60 @@ void ForgotPasswordViewModel::back()
 
 QCoro::Task<void> ForgotPasswordViewModel::runAction()
 {
-    QPointer<ForgotPasswordViewModel> self(this);
     setBusy(true);
     setError(QString());
-    std::optional<ApiException> refused;
-    std::exception_ptr other;
-    try {
-        if (m_sent)
-            co_await reset();
-        else
-            co_await send();
-    } catch (const ApiException& e) {
-        refused = e;
-    } catch (...) {
-        other = std::current_exception();
-    }
-    if (self && refused)
-        setError(refused->message());
-    if (self)
-        setBusy(false);
-    if (other)
-        reportUncaught(other);
+    QCoro::Task<void> run = m_sent ? reset() : send();
+    co_await std::move(run);
 }
 
-// Both steps run on the view model only until their call, and touch it afterwards only
-// while it is alive.
+void ForgotPasswordViewModel::refuse(const QString& error)
+{
+    setError(error);
+    setBusy(false);
+}
+
 QCoro::Task<void> ForgotPasswordViewModel::send()
 {
-    QPointer<ForgotPasswordViewModel> self(this);
     const QString email = m_email.trimmed();
-    if (email.isEmpty())
-        throw ApiException(enterEmail);
-    const std::shared_ptr<AccountApi> api = m_context.publicApi;
-    const Json answer = co_await api->forgotPassword(email);
-    if (!self)
-        co_return;
-    m_sent = true;
-    Q_EMIT sentChanged();
-    const auto code = answer.find("devCode");
-    const bool hasCode = code != answer.end() && !code->is_null() && !json::textForm(*code).isEmpty();
-    // The answer does not tell whether the address has an account.
-    setInfo(hasCode ? QStringLiteral("Test mode (no mail server): your code is ") + json::textForm(*code)
-                    : QStringLiteral("If ") + email + QStringLiteral(" has an account, a code is on its way."));
+    if (email.isEmpty()) {
+        refuse(enterEmail);
+        return noNextStep();
+    }
+    return runGuarded(
+        this, [api = m_context.publicApi, email] { return api->forgotPassword(email); },
+        [this, email](Json answer) {
+            m_sent = true;
+            Q_EMIT sentChanged();
+            const auto code = answer.find("devCode");
+            const bool hasCode = code != answer.end() && !code->is_null() && !json::textForm(*code).isEmpty();
+            // The answer does not tell whether the address has an account.
+            setInfo(hasCode ? QStringLiteral("Test mode (no mail server): your code is ") + json::textForm(*code)
+                            : QStringLiteral("If ") + email + QStringLiteral(" has an account, a code is on its way."));
+        },
+        [this](const QString& error) { setError(error); }, [this] { setBusy(false); });
 }
 
 QCoro::Task<void> ForgotPasswordViewModel::reset()
 {
-    QPointer<ForgotPasswordViewModel> self(this);
     const QString digits = digitsOf(m_code);
-    if (digits.size() != 6)
-        throw ApiException(enterCode);
-    if (!PasswordRule::accepts(m_newPassword))
-        throw ApiException(PasswordRule::resetText);
-    const std::shared_ptr<AccountApi> api = m_context.publicApi;
-    const AccountNavigation navigation = m_context.navigation;
-    co_await api->resetPassword(m_email.trimmed(), digits, m_newPassword);
-    if (!self)
-        co_return;
-    if (navigation.toast)
-        navigation.toast(changed, changedToastMs);
-    if (navigation.back)
-        navigation.back();
+    if (digits.size() != 6) {
+        refuse(enterCode);
+        return noNextStep();
+    }
+    if (!PasswordRule::accepts(m_newPassword)) {
+        refuse(PasswordRule::resetText);
+        return noNextStep();
+    }
+    return runGuarded(
+        this, [api = m_context.publicApi, email = m_email.trimmed(), digits, password = m_newPassword] {
+            return api->resetPassword(email, digits, password);
+        },
+        [this](const Json&) {
+            const AccountNavigation navigation = m_context.navigation;
+            if (navigation.toast)
+                navigation.toast(changed, changedToastMs);
+            if (navigation.back)
+                navigation.back();
+        },
+        [this](const QString& error) { setError(error); }, [this] { setBusy(false); });
 }

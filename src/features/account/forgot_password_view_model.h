@@ -50,6 +50,7 @@ Q_SIGNALS:
     void infoShownChanged();
 
 private:
+    void refuse(const QString& error);
     QCoro::Task<void> send();
     QCoro::Task<void> reset();
 

@@ -2,11 +2,11 @@
 
 #include "core/error_reporter/error_reporter.h"
 #include "core/network/api_exception.h"
+#include "core/utils/guarded_task.h"
 #include "data/account_api/account_api.h"
 #include "features/account/password_rule.h"
 #include "features/auth/auth_controller.h"
 
-#include <QPointer>
 #include <QRegularExpression>
 
 #include <optional>
@@ -63,10 +63,6 @@ QCoro::Task<void> RegisterChurchViewModel::runSubmit()
 {
     if (!validate())
         co_return;
-    QPointer<RegisterChurchViewModel> self(this);
-    AuthController* auth = m_context.auth;
-    const std::shared_ptr<AccountApi> api = m_context.publicApi;
-    const AccountNavigation navigation = m_context.navigation;
     const auto blankAsNone = [](const QString& text) { return text.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(text.trimmed()); };
     const ChurchRegistration registration{.churchName = m_churchName.trimmed(),
                                           .name = m_name.trimmed(),
@@ -77,31 +73,35 @@ QCoro::Task<void> RegisterChurchViewModel::runSubmit()
     setBusy(true);
     setError(QString());
 
-    std::exception_ptr failure;
-    try {
-        const AuthAnswer answer = co_await api->registerChurch(registration);
-        if (self) {
-            if (answer.signedIn()) {
-                const ServerSignIn request{.expiresAt = answer.expiresAt,
-                                           .me = answer.me.value_or(Json::object()),
-                                           .token = *answer.token,
-                                           .userName = registration.email,
-                                           .password = registration.password};
-                co_await auth->completeServerSignIn(request);
-            } else if (answer.email && navigation.open) {
-                QVariantMap page{{QStringLiteral("email"), *answer.email},
-                                 {QStringLiteral("password"), registration.password},
-                                 {QStringLiteral("fromRegistration"), true}};
-                if (answer.devCode)
-                    page.insert(QStringLiteral("devCode"), *answer.devCode);
-                co_await navigation.open(QStringLiteral("VerifyEmailScreen"), page);
-            }
-        }
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (self && failure)
-        setError(describeError(failure));
-    if (self)
+    auto fail = [this](const QString& error) {
+        setError(error);
         setBusy(false);
+    };
+    // Signed in at once, or on to the code screen; nothing more once this screen has gone.
+    auto answered = [this, registration, fail](AuthAnswer answer) -> QCoro::Task<void> {
+        const auto idle = [this] { setBusy(false); };
+        if (answer.signedIn()) {
+            const ServerSignIn request{.expiresAt = answer.expiresAt,
+                                       .me = answer.me.value_or(Json::object()),
+                                       .token = *answer.token,
+                                       .userName = registration.email,
+                                       .password = registration.password};
+            return runGuarded(this, [auth = m_context.auth, request] { return auth->completeServerSignIn(request); }, [] {}, fail, idle);
+        }
+        const AccountNavigation navigation = m_context.navigation;
+        if (answer.email && navigation.open) {
+            QVariantMap page{{QStringLiteral("email"), *answer.email},
+                             {QStringLiteral("password"), registration.password},
+                             {QStringLiteral("fromRegistration"), true}};
+            if (answer.devCode)
+                page.insert(QStringLiteral("devCode"), *answer.devCode);
+            return runGuarded(
+                this, [open = navigation.open, page] { return open(QStringLiteral("VerifyEmailScreen"), page); }, [] {}, fail, idle);
+        }
+        idle();
+        return noNextStep();
+    };
+    QCoro::Task<void> run = runGuarded(
+        this, [api = m_context.publicApi, registration] { return api->registerChurch(registration); }, std::move(answered), fail);
+    co_await std::move(run);
 }

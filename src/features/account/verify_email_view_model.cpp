@@ -3,11 +3,10 @@
 #include "core/error_reporter/error_reporter.h"
 #include "core/network/api_exception.h"
 #include "core/platform/haptics.h"
+#include "core/utils/guarded_task.h"
 #include "data/account_api/account_api.h"
 #include "features/account/password_rule.h"
 #include "features/auth/auth_controller.h"
-
-#include <QPointer>
 
 #include <cmath>
 #include <optional>
@@ -167,73 +166,54 @@ QCoro::Task<void> VerifyEmailViewModel::runConfirm()
         setError(enterCode);
         co_return;
     }
-    QPointer<VerifyEmailViewModel> self(this);
-    AuthController* auth = m_context.auth;
-    const std::shared_ptr<AccountApi> api = m_context.publicApi;
-    const AccountNavigation navigation = m_context.navigation;
-    const QString email = m_email;
-    const QString password = m_password;
     setBusy(true);
     setError(QString());
 
-    std::optional<ApiException> refused;
-    std::exception_ptr other;
-    try {
-        const AuthAnswer answer = co_await api->verifyEmail(email, digits);
-        if (!answer.signedIn())
-            throw ApiException(notSignedIn);
-        const ServerSignIn request{.expiresAt = answer.expiresAt,
-                                   .me = answer.me.value_or(Json::object()),
-                                   .token = *answer.token,
-                                   .userName = email,
-                                   .password = password};
-        co_await auth->completeServerSignIn(request);
-        if (self && navigation.closeAboveFirst)
-            navigation.closeAboveFirst();
-    } catch (const ApiException& e) {
-        refused = e;
-    } catch (...) {
-        other = std::current_exception();
-    }
-    if (refused) {
-        Haptics::mediumTap();
-        if (self)
-            setError(refused->message());
-    }
-    if (self)
-        setBusy(false);
-    if (other)
-        reportUncaught(other);
+    auto confirm = [auth = m_context.auth, api = m_context.publicApi, email = m_email, password = m_password,
+                    digits]() -> QCoro::Task<std::optional<ApiException>> {
+        std::optional<ApiException> refused;
+        try {
+            const AuthAnswer answer = co_await api->verifyEmail(email, digits);
+            if (!answer.signedIn())
+                throw ApiException(notSignedIn);
+            const ServerSignIn request{.expiresAt = answer.expiresAt,
+                                       .me = answer.me.value_or(Json::object()),
+                                       .token = *answer.token,
+                                       .userName = email,
+                                       .password = password};
+            co_await auth->completeServerSignIn(request);
+        } catch (const ApiException& e) {
+            refused = e;
+        }
+        if (refused)
+            Haptics::mediumTap();
+        co_return refused;
+    };
+    QCoro::Task<void> run = runGuarded(
+        this, std::move(confirm),
+        [this](std::optional<ApiException> refused) {
+            if (refused) {
+                setError(refused->message());
+            } else if (m_context.navigation.closeAboveFirst) {
+                m_context.navigation.closeAboveFirst();
+            }
+        },
+        [this](const QString& error) { setError(error); }, [this] { setBusy(false); });
+    co_await std::move(run);
 }
 
 QCoro::Task<void> VerifyEmailViewModel::runResend()
 {
-    QPointer<VerifyEmailViewModel> self(this);
-    const std::shared_ptr<AccountApi> api = m_context.publicApi;
-    const QString email = m_email;
     m_resending = true;
-    std::optional<ApiException> refused;
-    std::exception_ptr other;
-    Json answer;
-    try {
-        answer = co_await api->resendCode(email);
-    } catch (const ApiException& e) {
-        refused = e;
-    } catch (...) {
-        other = std::current_exception();
-    }
-    if (self) {
-        m_resending = false;
-        if (refused) {
-            setError(refused->message());
-        } else if (!other) {
+    QCoro::Task<void> run = runGuarded(
+        this, [api = m_context.publicApi, email = m_email] { return api->resendCode(email); },
+        [this](Json answer) {
             setSecondsLeft(retryAfterOf(answer));
             const auto code = answer.find("devCode");
             const bool hasCode = code != answer.end() && !code->is_null() && !json::textForm(*code).isEmpty();
             setInfo(hasCode ? QStringLiteral("Test mode: your code is ") + json::textForm(*code) : QStringLiteral("A new code is on its way."));
             startCountdown();
-        }
-    }
-    if (other)
-        reportUncaught(other);
+        },
+        [this](const QString& error) { setError(error); }, [this] { m_resending = false; });
+    co_await std::move(run);
 }

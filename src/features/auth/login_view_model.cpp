@@ -11,8 +11,6 @@
 #include "features/auth/google_auth.h"
 #include "features/auth/sign_in_options.h"
 
-#include <QPointer>
-
 #include <optional>
 
 namespace {
@@ -162,44 +160,54 @@ QCoro::Task<void> LoginViewModel::runSignIn()
     setUserNameError(m_userName.trimmed().isEmpty() ? enterUserName : QString());
     if (!m_userNameError.isEmpty())
         co_return;
-    QPointer<LoginViewModel> self(this);
-    AuthController* auth = m_context.auth;
-    const AccountNavigation navigation = m_context.navigation;
     const QString userName = m_userName;
     const QString password = m_password;
     setBusy(true);
     setError(QString());
 
-    std::optional<ApiException> refused;
-    std::exception_ptr other;
-    try {
-        co_await auth->signIn(userName, password);
-        SignInAutofill::finished();
-    } catch (const ApiException& e) {
-        refused = e;
-    } catch (...) {
-        other = std::current_exception();
-    }
-    if (refused || other)
-        Haptics::mediumTap();
-    if (refused && refused->code() == QLatin1String("email_unverified")) {
-        if (self && navigation.open) {
-            QVariantMap page{{QStringLiteral("email"), detailText(*refused, "email").value_or(userName.trimmed())},
-                             {QStringLiteral("password"), password},
-                             {QStringLiteral("fromRegistration"), false}};
-            if (const std::optional<QString> code = detailText(*refused, "devCode"))
-                page.insert(QStringLiteral("devCode"), *code);
-            co_await navigation.open(QStringLiteral("VerifyEmailScreen"), page);
+    // The server's refusal comes back as a value: its code decides what the screen does next.
+    // A failure taps whether or not the screen is still there.
+    auto signIn = [auth = m_context.auth, userName, password]() -> QCoro::Task<std::optional<ApiException>> {
+        std::optional<ApiException> refused;
+        try {
+            co_await auth->signIn(userName, password);
+            SignInAutofill::finished();
+        } catch (const ApiException& e) {
+            refused = e;
+        } catch (...) {
+            Haptics::mediumTap();
+            throw;
         }
-    } else if (refused) {
-        if (self)
-            setError(refused->message());
-    } else if (other) {
-        if (self)
-            setError(describeError(other));
-    }
-    if (self)
+        if (refused)
+            Haptics::mediumTap();
+        co_return refused;
+    };
+    auto fail = [this](const QString& error) {
+        setError(error);
         setBusy(false);
+    };
+    auto answered = [this, userName, password, fail](std::optional<ApiException> refused) -> QCoro::Task<void> {
+        if (refused && refused->code() == QLatin1String("email_unverified")) {
+            const AccountNavigation navigation = m_context.navigation;
+            if (navigation.open) {
+                QVariantMap page{{QStringLiteral("email"), detailText(*refused, "email").value_or(userName.trimmed())},
+                                 {QStringLiteral("password"), password},
+                                 {QStringLiteral("fromRegistration"), false}};
+                if (const std::optional<QString> code = detailText(*refused, "devCode"))
+                    page.insert(QStringLiteral("devCode"), *code);
+                // Busy until the code screen closes again.
+                return runGuarded(
+                    this, [open = navigation.open, page] { return open(QStringLiteral("VerifyEmailScreen"), page); }, [] {}, fail,
+                    [this] { setBusy(false); });
+            }
+        } else if (refused) {
+            setError(refused->message());
+        }
+        setBusy(false);
+        return noNextStep();
+    };
+    QCoro::Task<void> run = runGuarded(this, std::move(signIn), std::move(answered), fail);
+    co_await std::move(run);
 }
 
 QCoro::Task<void> LoginViewModel::runDemo()
@@ -218,10 +226,6 @@ QCoro::Task<void> LoginViewModel::runDemo()
 
 QCoro::Task<void> LoginViewModel::runGoogle()
 {
-    QPointer<LoginViewModel> self(this);
-    AuthController* auth = m_context.auth;
-    const std::shared_ptr<AccountApi> api = m_context.publicApi;
-    const std::shared_ptr<GoogleSignInPlatform> platform = m_context.google;
     const Json opts = options();
     std::optional<QString> clientId;
     if (opts.contains("googleClientId") && !opts["googleClientId"].is_null())
@@ -229,37 +233,40 @@ QCoro::Task<void> LoginViewModel::runGoogle()
     setBusy(true);
     setError(QString());
 
-    std::optional<ApiException> refused;
-    std::exception_ptr other;
-    try {
-        const std::optional<QString> idToken = co_await GoogleAuth::idToken(platform, clientId);
-        if (idToken) {
-            const AuthAnswer answer = co_await api->google(*idToken);
-            // An empty token would store a session that cannot work.
-            if (!answer.signedIn())
-                throw ApiException(notSignedIn);
-            const Json me = answer.me.value_or(Json::object());
-            const auto name = me.find("userName");
-            ServerSignIn request{.expiresAt = answer.expiresAt,
-                                .me = me,
-                                .token = *answer.token,
-                                .userName = name == me.end() || name->is_null() ? QString() : json::textForm(*name),
-                                .password = std::nullopt};
-            co_await auth->completeServerSignIn(request);
+    auto signIn = [auth = m_context.auth, api = m_context.publicApi, platform = m_context.google,
+                   clientId]() -> QCoro::Task<std::optional<ApiException>> {
+        std::optional<ApiException> refused;
+        try {
+            const std::optional<QString> idToken = co_await GoogleAuth::idToken(platform, clientId);
+            if (idToken) {
+                const AuthAnswer answer = co_await api->google(*idToken);
+                // An empty token would store a session that cannot work.
+                if (!answer.signedIn())
+                    throw ApiException(notSignedIn);
+                const Json me = answer.me.value_or(Json::object());
+                const auto name = me.find("userName");
+                ServerSignIn request{.expiresAt = answer.expiresAt,
+                                    .me = me,
+                                    .token = *answer.token,
+                                    .userName = name == me.end() || name->is_null() ? QString() : json::textForm(*name),
+                                    .password = std::nullopt};
+                co_await auth->completeServerSignIn(request);
+            }
+        } catch (const ApiException& e) {
+            refused = e;
         }
-    } catch (const ApiException& e) {
-        refused = e;
-    } catch (...) {
-        other = std::current_exception();
-    }
-    if (refused && self) {
-        if (refused->code() == QLatin1String("no_account"))
-            setError(noAccountText(detailText(*refused, "email").value_or(QStringLiteral("this Google email"))));
-        else
-            setError(refused->message());
-    }
-    if (self)
-        setBusy(false);
-    if (other)
-        reportUncaught(other);
+        co_return refused;
+    };
+    QCoro::Task<void> run = runGuarded(
+        this, std::move(signIn),
+        [this](std::optional<ApiException> refused) {
+            if (!refused)
+                return;
+            if (refused->code() == QLatin1String("no_account"))
+                setError(noAccountText(detailText(*refused, "email").value_or(QStringLiteral("this Google email"))));
+            else
+                setError(refused->message());
+        },
+        [this](const QString& error) { setError(error); }, [this] { setBusy(false); });
+    co_await std::move(run);
 }

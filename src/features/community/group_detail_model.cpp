@@ -3,11 +3,10 @@
 #include "core/error_reporter/error_reporter.h"
 #include "core/theme/app_colors.h"
 #include "core/utils/fmt.h"
+#include "core/utils/guarded_task.h"
 #include "data/repositories/church_repository.h"
 #include "features/shared/crud/desktop.h"
 #include "routing/routes.h"
-
-#include <QPointer>
 
 #include <stdexcept>
 
@@ -147,34 +146,26 @@ void GroupDetailModel::call(int index)
         m_context.desktop->openUrl(*link);
 }
 
-QCoro::Task<std::optional<ChurchGroup>> GroupDetailModel::findGroup(QPointer<GroupDetailModel> self)
+QCoro::Task<void> GroupDetailModel::withGroup(std::function<QCoro::Task<void>(ChurchGroup)> next)
 {
-    if (!self || !self->m_context.groups)
-        co_return std::nullopt;
-    AsyncProvider<QList<ChurchGroup>>* groups = self->m_context.groups;
-    const qint64 id = self->m_id;
-    const auto toast = self->m_context.deleteFlow.toast;
-    QList<ChurchGroup> list;
-    std::optional<QString> failure;
-    try {
-        list = co_await groups->future();
-    } catch (const std::logic_error&) {
-        throw;
-    } catch (const std::exception& error) {
-        failure = describeError(error);
-    }
-    if (!self)
-        co_return std::nullopt;
-    if (failure) {
-        if (toast)
-            toast(*failure, true);
-        co_return std::nullopt;
-    }
-    for (const ChurchGroup& group : list) {
-        if (group.id == id)
-            co_return ChurchGroup(group);
-    }
-    co_return std::nullopt;
+    if (!m_context.groups)
+        return noNextStep();
+    return runGuarded(
+        this, [groups = m_context.groups] { return groups->future(); },
+        [this, next](QList<ChurchGroup> list) {
+            for (const ChurchGroup& group : list) {
+                if (group.id == m_id)
+                    return next(group);
+            }
+            return noNextStep();
+        },
+        [this](const QString& error) { toastError(error); });
+}
+
+void GroupDetailModel::toastError(const QString& error) const
+{
+    if (m_context.deleteFlow.toast)
+        m_context.deleteFlow.toast(error, true);
 }
 
 void GroupDetailModel::addMember()
@@ -194,49 +185,47 @@ void GroupDetailModel::deleteGroup()
 
 QCoro::Task<void> GroupDetailModel::runAddMember()
 {
-    QPointer<GroupDetailModel> self(this);
     if (!showAddMember())
         co_return;
-    const std::optional<ChurchGroup> group = co_await findGroup(self);
-    if (!group || !self || !self->m_context.sheets.addGroupMemberSheet)
-        co_return;
-    const auto open = self->m_context.sheets.addGroupMemberSheet;
-    // A named task: GCC 12 can destroy a temporary of a co_await expression twice.
-    QCoro::Task<std::optional<bool>> sheet = open(*group);
-    co_await std::move(sheet);
+    QCoro::Task<void> run = withGroup([this](ChurchGroup group) {
+        const auto open = m_context.sheets.addGroupMemberSheet;
+        if (!open)
+            return noNextStep();
+        return runGuarded(
+            this, [open, group] { return open(group); }, [](std::optional<bool>) {}, [this](const QString& error) { toastError(error); });
+    });
+    co_await std::move(run);
 }
 
 QCoro::Task<void> GroupDetailModel::runEditGroup()
 {
-    QPointer<GroupDetailModel> self(this);
     if (!canEdit())
         co_return;
-    const std::optional<ChurchGroup> group = co_await findGroup(self);
-    if (!group || !self || !self->m_context.sheets.groupSheet)
-        co_return;
-    const auto open = self->m_context.sheets.groupSheet;
-    QCoro::Task<std::optional<bool>> sheet = open(group);
-    co_await std::move(sheet);
+    QCoro::Task<void> run = withGroup([this](ChurchGroup group) {
+        const auto open = m_context.sheets.groupSheet;
+        if (!open)
+            return noNextStep();
+        return runGuarded(
+            this, [open, group] { return open(group); }, [](std::optional<bool>) {}, [this](const QString& error) { toastError(error); });
+    });
+    co_await std::move(run);
 }
 
 QCoro::Task<void> GroupDetailModel::runDeleteGroup()
 {
-    QPointer<GroupDetailModel> self(this);
     if (!canDelete() || !m_context.repository)
         co_return;
-    const std::optional<ChurchGroup> group = co_await findGroup(self);
-    if (!group || !self)
-        co_return;
-    const DeleteFlow flow = self->m_context.deleteFlow;
-    const std::function<void()> pop = self->m_context.navigation.pop;
-    const QString title = QStringLiteral("Delete %1?").arg(Fmt::title(group->name));
-    const QString message =
-        QStringLiteral("The group and its %1 membership(s) will be deleted. The members themselves stay.").arg(group->memberCount);
-    RecordAction action = [repository = self->m_context.repository, g = *group]() -> QCoro::Task<void> {
-        const std::shared_ptr<ChurchRepository> repo = repository();
-        co_await repo->deleteGroup(g);
-    };
-    const bool deleted = co_await deleteWithConfirm(flow, self.data(), title, message, std::move(action), QStringLiteral("Group deleted"));
-    if (deleted && self && pop)
-        pop();
+    QCoro::Task<void> run = withGroup([this](ChurchGroup group) {
+        const QString title = QStringLiteral("Delete %1?").arg(Fmt::title(group.name));
+        const QString message =
+            QStringLiteral("The group and its %1 membership(s) will be deleted. The members themselves stay.").arg(group.memberCount);
+        RecordAction action = [repository = m_context.repository, group]() -> QCoro::Task<void> {
+            const std::shared_ptr<ChurchRepository> repo = repository();
+            co_await repo->deleteGroup(group);
+        };
+        QCoro::Task<bool> deleting = deleteWithConfirm(m_context.deleteFlow, this, title, message, std::move(action), QStringLiteral("Group deleted"),
+                                                       m_context.navigation.pop);
+        return [](QCoro::Task<bool> task) -> QCoro::Task<void> { co_await std::move(task); }(std::move(deleting));
+    });
+    co_await std::move(run);
 }

@@ -5,13 +5,13 @@
 #include "features/shared/screen_model.h"
 
 #include <QColor>
-#include <QPointer>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <optional>
 
 class GroupDetailModel : public ScreenModel {
@@ -74,9 +74,10 @@ private:
     const QList<GroupMember>* memberList() const;
     AsyncProvider<QList<GroupMember>>* membersProvider() const;
     void watchMembers();
-    // The group of this id from the current groups list; none when it is not there, the
-    // list cannot be read (the failure is told) or this page is gone.
-    static QCoro::Task<std::optional<ChurchGroup>> findGroup(QPointer<GroupDetailModel> self);
+    // Runs `next` with the group of this id from the current groups list, while this page
+    // exists; nothing when it is not there, and a toast when the list cannot be read.
+    QCoro::Task<void> withGroup(std::function<QCoro::Task<void>(ChurchGroup)> next);
+    void toastError(const QString& error) const;
 
     qint64 m_id = 0;
     QString m_name;

@@ -71,9 +71,8 @@ struct ParsedFile {
 };
 
 // The file is read and parsed on a worker thread: a workbook near the reader's limits takes
-// seconds, and the window keeps drawing meanwhile. Once the screen has gone its rows are
-// not checked.
-QCoro::Task<ImportRows> checkRows(QString path, ImportKind kind, std::shared_ptr<ExcelImporter> importer, QPointer<QObject> screen)
+// seconds, and the window keeps drawing meanwhile.
+QCoro::Task<ImportRows> parseFile(QString path, ImportKind kind)
 {
     QFuture<ParsedFile> parsing = QtConcurrent::run([path, kind] {
         ParsedFile out;
@@ -90,9 +89,11 @@ QCoro::Task<ImportRows> checkRows(QString path, ImportKind kind, std::shared_ptr
     ParsedFile parsed = co_await parsing;
     if (parsed.error)
         std::rethrow_exception(parsed.error);
-    if (!screen)
-        co_return ImportRows();
-    ImportRows rows = std::make_shared<QList<ImportRow>>(std::move(parsed.rows));
+    co_return std::make_shared<QList<ImportRow>>(std::move(parsed.rows));
+}
+
+QCoro::Task<ImportRows> checkRows(std::shared_ptr<ExcelImporter> importer, ImportKind kind, ImportRows rows)
+{
     co_await importer->validate(kind, rows);
     co_return rows;
 }
@@ -317,18 +318,27 @@ void ImportScreenViewModel::checkFile(const QUrl& file)
     m_filter.reset();
     m_imported = false;
     setBusy(QStringLiteral("Checking %1…").arg(*m_fileName));
+    auto failed = [this](const QString& error) {
+        m_error = error;
+        Q_EMIT stateChanged();
+    };
+    // Once the screen has gone its rows are not checked.
     runGuarded(
-        this, [path, kind = m_kind, engine = importer(), screen = QPointer<QObject>(this)] { return checkRows(path, kind, engine, screen); },
-        [this](ImportRows rows) {
-            m_filter = countOf(*rows, ImportStatus::error) > 0 ? std::optional(ImportStatus::error) : std::nullopt;
-            m_rows = std::move(rows);
-            Q_EMIT stateChanged();
+        this, [path, kind = m_kind] { return parseFile(path, kind); },
+        [this, failed](ImportRows parsed) {
+            return runGuarded(
+                this, [engine = importer(), kind = m_kind, parsed] { return checkRows(engine, kind, parsed); },
+                [this](ImportRows rows) {
+                    m_filter = countOf(*rows, ImportStatus::error) > 0 ? std::optional(ImportStatus::error) : std::nullopt;
+                    m_rows = std::move(rows);
+                    Q_EMIT stateChanged();
+                },
+                failed, [this] { setBusy(std::nullopt); });
         },
-        [this](const QString& error) {
-            m_error = error;
-            Q_EMIT stateChanged();
-        },
-        [this] { setBusy(std::nullopt); });
+        [this, failed](const QString& error) {
+            setBusy(std::nullopt);
+            failed(error);
+        });
 }
 
 void ImportScreenViewModel::importReady()
@@ -336,11 +346,8 @@ void ImportScreenViewModel::importReady()
     if (busy() || !m_rows || !m_scope)
         return;
     setBusy(QStringLiteral("Importing…"));
-    const QPointer<ImportScreenViewModel> self(this);
-    ExcelImporter::Progress progress = [self](int done, int total) {
-        if (self)
-            self->setBusy(QStringLiteral("Importing %1 of %2…").arg(done).arg(total));
-    };
+    ExcelImporter::Progress progress = whileOwnerExists(
+        this, [this](int done, int total) { setBusy(QStringLiteral("Importing %1 of %2…").arg(done).arg(total)); });
     runGuarded(
         this,
         [kind = m_kind, rows = m_rows, engine = importer(), progress, version = QPointer<DataVersion>(&m_scope->dataVersionProvider())] {

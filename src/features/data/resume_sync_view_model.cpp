@@ -3,11 +3,10 @@
 #include "app/app_scope.h"
 #include "core/error_reporter/error_reporter.h"
 #include "core/network/api_exception.h"
+#include "core/utils/guarded_task.h"
 #include "core/widgets/toaster.h"
 #include "data/sync/auto_sync_controller.h"
 #include "data/sync/core_connection_controller.h"
-
-#include <QPointer>
 
 #include <exception>
 
@@ -58,31 +57,27 @@ QCoro::Task<void> ResumeSyncViewModel::runResume()
         co_return;
     setBusy(true);
     setError(QString());
-    QPointer<ResumeSyncViewModel> self(this);
-    AppScope* scope = m_scope;
-    std::exception_ptr failure;
-    try {
-        co_await scope->coreConnectionProvider().resume(m_password);
-    } catch (const std::exception&) {
-        failure = std::current_exception();
-    } catch (...) {
-        if (self && m_shown)
-            setBusy(false);
-        throw;
-    }
-    if (!self || !m_shown)
-        co_return;
-    if (failure) {
-        setError(describeError(failure));
-        setBusy(false);
-        co_return;
-    }
-    setBusy(false);
-    Q_EMIT finished();
-    scope->toasterProvider().show(QStringLiteral("Syncing resumed"));
-    // Not awaited: the sheet is gone, the cards follow the run.
-    if (const std::shared_ptr<AutoSyncController> sync = scope->autoSyncProvider().read())
-        ErrorReporter::detached([](std::shared_ptr<AutoSyncController> controller) -> QCoro::Task<void> {
-            co_await controller->run();
-        }(sync));
+    // A resume still under way changes nothing on a sheet that has been dismissed.
+    QCoro::Task<void> run = runGuarded(
+        this, [scope = m_scope, password = m_password] { return scope->coreConnectionProvider().resume(password); },
+        [this] {
+            if (!m_shown)
+                return;
+            Q_EMIT finished();
+            m_scope->toasterProvider().show(QStringLiteral("Syncing resumed"));
+            // Not awaited: the sheet is gone, the cards follow the run.
+            if (const std::shared_ptr<AutoSyncController> sync = m_scope->autoSyncProvider().read())
+                ErrorReporter::detached([](std::shared_ptr<AutoSyncController> controller) -> QCoro::Task<void> {
+                    co_await controller->run();
+                }(sync));
+        },
+        [this](const QString& error) {
+            if (m_shown)
+                setError(error);
+        },
+        [this] {
+            if (m_shown)
+                setBusy(false);
+        });
+    co_await std::move(run);
 }

@@ -4,6 +4,7 @@
 #include "core/error_reporter/error_reporter.h"
 #include "core/network/api_exception.h"
 #include "core/network/http_client.h"
+#include "core/utils/guarded_task.h"
 #include "data/local/local_database.h"
 #include "data/sync/auto_sync_controller.h"
 #include "data/sync/core_connection_controller.h"
@@ -129,44 +130,37 @@ QCoro::Task<void> SyncCardViewModel::runRecon()
     setError(QString());
     setBusy(true, QStringLiteral("Comparing with the church database"));
 
-    QPointer<SyncCardViewModel> self(this);
-    const QPointer<CoreConnectionController> connections(&m_scope->coreConnectionProvider());
-    SyncService service(m_database, createDio(connection->serverUrl, connection->token), m_scope->clock());
-    std::optional<SyncReport> report;
-    std::optional<ApiException> refusal;
-    std::exception_ptr failure;
-    try {
-        report = co_await service.recon();
-    } catch (const ApiException& e) {
-        refusal = e;
-    } catch (const std::exception&) {
-        failure = std::current_exception();
-    } catch (...) {
-        // Not a failure a user can act on: to the error reporter, the card idle again.
-        if (self)
-            setBusy(false);
-        throw;
-    }
-    // Forgotten first, so the card offers the resume once the error shows.
-    if (refusal && refusal->unauthorized() && connections) {
+    auto recon = [service = std::make_shared<SyncService>(m_database, createDio(connection->serverUrl, connection->token), m_scope->clock()),
+                  connections = QPointer<CoreConnectionController>(&m_scope->coreConnectionProvider())]() -> QCoro::Task<SyncReport> {
+        std::optional<SyncReport> report;
+        std::optional<ApiException> refusal;
         try {
-            co_await connections->disconnect();
-        } catch (const std::exception&) {
-            // The state is none all the same; a resume replaces what the store kept.
+            report = co_await service->recon();
+        } catch (const ApiException& e) {
+            refusal = e;
         }
-    }
-    if (!self)
-        co_return;
-    if (report) {
-        m_report = std::move(report);
-        m_outcome.reset();
-        Q_EMIT resultChanged();
-    } else if (refusal) {
-        setError(refusal->message());
-    } else {
-        setError(describeError(failure));
-    }
-    setBusy(false);
+        if (refusal) {
+            // Forgotten first, so the card offers the resume once the error shows.
+            if (refusal->unauthorized() && connections) {
+                try {
+                    co_await connections->disconnect();
+                } catch (const std::exception&) {
+                    // The state is none all the same; a resume replaces what the store kept.
+                }
+            }
+            throw *refusal;
+        }
+        co_return std::move(*report);
+    };
+    QCoro::Task<void> run = runGuarded(
+        this, std::move(recon),
+        [this](SyncReport report) {
+            m_report = std::move(report);
+            m_outcome.reset();
+            Q_EMIT resultChanged();
+        },
+        [this](const QString& error) { setError(error); }, [this] { setBusy(false); });
+    co_await std::move(run);
 }
 
 QCoro::Task<void> SyncCardViewModel::runSync()
@@ -176,33 +170,28 @@ QCoro::Task<void> SyncCardViewModel::runSync()
     setError(QString());
     setBusy(true, QStringLiteral("Connecting to the server"));
 
-    QPointer<SyncCardViewModel> self(this);
     const std::shared_ptr<AutoSyncController> controller = m_autoSync;
-    std::optional<SyncOutcome> outcome;
-    if (controller) {
-        try {
-            SyncProgress progress = [self](const QString& text) {
-                if (self)
-                    self->setProgress(text);
-            };
-            outcome = co_await controller->run(std::move(progress));
-        } catch (...) {
-            if (self)
-                setBusy(false);
-            throw;
-        }
-    }
-    if (!self)
-        co_return;
-    m_outcome = std::move(outcome);
-    if (m_outcome)
-        m_report = m_outcome->report;
-    Q_EMIT resultChanged();
-    if (m_outcome) {
-        setError(QString());
-    } else {
-        const std::optional<QString> last = controller ? controller->state().lastError : std::nullopt;
-        setError(last && !last->isEmpty() ? *last : QStringLiteral("The sync could not run."));
-    }
-    setBusy(false);
+    SyncProgress progress = whileOwnerExists(this, [this](const QString& text) { setProgress(text); });
+    auto sync = [controller, progress]() -> QCoro::Task<std::optional<SyncOutcome>> {
+        if (!controller)
+            co_return std::nullopt;
+        std::optional<SyncOutcome> outcome = co_await controller->run(progress);
+        co_return outcome;
+    };
+    QCoro::Task<void> run = runGuarded(
+        this, std::move(sync),
+        [this, controller](std::optional<SyncOutcome> outcome) {
+            m_outcome = std::move(outcome);
+            if (m_outcome)
+                m_report = m_outcome->report;
+            Q_EMIT resultChanged();
+            if (m_outcome) {
+                setError(QString());
+            } else {
+                const std::optional<QString> last = controller ? controller->state().lastError : std::nullopt;
+                setError(last && !last->isEmpty() ? *last : QStringLiteral("The sync could not run."));
+            }
+        },
+        [this](const QString& error) { setError(error); }, [this] { setBusy(false); });
+    co_await std::move(run);
 }

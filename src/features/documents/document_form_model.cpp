@@ -7,7 +7,6 @@
 #include "features/sermons/picked_file.h"
 #include "features/shared/form_widgets/required_field.h"
 
-#include <QPointer>
 
 namespace DocumentFormText {
 
@@ -275,31 +274,27 @@ QCoro::Task<bool> DocumentFormModel::runSave()
     m_busy = true;
     Q_EMIT changed();
 
-    QPointer<DocumentFormModel> self(this);
     const ContentServices services = m_services;
-    const std::shared_ptr<ChurchRepository> repository = m_services.repository();
-    const bool isNew = this->isNew();
-    std::optional<ChurchDocument> existing = m_document;
-    NewDocument req = request();
-    bool saved = false;
-    try {
-        co_await saveOn(repository, std::move(existing), std::move(req));
-        saved = true;
-    } catch (const std::exception&) {
-        if (self)
-            services.toast(describeError(std::current_exception()), true);
-    }
-    if (saved) {
-        if (services.bumpDataVersion)
-            services.bumpDataVersion();  // even when the sheet has gone
-        if (!self)
-            co_return true;
-        Q_EMIT self->finished(true);  // the sheet closes before its toast
-        services.toast(isNew ? QStringLiteral("Document uploaded") : QStringLiteral("Document updated"));
-    }
-    if (self) {
-        self->m_busy = false;
-        Q_EMIT self->changed();
-    }
-    co_return saved;
+    // Read by the save after its run, whether or not the sheet is still there.
+    const auto saved = std::make_shared<bool>(false);
+    auto save = [repository = m_services.repository(), bump = m_services.bumpDataVersion, existing = m_document, req = request(),
+                 saved]() -> QCoro::Task<void> {
+        co_await saveOn(repository, existing, req);
+        *saved = true;
+        if (bump)
+            bump();  // even when the sheet has gone
+    };
+    QCoro::Task<void> run = runGuarded(
+        this, std::move(save),
+        [this, services, isNew = isNew()] {
+            Q_EMIT finished(true);  // the sheet closes before its toast
+            services.toast(isNew ? QStringLiteral("Document uploaded") : QStringLiteral("Document updated"));
+        },
+        [services](const QString& error) { services.toast(error, true); },
+        [this] {
+            m_busy = false;
+            Q_EMIT changed();
+        });
+    co_await std::move(run);
+    co_return *saved;
 }

@@ -2,14 +2,16 @@
 
 #include "core/error_reporter/error_reporter.h"
 #include "core/utils/fmt.h"
+#include "core/utils/guarded_task.h"
 #include "features/documents/document_sheet.h"
 #include "features/documents/document_texts.h"
 #include "features/shared/crud/file_actions.h"
 
 #include <QDir>
 #include <QFile>
-#include <QPointer>
 #include <QStringList>
+
+#include <memory>
 
 namespace {
 
@@ -27,13 +29,6 @@ template <typename T>
 QCoro::Task<void> discard(QCoro::Task<T> task)
 {
     co_await std::move(task);
-}
-
-QCoro::Task<void> saveAndTell(std::shared_ptr<Desktop> desktop, QString name, QByteArray bytes, QPointer<QObject> viewer, ContentServices services)
-{
-    const bool saved = co_await saveFileAs(std::move(desktop), name, std::move(bytes));
-    if (saved && viewer)
-        services.toast(name + QStringLiteral(" saved"));
 }
 
 }  // namespace
@@ -202,15 +197,10 @@ QCoro::Task<QByteArray> DocumentViewerModel::file()
 
 QCoro::Task<void> DocumentViewerModel::withFile(std::function<QCoro::Task<void>(QByteArray)> action)
 {
-    QPointer<DocumentViewerModel> self(this);
-    const ContentServices services = m_services;
-    try {
-        QByteArray bytes = co_await file();
-        co_await action(std::move(bytes));
-    } catch (const std::exception&) {
-        if (self)
-            services.toast(describeError(std::current_exception()), true);
-    }
+    const auto toastError = [services = m_services](const QString& error) { services.toast(error, true); };
+    // `file()` is called at once, by the guarded run; `action` only while this page exists.
+    return runGuarded(
+        this, [this] { return file(); }, [action](QByteArray bytes) { return action(std::move(bytes)); }, toastError);
 }
 
 QCoro::Task<void> DocumentViewerModel::runShare()
@@ -220,7 +210,8 @@ QCoro::Task<void> DocumentViewerModel::runShare()
     const QString type = mimeType();
     // A named local: GCC 12 can destroy a temporary of a co_await expression twice.
     std::function<QCoro::Task<void>(QByteArray)> action = [desktop, name, type](QByteArray bytes) { return shareFile(desktop, name, std::move(bytes), type); };
-    co_await withFile(std::move(action));
+    QCoro::Task<void> run = withFile(std::move(action));
+    co_await std::move(run);
 }
 
 QCoro::Task<void> DocumentViewerModel::runOpen()
@@ -229,46 +220,59 @@ QCoro::Task<void> DocumentViewerModel::runOpen()
     const QString name = m_document.fileName;
     const QString type = mimeType();
     std::function<QCoro::Task<void>(QByteArray)> action = [desktop, name, type](QByteArray bytes) { return openFile(desktop, name, std::move(bytes), type); };
-    co_await withFile(std::move(action));
+    QCoro::Task<void> run = withFile(std::move(action));
+    co_await std::move(run);
 }
 
 QCoro::Task<void> DocumentViewerModel::runSave()
 {
-    std::shared_ptr<Desktop> desktop = m_services.desktop;
-    const QString name = m_document.fileName;
-    QPointer<QObject> self(this);
-    const ContentServices services = m_services;
-    std::function<QCoro::Task<void>(QByteArray)> action = [desktop, name, self, services](QByteArray bytes) {
-        return saveAndTell(desktop, name, std::move(bytes), self, services);
+    std::function<QCoro::Task<void>(QByteArray)> action = [this, desktop = m_services.desktop, name = m_document.fileName,
+                                                           services = m_services](QByteArray bytes) {
+        return runGuarded(
+            this, [desktop, name, bytes] { return saveFileAs(desktop, name, bytes); },
+            [services, name](bool saved) {
+                if (saved)
+                    services.toast(name + QStringLiteral(" saved"));
+            },
+            [services](const QString& error) { services.toast(error, true); });
     };
-    co_await withFile(std::move(action));
+    QCoro::Task<void> run = withFile(std::move(action));
+    co_await std::move(run);
 }
 
 QCoro::Task<bool> DocumentViewerModel::runEdit()
 {
-    QPointer<DocumentViewerModel> self(this);
-    const ContentServices services = m_services;
     if (!canEdit())
         co_return false;
-    const std::optional<bool> saved = co_await showDocumentSheet(services, m_document, std::nullopt);
-    if (saved.value_or(false) && self && services.pop)
-        services.pop();
-    co_return saved.value_or(false);
+    const ContentServices services = m_services;
+    // Read after the run, whether or not the page is still there.
+    const auto saved = std::make_shared<bool>(false);
+    auto edit = [services, document = m_document, saved]() -> QCoro::Task<void> {
+        const std::optional<bool> answer = co_await showDocumentSheet(services, document, std::nullopt);
+        *saved = answer.value_or(false);
+    };
+    QCoro::Task<void> run = runGuarded(
+        this, std::move(edit),
+        [services, saved] {
+            if (*saved && services.pop)
+                services.pop();
+        },
+        [services](const QString& error) { services.toast(error, true); });
+    co_await std::move(run);
+    co_return *saved;
 }
 
 QCoro::Task<bool> DocumentViewerModel::runDelete()
 {
     if (!canDelete())
         co_return false;
-    QPointer<DocumentViewerModel> self(this);
     const ContentServices services = m_services;
     const std::function<std::shared_ptr<ChurchRepository>()> repository = m_services.repository;
     const ChurchDocument document = m_document;
     RecordAction action = [repository, document] { return deleteOn(repository(), document); };
-    const bool done = co_await deleteWithConfirm(services.deleteFlow, this, DocumentText::deleteTitle, documentDeleteMessage(document), std::move(action),
-                                                 DocumentText::deleted);
-    if (done && self && services.pop)
-        services.pop();
+    QCoro::Task<bool> deleting = deleteWithConfirm(services.deleteFlow, this, DocumentText::deleteTitle, documentDeleteMessage(document),
+                                                   std::move(action), DocumentText::deleted, services.pop);
+    const bool done = co_await std::move(deleting);
     co_return done;
 }
 

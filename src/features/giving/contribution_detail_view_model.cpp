@@ -5,12 +5,12 @@
 #include "core/platform/haptics.h"
 #include "core/theme/app_colors.h"
 #include "core/utils/fmt.h"
+#include "core/utils/guarded_task.h"
 #include "core/widgets/toaster.h"
 #include "features/giving/contribution_tile.h"
 #include "features/shared/crud/record_actions.h"
 #include "routing/routes.h"
 
-#include <QPointer>
 
 namespace {
 
@@ -221,27 +221,17 @@ QCoro::Task<void> ContributionDetailViewModel::runPost()
     if (m_posting || !showPostBar())
         co_return;
     setPosting(true);
-    const QPointer<ContributionDetailViewModel> self(this);
     AppScope* scope = m_scope.scope;
-    const qint64 id = m_id;
-    const std::optional<qint64> memberId = detail()->summary.memberId;
-    const std::shared_ptr<ChurchRepository> repository = scope->repository();
-    std::optional<QString> failure;
-    try {
+    // The lists follow a posted gift whether or not its page is still open.
+    auto post = [scope, repository = scope->repository(), id = m_id, memberId = detail()->summary.memberId]() -> QCoro::Task<void> {
         co_await repository->postContribution(id);
-    } catch (const std::exception&) {
-        failure = describeError(std::current_exception());
-    }
-    if (!failure) {
         refreshAfterGiftWrite(scope, id, memberId);
         Haptics::mediumTap();
-        if (self)
-            scope->toasterProvider().show(QStringLiteral("Contribution posted"));
-    } else if (self) {
-        scope->toasterProvider().show(*failure, true);
-    }
-    if (self)
-        self->setPosting(false);
+    };
+    QCoro::Task<void> run = runGuarded(
+        this, std::move(post), [scope] { scope->toasterProvider().show(QStringLiteral("Contribution posted")); },
+        [scope](const QString& error) { scope->toasterProvider().show(error, true); }, [this] { setPosting(false); });
+    co_await std::move(run);
 }
 
 void ContributionDetailViewModel::remove()
@@ -253,15 +243,13 @@ QCoro::Task<bool> ContributionDetailViewModel::runRemove()
 {
     if (!canDelete())
         co_return false;
-    const QPointer<ContributionDetailViewModel> self(this);
     AppScope* scope = m_scope.scope;
     const ContributionSummary summary = detail()->summary;
     const std::shared_ptr<ChurchRepository> repository = scope->repository();
     const QString message = QStringLiteral("Draft %1 (%2) will be deleted.").arg(summary.number, Fmt::money(summary.amount, summary.currency));
     RecordAction action = [repository, summary] { return repository->deleteContribution(summary); };
-    const bool done = co_await deleteWithConfirm(scope->deleteFlow(), this, QStringLiteral("Delete draft?"), message, std::move(action),
-                                                 QStringLiteral("Draft deleted"));
-    if (done && self)
-        scope->routerProvider().pop();
+    QCoro::Task<bool> deleting = deleteWithConfirm(scope->deleteFlow(), this, QStringLiteral("Delete draft?"), message, std::move(action),
+                                                   QStringLiteral("Draft deleted"), [scope] { scope->routerProvider().pop(); });
+    const bool done = co_await std::move(deleting);
     co_return done;
 }

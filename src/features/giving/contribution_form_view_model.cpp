@@ -596,46 +596,39 @@ QCoro::Task<void> ContributionFormViewModel::runSave()
     m_saving = true;
     bump();
 
-    const QPointer<ContributionFormViewModel> self(this);
     const NewContribution values = contribution();
     const std::optional<ContributionDetail> draft = editing() && existing() ? std::optional<ContributionDetail>(*existing()) : std::nullopt;
     const std::optional<qint64> chosenMember = m_member ? std::optional<qint64>(m_member->id) : std::nullopt;
     const std::optional<qint64> previousMember = m_filledMemberId;
     const bool isNew = !editing();
-    const std::shared_ptr<ChurchRepository> repository = scope->repository();
 
-    std::optional<ContributionDetail> saved;
-    std::optional<QString> failure;
-    std::exception_ptr unexpected;
-    try {
+    // The lists follow a saved gift whether or not the form is still open.
+    auto saveGift = [scope, repository = scope->repository(), values, draft, chosenMember,
+                     previousMember]() -> QCoro::Task<ContributionDetail> {
+        std::optional<ContributionDetail> saved;
         if (draft)
             saved.emplace(co_await repository->updateContribution(*draft, values));
         else
             saved.emplace(co_await repository->createContribution(values));
-    } catch (const std::exception&) {
-        failure = describeError(std::current_exception());
-    } catch (...) {
-        unexpected = std::current_exception();
-    }
-    if (saved) {
         refreshAfterGiftWrite(scope, saved->summary.id, chosenMember, previousMember);
         Haptics::mediumTap();
-        if (self) {
-            const QString amount = Fmt::money(saved->summary.amount, saved->summary.currency);
-            scope->toasterProvider().show(saved->summary.number + QStringLiteral(" · ") + amount +
-                                          (values.post ? QStringLiteral(" posted") : QStringLiteral(" saved as draft")));
+        co_return std::move(*saved);
+    };
+    QCoro::Task<void> run = runGuarded(
+        this, std::move(saveGift),
+        [scope, isNew, post = values.post](ContributionDetail saved) {
+            const QString amount = Fmt::money(saved.summary.amount, saved.summary.currency);
+            scope->toasterProvider().show(saved.summary.number + QStringLiteral(" · ") + amount +
+                                          (post ? QStringLiteral(" posted") : QStringLiteral(" saved as draft")));
             if (isNew)
-                scope->routerProvider().replace(Routes::contribution(saved->summary.id));
+                scope->routerProvider().replace(Routes::contribution(saved.summary.id));
             else
                 scope->routerProvider().pop();
-        }
-    } else if (self && failure) {
-        scope->toasterProvider().show(*failure, true);
-    }
-    if (self) {
-        self->m_saving = false;
-        self->bump();
-    }
-    if (unexpected)
-        std::rethrow_exception(unexpected);
+        },
+        [scope](const QString& error) { scope->toasterProvider().show(error, true); },
+        [this] {
+            m_saving = false;
+            bump();
+        });
+    co_await std::move(run);
 }

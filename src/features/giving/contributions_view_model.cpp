@@ -4,8 +4,6 @@
 #include "core/utils/guarded_task.h"
 #include "data/repositories/church_repository.h"
 
-#include <QPointer>
-
 namespace {
 
 struct Chip {
@@ -79,11 +77,10 @@ void ContributionsViewModel::setSearchText(const QString& text)
     Q_EMIT searchTextChanged();
     if (!m_search)
         return;
-    const QPointer<ContributionsViewModel> self(this);
-    m_search->call([self, text] {
-        if (self && self->controller())
-            ErrorReporter::detached(self->controller()->setSearch(text));
-    });
+    m_search->call(whileOwnerExists(this, [this, text] {
+        if (controller())
+            ErrorReporter::detached(controller()->setSearch(text));
+    }));
 }
 
 QString ContributionsViewModel::filter() const

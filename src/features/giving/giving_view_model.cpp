@@ -1,6 +1,7 @@
 #include "features/giving/giving_view_model.h"
 
 #include "core/error_reporter/error_reporter.h"
+#include "core/utils/guarded_task.h"
 #include "core/widgets/sheets.h"
 #include "core/widgets/toaster.h"
 #include "features/quick_forms/quick_form_sheets.h"
@@ -49,15 +50,20 @@ QCoro::Task<void> GivingViewModel::runAdd(QString key)
     }
     if (key != QLatin1String("pledge"))
         co_return;
-    const QPointer<GivingViewModel> self(this);
-    const QList<Campaign> campaigns = co_await scope->campaignsProvider().future();
-    if (!self)
-        co_return;
-    if (campaigns.isEmpty()) {
-        scope->toasterProvider().show(QStringLiteral("Create a campaign first."), true);
-        co_return;
-    }
-    co_await showNewPledgeSheet(sheets, campaigns);
+    const auto toastError = [scope](const QString& error) { scope->toasterProvider().show(error, true); };
+    // The pledge sheet opens only while this screen is still there.
+    QCoro::Task<void> run = runGuarded(
+        this, [scope] { return scope->campaignsProvider().future(); },
+        [this, scope, sheets, toastError](QList<Campaign> campaigns) {
+            if (campaigns.isEmpty()) {
+                scope->toasterProvider().show(QStringLiteral("Create a campaign first."), true);
+                return noNextStep();
+            }
+            return runGuarded(
+                this, [sheets, campaigns] { return showNewPledgeSheet(sheets, campaigns); }, [](std::optional<bool>) {}, toastError);
+        },
+        toastError);
+    co_await std::move(run);
 }
 
 void GivingViewModel::recordGift()

@@ -5,13 +5,13 @@
 #include "core/network/api_exception.h"
 #include "core/platform/haptics.h"
 #include "core/utils/fmt.h"
+#include "core/utils/guarded_task.h"
 #include "core/widgets/toaster.h"
 #include "data/models/member_rules.h"
 #include "features/members/contact_links.h"
 #include "routing/router.h"
 #include "routing/routes.h"
 
-#include <QPointer>
 #include <QRegularExpression>
 
 namespace {
@@ -477,28 +477,19 @@ QCoro::Task<void> MemberFormViewModel::runSave()
     setSaving(true);
 
     // Everything the save needs after the wait is copied now: the page may be gone by then.
-    const NewMember input = build();
     const std::optional<MemberDetail> existing = m_filledFrom;
-    const std::shared_ptr<ChurchRepository> repository = m_context.repository ? m_context.repository() : nullptr;
     const MemberFormContext context = m_context;
-    const QPointer<MemberFormViewModel> self(this);
-
-    std::optional<MemberDetail> saved;
-    QString failure;
-    try {
+    auto saveMember = [input = build(), existing, repository = context.repository ? context.repository() : nullptr,
+                       context]() -> QCoro::Task<MemberDetail> {
         if (!repository)
             throw ApiException(QStringLiteral("Something went wrong. Please try again."));
+        std::optional<MemberDetail> saved;
         if (existing) {
             const MemberDetail before = *existing;
             saved.emplace(co_await repository->updateMember(before, input));
         } else {
             saved.emplace(co_await repository->createMember(input));
         }
-    } catch (const std::exception&) {
-        failure = describeError(std::current_exception());
-    }
-
-    if (saved) {
         // What the save changed is read again, whether or not the page is still there.
         if (context.members)
             context.members->invalidate();
@@ -508,25 +499,28 @@ QCoro::Task<void> MemberFormViewModel::runSave()
             context.membershipDashboard->invalidate();
         if (context.detail)
             context.detail(saved->summary.id).invalidate();
-    }
-    if (!self)
-        co_return;
-    self->setSaving(false);
-    if (!saved) {
-        if (context.toaster)
-            context.toaster->show(failure, true);
-        co_return;
-    }
-    const QString name = Fmt::title(saved->summary.fullName);
-    if (existing) {
-        if (context.toaster)
-            context.toaster->show(name + QStringLiteral(" updated"));
-        if (context.router)
-            context.router->pop();
-    } else {
-        if (context.toaster)
-            context.toaster->show(name + QStringLiteral(" added · ") + saved->summary.memberNumber);
-        if (context.router)
-            context.router->replace(Routes::member(saved->summary.id));
-    }
+        co_return std::move(*saved);
+    };
+    QCoro::Task<void> run = runGuarded(
+        this, std::move(saveMember),
+        [context, updated = existing.has_value()](MemberDetail saved) {
+            const QString name = Fmt::title(saved.summary.fullName);
+            if (updated) {
+                if (context.toaster)
+                    context.toaster->show(name + QStringLiteral(" updated"));
+                if (context.router)
+                    context.router->pop();
+            } else {
+                if (context.toaster)
+                    context.toaster->show(name + QStringLiteral(" added · ") + saved.summary.memberNumber);
+                if (context.router)
+                    context.router->replace(Routes::member(saved.summary.id));
+            }
+        },
+        [context](const QString& error) {
+            if (context.toaster)
+                context.toaster->show(error, true);
+        },
+        [this] { setSaving(false); });
+    co_await std::move(run);
 }

@@ -2,9 +2,9 @@
 
 #include "app/app_scope.h"
 #include "core/network/api_exception.h"
+#include "core/utils/guarded_task.h"
 #include "features/members/member_picker.h"
 
-#include <QPointer>
 
 #include <stdexcept>
 
@@ -77,30 +77,32 @@ QVariant MemberPickerViewModel::choiceAt(int row) const
 QCoro::Task<void> MemberPickerViewModel::search(QString text)
 {
     const quint64 generation = ++m_generation;
-    const QPointer<MemberPickerViewModel> alive(this);
-    const std::shared_ptr<ChurchRepository> repository = m_repository ? m_repository() : nullptr;
     const std::optional<QString> wanted = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
-
-    std::optional<Paged<MemberSummary>> page;
-    QString error;
-    try {
+    auto members = [repository = m_repository ? m_repository() : nullptr, wanted]() -> QCoro::Task<Paged<MemberSummary>> {
         if (!repository)
             throw std::runtime_error("no repository outside a run");
-        page.emplace(co_await repository->members(MemberFilter::all, wanted, take, 0));
-    } catch (...) {
-        error = describeError(std::current_exception());
-    }
+        Paged<MemberSummary> page = co_await repository->members(MemberFilter::all, wanted, take, 0);
+        co_return page;
+    };
     // A newer search, or a closed sheet, drops this answer.
-    if (!alive || generation != m_generation)
-        co_return;
-    m_query = text;
-    if (page) {
-        m_error.clear();
-        m_rows->show(page->items);
-        m_face = page->items.isEmpty() ? Face::empty : Face::rows;
-    } else {
-        m_error = error;
-        m_face = Face::error;
-    }
-    Q_EMIT answered();
+    QCoro::Task<void> run = runGuarded(
+        this, std::move(members),
+        [this, generation, text](Paged<MemberSummary> page) {
+            if (generation != m_generation)
+                return;
+            m_query = text;
+            m_error.clear();
+            m_rows->show(page.items);
+            m_face = page.items.isEmpty() ? Face::empty : Face::rows;
+            Q_EMIT answered();
+        },
+        [this, generation, text](const QString& error) {
+            if (generation != m_generation)
+                return;
+            m_query = text;
+            m_error = error;
+            m_face = Face::error;
+            Q_EMIT answered();
+        });
+    co_await std::move(run);
 }

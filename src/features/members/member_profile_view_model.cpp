@@ -395,18 +395,19 @@ QCoro::Task<bool> MemberProfileViewModel::runDeleteMember()
     const MemberDetail detail = *m_detail;
     const QString name = nameOf(detail);
     std::shared_ptr<ChurchRepository> repository = m_context.repository ? m_context.repository() : nullptr;
-    const QPointer<MemberProfileViewModel> self(this);
     const QPointer<Router> router = m_context.router;
     RecordAction action = [repository, member = detail.summary]() -> QCoro::Task<void> {
         if (!repository)
             throw std::runtime_error("no repository outside a run");
         co_await repository->deleteMember(member);
     };
-    const bool done = co_await deleteWithConfirm(m_context.deleteFlow, this, QStringLiteral("Delete %1?").arg(name), deleteMessage, std::move(action),
-                                                 QStringLiteral("%1 deleted").arg(name));
     // Back to where the profile was opened from, only while it is still shown.
-    if (done && self && router)
-        router->pop();
+    QCoro::Task<bool> deleting = deleteWithConfirm(m_context.deleteFlow, this, QStringLiteral("Delete %1?").arg(name), deleteMessage,
+                                                   std::move(action), QStringLiteral("%1 deleted").arg(name), [router] {
+                                                       if (router)
+                                                           router->pop();
+                                                   });
+    const bool done = co_await std::move(deleting);
     co_return done;
 }
 

@@ -7,7 +7,6 @@
 #include "routing/router.h"
 #include "routing/routes.h"
 
-#include <QPointer>
 #include <QVariantMap>
 
 namespace {
@@ -93,12 +92,10 @@ void MembersViewModel::setSearchText(const QString& text)
     Q_EMIT searchTextChanged();
     if (!m_debounce)
         return;
-    const QPointer<MembersViewModel> self(this);
-    m_debounce->call([self, text] {
-        if (!self || !self->m_context.members)
-            return;
-        ErrorReporter::detached(self->m_context.members->setSearch(text));
-    });
+    m_debounce->call(whileOwnerExists(this, [this, text] {
+        if (m_context.members)
+            ErrorReporter::detached(m_context.members->setSearch(text));
+    }));
 }
 
 void MembersViewModel::clearSearch()

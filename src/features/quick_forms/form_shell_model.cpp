@@ -85,41 +85,34 @@ void FormShellModel::submit()
         return;
     }
     QCoro::Task<void> work = action(std::move(repository));
-    ErrorReporter::detached(runSubmit(QPointer<FormShellModel>(this), std::move(work), m_context.dataVersion, m_context.toaster, doneMessage()));
+    ErrorReporter::detached(runSubmit(std::move(work)));
 }
 
-QCoro::Task<void> FormShellModel::runSubmit(QPointer<FormShellModel> self, QCoro::Task<void> action, QPointer<DataVersion> version,
-                                            QPointer<Toaster> toaster, QString done)
+QCoro::Task<void> FormShellModel::runSubmit(QCoro::Task<void> action)
 {
-    std::exception_ptr failure;
-    try {
+    // The lists follow a save whether or not the form is still there.
+    auto save = [action = std::move(action), version = m_context.dataVersion]() mutable -> QCoro::Task<void> {
         co_await std::move(action);
         if (version)
             version->bump();
-    } catch (const std::exception&) {
-        failure = std::current_exception();
-    } catch (...) {
-        // Not a failure a user can act on: it goes on to the error reporter.
-        if (self)
-            self->setBusy(false);
-        throw;
-    }
-    if (!self)
-        co_return;
-    if (self->m_shown) {
-        if (failure) {
-            if (toaster)
-                toaster->show(describeError(failure), true);
-        } else {
+    };
+    QCoro::Task<void> run = runGuarded(
+        this, std::move(save),
+        [this, toaster = m_context.toaster, done = doneMessage()] {
+            if (!m_shown)
+                return;
             Haptics::lightTap();
-            // The sheet starts closing in here and dismisses the form: busy still ends below.
-            Q_EMIT self->saved();
+            // The sheet starts closing in here and dismisses the form.
+            Q_EMIT saved();
             if (toaster)
                 toaster->show(done);
-        }
-    }
-    if (self)
-        self->setBusy(false);
+        },
+        [this, toaster = m_context.toaster](const QString& error) {
+            if (m_shown && toaster)
+                toaster->show(error, true);
+        },
+        [this] { setBusy(false); });
+    co_await std::move(run);
 }
 
 void FormShellModel::dismiss()

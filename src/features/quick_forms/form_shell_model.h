@@ -116,8 +116,7 @@ protected:
     static QVariant keyOf(const std::optional<LookupItem>& item);
 
 private:
-    static QCoro::Task<void> runSubmit(QPointer<FormShellModel> self, QCoro::Task<void> action, QPointer<DataVersion> version,
-                                       QPointer<Toaster> toaster, QString done);
+    QCoro::Task<void> runSubmit(QCoro::Task<void> action);
     void setBusy(bool busy);
     void lookupsMoved();
 

@@ -111,14 +111,12 @@ QCoro::Task<bool> SermonDetailModel::runRemove()
     const std::optional<Sermon> s = loaded();
     if (!s || !showMenu())
         co_return false;
-    QPointer<SermonDetailModel> self(this);
     std::function<std::shared_ptr<ChurchRepository>()> repository = m_services.repository;
     Sermon sermon = *s;
     RecordAction action = [repository, sermon] { return deleteOn(repository(), sermon); };
-    const bool done = co_await deleteWithConfirm(m_services.deleteFlow, this, sermonDeleteTitle(sermon), sermonDeleteMessage(sermon),
-                                                 std::move(action), SermonText::deleted);
-    if (done && self && self->m_services.pop)
-        self->m_services.pop();
+    QCoro::Task<bool> deleting = deleteWithConfirm(m_services.deleteFlow, this, sermonDeleteTitle(sermon), sermonDeleteMessage(sermon),
+                                                   std::move(action), SermonText::deleted, m_services.pop);
+    const bool done = co_await std::move(deleting);
     co_return done;
 }
 

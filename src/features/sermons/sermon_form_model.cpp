@@ -4,10 +4,11 @@
 #include "core/error_reporter/error_reporter.h"
 #include "core/platform/haptics.h"
 #include "core/utils/fmt.h"
+#include "core/utils/guarded_task.h"
 #include "features/sermons/picked_file.h"
 #include "features/shared/form_widgets/required_field.h"
 
-#include <QPointer>
+#include <memory>
 
 namespace SermonFormText {
 
@@ -325,34 +326,29 @@ QCoro::Task<bool> SermonFormModel::runSave()
     m_busy = true;
     Q_EMIT fieldsChanged();
 
-    QPointer<SermonFormModel> self(this);
-    const std::shared_ptr<ChurchRepository> repository = m_services.repository();
-    const std::function<void()> bump = m_services.bumpDataVersion;
     const ContentServices services = m_services;
-    const bool isNew = !m_existing;
-    std::optional<Sermon> existing = m_existing;
-    NewSermon req = request();
-    bool saved = false;
-    try {
-        co_await saveOn(repository, std::move(existing), std::move(req));
-        saved = true;
-    } catch (const std::exception&) {
-        if (self)
-            services.toast(describeError(std::current_exception()), true);
-    }
-    if (saved) {
+    // Read by the save after its run, whether or not the page is still there.
+    const auto saved = std::make_shared<bool>(false);
+    auto save = [repository = m_services.repository(), bump = m_services.bumpDataVersion, existing = m_existing, req = request(),
+                 saved]() -> QCoro::Task<void> {
+        co_await saveOn(repository, existing, req);
+        *saved = true;
         // The lists read again even when the page has gone.
         if (bump)
             bump();
-        if (!self)
-            co_return true;
-        services.toast(isNew ? SermonFormText::saved : SermonFormText::changesSaved);
-        if (services.pop)
-            services.pop();
-    }
-    if (self) {
-        self->m_busy = false;
-        Q_EMIT self->fieldsChanged();
-    }
-    co_return saved;
+    };
+    QCoro::Task<void> run = runGuarded(
+        this, std::move(save),
+        [services, isNew = !m_existing] {
+            services.toast(isNew ? SermonFormText::saved : SermonFormText::changesSaved);
+            if (services.pop)
+                services.pop();
+        },
+        [services](const QString& error) { services.toast(error, true); },
+        [this] {
+            m_busy = false;
+            Q_EMIT fieldsChanged();
+        });
+    co_await std::move(run);
+    co_return *saved;
 }

@@ -217,38 +217,32 @@ void UserFormViewModel::save()
 
 QCoro::Task<void> UserFormViewModel::runSave()
 {
-    QPointer<UserFormViewModel> self(this);
     const std::optional<UserSave> save = validated();
     if (!save) {
         Haptics::mediumTap();
         co_return;
     }
     setSaving(true);
-    const std::optional<AppUser> existing = m_user;
-    const bool created = isNew();
     const UserFormServices services = m_services;
-    std::optional<QString> failure;
-    std::exception_ptr uncaught;
-    try {
-        co_await services.saveUser(existing, *save);
-    } catch (const std::exception&) {
-        failure = describeError(std::current_exception());
-    } catch (...) {
-        uncaught = std::current_exception();
-    }
-    if (!failure && !uncaught) {
+    // The lists follow a saved user whether or not the sheet is still there.
+    auto saveUser = [services, existing = m_user, save = *save]() -> QCoro::Task<void> {
+        co_await services.saveUser(existing, save);
         services.invalidateLists();
-        if (self && m_shown) {
+    };
+    QCoro::Task<void> run = runGuarded(
+        this, std::move(saveUser),
+        [this, services, created = isNew()] {
+            if (!m_shown)
+                return;
             Q_EMIT saved();
             services.toast(created ? QStringLiteral("User created") : QStringLiteral("User updated"), false);
-        }
-    } else if (failure && self && m_shown) {
-        services.toast(*failure, true);  // the sheet stays with everything typed
-    }
-    if (self)
-        setSaving(false);
-    if (uncaught)
-        std::rethrow_exception(uncaught);
+        },
+        [this, services](const QString& error) {
+            if (m_shown)
+                services.toast(error, true);  // the sheet stays with everything typed
+        },
+        [this] { setSaving(false); });
+    co_await std::move(run);
 }
 
 void UserFormViewModel::setSaving(bool saving)

@@ -1,7 +1,10 @@
 #include "core/utils/guarded_task.h"
 
+#include "support/run_task.h"
+
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QCoro/QCoroSignal>
 #include <QObject>
 #include <QTest>
@@ -214,6 +217,68 @@ TEST_F(GuardedTaskTest, AnAwaitedRunEndsAfterItsCallbacksOrWithoutThemOnceTheOwn
             delete owner;
     }
     EXPECT_EQ(resumed, 2);
+}
+
+// A flow of two waits: the second step starts only while the owner exists, and the awaited run
+// ends after it, touching nothing once the owner has gone in either wait.
+TEST_F(GuardedTaskTest, AHandedBackStepRunsOnlyWhileTheOwnerExistsAndEndsTheRun)
+{
+    const struct {
+        const char* what;
+        int ownerGoesInWait;  // 0: kept
+        std::vector<QString> log;
+        int resumed;
+    } cases[] = {
+        {"owner kept", 0, {QStringLiteral("first 3"), QStringLiteral("second 12")}, 2},
+        {"owner gone in the first wait", 1, {}, 1},
+        {"owner gone in the second wait", 2, {QStringLiteral("first 3")}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        resumed = 0;
+        auto* owner = new QObject;
+        std::vector<QString> log;
+        bool ended = false;
+        auto error = [&](const QString& text) { log.push_back(QStringLiteral("error ") + text); };
+        QCoro::Task<void> run = runGuarded(
+            owner, [repo = repository] { return repo->answer(1); },
+            [&, owner, repo = repository](int value) {
+                log.push_back(QStringLiteral("first %1").arg(value));
+                return runGuarded(owner, [repo, value] { return repo->answer(value + 7); },
+                                  [&](int second) { log.push_back(QStringLiteral("second %1").arg(second)); }, error);
+            },
+            error);
+        QCoro::Task<void> awaiting = [](QCoro::Task<void> task, bool* ended) -> QCoro::Task<void> {
+            co_await std::move(task);
+            *ended = true;
+        }(std::move(run), &ended);
+        for (int wait = 1; wait <= 2 && !ended; ++wait) {
+            if (c.ownerGoesInWait == wait)
+                delete owner;
+            const int before = resumed;
+            gate.open();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return resumed > before; }, 5000));
+            QCoreApplication::processEvents();
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 5000));
+        EXPECT_EQ(log, c.log);
+        EXPECT_EQ(resumed, c.resumed);
+        if (c.ownerGoesInWait == 0)
+            delete owner;
+    }
+}
+
+// A step that fails reports through the run's error handler, not into the dropped task.
+TEST_F(GuardedTaskTest, AFailingHandedBackStepReachesTheErrorHandler)
+{
+    QObject owner;
+    std::vector<QString> log;
+    QCoro::Task<void> run = runGuarded(
+        &owner, [] { return []() -> QCoro::Task<int> { co_return 1; }(); },
+        [](int) -> QCoro::Task<void> { throw ApiException(QStringLiteral("Second step refused.")); },
+        [&](const QString& text) { log.push_back(text); });
+    testing_support::runTask(std::move(run));
+    EXPECT_EQ(log, (std::vector<QString>{QStringLiteral("Second step refused.")}));
 }
 
 TEST_F(GuardedTaskTest, NoOwnerStartsNothing)

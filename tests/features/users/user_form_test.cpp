@@ -254,20 +254,17 @@ TEST_F(UserFormTest, ARefusalKeepsTheSheetAsTyped)
     EXPECT_EQ(form.chosenRoles(), QStringList{"Treasurer"});
 }
 
-TEST_F(UserFormTest, AThrowThatIsNoExceptionGoesOnAfterTheFlagClears)
+TEST_F(UserFormTest, AThrowThatIsNoExceptionShowsTheGeneralTextAndKeepsTheSheet)
 {
     recorder->failure = [] { throw 42; };
     UserFormViewModel form(services(recorder), kRoles, kLinked);
-    std::optional<bool> savingWhenThrown;
-    try {
-        runTask(form.runSave());
-        ADD_FAILURE() << "nothing thrown";
-    } catch (int value) {
-        EXPECT_EQ(value, 42);
-        savingWhenThrown = form.saving();
-    }
-    EXPECT_EQ(savingWhenThrown, false);
-    EXPECT_TRUE(recorder->toasts.isEmpty());
+    QSignalSpy saved(&form, &UserFormViewModel::saved);
+    runTask(form.runSave());
+    EXPECT_FALSE(form.saving());
+    EXPECT_EQ(saved.count(), 0);
+    EXPECT_EQ(recorder->invalidations, 0);
+    ASSERT_EQ(recorder->toasts.size(), 1);
+    EXPECT_EQ(recorder->toasts[0], (std::pair<QString, bool>{ErrorText::generic, true}));
 }
 
 TEST_F(UserFormTest, ASheetClosedDuringTheSaveShowsNothing)

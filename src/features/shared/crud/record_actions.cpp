@@ -2,11 +2,14 @@
 
 #include "core/network/api_exception.h"
 #include "core/platform/haptics.h"
+#include "core/utils/guarded_task.h"
 #include "core/widgets/dialogs.h"
 #include "core/widgets/toaster.h"
 
 #include <QPointer>
 
+#include <exception>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -55,39 +58,69 @@ DeleteFlow windowDeleteFlow(Dialogs* dialogs, Toaster* toaster, std::function<vo
 
 namespace {
 
-// The whole flow with the caller already watched: every argument lives in this frame.
-QCoro::Task<bool> runDelete(DeleteFlow flow, QPointer<QObject> caller, QString title, QString message, RecordAction action,
-                            QString doneMessage)
+// What a delete found out, read by the flow whether or not its caller is still there.
+struct DeleteRun {
+    bool deleted = false;
+    std::exception_ptr programmingError;
+};
+
+// Every argument lives in this frame; the caller is touched only through the guarded run.
+QCoro::Task<bool> runDelete(DeleteFlow flow, QObject* caller, QString title, QString message, RecordAction action, QString doneMessage,
+                            std::function<void()> afterDeleted)
 {
-    const bool confirmed = co_await flow.confirm(title, message);
-    if (!confirmed)
-        co_return false;
-    std::optional<QString> failure;
-    try {
-        co_await action();
-    } catch (const std::logic_error&) {
-        throw;
-    } catch (const std::exception& error) {
-        failure = describeError(error);
-    }
-    if (failure) {
-        if (caller && flow.toast)
-            flow.toast(*failure, true);
-        co_return false;
-    }
-    if (flow.bumpDataVersion)
-        flow.bumpDataVersion();
-    Haptics::lightTap();
-    if (caller && flow.toast)
-        flow.toast(doneMessage, false);
-    co_return true;
+    const auto run = std::make_shared<DeleteRun>();
+    // Hands back the failure to toast, if any.
+    auto work = [flow, title, message, action, run]() -> QCoro::Task<std::optional<QString>> {
+        const bool confirmed = co_await flow.confirm(title, message);
+        if (!confirmed)
+            co_return std::nullopt;
+        std::optional<QString> failure;
+        try {
+            co_await action();
+        } catch (const std::logic_error&) {
+            run->programmingError = std::current_exception();
+        } catch (const std::exception& error) {
+            failure = describeError(error);
+        } catch (...) {
+            run->programmingError = std::current_exception();
+        }
+        if (failure || run->programmingError)
+            co_return failure;
+        if (flow.bumpDataVersion)
+            flow.bumpDataVersion();
+        Haptics::lightTap();
+        run->deleted = true;
+        co_return std::nullopt;
+    };
+    const std::function<void(const QString&, bool)> toast = flow.toast;
+    QCoro::Task<void> guarded = runGuarded(
+        caller, std::move(work),
+        [run, toast, doneMessage, afterDeleted](std::optional<QString> failure) {
+            if (failure) {
+                if (toast)
+                    toast(*failure, true);
+            } else if (run->deleted) {
+                if (toast)
+                    toast(doneMessage, false);
+                if (afterDeleted)
+                    afterDeleted();
+            }
+        },
+        [toast](const QString& error) {
+            if (toast)
+                toast(error, true);
+        });
+    co_await std::move(guarded);
+    if (run->programmingError)
+        std::rethrow_exception(run->programmingError);
+    co_return run->deleted;
 }
 
 }  // namespace
 
 QCoro::Task<bool> deleteWithConfirm(DeleteFlow flow, QObject* caller, QString title, QString message, RecordAction action,
-                                    QString doneMessage)
+                                    QString doneMessage, std::function<void()> afterDeleted)
 {
-    return runDelete(std::move(flow), QPointer<QObject>(caller), std::move(title), std::move(message), std::move(action),
-                     std::move(doneMessage));
+    return runDelete(std::move(flow), caller, std::move(title), std::move(message), std::move(action), std::move(doneMessage),
+                     std::move(afterDeleted));
 }

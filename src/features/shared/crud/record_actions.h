@@ -64,9 +64,10 @@ DeleteFlow windowDeleteFlow(Dialogs* dialogs, Toaster* toaster, std::function<vo
 using RecordAction = std::function<QCoro::Task<void>()>;
 
 // Asks first; when confirmed runs `action`. On success: a data-version bump, a light
-// haptic tap, the toast `doneMessage` while `caller` still exists, and true. When the
-// action fails with a std::exception: an error toast of describeError while `caller`
-// exists, no bump, and false. Programming errors (std::logic_error and anything that is no
-// std::exception) are not caught.
+// haptic tap, then while `caller` still exists the toast `doneMessage` and `afterDeleted`
+// (closing the record's page, say); and true. When the action fails with a std::exception:
+// an error toast of describeError while `caller` exists, no bump, and false. Programming
+// errors (std::logic_error and anything that is no std::exception) are not caught. Without
+// a caller nothing is asked.
 QCoro::Task<bool> deleteWithConfirm(DeleteFlow flow, QObject* caller, QString title, QString message, RecordAction action,
-                                    QString doneMessage);
+                                    QString doneMessage, std::function<void()> afterDeleted = {});
