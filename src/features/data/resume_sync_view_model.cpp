@@ -8,8 +8,6 @@
 #include "data/sync/auto_sync_controller.h"
 #include "data/sync/core_connection_controller.h"
 
-#include <exception>
-
 ResumeSyncViewModel::ResumeSyncViewModel(AppScope* scope, QObject* parent) : ScopeViewModel(scope, parent)
 {
     startNow();
