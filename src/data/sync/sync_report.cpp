@@ -238,10 +238,12 @@ QCoro::Task<SyncReport> SyncService::reportOn(SyncMatch matched)
     // The rows the report lists are read again whole for their descriptions: most rows of a
     // large church are at par and never described.
     QHash<QString, QList<qint64>> listed;
-    reportOf(matched, pending, [&listed](const QString& kind, const SyncRow& row) {
+    SyncReport atPar = reportOf(matched, pending, [&listed](const QString& kind, const SyncRow& row) {
         listed[kind] << row.id;
         return QString();
     });
+    if (listed.isEmpty())
+        co_return atPar;
     QHash<QString, QHash<qint64, Json>> records;
     for (auto it = listed.cbegin(); it != listed.cend(); ++it) {
         QHash<qint64, Json> read = co_await comparedById(it.key(), it.value());
