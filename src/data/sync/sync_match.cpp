@@ -7,6 +7,7 @@
 
 #include <QSet>
 
+#include <exception>
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -379,15 +380,28 @@ QHash<QString, qsizetype> SyncService::matchKind(const QString& kind, const QLis
 QCoro::Task<SyncMatch> SyncService::match()
 {
     const QString path = QStringLiteral("manifest");
-    Manifest manifest;
-    {
-        const HttpResponse response = co_await getBytes(path);
-        // The text goes before the rows are read.
-        manifest = readManifest(response.bytes, response.header("Content-Type"));
-    }
     const std::shared_ptr<const SyncLookups> cache = co_await lookups();
+    // The rows are read on the file's thread while the manifest comes and is read here. The
+    // reading is always awaited, and a failure of the manifest goes first, as it would alone.
     auto job = [cache](SQLite::Database& db) { return readComparedRows(db, *cache); };
-    QHash<QString, QList<SyncRow>> local = co_await m_database->run(std::move(job));
+    QCoro::Task<QHash<QString, QList<SyncRow>>> reading = m_database->run(std::move(job));
+    Manifest manifest;
+    std::exception_ptr failure;
+    try {
+        const HttpResponse response = co_await getBytes(path);
+        manifest = readManifest(response.bytes, response.header("Content-Type"));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    QHash<QString, QList<SyncRow>> local;
+    try {
+        local = co_await std::move(reading);
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 
     SyncMatch result;
     for (const SyncEntityTable& k : kinds()) {
