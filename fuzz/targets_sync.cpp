@@ -27,11 +27,15 @@ struct SyncServiceInternals {
     }
     static std::optional<QString> key(const QString& kind, const Json& record) { return SyncService::key(kind, record); }
     static bool isServerNumber(const Json& v) { return SyncService::isServerNumber(v); }
-    static std::optional<QString> difference(const QString& kind, const Json& local, const Json& entry)
+    static QHash<QString, QList<SyncRow>> readComparedRows(SQLite::Database& db, const SyncLookups& lookups)
+    {
+        return SyncService::readComparedRows(db, lookups);
+    }
+    static std::optional<QString> difference(const QString& kind, const SyncRow& local, const SyncEntry& entry)
     {
         return SyncService::difference(kind, local, entry);
     }
-    static QHash<QString, qsizetype> matchKind(const QString& kind, const QList<Json>& local, const QList<Json>& server)
+    static QHash<QString, qsizetype> matchKind(const QString& kind, const QList<SyncRow>& local, const QList<SyncEntry>& server)
     {
         return SyncService::matchKind(kind, local, server);
     }
@@ -146,9 +150,14 @@ void runSync(const QByteArray& input)
     // What was stored reads back as the sync's local records, and pairs with what came.
     const QHash<QString, QList<Json>> local = SyncServiceInternals::readComparedRecords(c.db, *c.lookups);
     const QList<Json> mine = local.value(kind);
-    SyncServiceInternals::matchKind(kind, mine, records);
-    for (qsizetype i = 0; i < mine.size() && i < records.size(); ++i)
-        SyncServiceInternals::difference(kind, mine.at(i), records.at(i));
+    const QList<SyncRow> rows = SyncServiceInternals::readComparedRows(c.db, *c.lookups).value(kind);
+    expect(rows.size() == mine.size(), "one compared row per record");
+    QList<SyncEntry> entries;
+    for (const Json& record : records)
+        entries << SyncEntry::of(record);
+    SyncServiceInternals::matchKind(kind, rows, entries);
+    for (qsizetype i = 0; i < rows.size() && i < entries.size(); ++i)
+        SyncServiceInternals::difference(kind, rows.at(i), entries.at(i));
     SQLite::Statement broken(c.db, "PRAGMA foreign_key_check");
     expect(!broken.executeStep(), "stored records point only at rows that exist");
 }

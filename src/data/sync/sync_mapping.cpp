@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QtNumeric>
 
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -233,19 +234,23 @@ std::optional<qint64> storedMicros(const Json& value)
     return value.is_string() ? storedMicros(std::string_view(value.get_ref<const std::string&>())) : std::nullopt;
 }
 
-Json trackingOf(const Json& updatedAt, const Json& syncedAt, const Json& serverUpdatedAt)
+// The tracking keys of a row's three time columns.
+struct Tracking {
+    Json updatedAt;
+    bool changed = false;
+    bool synced = false;
+    Json serverUpdatedAt;
+};
+
+Tracking trackingValues(const Json& updatedAt, const Json& syncedAt, const Json& serverUpdatedAt)
 {
     // Stamps in the stored form are their own normal form: no need to parse and print them.
     const auto updatedMicros = storedMicros(updatedAt);
     const auto syncedMicros = storedMicros(syncedAt);
     if ((updatedMicros || updatedAt.is_null()) && (syncedMicros || syncedAt.is_null())
         && (serverUpdatedAt.is_null() || storedMicros(serverUpdatedAt))) {
-        Json out = Json::object();
-        out["updatedAt"] = updatedAt;
-        out["changed"] = updatedMicros && syncedMicros && *updatedMicros > *syncedMicros;
-        out["_synced"] = syncedMicros.has_value();
-        out["_serverUpdatedAt"] = serverUpdatedAt;
-        return out;
+        return Tracking{updatedAt, updatedMicros && syncedMicros && *updatedMicros > *syncedMicros, syncedMicros.has_value(),
+                        serverUpdatedAt};
     }
     const auto updated = parseTimestamp(updatedAt);
     const auto synced = parseTimestamp(syncedAt);
@@ -255,11 +260,18 @@ Json trackingOf(const Json& updatedAt, const Json& syncedAt, const Json& serverU
         const auto s = SyncService::instantMicros(syncedAt);
         changed = u && s && *u > *s;
     }
+    return Tracking{updated ? Json(isoTimestamp(*updated).toStdString()) : Json(nullptr), changed, synced.has_value(),
+                    parseTimestamp(serverUpdatedAt) ? serverUpdatedAt : Json(nullptr)};
+}
+
+Json trackingOf(const Json& updatedAt, const Json& syncedAt, const Json& serverUpdatedAt)
+{
+    Tracking t = trackingValues(updatedAt, syncedAt, serverUpdatedAt);
     Json out = Json::object();
-    out["updatedAt"] = updated ? Json(isoTimestamp(*updated).toStdString()) : Json(nullptr);
-    out["changed"] = changed;
-    out["_synced"] = synced.has_value();
-    out["_serverUpdatedAt"] = parseTimestamp(serverUpdatedAt) ? serverUpdatedAt : Json(nullptr);
+    out["updatedAt"] = std::move(t.updatedAt);
+    out["changed"] = t.changed;
+    out["_synced"] = t.synced;
+    out["_serverUpdatedAt"] = std::move(t.serverUpdatedAt);
     return out;
 }
 
@@ -355,11 +367,50 @@ struct Reading {
     // Only the compared fields and the tracking keys, no fund lines: the form the run keeps
     // of every row while it compares, a fraction of the whole record.
     bool compared = false;
-    // Only the rows with these sync ids (as stored); every row when empty.
+    // Only the rows with these sync ids (as stored), or else with these row ids; every row
+    // when both are empty.
     QStringList syncIds;
+    QList<qint64> rowIds;
 };
 
-QList<Json> recordsOf(SQLite::Database& db, const SyncLookups& lookups, const KindFields& kind, RefRows& refs, const Reading& reading = {})
+// A field's value as the record gives it, from its stored value.
+Json fieldValue(SQLite::Database& db, const SyncLookups& lookups, RefRows& refs, const Field& f, const Json& stored)
+{
+    switch (f.out) {
+    case Out::AsIs: return stored;
+    case Out::Date: return dateText(stored);
+    case Out::Code: return lookups.code(stored);
+    case Out::Flag: return stored.is_number_integer() && stored.get<qint64>() == 1;
+    case Out::SyncIdOf: {
+        const RefRows::Row* row = refs.find(db, QString::fromLatin1(f.ref), stored);
+        return row ? row->syncId : Json(nullptr);
+    }
+    case Out::LabelOf: {
+        const RefRows::Row* row = refs.find(db, QString::fromLatin1(f.ref), stored);
+        return row ? row->label : Json(nullptr);
+    }
+    }
+    return nullptr;
+}
+
+std::string whereOf(const Reading& reading)
+{
+    return !reading.syncIds.isEmpty() ? inList("sync_id", reading.syncIds.size()) : inList("id", reading.rowIds.size());
+}
+
+void bindReading(SQLite::Statement& q, const Reading& reading)
+{
+    for (qsizetype i = 0; i < reading.syncIds.size(); ++i)
+        q.bind(int(i + 1), reading.syncIds.at(i).toStdString());
+    if (reading.syncIds.isEmpty()) {
+        for (qsizetype i = 0; i < reading.rowIds.size(); ++i)
+            q.bind(int(i + 1), static_cast<int64_t>(reading.rowIds.at(i)));
+    }
+}
+
+// The records of a kind; with `ids`, each record's row id at its place.
+QList<Json> recordsOf(SQLite::Database& db, const SyncLookups& lookups, const KindFields& kind, RefRows& refs, const Reading& reading = {},
+                      QList<qint64>* ids = nullptr)
 {
     const bool lines = kind.key == QLatin1String("contributions") && !reading.compared;
     QHash<qint64, Json> linesOf;
@@ -367,9 +418,8 @@ QList<Json> recordsOf(SQLite::Database& db, const SyncLookups& lookups, const Ki
         linesOf = linesByContribution(db, lookups, refs, reading.syncIds);
 
     QList<Json> out;
-    SQLite::Statement q(db, kind.select + inList("sync_id", reading.syncIds.size()));
-    for (qsizetype i = 0; i < reading.syncIds.size(); ++i)
-        q.bind(int(i + 1), reading.syncIds.at(i).toStdString());
+    SQLite::Statement q(db, kind.select + whereOf(reading));
+    bindReading(q, reading);
     std::vector<int> columns;
     for (const Field& f : kind.fields)
         columns.push_back(q.getColumnIndex(f.column));
@@ -388,23 +438,7 @@ QList<Json> recordsOf(SQLite::Database& db, const SyncLookups& lookups, const Ki
             if (reading.compared && !kind.compared[size_t(i)])
                 continue;
             const Field& f = kind.fields.at(i);
-            const Json stored = columnJson(q.getColumn(columns[size_t(i)]));
-            switch (f.out) {
-            case Out::AsIs: record[f.key] = stored; break;
-            case Out::Date: record[f.key] = dateText(stored); break;
-            case Out::Code: record[f.key] = lookups.code(stored); break;
-            case Out::Flag: record[f.key] = stored.is_number_integer() && stored.get<qint64>() == 1; break;
-            case Out::SyncIdOf: {
-                const RefRows::Row* row = refs.find(db, QString::fromLatin1(f.ref), stored);
-                record[f.key] = row ? row->syncId : Json(nullptr);
-                break;
-            }
-            case Out::LabelOf: {
-                const RefRows::Row* row = refs.find(db, QString::fromLatin1(f.ref), stored);
-                record[f.key] = row ? row->label : Json(nullptr);
-                break;
-            }
-            }
+            record[f.key] = fieldValue(db, lookups, refs, f, columnJson(q.getColumn(columns[size_t(i)])));
         }
         if (lines) {
             const Json found = linesOf.value(q.getColumn(idColumn).getInt64());
@@ -414,7 +448,54 @@ QList<Json> recordsOf(SQLite::Database& db, const SyncLookups& lookups, const Ki
                                   columnJson(q.getColumn(serverColumn)));
         for (auto& item : tracked.items())
             record[item.key()] = std::move(item.value());
+        if (ids != nullptr)
+            ids->append(q.getColumn(idColumn).getInt64());
         out.append(std::move(record));
+    }
+    return out;
+}
+
+// Every row of a kind in the compared form, each value worked out from its column only when
+// the row's form asks for it.
+using FieldOf = std::function<Json(const char* key)>;
+using RowFrom = SyncRow (*)(const QString& kind, const FieldOf& field);
+
+QList<SyncRow> rowsOf(SQLite::Database& db, const SyncLookups& lookups, const KindFields& kind, RefRows& refs, RowFrom rowFrom)
+{
+    QList<SyncRow> out;
+    SQLite::Statement q(db, kind.select);
+    std::vector<int> columns;
+    for (const Field& f : kind.fields)
+        columns.push_back(q.getColumnIndex(f.column));
+    const int idColumn = q.getColumnIndex("id"), syncIdColumn = q.getColumnIndex("sync_id"), updatedColumn = q.getColumnIndex("updated_at"),
+              syncedColumn = q.getColumnIndex("synced_at"), serverColumn = q.getColumnIndex("server_updated_at");
+    Tracking tracked;
+    const FieldOf field = [&](const char* key) -> Json {
+        const std::string_view name(key);
+        if (name == "syncId")
+            return columnJson(q.getColumn(syncIdColumn));
+        if (name == "updatedAt")
+            return tracked.updatedAt;
+        if (name == "changed")
+            return tracked.changed;
+        if (name == "_synced")
+            return tracked.synced;
+        if (name == "_serverUpdatedAt")
+            return tracked.serverUpdatedAt;
+        // As in the compared record: a field it leaves out is absent.
+        for (qsizetype i = 0; i < kind.fields.size(); ++i) {
+            const Field& f = kind.fields.at(i);
+            if (kind.compared[size_t(i)] && name == f.key)
+                return fieldValue(db, lookups, refs, f, columnJson(q.getColumn(columns[size_t(i)])));
+        }
+        return nullptr;
+    };
+    while (q.executeStep()) {
+        tracked = trackingValues(columnJson(q.getColumn(updatedColumn)), columnJson(q.getColumn(syncedColumn)),
+                                 columnJson(q.getColumn(serverColumn)));
+        SyncRow row = rowFrom(kind.key, field);
+        row.id = q.getColumn(idColumn).getInt64();
+        out.append(std::move(row));
     }
     return out;
 }
@@ -460,8 +541,42 @@ QHash<QString, QList<Json>> SyncService::readComparedRecords(SQLite::Database& d
     RefRows refs;
     QHash<QString, QList<Json>> out;
     for (const KindFields& s : allKinds())
-        out.insert(s.key, recordsOf(db, lookups, s, refs, Reading{.compared = true, .syncIds = {}}));
+        out.insert(s.key, recordsOf(db, lookups, s, refs, Reading{.compared = true, .syncIds = {}, .rowIds = {}}));
     return out;
+}
+
+QHash<QString, QList<SyncRow>> SyncService::readComparedRows(SQLite::Database& db, const SyncLookups& lookups)
+{
+    RefRows refs;
+    QHash<QString, QList<SyncRow>> out;
+    for (const KindFields& s : allKinds())
+        out.insert(s.key, rowsOf(db, lookups, s, refs, &SyncService::rowFrom));
+    return out;
+}
+
+QHash<qint64, Json> SyncService::readComparedById(SQLite::Database& db, const SyncLookups& lookups, const QString& kind,
+                                                  const QList<qint64>& ids)
+{
+    RefRows refs;
+    QHash<qint64, Json> out;
+    // In parts: a statement takes only so many values.
+    for (qsizetype start = 0; start < ids.size(); start += 500) {
+        QList<qint64> at;
+        const QList<Json> read =
+            recordsOf(db, lookups, fieldsOf(kind), refs, Reading{.compared = true, .syncIds = {}, .rowIds = ids.mid(start, 500)}, &at);
+        for (qsizetype i = 0; i < read.size(); ++i)
+            out.insert(at.at(i), read.at(i));
+    }
+    return out;
+}
+
+QCoro::Task<QHash<qint64, Json>> SyncService::comparedById(QString kind, QList<qint64> ids)
+{
+    if (ids.isEmpty())
+        co_return QHash<qint64, Json>();
+    const std::shared_ptr<const SyncLookups> cache = co_await lookups();
+    auto job = [cache, kind, ids](SQLite::Database& db) { return readComparedById(db, *cache, kind, ids); };
+    co_return co_await m_database->run(std::move(job));
 }
 
 QList<Json> SyncService::readRecordsById(SQLite::Database& db, const SyncLookups& lookups, const QString& kind, const QStringList& syncIds)
@@ -469,7 +584,7 @@ QList<Json> SyncService::readRecordsById(SQLite::Database& db, const SyncLookups
     if (syncIds.isEmpty())
         return {};
     RefRows refs;
-    const QList<Json> read = recordsOf(db, lookups, fieldsOf(kind), refs, Reading{.compared = false, .syncIds = syncIds});
+    const QList<Json> read = recordsOf(db, lookups, fieldsOf(kind), refs, Reading{.compared = false, .syncIds = syncIds, .rowIds = {}});
     // The index may give them in another order than asked.
     QHash<QString, qsizetype> at;
     for (qsizetype i = 0; i < read.size(); ++i)

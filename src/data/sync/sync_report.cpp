@@ -52,14 +52,15 @@ std::optional<double> numberOf(const Json& v)
     return v.get<double>();
 }
 
-// The people counted at a service: men, women, youth and children, absent ones as 0.
-Json peopleOf(const Json& record)
+}  // namespace
+
+Json SyncService::people(const FieldOf& field)
 {
     qint64 whole = 0;
     double real = 0.0;
     bool anyReal = false;
     for (const char* key : {"men", "women", "youth", "children"}) {
-        const Json v = valueOf(record, key);
+        const Json v = field(key);
         if (v.is_number_float()) {
             anyReal = true;
             real += v.get<double>();
@@ -69,6 +70,8 @@ Json peopleOf(const Json& record)
     }
     return anyReal ? Json(real + double(whole)) : Json(whole);
 }
+
+namespace {
 
 QString statusText(const Json& v) { return partText(v); }
 
@@ -145,8 +148,10 @@ QString SyncService::describe(const QString& kind, const Json& record)
         const QString group = field(record, "groupCode");
         return joined({field(record, "memberNumber"), QStringLiteral("in"), group.isEmpty() ? QStringLiteral("new group") : group});
     }
-    if (kind == QLatin1String("services"))
-        return joined({field(record, "date"), field(record, "serviceType"), numberText(peopleOf(record)) + QStringLiteral(" people")});
+    if (kind == QLatin1String("services")) {
+        const Json counted = people([&record](const char* key) { return valueOf(record, key); });
+        return joined({field(record, "date"), field(record, "serviceType"), numberText(counted) + QStringLiteral(" people")});
+    }
     if (kind == QLatin1String("followUps"))
         return joined({field(record, "memberNumber"), field(record, "type"), field(record, "dueDate"), field(record, "status")});
     if (kind == QLatin1String("documents")) {
@@ -160,34 +165,35 @@ QString SyncService::describe(const QString& kind, const Json& record)
 
 // ---- differences ----------------------------------------------------------------------
 
-std::optional<QString> SyncService::difference(const QString& kind, const Json& local, const Json& entry)
+std::optional<QString> SyncService::difference(const QString& kind, const SyncRow& local, const SyncEntry& entry)
 {
     std::optional<QString> found;
     if (kind == QLatin1String("contributions")) {
-        const Json mine = valueOf(local, "status");
-        const Json theirs = valueOf(entry, "status");
+        const Json& mine = local.status;
+        const Json& theirs = entry.status;
         if (mine != theirs)
             found = appVersusServer(statusText(mine), statusText(theirs));
         else
-            found = amountDifference(valueOf(local, "total"), valueOf(entry, "total"));
+            found = amountDifference(local.amount, entry.total);
     } else if (kind == QLatin1String("pledges")) {
-        found = amountDifference(valueOf(local, "amount"), valueOf(entry, "total"));
+        found = amountDifference(local.amount, entry.total);
     } else if (kind == QLatin1String("followUps")) {
-        Json mine = valueOf(local, "status");
+        Json mine = local.status;
         if (mine.is_null())
             mine = "open";
-        const Json theirs = valueOf(entry, "status");
+        const Json& theirs = entry.status;
         if (mine != theirs)
             found = appVersusServer(statusText(mine), statusText(theirs));
     } else if (kind == QLatin1String("groupMembers")) {
-        const Json state = valueOf(local, "leftOn").is_null() ? Json("active") : Json("left");
-        const Json theirs = valueOf(entry, "status");
+        // The row's status is "active" or "left" by its leftOn.
+        const Json& state = local.status;
+        const Json& theirs = entry.status;
         if (state != theirs)
             found = appVersusServer(statusText(state), statusText(theirs));
     } else if (kind == QLatin1String("services")) {
-        const Json total = valueOf(entry, "total");
+        const Json& total = entry.total;
         if (total.is_number()) {
-            const Json people = peopleOf(local);
+            const Json& people = local.amount;
             const qint64 mine = people.is_number_float() ? qint64(people.get<double>()) : people.get<qint64>();
             const qint64 theirs = total.is_number_float() ? qint64(total.get<double>()) : total.get<qint64>();
             if (mine != theirs)
@@ -198,8 +204,8 @@ std::optional<QString> SyncService::difference(const QString& kind, const Json& 
         return found;
 
     // A copy changed on the server since the phone last saw it, beyond clock jitter.
-    const auto seen = instantMicros(valueOf(local, "_serverUpdatedAt"));
-    const Json updated = valueOf(entry, "updatedAt");
+    const auto& seen = local.seen;
+    const Json& updated = entry.updatedAt;
     const auto changed = updated.is_null() ? std::nullopt : instantMicros(json::textForm(updated));
     if (seen && changed && *changed > *seen + 2'000'000)
         return QStringLiteral("changed in the church database");
@@ -222,17 +228,41 @@ QCoro::Task<QHash<QString, int>> SyncService::pendingDeletions()
 
 QCoro::Task<SyncReport> SyncService::recon()
 {
-    const SyncMatch matched = co_await match();
-    const QHash<QString, int> pending = co_await pendingDeletions();
-    co_return reportOf(matched, pending);
+    SyncMatch matched = co_await match();
+    co_return co_await reportOn(std::move(matched));
 }
 
-SyncReport SyncService::reportOf(const SyncMatch& matched, const QHash<QString, int>& pending)
+QCoro::Task<SyncReport> SyncService::reportOn(SyncMatch matched)
+{
+    const QHash<QString, int> pending = co_await pendingDeletions();
+    // The rows the report lists are read again whole for their descriptions: most rows of a
+    // large church are at par and never described.
+    QHash<QString, QList<qint64>> listed;
+    SyncReport atPar = reportOf(matched, pending, [&listed](const QString& kind, const SyncRow& row) {
+        listed[kind] << row.id;
+        return QString();
+    });
+    if (listed.isEmpty())
+        co_return atPar;
+    QHash<QString, QHash<qint64, Json>> records;
+    for (auto it = listed.cbegin(); it != listed.cend(); ++it) {
+        QHash<qint64, Json> read = co_await comparedById(it.key(), it.value());
+        records.insert(it.key(), std::move(read));
+    }
+    co_return reportOf(matched, pending, [&records](const QString& kind, const SyncRow& row) {
+        // A row gone since it was read is named by its sync id.
+        const QHash<qint64, Json> kindRecords = records.value(kind);
+        const auto it = kindRecords.constFind(row.id);
+        return describe(kind, it != kindRecords.cend() ? *it : Json{{"syncId", row.syncId.toStdString()}});
+    });
+}
+
+SyncReport SyncService::reportOf(const SyncMatch& matched, const QHash<QString, int>& pending, const RowText& describeRow)
 {
     SyncReport report;
     for (const SyncEntityTable& k : kinds()) {
-        const QList<Json> local = matched.local.value(k.key);
-        const QList<Json> server = matched.server.value(k.key);
+        const QList<SyncRow> local = matched.local.value(k.key);
+        const QList<SyncEntry> server = matched.server.value(k.key);
         SyncSection section;
         section.label = k.label;
         section.localCount = int(local.size());
@@ -246,25 +276,25 @@ SyncReport SyncService::reportOf(const SyncMatch& matched, const QHash<QString, 
         section.deletedInApp = pending.value(k.key, 0);
 
         QSet<QString> paired;
-        for (const Json& record : local) {
+        for (const SyncRow& row : local) {
             // Described only when listed: most rows of a large church are at par.
-            const Json* entry = matched.matchOf(k.key, record);
+            const SyncEntry* entry = matched.matchOf(k.key, row);
             if (entry == nullptr) {
-                if (valueOf(record, "_synced") == Json(true))
-                    section.deletedOnServer << describe(k.key, record);
+                if (row.synced)
+                    section.deletedOnServer << describeRow(k.key, row);
                 else
-                    section.missingOnServer << describe(k.key, record);
+                    section.missingOnServer << describeRow(k.key, row);
                 continue;
             }
             ++section.matched;
-            paired.insert(json::textForm(valueOf(*entry, "syncId")));
-            if (valueOf(record, "changed") == Json(true))
-                section.changedInApp << describe(k.key, record);
-            else if (const auto diff = difference(k.key, record, *entry))
-                section.differences << describe(k.key, record) + kDash + *diff;
+            paired.insert(json::textForm(entry->syncId));
+            if (row.changed)
+                section.changedInApp << describeRow(k.key, row);
+            else if (const auto diff = difference(k.key, row, *entry))
+                section.differences << describeRow(k.key, row) + kDash + *diff;
         }
-        for (const Json& entry : server) {
-            if (!paired.contains(json::textForm(valueOf(entry, "syncId"))))
+        for (const SyncEntry& entry : server) {
+            if (!paired.contains(json::textForm(entry.syncId)))
                 ++section.missingInApp;
         }
         report.sections.append(std::move(section));

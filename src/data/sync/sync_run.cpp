@@ -17,8 +17,6 @@ namespace {
 const QString kDash = QStringLiteral(" \u2014 ");
 const QString kMePath = QStringLiteral("/api/v1/auth/me");
 
-Json valueOf(const Json& object, const char* key) { return SyncService::valueOf(object, key); }
-
 QString text(const Json& v) { return v.is_string() ? QString::fromStdString(v.get_ref<const std::string&>()) : QString(); }
 
 bool isTrue(const Json& v) { return v.is_boolean() && v.get<bool>(); }
@@ -50,13 +48,12 @@ int contributionRank(const Json& status)
 }
 
 // The server's copy changed after the one this row last took, to the microsecond.
-bool serverNewer(const Json& local, const Json& entry)
+bool serverNewer(const SyncRow& local, const SyncEntry& entry)
 {
-    const auto theirs = SyncService::instantMicros(valueOf(entry, "updatedAt"));
+    const auto theirs = SyncService::instantMicros(entry.updatedAt);
     if (!theirs)
         return false;
-    const auto seen = SyncService::instantMicros(valueOf(local, "_serverUpdatedAt"));
-    return !seen || *theirs > *seen;
+    return !local.seen || *theirs > *local.seen;
 }
 
 // Why a row the church database deleted stays here: what of it was not sent, and, for the
@@ -143,8 +140,7 @@ QCoro::Task<SyncOutcome> SyncService::sync(SyncProgress onProgress)
     report(onProgress, QStringLiteral("Checking the result"));
     if (fetched.wroteHere || removed.wroteHere)
         matched = co_await rematch(std::move(matched));
-    const QHash<QString, int> pending = co_await pendingDeletions();
-    outcome.report = reportOf(matched, pending);
+    outcome.report = co_await reportOn(std::move(matched));
     // The run's readings of a large church are gone; their pages go back to the system.
     matched = SyncMatch{};
     returnFreedMemory();
@@ -223,16 +219,16 @@ QCoro::Task<int> SyncService::adoptIdentities(SyncMatch matched)
     for (const SyncEntityTable& k : kinds()) {
         // Named and const: a loop over the hash's temporary copy would detach it and copy
         // every record.
-        const QList<Json> records = matched.local.value(k.key);
-        for (const Json& record : records) {
-            const Json* entry = matched.matchOf(k.key, record);
+        const QList<SyncRow> rows = matched.local.value(k.key);
+        for (const SyncRow& row : rows) {
+            const SyncEntry* entry = matched.matchOf(k.key, row);
             if (entry == nullptr)
                 continue;
-            const QString local = text(valueOf(record, "syncId"));
-            const QString server = text(valueOf(*entry, "syncId"));
+            const QString& local = row.syncId;
+            const QString server = text(entry->syncId);
             if (server.isEmpty() || local.compare(server, Qt::CaseInsensitive) == 0)
                 continue;
-            adoptions.append(SyncRunWrites::Adoption{k.key, local, server, valueOf(*entry, "key")});
+            adoptions.append(SyncRunWrites::Adoption{k.key, local, server, entry->key});
         }
     }
     if (adoptions.isEmpty())
@@ -243,25 +239,26 @@ QCoro::Task<int> SyncService::adoptIdentities(SyncMatch matched)
 
 // ---- 4. push ------------------------------------------------------------------------
 
-bool SyncService::aheadOnPhone(const QString& kind, const Json& local, const Json& entry)
+// A group membership's row holds "left" or "active" by its leftOn.
+bool SyncService::aheadOnPhone(const QString& kind, const SyncRow& local, const SyncEntry& entry)
 {
     if (kind == QLatin1String("contributions"))
-        return text(valueOf(local, "status")) == QLatin1String("posted") && text(valueOf(entry, "status")) == QLatin1String("draft");
+        return text(local.status) == QLatin1String("posted") && text(entry.status) == QLatin1String("draft");
     if (kind == QLatin1String("followUps"))
-        return text(valueOf(local, "status")) == QLatin1String("done") && text(valueOf(entry, "status")) != QLatin1String("done");
+        return text(local.status) == QLatin1String("done") && text(entry.status) != QLatin1String("done");
     if (kind == QLatin1String("groupMembers"))
-        return !valueOf(local, "leftOn").is_null() && text(valueOf(entry, "status")) == QLatin1String("active");
+        return text(local.status) == QLatin1String("left") && text(entry.status) == QLatin1String("active");
     return false;
 }
 
-bool SyncService::aheadOnServer(const QString& kind, const Json& local, const Json& entry)
+bool SyncService::aheadOnServer(const QString& kind, const SyncRow& local, const SyncEntry& entry)
 {
     if (kind == QLatin1String("contributions"))
-        return contributionRank(valueOf(entry, "status")) > contributionRank(valueOf(local, "status"));
+        return contributionRank(entry.status) > contributionRank(local.status);
     if (kind == QLatin1String("followUps"))
-        return text(valueOf(entry, "status")) == QLatin1String("done") && text(valueOf(local, "status")) != QLatin1String("done");
+        return text(entry.status) == QLatin1String("done") && text(local.status) != QLatin1String("done");
     if (kind == QLatin1String("groupMembers"))
-        return text(valueOf(entry, "status")) == QLatin1String("left") && valueOf(local, "leftOn").is_null();
+        return text(entry.status) == QLatin1String("left") && text(local.status) == QLatin1String("active");
     return false;
 }
 
@@ -275,23 +272,19 @@ QCoro::Task<SyncService::StepResult> SyncService::push(SyncMatch matched, SyncPr
     StepResult out;
     const std::shared_ptr<const SyncLookups> cache = co_await lookups();
     for (const SyncEntityTable& k : kinds()) {
-        QList<Json> picked;
-        const QList<Json> local = matched.local.value(k.key);
-        for (const Json& record : local) {
-            const Json* entry = matched.matchOf(k.key, record);
+        QStringList picked;
+        const QList<SyncRow> local = matched.local.value(k.key);
+        for (const SyncRow& row : local) {
+            const SyncEntry* entry = matched.matchOf(k.key, row);
             // A synced row the server no longer lists is not sent: the removals take it.
-            if (entry == nullptr ? !isTrue(valueOf(record, "_synced"))
-                                 : isTrue(valueOf(record, "changed")) || aheadOnPhone(k.key, record, *entry))
-                picked << record;
+            if (entry == nullptr ? !row.synced : row.changed || aheadOnPhone(k.key, row, *entry))
+                picked << row.syncId;
         }
         const int size = batchOf(k.key);
         for (qsizetype start = 0; start < picked.size(); start += size) {
-            const QList<Json> batch = picked.mid(start, size);
-            report(onProgress, batchText("Sending", k, start, batch.size(), picked.size()));
+            const QStringList ids = picked.mid(start, size);
+            report(onProgress, batchText("Sending", k, start, ids.size(), picked.size()));
             const QString kind = k.key;
-            QStringList ids;
-            for (const Json& record : batch)
-                ids << text(valueOf(record, "syncId"));
             // The match keeps only what it compares: the whole records are read for the
             // batch as it goes. A row deleted here since is not sent.
             auto read = [cache, kind, ids](SQLite::Database& db) {
@@ -374,11 +367,11 @@ QCoro::Task<SyncService::StepResult> SyncService::fetch(SyncMatch matched, QSet<
     const std::shared_ptr<const SyncLookups> cache = co_await lookups();
     for (const SyncEntityTable& k : kinds()) {
         const QString kind = k.key;
-        const QList<Json> entries = matched.server.value(kind);
+        const QList<SyncEntry> entries = matched.server.value(kind);
         QSet<QString> paired;
         const QHash<QString, qsizetype> pairs = matched.matches.value(kind);
         for (const qsizetype at : pairs)
-            paired.insert(text(valueOf(entries.at(at), "syncId")).toLower());
+            paired.insert(text(entries.at(at).syncId).toLower());
 
         QStringList ids;
         QSet<QString> listed;
@@ -389,8 +382,8 @@ QCoro::Task<SyncService::StepResult> SyncService::fetch(SyncMatch matched, QSet<
             }
         };
         // New on the server first, in the manifest's order.
-        for (const Json& entry : entries) {
-            const QString id = text(valueOf(entry, "syncId"));
+        for (const SyncEntry& entry : entries) {
+            const QString id = text(entry.syncId);
             if (!paired.contains(id.toLower()))
                 want(id);
         }
@@ -398,22 +391,20 @@ QCoro::Task<SyncService::StepResult> SyncService::fetch(SyncMatch matched, QSet<
         // the church kept its version of; the change time each was read with.
         QHash<QString, Json> readUpdatedAt;
         QList<std::pair<QString, QString>> serverTimes;
-        const QList<Json> local = matched.local.value(kind);
-        for (const Json& record : local) {
-            const Json* entry = matched.matchOf(kind, record);
+        const QList<SyncRow> local = matched.local.value(kind);
+        for (const SyncRow& row : local) {
+            const SyncEntry* entry = matched.matchOf(kind, row);
             if (entry == nullptr)
                 continue;
-            const QString id = text(valueOf(*entry, "syncId"));
+            const QString id = text(entry->syncId);
             const QString lower = id.toLower();
             if (pushed.contains(lower) && !kept.contains(lower)) {
-                const Json updatedAt = valueOf(*entry, "updatedAt");
-                if (updatedAt.is_string())
-                    serverTimes.append({text(valueOf(record, "syncId")), text(updatedAt)});
+                if (entry->updatedAt.is_string())
+                    serverTimes.append({row.syncId, text(entry->updatedAt)});
                 continue;
             }
-            if (kept.contains(lower) || (!isTrue(valueOf(record, "changed")) && serverNewer(record, *entry))
-                || aheadOnServer(kind, record, *entry)) {
-                readUpdatedAt.insert(lower, valueOf(record, "updatedAt"));
+            if (kept.contains(lower) || (!row.changed && serverNewer(row, *entry)) || aheadOnServer(kind, row, *entry)) {
+                readUpdatedAt.insert(lower, row.updatedAt);
                 want(id);
             }
         }
@@ -479,12 +470,21 @@ QCoro::Task<SyncService::StepResult> SyncService::removeDeleted(SyncMatch matche
         // A kind the manifest does not list says nothing about its rows.
         if (!readableKinds->contains(k->key) || !matched.listed.contains(k->key))
             continue;
-        const QList<Json> local = matched.local.value(k->key);
-        for (const Json& record : local) {
-            if (!isTrue(valueOf(record, "_synced")) || matched.matchOf(k->key, record) != nullptr)
-                continue;
+        // The rows to remove, and their records for describing any that stay.
+        QList<SyncRow> gone;
+        QList<qint64> goneIds;
+        const QList<SyncRow> local = matched.local.value(k->key);
+        for (const SyncRow& row : local) {
+            if (row.synced && matched.matchOf(k->key, row) == nullptr) {
+                gone << row;
+                goneIds << row.id;
+            }
+        }
+        const QHash<qint64, Json> records = co_await comparedById(k->key, goneIds);
+        for (const SyncRow& row : gone) {
+            const Json record = records.value(row.id, Json{{"syncId", row.syncId.toStdString()}});
             out.wroteHere = true;
-            auto remove = [table = k->table, syncId = text(valueOf(record, "syncId"))](SQLite::Database& db) {
+            auto remove = [table = k->table, syncId = row.syncId](SQLite::Database& db) {
                 return SyncRunWrites::removeLocal(db, table, syncId);
             };
             std::optional<QString> failure;

@@ -120,15 +120,12 @@ Json SyncLookups::code(const Json& id) const
 
 // ---- answers ------------------------------------------------------------------------
 
-const Json* SyncMatch::matchOf(const QString& kind, const Json& localRecord) const
+const SyncEntry* SyncMatch::matchOf(const QString& kind, const SyncRow& row) const
 {
     const auto kindMatches = matches.constFind(kind);
-    if (kindMatches == matches.cend() || kindMatches->isEmpty())
+    if (kindMatches == matches.cend() || kindMatches->isEmpty() || !row.syncIdIsText)
         return nullptr;
-    const Json* id = field(localRecord, "syncId");
-    if (id == nullptr || !id->is_string())
-        return nullptr;
-    const auto it = kindMatches->constFind(QString::fromStdString(id->get_ref<const std::string&>()).toLower());
+    const auto it = kindMatches->constFind(row.syncId.toLower());
     if (it == kindMatches->cend())
         return nullptr;
     const auto entries = server.constFind(kind);
@@ -190,6 +187,21 @@ QCoro::Task<Json> SyncService::get(QString path)
         throw ApiException::fromDio(failure);
     }
     co_return takeData(response.body);
+}
+
+QCoro::Task<HttpResponse> SyncService::getBytes(QString path)
+{
+    const QString route = kSyncRoot + path;
+    HttpOptions options;
+    options.rawBytes = true;
+    HttpResponse response;
+    try {
+        QCoro::Task<HttpResponse> request = m_client->get(route, std::move(options));
+        response = co_await std::move(request);
+    } catch (const HttpFailure& failure) {
+        throw ApiException::fromDio(failure);
+    }
+    co_return response;
 }
 
 QCoro::Task<Json> SyncService::post(QString path, Json body)

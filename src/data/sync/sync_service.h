@@ -97,18 +97,55 @@ struct SyncValues {
     std::optional<QList<Columns>> lines;
 };
 
+// One local row in the form the run compares: what the pairing, the push and fetch decisions
+// and the report read, worked out once as the row is read. A record is read whole again only
+// where it is sent or described: a large church's rows are never all held as JSON.
+struct SyncRow {
+    qint64 id = 0;                 // the row id (0 for a row made from a record)
+    QString syncId;                // as stored; empty when it is no text
+    bool syncIdIsText = false;
+    bool synced = false;           // the record's _synced
+    bool changed = false;          // changed here since the last sync
+    Json updatedAt;                // the record's updatedAt
+    std::optional<qint64> seen;    // the instant of its _serverUpdatedAt, in microseconds
+    // Only for a row never synced: its natural key, and a contribution's payment key.
+    std::optional<QString> key;
+    std::optional<QString> paymentKey;
+    // Contributions and follow-ups: "status"; group memberships: "active" or "left" by leftOn.
+    Json status;
+    // Contributions: "total"; pledges: "amount"; services: the people counted.
+    Json amount;
+
+    // The same from a local record as records() gives it.
+    static SyncRow of(const QString& kind, const Json& record);
+};
+
+// One manifest entry as the run compares it: the values under the keys the run reads (found
+// as in every answer, the exact key first, else ignoring case), null where absent.
+struct SyncEntry {
+    Json syncId;
+    Json key;
+    Json updatedAt;
+    Json status;
+    Json total;
+    Json paymentMethod;
+    Json reference;
+
+    static SyncEntry of(const Json& entry);
+};
+
 // Every local row paired with the server's copy, for all ten kinds, keyed by entity key.
 struct SyncMatch {
-    QHash<QString, QList<Json>> local;   // the local records, in row order
-    QHash<QString, QList<Json>> server;  // the manifest entries that are objects, in order
+    QHash<QString, QList<SyncRow>> local;     // the local rows, in row order
+    QHash<QString, QList<SyncEntry>> server;  // the manifest entries that are objects, in order
     // Lower-cased local sync id -> where in `server` the entry paired with that row is: the
     // entries are held once, not copied into each pair.
     QHash<QString, QHash<QString, qsizetype>> matches;
     // The kinds whose value in the manifest is a list; only their rows can be gone there.
     QSet<QString> listed;
 
-    // The entry paired with a local record, or null.
-    const Json* matchOf(const QString& kind, const Json& localRecord) const;
+    // The entry paired with a local row, or null.
+    const SyncEntry* matchOf(const QString& kind, const SyncRow& row) const;
 };
 
 // One result of a push of records.
@@ -186,12 +223,15 @@ private:
     friend struct SyncServiceInternals;
     // The run's writes to the church file (sync_run_writes.h).
     friend struct SyncRunWrites;
+    friend struct SyncRow;
 
     // ---- messages (sync_service.cpp) ----
 
     // GET or POST under "/api/v1/sync/", the answer through data(). An HTTP failure
     // becomes ApiException::fromDio; anything else passes through.
     QCoro::Task<Json> get(QString path);
+    // The same GET with the answer undecoded.
+    QCoro::Task<HttpResponse> getBytes(QString path);
     QCoro::Task<Json> post(QString path, Json body);
     // The envelope's "data" when it is an object, else the body when it is an object,
     // else an empty object; always a copy.
@@ -219,8 +259,20 @@ private:
     static QList<Json> readRecords(SQLite::Database& db, const SyncLookups& lookups, const QString& kind);
     // All ten kinds in entity order from one read of the file, each record with only syncId,
     // the fields the matching, the run's decisions, the report and describe() read, and the
-    // tracking keys (no fund lines): what the run keeps of every row while it compares.
+    // tracking keys (no fund lines).
     static QHash<QString, QList<Json>> readComparedRecords(SQLite::Database& db, const SyncLookups& lookups);
+    // All ten kinds from one read of the file in the compared form: what the run keeps of
+    // every row while it compares. Each row as SyncRow::of() makes it of readComparedRecords().
+    static QHash<QString, QList<SyncRow>> readComparedRows(SQLite::Database& db, const SyncLookups& lookups);
+    // The records of readComparedRecords() of the rows with these ids, by id; a row gone
+    // since is left out.
+    static QHash<qint64, Json> readComparedById(SQLite::Database& db, const SyncLookups& lookups, const QString& kind,
+                                                const QList<qint64>& ids);
+    QCoro::Task<QHash<qint64, Json>> comparedById(QString kind, QList<qint64> ids);
+    // A value of a local record or manifest entry by key (null when absent).
+    using FieldOf = std::function<Json(const char* key)>;
+    // The row of a local record whose values `field` gives.
+    static SyncRow rowFrom(const QString& kind, const FieldOf& field);
     // The whole records of the kind with these sync ids (as stored), in that order; a row
     // gone since is left out.
     static QList<Json> readRecordsById(SQLite::Database& db, const SyncLookups& lookups, const QString& kind, const QStringList& syncIds);
@@ -262,9 +314,10 @@ private:
     QCoro::Task<SyncMatch> rematch(SyncMatch previous);
     // Pairs one kind's local records with its manifest entries: lower-cased local sync id ->
     // the entry's position in `server`.
-    static QHash<QString, qsizetype> matchKind(const QString& kind, const QList<Json>& local, const QList<Json>& server);
+    static QHash<QString, qsizetype> matchKind(const QString& kind, const QList<SyncRow>& local, const QList<SyncEntry>& server);
     // A local record's natural key, or none.
     static std::optional<QString> key(const QString& kind, const Json& record);
+    static std::optional<QString> key(const QString& kind, const FieldOf& field);
     // A number the server made: non-blank text not beginning "APP-" (in any case).
     static bool isServerNumber(const Json& value);
     // The manifest's key folded for comparison with key().
@@ -301,8 +354,8 @@ private:
     QCoro::Task<StepResult> removeDeleted(SyncMatch matched);
 
     // The phone's unchanged copy is further along by status than the server's, or behind it.
-    static bool aheadOnPhone(const QString& kind, const Json& local, const Json& entry);
-    static bool aheadOnServer(const QString& kind, const Json& local, const Json& entry);
+    static bool aheadOnPhone(const QString& kind, const SyncRow& local, const SyncEntry& entry);
+    static bool aheadOnServer(const QString& kind, const SyncRow& local, const SyncEntry& entry);
     // Records per push or fetch request.
     static int batchOf(const QString& kind);
 
@@ -310,10 +363,16 @@ private:
 
     // Waiting deletions per entity key.
     QCoro::Task<QHash<QString, int>> pendingDeletions();
-    // The report of a match and the waiting deletions.
-    static SyncReport reportOf(const SyncMatch& matched, const QHash<QString, int>& pending);
+    // The report of a match, with the waiting deletions and the rows it lists described.
+    QCoro::Task<SyncReport> reportOn(SyncMatch matched);
+    // The report of a match and the waiting deletions, each row it lists described by
+    // `describeRow`.
+    using RowText = std::function<QString(const QString& kind, const SyncRow& row)>;
+    static SyncReport reportOf(const SyncMatch& matched, const QHash<QString, int>& pending, const RowText& describeRow);
     // How a paired, unchanged row's copies differ, or none.
-    static std::optional<QString> difference(const QString& kind, const Json& local, const Json& entry);
+    static std::optional<QString> difference(const QString& kind, const SyncRow& local, const SyncEntry& entry);
+    // The people counted at a service: men, women, youth and children, absent ones as 0.
+    static Json people(const FieldOf& field);
 
 public:
     // The value under a key of a record, entry or answer: the exact key first, then one that

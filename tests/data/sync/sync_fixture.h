@@ -38,9 +38,32 @@ struct SyncServiceInternals {
     static std::optional<QString> day(const Json& v) { return SyncService::day(v); }
     static std::optional<QByteArray> decode(const Json& v) { return SyncService::decode(v); }
     static QCoro::Task<SyncMatch> match(SyncService& s) { return s.match(); }
+    // The compared forms of local records and manifest entries.
+    static QList<SyncRow> rows(const QString& kind, const QList<Json>& records)
+    {
+        QList<SyncRow> out;
+        for (const Json& r : records)
+            out << SyncRow::of(kind, r);
+        return out;
+    }
+    static QList<SyncEntry> entries(const QList<Json>& entries)
+    {
+        QList<SyncEntry> out;
+        for (const Json& e : entries)
+            out << SyncEntry::of(e);
+        return out;
+    }
     static QHash<QString, qsizetype> matchKind(const QString& kind, const QList<Json>& local, const QList<Json>& server)
     {
-        return SyncService::matchKind(kind, local, server);
+        return SyncService::matchKind(kind, rows(kind, local), entries(server));
+    }
+    static QHash<QString, QList<Json>> readComparedRecords(SQLite::Database& db, const SyncLookups& lookups)
+    {
+        return SyncService::readComparedRecords(db, lookups);
+    }
+    static QHash<QString, QList<SyncRow>> readComparedRows(SQLite::Database& db, const SyncLookups& lookups)
+    {
+        return SyncService::readComparedRows(db, lookups);
     }
     static std::optional<QString> key(const QString& kind, const Json& record) { return SyncService::key(kind, record); }
     static bool isServerNumber(const Json& v) { return SyncService::isServerNumber(v); }
@@ -48,10 +71,16 @@ struct SyncServiceInternals {
     static QCoro::Task<QHash<QString, int>> pendingDeletions(SyncService& s) { return s.pendingDeletions(); }
     static std::optional<QString> difference(const QString& kind, const Json& local, const Json& entry)
     {
-        return SyncService::difference(kind, local, entry);
+        return SyncService::difference(kind, SyncRow::of(kind, local), SyncEntry::of(entry));
     }
-    static bool aheadOnPhone(const QString& kind, const Json& local, const Json& entry) { return SyncService::aheadOnPhone(kind, local, entry); }
-    static bool aheadOnServer(const QString& kind, const Json& local, const Json& entry) { return SyncService::aheadOnServer(kind, local, entry); }
+    static bool aheadOnPhone(const QString& kind, const Json& local, const Json& entry)
+    {
+        return SyncService::aheadOnPhone(kind, SyncRow::of(kind, local), SyncEntry::of(entry));
+    }
+    static bool aheadOnServer(const QString& kind, const Json& local, const Json& entry)
+    {
+        return SyncService::aheadOnServer(kind, SyncRow::of(kind, local), SyncEntry::of(entry));
+    }
     static int batchOf(const QString& kind) { return SyncService::batchOf(kind); }
     static QCoro::Task<int> adoptIdentities(SyncService& s, SyncMatch matched) { return s.adoptIdentities(std::move(matched)); }
     static QCoro::Task<std::optional<QSet<QString>>> readable(SyncService& s) { return s.readable(); }
@@ -65,6 +94,22 @@ inline QString dumped(const Json& v) { return QString::fromUtf8(json::dump(v)); 
 
 // Records as QStrings are easier to read in a failure message.
 inline void PrintTo(const Json& v, std::ostream* os) { *os << v.dump(); }
+
+// The compared forms as text, every value in it.
+inline QString rowText(const SyncRow& r)
+{
+    const auto optional = [](const auto& v) { return v ? QString(u'"' + *v + u'"') : QStringLiteral("none"); };
+    return QStringLiteral("syncId=") + r.syncId + (r.syncIdIsText ? QString() : QStringLiteral("(no text)"))
+         + QStringLiteral(" synced=") + QString::number(r.synced) + QStringLiteral(" changed=") + QString::number(r.changed)
+         + QStringLiteral(" updatedAt=") + dumped(r.updatedAt) + QStringLiteral(" seen=")
+         + (r.seen ? QString::number(*r.seen) : QStringLiteral("none")) + QStringLiteral(" key=") + optional(r.key)
+         + QStringLiteral(" paymentKey=") + optional(r.paymentKey) + QStringLiteral(" status=") + dumped(r.status)
+         + QStringLiteral(" amount=") + dumped(r.amount);
+}
+inline QString entryText(const SyncEntry& e)
+{
+    return dumped(Json::array({e.syncId, e.key, e.updatedAt, e.status, e.total, e.paymentMethod, e.reference}));
+}
 
 class SyncTest : public LocalDbTest {
 protected:

@@ -80,6 +80,40 @@ TEST_F(SyncMappingTest, LocalRecordsEndWithTheTrackingKeys)
     }
 }
 
+TEST_F(SyncMappingTest, TheComparedRowsSayWhatTheRecordsSay)
+{
+    // Rows that take every reading of the compared form: a time in another form, a gift
+    // never synced with a payment reference, a membership that ended, a service counted with
+    // a fraction, a follow-up done, and the blobs the documents and sermons carry.
+    exec(QStringLiteral("UPDATE members SET server_updated_at = '2024-03-01 08:59:59'"));
+    exec(QStringLiteral("UPDATE services SET updated_at = 'yesterday', synced_at = '2024-03-01T09:00:00.000Z', women = 50.5"));
+    exec(QStringLiteral("UPDATE group_members SET left_on = '2024-02-01'"));
+    exec(QStringLiteral("UPDATE contributions SET status = 'draft', number = 'APP-PMT/2024/000002'"));
+    exec(QStringLiteral("UPDATE follow_ups SET status = 'done'"));
+    const std::shared_ptr<const SyncLookups> cache = runTask(SI::lookups(*service));
+    const auto [records, rows] = runTask(database->run([cache](SQLite::Database& db) {
+        return std::make_pair(SI::readComparedRecords(db, *cache), SI::readComparedRows(db, *cache));
+    }));
+    for (const SyncEntityTable& kind : SyncService::kinds()) {
+        SCOPED_TRACE(kind.key.toStdString());
+        const QList<Json> mine = records.value(kind.key);
+        const QList<SyncRow> compact = rows.value(kind.key);
+        ASSERT_EQ(compact.size(), mine.size());
+        for (qsizetype i = 0; i < mine.size(); ++i) {
+            EXPECT_EQ(rowText(compact.at(i)), rowText(SyncRow::of(kind.key, mine.at(i))));
+            EXPECT_GT(compact.at(i).id, 0);
+        }
+    }
+    const auto first = [&rows](const char* kind) { return rowText(rows.value(QString::fromLatin1(kind)).value(0)); };
+    EXPECT_EQ(first("contributions"), QStringLiteral("syncId=k1-sync synced=0 changed=0 updatedAt=\"2024-03-02T08:00:00.000Z\" seen=none "
+                                                     "key=none paymentKey=\"002|QX12\" status=\"draft\" amount=1500.0"));
+    EXPECT_TRUE(first("groupMembers").contains(QStringLiteral("status=\"left\"")));
+    EXPECT_TRUE(first("services").contains(QStringLiteral("amount=120.5")));
+    EXPECT_TRUE(first("followUps").contains(QStringLiteral("status=\"done\"")));
+    EXPECT_TRUE(first("members").contains(QStringLiteral("synced=1 changed=1")));
+    EXPECT_FALSE(first("members").contains(QStringLiteral("seen=none")));
+}
+
 TEST_F(SyncMappingTest, ChangedComparesTheTimesToTheMicrosecond)
 {
     exec(QStringLiteral("UPDATE members SET updated_at = '2024-03-01T09:00:00.000400Z', synced_at = '2024-03-01T09:00:00.000300Z'"));

@@ -2,6 +2,8 @@
 #include "sync_rows.h"
 #include "support/json_text.h"
 
+#include "data/models/json.h"
+
 namespace {
 
 QList<Json> recs(std::initializer_list<const char*> texts)
@@ -148,13 +150,15 @@ TEST_F(SyncMatchTest, ReadsTheManifestOnceAndEveryKindsRows)
     EXPECT_EQ(match.server[QStringLiteral("services")].size(), 1);
     EXPECT_TRUE(match.server[QStringLiteral("sermons")].isEmpty());
 
-    const Json* member = match.matchOf(QStringLiteral("members"), record(QStringLiteral("members"), QStringLiteral("m1-sync")));
+    const SyncEntry* member =
+        match.matchOf(QStringLiteral("members"), SyncRow::of(QStringLiteral("members"), record(QStringLiteral("members"), QStringLiteral("m1-sync"))));
     ASSERT_NE(member, nullptr);
-    EXPECT_EQ((*member)["syncId"], Json("M1-SYNC"));
+    EXPECT_EQ(member->syncId, Json("M1-SYNC"));
     // The group was never synced here and carries a server code.
-    const Json* group = match.matchOf(QStringLiteral("groups"), record(QStringLiteral("groups"), QStringLiteral("g1-sync")));
+    const SyncEntry* group =
+        match.matchOf(QStringLiteral("groups"), SyncRow::of(QStringLiteral("groups"), record(QStringLiteral("groups"), QStringLiteral("g1-sync"))));
     ASSERT_NE(group, nullptr);
-    EXPECT_EQ((*group)["syncId"], Json("server-group"));
+    EXPECT_EQ(group->syncId, Json("server-group"));
     EXPECT_TRUE(match.matches[QStringLiteral("services")].isEmpty());
 }
 
@@ -169,6 +173,58 @@ TEST_F(SyncMatchTest, KindsTheCallerMayNotReadAreMissingAndTheirRowsUnpaired)
     EXPECT_TRUE(match.server[QStringLiteral("members")].isEmpty());
     EXPECT_TRUE(match.matches[QStringLiteral("members")].isEmpty());
     EXPECT_EQ(match.local[QStringLiteral("members")].size(), 1);
+}
+
+TEST_F(SyncMatchTest, TheManifestIsReadAsEveryAnswerIs)
+{
+    // Each answer read both ways: as the whole JSON answer (get) and as the match reads it.
+    struct Case {
+        const char* name;
+        const char* body;
+        QByteArray contentType = "application/json";
+    } cases[] = {
+        {"the envelope, keys in another case, bare values and lists among the entries",
+         R"({"success":true,"data":{"Members":[0,1,null,"x",[{"syncId":"inner"}],{"syncId":"A","SyncId":"b","key":"MBR/1",)"
+         R"("extra":{"deep":[1,{"syncId":"deeper"}]}},{"syncid":"c","Key":7,"updatedAt":"2024-03-01T10:00:00.000Z"},)"
+         R"({"syncId":"d","syncId":"e"}],"groups":{"syncId":"g"},"services":[],"contributions":[{"syncId":"k","status":"posted",)"
+         R"("total":1500.0,"paymentMethod":"002","reference":"QX12"}]}})"},
+        {"the exact key before one in another case", R"({"MEMBERS":[{"syncId":"upper"}],"members":[{"syncId":"exact"}]})"},
+        {"data without success is the body", R"({"data":{"members":[{"syncId":"under-data"}]},"members":[{"syncId":"top"}]})"},
+        {"success and data, data no object", R"({"success":true,"data":[{"syncId":"x"}],"members":[{"syncId":"y"}]})"},
+        {"a list at the top", R"([{"members":[{"syncId":"m"}]}])"},
+        {"not JSON by its type", R"({"members":[{"syncId":"m"}]})", "text/plain"},
+        {"no JSON", R"({"members":[{"syncId":"m"})"},
+        {"an empty body", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.fault("GET", QStringLiteral("/api/v1/sync/manifest"),
+                     TestFault{.status = 200, .body = QByteArray(c.body), .contentType = c.contentType});
+        const Json answer = runTask(SI::get(*service, QStringLiteral("manifest")));
+        const SyncMatch match = runTask(SI::match(*service));
+        for (const SyncEntityTable& kind : SyncService::kinds()) {
+            SCOPED_TRACE(kind.key.toStdString());
+            const Json* list = JsonRead(answer).value(kind.key.toStdString());
+            const bool listed = list != nullptr && list->is_array();
+            EXPECT_EQ(match.listed.contains(kind.key), listed);
+            QStringList expected;
+            for (const Json& item : listed ? *list : Json::array()) {
+                if (item.is_object())
+                    expected << entryText(SyncEntry::of(item));
+            }
+            QStringList actual;
+            for (const SyncEntry& e : match.server.value(kind.key))
+                actual << entryText(e);
+            EXPECT_EQ(actual, expected);
+        }
+    }
+    // The first case's members are the entries, in order, and nothing else.
+    server.fault("GET", QStringLiteral("/api/v1/sync/manifest"), TestFault{.status = 200, .body = QByteArray(cases[0].body)});
+    const SyncMatch match = runTask(SI::match(*service));
+    QStringList ids;
+    for (const SyncEntry& e : match.server.value(QStringLiteral("members")))
+        ids << QString::fromStdString(e.syncId.dump());
+    EXPECT_EQ(ids, QStringList({QStringLiteral("\"A\""), QStringLiteral("\"c\""), QStringLiteral("\"e\"")}));
 }
 
 TEST_F(SyncMatchTest, AManifestThatCannotBeReadFailsAsTheServerSaid)

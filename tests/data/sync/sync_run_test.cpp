@@ -277,8 +277,8 @@ TEST_F(SyncRunSteps, ARowNeverGetsASyncIdAnotherRowHolds)
     // An adoption that would do the same is skipped and not counted; the row goes as new.
     SyncMatch m = runTask(SI::match(*service));
     const Json twin = local(QStringLiteral("members"), QStringLiteral("twin"));
-    QList<Json>& entries = m.server[QStringLiteral("members")];
-    entries.append(parsed(R"({"syncId":"Held","key":"MBR/2020/000001"})"));
+    QList<SyncEntry>& entries = m.server[QStringLiteral("members")];
+    entries.append(SyncEntry::of(parsed(R"({"syncId":"Held","key":"MBR/2020/000001"})")));
     m.matches[QStringLiteral("members")].insert(QStringLiteral("twin"), entries.size() - 1);
     EXPECT_EQ(runTask(SI::adoptIdentities(*service, m)), 0);
     EXPECT_EQ(local(QStringLiteral("members"), QStringLiteral("twin"))["memberNumber"], twin["memberNumber"]);
