@@ -113,18 +113,40 @@ ThemedWindow {
         }
     }
 
-    TourOverlay {
+    // The tour and the record actions' questions are made once the window has drawn its
+    // first frame, so the splash does not wait for them (nor for the dialog module). Each
+    // follows a state, so what was asked of it before it was made still shows.
+    Loader {
+        id: tourLayer
         anchors.fill: parent
+        active: false
+        asynchronous: true
+        source: "../../features/onboarding/TourOverlay.qml"
     }
 
     // The sheets screens open, the record actions' questions and the toasts of every screen.
+    // The sheets and toasts hosts answer signals, so they are there from the start.
     SheetHost {
         anchors.fill: parent
     }
-    DialogHost {
+    Loader {
+        id: dialogLayer
         anchors.fill: parent
+        active: false
+        asynchronous: true
+        source: "../../core/widgets/DialogHost.qml"
     }
     ToastHost {
         anchors.fill: parent
+    }
+
+    Connections {
+        id: firstFrame
+        target: window
+        function onFrameSwapped() {
+            firstFrame.enabled = false
+            tourLayer.active = true
+            dialogLayer.active = true
+        }
     }
 }

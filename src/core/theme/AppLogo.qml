@@ -14,14 +14,21 @@ Item {
     implicitWidth: size
     implicitHeight: size
 
-    // Faded out (a splash before its entrance), it draws nothing and makes no layer.
-    SoftShadow {
-        visible: root.opacity > 0
+    // Faded out (a splash before its entrance), it draws nothing and makes no layer. The
+    // shadow is read from its file in the background, so a first frame with a faded-out
+    // logo does not wait for the effects module the shadow needs.
+    Loader {
+        id: shadow
         anchors.fill: parent
-        radius: root.geometry.radius
-        offsetY: root.geometry.shadowOffsetY
-        blur: root.geometry.shadowBlur
-        color: Qt.rgba(AppColors.plum.r, AppColors.plum.g, AppColors.plum.b, 0.3)
+        active: root.opacity > 0
+        asynchronous: true
+        source: "../widgets/SoftShadow.qml"
+        onLoaded: {
+            item.radius = Qt.binding(() => root.geometry.radius)
+            item.offsetY = Qt.binding(() => root.geometry.shadowOffsetY)
+            item.blur = Qt.binding(() => root.geometry.shadowBlur)
+            item.color = Qt.rgba(AppColors.plum.r, AppColors.plum.g, AppColors.plum.b, 0.3)
+        }
     }
 
     Shape {

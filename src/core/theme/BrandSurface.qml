@@ -1,22 +1,17 @@
 import QtQuick
-import QtQuick.Shapes
 import Solvendara
 
-// A box filled with the brand gradient, its corners rounded by radius.
+// A box filled with the brand gradient, its corners rounded by radius; with ornaments, the
+// header's decoration (HeaderOrnaments) in the same picture.
 Item {
     id: root
 
     property real radius: 0
+    property bool ornaments: false
 
-    Shape {
+    BrandSurfacePainter {
         anchors.fill: parent
-        layer.enabled: root.radius > 0
-        layer.samples: 4
-
-        ShapePath {
-            strokeColor: "transparent"
-            fillGradient: BrandGradient { width: root.width; height: root.height }
-            PathSvg { path: BrandGeometry.roundedRect(root.width, root.height, root.radius) }
-        }
+        radius: root.radius
+        ornaments: root.ornaments
     }
 }

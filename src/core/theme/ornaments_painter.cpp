@@ -15,7 +15,12 @@ OrnamentsPainter::OrnamentsPainter(QQuickItem* parent) : QQuickPaintedItem(paren
 
 void OrnamentsPainter::paint(QPainter* painter)
 {
-    const OrnamentsGeometry g = ornamentsGeometry(size());
+    paintOrnaments(painter, size());
+}
+
+void paintOrnaments(QPainter* painter, QSizeF size)
+{
+    const OrnamentsGeometry g = ornamentsGeometry(size);
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);
     painter->setBrush(g.discColor);

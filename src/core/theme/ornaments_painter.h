@@ -6,6 +6,11 @@
 #include <QQuickPaintedItem>
 #include <QtQml/qqmlregistration.h>
 
+class QPainter;
+
+// Paints the decoration of a box of that size (the painter's hints are changed).
+void paintOrnaments(QPainter* painter, QSizeF size);
+
 class OrnamentsPainter : public QQuickPaintedItem {
     Q_OBJECT
     QML_ELEMENT

@@ -18,7 +18,8 @@ Item {
 
     Shape {
         anchors.fill: parent
-        layer.enabled: true
+        // Multisampled layers hold four samples a pixel: none for an avatar out of sight.
+        layer.enabled: visible
         layer.samples: 4
         ShapePath {
             strokeWidth: -1

@@ -6,11 +6,11 @@ import Solvendara
 Item {
     id: root
 
+    // One picture, so the first frame draws a single texture.
     BrandSurface {
         anchors.fill: parent
+        ornaments: true
     }
-
-    HeaderOrnaments {}
 
     Column {
         anchors.centerIn: parent

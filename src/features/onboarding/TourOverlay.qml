@@ -35,17 +35,22 @@ Item {
     visible: tour.showing
     opacity: 0
 
+    function follow() {
+        if (overlay.tour.showing) {
+            overlay.layoutTick++
+            fadeIn.restart()
+        } else {
+            fadeIn.stop()
+            overlay.opacity = 0
+        }
+    }
+
+    // The window makes the overlay after its first frame: a tour already showing fades in.
+    Component.onCompleted: if (tour.showing) follow()
+
     Connections {
         target: overlay.tour
-        function onShowingChanged() {
-            if (overlay.tour.showing) {
-                overlay.layoutTick++
-                fadeIn.restart()
-            } else {
-                fadeIn.stop()
-                overlay.opacity = 0
-            }
-        }
+        function onShowingChanged() { overlay.follow() }
         function onStepIndexChanged() { overlay.layoutTick++ }
         function onRelayoutRequested() { overlay.layoutTick++ }
     }

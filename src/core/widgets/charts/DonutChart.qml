@@ -44,7 +44,9 @@ Item {
 
         Item {
             anchors.fill: parent
-            layer.enabled: true
+            // Multisampled, the layer holds four samples of colour and depth a pixel: made only
+            // while the chart shows (a page under another, a hidden tab keeps none).
+            layer.enabled: visible
             layer.samples: 4
 
             // Nothing to share out: the bare ring.

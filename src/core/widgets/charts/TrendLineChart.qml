@@ -37,7 +37,9 @@ Item {
         y: -8
         width: parent.width + 16
         height: parent.height + 16
-        layer.enabled: true
+        // Multisampled, the layer holds four samples of colour and depth a pixel: made only
+        // while the chart shows (a page under another, a hidden tab keeps none).
+        layer.enabled: visible
         layer.samples: 4
 
         Item {
