@@ -104,3 +104,10 @@ QCoro::Task<void> runGuarded(QObject* owner, Work work, OnDone onDone, OnError o
     return guarded_task_detail::drive(QPointer<QObject>(owner), std::move(work), std::move(onDone),
                                       std::move(onError), std::move(onSettled));
 }
+
+// A run whose result nobody reads, as a task of no result (for ErrorReporter::detached).
+template <typename T>
+QCoro::Task<void> discard(QCoro::Task<T> task)
+{
+    co_await std::move(task);
+}

@@ -2,6 +2,7 @@
 
 #include "core/error_reporter/error_reporter.h"
 #include "core/utils/fmt.h"
+#include "core/utils/guarded_task.h"
 #include "features/documents/document_sheet.h"
 #include "features/documents/document_texts.h"
 #include "features/shared/crud/file_actions.h"
@@ -21,12 +22,6 @@ QCoro::Task<QByteArray> contentOn(std::shared_ptr<ChurchRepository> repository, 
 QCoro::Task<void> deleteOn(std::shared_ptr<ChurchRepository> repository, ChurchDocument document)
 {
     co_await repository->deleteDocument(std::move(document));
-}
-
-template <typename T>
-QCoro::Task<void> discard(QCoro::Task<T> task)
-{
-    co_await std::move(task);
 }
 
 QCoro::Task<void> saveAndTell(std::shared_ptr<Desktop> desktop, QString name, QByteArray bytes, QPointer<QObject> viewer, ContentServices services)

@@ -4,6 +4,7 @@
 #include "core/error_reporter/error_reporter.h"
 #include "core/platform/haptics.h"
 #include "core/utils/fmt.h"
+#include "core/utils/guarded_task.h"
 #include "features/sermons/picked_file.h"
 #include "features/shared/form_widgets/required_field.h"
 
@@ -40,8 +41,6 @@ QCoro::Task<void> saveOn(std::shared_ptr<ChurchRepository> repository, std::opti
 {
     co_await repository->saveSermon(std::move(existing), std::move(request));
 }
-
-QCoro::Task<void> discard(QCoro::Task<bool> task) { co_await std::move(task); }
 
 }  // namespace
 
