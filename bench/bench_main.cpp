@@ -11,6 +11,7 @@
 #include <QSysInfo>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -104,6 +105,10 @@ int main(int argc, char** argv)
     std::vector<std::string> rest;
     if (!options.parse(argc, argv, &rest))
         return 2;
+    const auto smoke = std::find(rest.begin(), rest.end(), std::string("--smoke"));
+    const bool smokeRun = smoke != rest.end();
+    if (smokeRun)
+        rest.erase(smoke);
     for (const std::string& a : rest) {
         if (a == "--help" || a == "-h") {
             std::printf("bench_local [generator options] [benchmark options]\n%s", GeneratorOptions::help());
@@ -130,6 +135,7 @@ int main(int argc, char** argv)
     }
 
     c.options = options;
+    c.smoke = smokeRun;
     c.database = runTask(c.registry->open(options.tenant()));
     c.userName = QStringLiteral("clerk@") + options.tenant();
     c.repository = std::make_shared<LocalChurchRepository>(c.database, c.userName);

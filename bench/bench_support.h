@@ -21,6 +21,9 @@ struct BenchChurch {
     std::shared_ptr<LocalDatabase> database;
     std::shared_ptr<LocalChurchRepository> repository;
     QString userName;
+    // --smoke (the test build's quick run): the workloads of fixed size, such as the large
+    // workbooks, shrink to a small fraction; the figures then mean nothing.
+    bool smoke = false;
 };
 
 // Open before the first benchmark runs.

@@ -21,9 +21,11 @@ const QByteArray& fileNamed(const std::string& name)
     auto it = files.find(name);
     if (it != files.end())
         return it->second;
+    // The smoke run reads a hundredth of the parts within the limits; the refusals stay whole.
+    const qint64 part = church().smoke ? 5 * mib / 2 : 250 * mib;
     QByteArray bytes;
     if (name == "within_limits")
-        bytes = bigxlsx::withinLimits(250 * mib, 250 * mib);
+        bytes = bigxlsx::withinLimits(part, part);
     else if (name == "strings_600MiB")
         bytes = bigxlsx::oversizedStrings(600 * mib);
     else if (name == "rows_1048577")
@@ -34,8 +36,10 @@ const QByteArray& fileNamed(const std::string& name)
         bytes = bigxlsx::entityExpansion();
     else if (name == "traversal")
         bytes = bigxlsx::pathTraversal();
-    else if (name == "truncated")
-        bytes = bigxlsx::withinLimits(250 * mib, 250 * mib).left(700 * 1024);
+    else if (name == "truncated") {
+        const QByteArray whole = bigxlsx::withinLimits(part, part);
+        bytes = whole.left(church().smoke ? whole.size() / 2 : 700 * 1024);
+    }
     else if (name == "not_a_zip")
         bytes = QByteArray(1024 * 1024, 'x');
     return files.emplace(name, bytes).first->second;

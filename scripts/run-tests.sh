@@ -12,6 +12,10 @@ echo "ci-phase build-end $(date +%s)"
 cd "$here/build-test"
 echo "ci-phase tests-start $(date +%s)"
 rc=0
-ctest --output-on-failure -j "$(nproc 2>/dev/null || echo 2)" "$@" || rc=$?
+# Two jobs more than cores: the screenshots' entry, the journeys and the server tests spend
+# much of their time waiting on timers and sockets, and a core left idle by one of them is
+# taken by the next test instead of waiting for it.
+cores="$(nproc 2>/dev/null || echo 2)"
+ctest --output-on-failure -j "$((cores + 2))" "$@" || rc=$?
 echo "ci-phase tests-end $(date +%s)"
 exit "$rc"

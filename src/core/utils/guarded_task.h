@@ -149,3 +149,10 @@ auto whileOwnerExists(QObject* owner, Callback callback)
             callback(std::forward<decltype(args)>(args)...);
     };
 }
+
+// A run whose result nobody reads, as a task of no result (for ErrorReporter::detached).
+template <typename T>
+QCoro::Task<void> discard(QCoro::Task<T> task)
+{
+    co_await std::move(task);
+}

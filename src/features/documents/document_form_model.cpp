@@ -36,12 +36,6 @@ QCoro::Task<void> saveOn(std::shared_ptr<ChurchRepository> repository, std::opti
     co_await repository->saveDocument(std::move(existing), std::move(request));
 }
 
-template <typename T>
-QCoro::Task<void> discard(QCoro::Task<T> task)
-{
-    co_await std::move(task);
-}
-
 }  // namespace
 
 DocumentFormModel::DocumentFormModel(QObject* parent) : DocumentFormModel(ContentServices::fromScope(), std::nullopt, std::nullopt, parent) {}

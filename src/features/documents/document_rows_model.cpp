@@ -1,6 +1,7 @@
 #include "features/documents/document_rows_model.h"
 
 #include "core/error_reporter/error_reporter.h"
+#include "core/utils/guarded_task.h"
 #include "features/documents/document_sheet.h"
 #include "features/documents/document_viewer_model.h"
 
@@ -10,8 +11,6 @@ QCoro::Task<void> deleteOn(std::shared_ptr<ChurchRepository> repository, ChurchD
 {
     co_await repository->deleteDocument(std::move(document));
 }
-
-QCoro::Task<void> discard(QCoro::Task<bool> task) { co_await std::move(task); }
 
 }  // namespace
 

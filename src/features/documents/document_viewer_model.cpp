@@ -25,12 +25,6 @@ QCoro::Task<void> deleteOn(std::shared_ptr<ChurchRepository> repository, ChurchD
     co_await repository->deleteDocument(std::move(document));
 }
 
-template <typename T>
-QCoro::Task<void> discard(QCoro::Task<T> task)
-{
-    co_await std::move(task);
-}
-
 }  // namespace
 
 void openDocument(const ContentServices& services, const ChurchDocument& document)

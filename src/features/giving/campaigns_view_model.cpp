@@ -14,7 +14,7 @@
 
 namespace {
 
-const QString kEntity = QStringLiteral("campaigns");
+const QString kCampaignsEntity = QStringLiteral("campaigns");
 
 double clamped(double fraction)
 {
@@ -89,8 +89,8 @@ QVariantList CampaignsViewModel::cards() const
     if (!list)
         return out;
     const QString currency = m_scope.baseCurrency();
-    const bool canEdit = m_scope.canDo(kEntity, EntityAction::write);
-    const bool canDelete = m_scope.canDo(kEntity, EntityAction::remove);
+    const bool canEdit = m_scope.canDo(kCampaignsEntity, EntityAction::write);
+    const bool canDelete = m_scope.canDo(kCampaignsEntity, EntityAction::remove);
     for (qsizetype i = 0; i < list->size(); ++i) {
         QVariantMap one = card(list->at(i), currency);
         one.insert(QStringLiteral("canEdit"), canEdit);
@@ -125,7 +125,7 @@ void CampaignsViewModel::refresh()
 void CampaignsViewModel::edit(int index)
 {
     const QList<Campaign>* list = campaigns();
-    if (!list || index < 0 || index >= list->size() || !m_scope.canDo(kEntity, EntityAction::write))
+    if (!list || index < 0 || index >= list->size() || !m_scope.canDo(kCampaignsEntity, EntityAction::write))
         return;
     const QPointer<Sheets> sheets(&m_scope.scope->sheetsProvider());
     ErrorReporter::detached([](QCoro::Task<std::optional<bool>> task) -> QCoro::Task<void> { co_await std::move(task); }(
@@ -140,7 +140,7 @@ void CampaignsViewModel::remove(int index)
 QCoro::Task<bool> CampaignsViewModel::runRemove(int index)
 {
     const QList<Campaign>* list = campaigns();
-    if (!list || index < 0 || index >= list->size() || !m_scope.canDo(kEntity, EntityAction::remove))
+    if (!list || index < 0 || index >= list->size() || !m_scope.canDo(kCampaignsEntity, EntityAction::remove))
         co_return false;
     const Campaign campaign = list->at(index);
     AppScope* scope = m_scope.scope;

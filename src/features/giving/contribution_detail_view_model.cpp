@@ -14,7 +14,7 @@
 
 namespace {
 
-const QString kEntity = QStringLiteral("contributions");
+const QString kContributionsEntity = QStringLiteral("contributions");
 
 QString withBy(const QDateTime& when, const std::optional<QString>& by)
 {
@@ -86,12 +86,12 @@ bool ContributionDetailViewModel::isLoadedDraft() const
 
 bool ContributionDetailViewModel::canEdit() const
 {
-    return isLoadedDraft() && m_scope.canDo(kEntity, EntityAction::write);
+    return isLoadedDraft() && m_scope.canDo(kContributionsEntity, EntityAction::write);
 }
 
 bool ContributionDetailViewModel::canDelete() const
 {
-    return isLoadedDraft() && m_scope.canDo(kEntity, EntityAction::remove);
+    return isLoadedDraft() && m_scope.canDo(kContributionsEntity, EntityAction::remove);
 }
 
 bool ContributionDetailViewModel::showPostBar() const

@@ -16,7 +16,7 @@ QString phoneDigits(const std::optional<QString>& phone)
 
 namespace {
 
-QUrl phoneLink(const QString& scheme, const std::optional<QString>& phone)
+QUrl contactLink(const QString& scheme, const std::optional<QString>& phone)
 {
     const QString digits = phoneDigits(phone);
     if (digits.isEmpty())
@@ -31,12 +31,12 @@ QUrl phoneLink(const QString& scheme, const std::optional<QString>& phone)
 
 QUrl call(const std::optional<QString>& phone)
 {
-    return phoneLink(QStringLiteral("tel"), phone);
+    return contactLink(QStringLiteral("tel"), phone);
 }
 
 QUrl message(const std::optional<QString>& phone)
 {
-    return phoneLink(QStringLiteral("sms"), phone);
+    return contactLink(QStringLiteral("sms"), phone);
 }
 
 QUrl chat(const std::optional<QString>& phone, const QString& chatAddress)

@@ -26,7 +26,7 @@ const QStringList kCheckedKeys{QStringLiteral("firstName"), QStringLiteral("last
                                QStringLiteral("dateOfBirth"), QStringLiteral("maritalStatus"), QStringLiteral("phone"),
                                QStringLiteral("alternatePhone"), QStringLiteral("email")};
 
-MemberFormContext scopeContext()
+MemberFormContext formScopeContext()
 {
     AppScope* scope = AppScope::current();
     if (!scope)
@@ -70,7 +70,7 @@ QDateTime dayOf(const QDate& date)
 
 }  // namespace
 
-MemberFormViewModel::MemberFormViewModel(QObject* parent) : MemberFormViewModel(scopeContext(), parent) {}
+MemberFormViewModel::MemberFormViewModel(QObject* parent) : MemberFormViewModel(formScopeContext(), parent) {}
 
 MemberFormViewModel::MemberFormViewModel(MemberFormContext context, QObject* parent) : QObject(parent), m_context(std::move(context))
 {

@@ -22,7 +22,7 @@ namespace {
 
 const QString kDash = QStringLiteral("\u2014");
 
-MemberProfileContext scopeContext()
+MemberProfileContext profileScopeContext()
 {
     AppScope* scope = AppScope::current();
     if (!scope)
@@ -66,7 +66,7 @@ QString nameOf(const MemberDetail& detail)
 
 }  // namespace
 
-MemberProfileViewModel::MemberProfileViewModel(QObject* parent) : MemberProfileViewModel(scopeContext(), parent) {}
+MemberProfileViewModel::MemberProfileViewModel(QObject* parent) : MemberProfileViewModel(profileScopeContext(), parent) {}
 
 MemberProfileViewModel::MemberProfileViewModel(MemberProfileContext context, QObject* parent) : QObject(parent), m_context(std::move(context))
 {

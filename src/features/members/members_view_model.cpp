@@ -11,7 +11,7 @@
 
 namespace {
 
-MembersContext scopeContext()
+MembersContext listScopeContext()
 {
     AppScope* scope = AppScope::current();
     if (!scope)
@@ -25,7 +25,7 @@ MembersContext scopeContext()
 
 }  // namespace
 
-MembersViewModel::MembersViewModel(QObject* parent) : MembersViewModel(scopeContext(), parent) {}
+MembersViewModel::MembersViewModel(QObject* parent) : MembersViewModel(listScopeContext(), parent) {}
 
 MembersViewModel::MembersViewModel(MembersContext context, QObject* parent)
     : QObject(parent), m_context(std::move(context)), m_rows(new MemberRowsModel(MemberRowsModel::Style::registerRow, this))

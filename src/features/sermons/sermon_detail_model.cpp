@@ -2,6 +2,7 @@
 
 #include "core/error_reporter/error_reporter.h"
 #include "core/utils/fmt.h"
+#include "core/utils/guarded_task.h"
 #include "features/sermons/sermon_texts.h"
 #include "features/sermons/sermons_list_model.h"
 #include "routing/routes.h"
@@ -9,8 +10,6 @@
 namespace {
 
 QCoro::Task<void> deleteOn(std::shared_ptr<ChurchRepository> repository, Sermon sermon) { co_await repository->deleteSermon(std::move(sermon)); }
-
-QCoro::Task<void> discard(QCoro::Task<bool> task) { co_await std::move(task); }
 
 }  // namespace
 

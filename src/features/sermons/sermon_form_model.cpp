@@ -42,8 +42,6 @@ QCoro::Task<void> saveOn(std::shared_ptr<ChurchRepository> repository, std::opti
     co_await repository->saveSermon(std::move(existing), std::move(request));
 }
 
-QCoro::Task<void> discard(QCoro::Task<bool> task) { co_await std::move(task); }
-
 }  // namespace
 
 SermonFormModel::SermonFormModel(QObject* parent) : SermonFormModel(ContentServices::fromScope(), parent) {}

@@ -33,7 +33,7 @@ const DocumentCategoryItem& documentCategory(const QString& code)
 }
 
 template <typename Record>
-qint64 nextId(const QList<Record>& records)
+qint64 nextContentId(const QList<Record>& records)
 {
     qint64 id = 0;
     for (const Record& r : records)
@@ -199,7 +199,7 @@ QCoro::Task<void> DemoChurchRepository::saveSermon(std::optional<Sermon> existin
     if (existing && !holds(church.sermons, existing->id))
         throw ApiException(NotFoundText::sermon, 404);
 
-    const qint64 id = existing ? existing->id : nextId(church.sermons);
+    const qint64 id = existing ? existing->id : nextContentId(church.sermons);
     if (s.cover)
         church.sermonCovers.insert(id, *s.cover);
     else if (s.removeCover)
@@ -298,7 +298,7 @@ QCoro::Task<void> DemoChurchRepository::saveDocument(std::optional<ChurchDocumen
     if (existing && !holds(church.documents, existing->id))
         throw ApiException(NotFoundText::document, 404);
 
-    const qint64 id = existing ? existing->id : nextId(church.documents);
+    const qint64 id = existing ? existing->id : nextContentId(church.documents);
     ChurchDocument saved;
     saved.id = id;
     saved.syncId = existing ? existing->syncId : std::optional<QString>(QStringLiteral("demo-doc-%1").arg(id));

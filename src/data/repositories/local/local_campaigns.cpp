@@ -11,7 +11,7 @@ namespace {
 
 const QString campaignsTable = QStringLiteral("campaigns");
 const QString pledgesTable = QStringLiteral("pledges");
-const QString numberPrefix = QStringLiteral("APP-PLG");
+const QString pledgeNumberPrefix = QStringLiteral("APP-PLG");
 const QString pledgeAmountText = QStringLiteral("Enter the pledged amount.");
 const QString duplicateNameText = QStringLiteral("A campaign with this name already exists.");
 
@@ -155,7 +155,7 @@ QCoro::Task<void> LocalChurchRepository::createPledge(NewPledge p)
         if (p.amount <= 0)
             throw ApiException(pledgeAmountText, 400);
         const QString stamp = now();
-        const QString number = nextNumber(pledgesTable, QStringLiteral("number"), numberPrefix);
+        const QString number = nextNumber(pledgesTable, QStringLiteral("number"), pledgeNumberPrefix);
         const QString pledgedOn = dateOnly(m_clock->today());
         QVariant frequency;
         if (p.frequency)

@@ -13,7 +13,7 @@ namespace {
 const QString draftStatus = QStringLiteral("draft");
 const QString postedStatus = QStringLiteral("posted");
 const QString contributionsTable = QStringLiteral("contributions");
-const QString numberPrefix = QStringLiteral("APP-PMT");
+const QString contributionNumberPrefix = QStringLiteral("APP-PMT");
 
 // Every contribution a page can show; the page size is fixed whatever the caller asks.
 constexpr int pageSize = 30;
@@ -131,7 +131,7 @@ qint64 LocalChurchRepository::insertContributionNow(const ContributionInput& inp
 {
     Columns values = contributionValues(input, std::nullopt);
     const QString stamp = now();
-    const QString number = nextNumber(contributionsTable, QStringLiteral("number"), numberPrefix);
+    const QString number = nextNumber(contributionsTable, QStringLiteral("number"), contributionNumberPrefix);
     SQLite::Transaction transaction(db());
     const qint64 id = storeContribution(input, std::move(values), number, stamp);
     transaction.commit();

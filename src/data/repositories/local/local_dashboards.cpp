@@ -24,7 +24,7 @@ QString monthLabel(const QDate& month, const QString& pattern)
 }
 
 // Dashboard amounts: compact from 100,000 on, else whole units without cents.
-QString money(const QString& currency, double amount)
+QString moneyText(const QString& currency, double amount)
 {
     return currency + u' ' + (amount >= 100000.0 ? Fmt::compactForm(amount) : Fmt::whole(amount));
 }
@@ -50,8 +50,8 @@ Kpi comparisonKpi(const QString& title, const QString& currency, double current,
 {
     const std::optional<double> change = changeOf(current, comparison);
     return Kpi{.title = title,
-               .value = money(currency, current),
-               .caption = QStringLiteral("vs ") + money(currency, comparison) + QStringLiteral(" same period ") + period,
+               .value = moneyText(currency, current),
+               .caption = QStringLiteral("vs ") + moneyText(currency, comparison) + QStringLiteral(" same period ") + period,
                .changePercent = change,
                .tone = toneOf(change)};
 }
@@ -212,7 +212,7 @@ MainDashboard LocalChurchRepository::buildMainDashboard() const
         d.kpis = {
             comparisonKpi(QStringLiteral("Giving this month"), base, thisMonth, sameTimeLastMonth, QStringLiteral("last month")),
             Kpi{.title = QStringLiteral("Giving year to date"),
-                .value = money(base, yearToDate),
+                .value = moneyText(base, yearToDate),
                 .caption = QString::number(today.year()),
                 .tone = KpiTone::neutral},
             Kpi{.title = QStringLiteral("Givers this month"),
@@ -294,11 +294,11 @@ GivingDashboard LocalChurchRepository::buildGivingDashboard() const
         comparisonKpi(QStringLiteral("Year to date"), base, yearToDate, sameTimeLastYear, QStringLiteral("last year")),
         Kpi{.title = QStringLiteral("Gifts recorded"),
             .value = QString::number(gifts),
-            .caption = QStringLiteral("average ") + money(base, gifts == 0 ? 0.0 : yearToDate / double(gifts)),
+            .caption = QStringLiteral("average ") + moneyText(base, gifts == 0 ? 0.0 : yearToDate / double(gifts)),
             .tone = KpiTone::neutral},
         Kpi{.title = QStringLiteral("Mobile money share"),
             .value = QString::number(qint64(share)) + u'%',
-            .caption = money(base, mobileMoney) + QStringLiteral(" via M-Pesa"),
+            .caption = moneyText(base, mobileMoney) + QStringLiteral(" via M-Pesa"),
             .tone = KpiTone::neutral},
     };
     return d;

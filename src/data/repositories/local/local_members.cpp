@@ -15,7 +15,7 @@
 namespace {
 
 const QString membersTable = QStringLiteral("members");
-const QString numberPrefix = QStringLiteral("APP-MBR");
+const QString memberNumberPrefix = QStringLiteral("APP-MBR");
 
 QVariant upperOrNull(const std::optional<QString>& s) { return s ? QVariant(s->toUpper()) : QVariant(); }
 
@@ -96,7 +96,7 @@ qint64 LocalChurchRepository::insertMemberNow(const NewMember& m)
     const QString stamp = now();
     Columns values{
         {QStringLiteral("sync_id"), newSyncId()},
-        {QStringLiteral("member_number"), nextNumber(membersTable, QStringLiteral("member_number"), numberPrefix)},
+        {QStringLiteral("member_number"), nextNumber(membersTable, QStringLiteral("member_number"), memberNumberPrefix)},
     };
     values << memberValues(m, dateColumn(today()));
     values << Columns{{QStringLiteral("created_at"), stamp}, {QStringLiteral("updated_at"), stamp}};
