@@ -62,7 +62,7 @@ const IdleCase kIdleScreens[] = {
     {"MemberProfile", opens("/member/1"), "This year"},
     {"GroupDetail", opens("/group/1?name=Men"), "Men"},
     {"ContributionDetail", opens("/contribution/1"), "Fund allocation"},
-    {"SermonDetail", opens("/sermons/1"), "Notes"},
+    {"SermonDetail", opens("/sermons/1"), "Watch on YouTube"},
 };
 
 // The spinners and placeholders that are visible in the window and running, by the object

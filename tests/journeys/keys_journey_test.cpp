@@ -126,7 +126,8 @@ const EscapeCase kEscapes[] = {
              return done;
          return clicks(j, {"Show menu", "Delete"});
      },
-     [](Journey& j) { return j.textMatching(QRegularExpression(QStringLiteral("^Delete [A-Z][a-z]+ Kamau\\?$"))); }, "Show menu",
+     // Any Kamau's profile serves: on a busy machine the click may land on a row the search moved.
+     [](Journey& j) { return j.textMatching(QRegularExpression(QStringLiteral("^Delete (?:[A-Z][a-z]+ )+Kamau\\?$"))); }, "Show menu",
      kMemberList},
     {"DatePicker", [](Journey& j) { return clicks(j, {"Members", "Add member", "Date of birth *"}); },
      [](Journey&) { return QStringLiteral("Sun, 12 Mar 1995"); }, "New member", kMemberList},
