@@ -105,6 +105,11 @@ std::optional<QDate> day(const Json& data, const char* key)
 
 QDateTime midnight(const QDate& d) { return localDateTime(d, QTime(0, 0)); }
 
+// The local day of a moment. A day is in the future when it comes after this one: its
+// midnight is later than the moment. Compared as days, a check needs no time-zone lookup
+// per row (the C library reads the zone's file again for each local time it makes).
+QDate today(const QDateTime& now) { return now.toLocalTime().date(); }
+
 // The item a typed text names: its code first, else its name, both without regard to case;
 // the list's order breaks ties. A blank text names nothing.
 template <typename T>
@@ -314,7 +319,7 @@ QCoro::Task<R> lookUp(std::shared_ptr<LocalDatabase> database, F work)
 class MemberCheck {
 public:
     MemberCheck(std::shared_ptr<const CodeLists> lists, QDateTime now, bool churchFile)
-        : m_lists(std::move(lists)), m_now(std::move(now)), m_churchFile(churchFile)
+        : m_lists(std::move(lists)), m_today(today(now)), m_churchFile(churchFile)
     {
     }
 
@@ -332,10 +337,10 @@ public:
         const std::optional<QDate> birth = day(d, "dateOfBirth");
         if (!birth)
             messages << QStringLiteral("Date of birth is required.");
-        else if (midnight(*birth) > m_now)
+        else if (*birth > m_today)
             messages << QStringLiteral("Date of birth cannot be in the future.");
         // The church file takes the importer's word for its rows, so its own rule is kept here.
-        if (const std::optional<QDate> baptism = day(d, "baptismDate"); m_churchFile && baptism && midnight(*baptism) > m_now)
+        if (const std::optional<QDate> baptism = day(d, "baptismDate"); m_churchFile && baptism && *baptism > m_today)
             messages << QStringLiteral("Baptism date cannot be in the future.");
         required(lists.genders, str(d, "gender"), "Gender", "gender", messages);
         required(lists.maritalStatuses, str(d, "maritalStatus"), "Marital status", "marital status", messages);
@@ -364,7 +369,7 @@ public:
 
 private:
     std::shared_ptr<const CodeLists> m_lists;
-    QDateTime m_now;
+    QDate m_today;
     bool m_churchFile = false;
     QSet<QString> m_numbers, m_people;
 };
@@ -397,7 +402,7 @@ class ContributionCheck {
 public:
     // `membersElsewhere`: the church server decides about member numbers itself.
     ContributionCheck(std::shared_ptr<const CodeLists> lists, QDateTime now, bool membersElsewhere)
-        : m_lists(std::move(lists)), m_now(std::move(now)), m_membersElsewhere(membersElsewhere)
+        : m_lists(std::move(lists)), m_today(today(now)), m_membersElsewhere(membersElsewhere)
     {
     }
 
@@ -428,7 +433,7 @@ public:
         QStringList messages;
         if (const std::optional<QDate> date = day(d, "date"); !date)
             messages << QStringLiteral("Date is required.");
-        else if (midnight(*date) > m_now)
+        else if (*date > m_today)
             messages << QStringLiteral("Date of giving cannot be in the future.");
         if (!f.number && !f.anonymous && !f.giver)
             messages << QStringLiteral("Give a member number, the giver's name or mark the gift as anonymous.");
@@ -458,7 +463,7 @@ public:
 
 private:
     std::shared_ptr<const CodeLists> m_lists;
-    QDateTime m_now;
+    QDate m_today;
     bool m_membersElsewhere = false;
     QSet<QString> m_references;
 };
@@ -557,7 +562,8 @@ QCoro::Task<void> ExcelImporter::validateMembers(ImportRows rows)
         auto work = [check = std::move(check), all = QList<ImportRow>(*rows)](StoredLookups& stored) mutable {
             QList<Verdict> out;
             out.reserve(all.size());
-            for (const ImportRow& row : all)
+            // Read only: a row taken for writing would copy every row here.
+            for (const ImportRow& row : std::as_const(all))
                 out.append(check.next(row, storedMember(stored, row.data)));
             return out;
         };
@@ -584,7 +590,7 @@ QCoro::Task<void> ExcelImporter::validateContributions(ImportRows rows)
         auto work = [check = std::move(check), all = QList<ImportRow>(*rows)](StoredLookups& stored) mutable {
             QList<Verdict> out;
             out.reserve(all.size());
-            for (const ImportRow& row : all) {
+            for (const ImportRow& row : std::as_const(all)) {
                 const GiftFacts f = check.facts(row);
                 const auto [member, hit] = storedGift(stored, f);
                 out.append(check.next(row, f, member, hit));

@@ -338,6 +338,26 @@ TEST_F(LocalImportTest, AStorageFailureLeavesTheChunksItNeverReachedReady)
     EXPECT_EQ(LocalRepoTest::rows("SELECT COUNT(*) FROM members"), 199);
 }
 
+// A gift is its header and its lines: a failure at a line, after the header is written,
+// takes the header with the rest of its chunk, and leaves no gift without its lines.
+TEST_F(LocalImportTest, AFailureInsideAGiftTakesItsHeaderWithItsChunk)
+{
+    exec("CREATE TRIGGER boom BEFORE INSERT ON contribution_lines WHEN NEW.amount = 9999 BEGIN SELECT RAISE(ABORT, 'disk on fire'); END");
+    QList<SheetRow> sheet;
+    for (int i = 0; i < 300; ++i)
+        sheet << gift(i + 2, {{"givername", QStringLiteral("Giver %1").arg(i)}, {"amount", i == 250 ? 9999.0 : 100.0 + i}});
+    const ImportRows rows = rowsOf(ImportKind::contributions, sheet);
+    validate(ImportKind::contributions, rows);
+    EXPECT_THROW(importOnly(ImportKind::contributions, rows), ApiException);
+    EXPECT_EQ(verdict(rows->at(199)), QStringLiteral("created APP-PMT/2026/000200"));
+    for (int i : {200, 250, 299})
+        EXPECT_EQ(verdict(rows->at(i)), QStringLiteral("ok")) << i;
+    EXPECT_EQ(LocalRepoTest::rows("SELECT COUNT(*) FROM contributions"), 200);
+    EXPECT_EQ(LocalRepoTest::rows("SELECT COUNT(*) FROM contributions c WHERE NOT EXISTS (SELECT 1 FROM contribution_lines l "
+                                  "WHERE l.contribution_id = c.id)"),
+              0);
+}
+
 // One transaction for the whole file: a refusal deep inside it undoes that row alone, and the
 // numbers go on without a gap across the chunks.
 TEST_F(LocalImportTest, ARefusalInsideABigFileLeavesItsNeighboursAndTheNumbering)

@@ -190,11 +190,11 @@ public:
         QList<BatchOutcome> outcomes;
         std::exception_ptr stopped;
     };
-    // Each call saves its rows in one transaction, every row inside a savepoint of its own:
-    // a refusal (an ApiException with a status) undoes that row alone and becomes its
-    // outcome; any other failure undoes the chunk it happened in and ends the call, the
-    // chunks before it committed. Members are stored unchecked, as insertMember stores
-    // them; contributions are checked as insertContribution checks them.
+    // Each call saves its rows in one transaction: a refusal (an ApiException with a status)
+    // comes before the row writes anything and becomes its outcome; any other failure undoes
+    // the chunk it happened in, the row's own writes with it, and ends the call, the chunks
+    // before it committed. Members are stored unchecked, as insertMember stores them;
+    // contributions are checked as insertContribution checks them.
     QCoro::Task<BatchResult> insertMembers(QList<NewMember> members, BatchOptions options);
     QCoro::Task<BatchResult> insertContributions(QList<ContributionInput> inputs, BatchOptions options);
     // The whole call as one chunk: any failure other than a refusal is thrown, nothing kept.

@@ -1,7 +1,7 @@
 // The importer's batch entry: many members or contributions in one transaction, each chunk
-// of rows inside a savepoint and each row inside one of its own, so the store's refusal of
-// one row leaves the others and a storage failure leaves the chunks before it. One commit
-// for the whole batch: on the rollback journal every commit waits for the disk.
+// of rows inside a savepoint, so the store's refusal of one row leaves the others and a
+// storage failure leaves the chunks before it. One commit for the whole batch: on the
+// rollback journal every commit waits for the disk.
 #include "data/repositories/local/local_church_repository.h"
 
 #include "data/local/local_database.h"
@@ -13,16 +13,13 @@
 namespace {
 
 // What one batch shares: its moment (the rows are committed together), its transaction,
-// the savepoint statements prepared once, and the device numbers. The first number comes
+// the chunk's savepoint statements prepared once, and the device numbers. The first number comes
 // from the file; each later one counts on from it, since the batch's transaction is the
 // only writer (asking the file again per row would read every number of the year each time).
 class Batch {
 public:
     Batch(SQLite::Database& db, QString stamp, std::function<QString()> firstNumber)
         : m_transaction(db),
-          m_savepoint(db, "SAVEPOINT import_row"),
-          m_release(db, "RELEASE import_row"),
-          m_rollback(db, "ROLLBACK TO import_row"),
           m_chunk(db, "SAVEPOINT import_chunk"),
           m_chunkRelease(db, "RELEASE import_chunk"),
           m_chunkRollback(db, "ROLLBACK TO import_chunk"),
@@ -46,10 +43,15 @@ public:
     }
     void takeNumber() { ++m_last; }
 
-    // Saves every item, `insert(item)` writing one row and yielding its number, chunk by
-    // chunk, and commits what was kept.
-    template <typename Item, typename Insert>
-    LocalChurchRepository::BatchResult saveEach(const QList<Item>& items, const LocalChurchRepository::BatchOptions& options, Insert&& insert)
+    // Saves every item chunk by chunk and commits what was kept. `check(item)` gives a row's
+    // values without writing anything, or refuses the row with an ApiException that has a
+    // status; `write(values)` writes them and yields the row's number. A refused row wrote
+    // nothing, so it needs no savepoint of its own (one per row inside the chunk's made
+    // SQLite copy each page the row changed once more, to a file once past 64 KiB). Any
+    // failure while writing undoes the whole chunk, the row's part with it.
+    template <typename Item, typename Check, typename Write>
+    LocalChurchRepository::BatchResult saveEach(const QList<Item>& items, const LocalChurchRepository::BatchOptions& options, Check&& check,
+                                                Write&& write)
     {
         LocalChurchRepository::BatchResult result;
         result.outcomes.reserve(items.size());
@@ -62,7 +64,7 @@ public:
             try {
                 run(m_chunk);
                 for (qsizetype k = from; k < to; ++k)
-                    result.outcomes.append(row([&] { return insert(items.at(k)); }));
+                    result.outcomes.append(row(items.at(k), check, write));
                 run(m_chunkRelease);
             } catch (const std::exception& e) {
                 result.stopped = asSaveFailure(e);
@@ -99,23 +101,20 @@ private:
         statement.reset();
     }
 
-    // Runs one row's writes inside a savepoint. A refusal undoes the row and is its
-    // outcome; anything else goes on to undo the row's chunk.
-    template <typename F>
-    LocalChurchRepository::BatchOutcome row(F&& insert)
+    // One row: its refusal is its outcome; anything thrown while writing, a refusal too,
+    // goes on to undo the row's chunk, since part of the row may be written.
+    template <typename Item, typename Check, typename Write>
+    static LocalChurchRepository::BatchOutcome row(const Item& item, Check& check, Write& write)
     {
-        run(m_savepoint);
+        std::optional<std::invoke_result_t<Check&, const Item&>> values;
         try {
-            LocalChurchRepository::BatchOutcome outcome{insert(), std::nullopt};
-            run(m_release);
-            return outcome;
+            values.emplace(check(item));
         } catch (const ApiException& e) {
             if (!e.statusCode())
                 throw;
-            run(m_rollback);
-            run(m_release);
             return {std::nullopt, e.message()};
         }
+        return {write(item, *std::move(values)), std::nullopt};
     }
 
     static std::exception_ptr asSaveFailure(const std::exception& e)
@@ -126,7 +125,7 @@ private:
     }
 
     SQLite::Transaction m_transaction;
-    SQLite::Statement m_savepoint, m_release, m_rollback, m_chunk, m_chunkRelease, m_chunkRollback;
+    SQLite::Statement m_chunk, m_chunkRelease, m_chunkRollback;
     QString m_stamp;
     QString m_head;
     std::function<QString()> m_firstNumber;
@@ -159,18 +158,22 @@ QCoro::Task<LocalChurchRepository::BatchResult> LocalChurchRepository::insertMem
         };
         const std::optional<qint64> status = idOf(LookupKind::memberStatus), type = idOf(LookupKind::membershipType),
                                     campus = idOf(LookupKind::campus);
-        return batch.saveEach(members, options, [&](NewMember m) {
+        const auto check = [&](NewMember m) {
             m.memberStatusId = m.memberStatusId ? m.memberStatusId : status;
             m.membershipTypeId = m.membershipTypeId ? m.membershipTypeId : type;
             m.campusId = m.campusId ? m.campusId : campus;
+            return memberValues(m, joinedToday);
+        };
+        const auto write = [&](const NewMember&, const Columns& memberColumns) {
             const QString number = batch.peekNumber();
             Columns values{{QStringLiteral("sync_id"), newSyncId()}, {column, number}};
-            values << memberValues(m, joinedToday);
+            values << memberColumns;
             values << Columns{{QStringLiteral("created_at"), batch.stamp()}, {QStringLiteral("updated_at"), batch.stamp()}};
             insertRow(table, values);
             batch.takeNumber();
             return number;
-        });
+        };
+        return batch.saveEach(members, options, check, write);
     };
     BatchResult result = co_await writeJob(std::move(job));
     co_return result;
@@ -182,14 +185,15 @@ QCoro::Task<LocalChurchRepository::BatchResult> LocalChurchRepository::insertCon
         SQLite::Database& db = this->db();
         const QString table = QStringLiteral("contributions"), column = QStringLiteral("number"), prefix = QStringLiteral("APP-PMT");
         Batch batch(db, now(), [&] { return nextNumber(table, column, prefix); });
-        return batch.saveEach(inputs, options, [&](const ContributionInput& input) {
-            // The checks and the writes of insertContribution; a refusal is this row's.
-            Columns values = contributionValues(input, std::nullopt);
+        // The checks of insertContribution, which refuse a row before it writes; then its writes.
+        const auto check = [&](const ContributionInput& input) { return contributionValues(input, std::nullopt); };
+        const auto write = [&](const ContributionInput& input, Columns values) {
             const QString number = batch.peekNumber();
             storeContribution(input, std::move(values), number, batch.stamp());
             batch.takeNumber();
             return number;
-        });
+        };
+        return batch.saveEach(inputs, options, check, write);
     };
     BatchResult result = co_await writeJob(std::move(job));
     co_return result;
