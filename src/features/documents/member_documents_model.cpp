@@ -2,6 +2,8 @@
 
 #include "core/error_reporter/error_reporter.h"
 #include "features/documents/document_sheet.h"
+// MemberSummary travels in a QVariant here: its metatype is declared once, beside the picker.
+#include "features/members/member_picker.h"
 
 MemberDocumentsModel::MemberDocumentsModel(QObject* parent) : MemberDocumentsModel(ContentServices::fromScope(), parent) {}
 
