@@ -187,13 +187,7 @@ QCoro::Task<void> GroupDetailModel::runAddMember()
 {
     if (!showAddMember())
         co_return;
-    QCoro::Task<void> run = withGroup([this](ChurchGroup group) {
-        const auto open = m_context.sheets.addGroupMemberSheet;
-        if (!open)
-            return noNextStep();
-        return runGuarded(
-            this, [open, group] { return open(group); }, [](std::optional<bool>) {}, [this](const QString& error) { toastError(error); });
-    });
+    QCoro::Task<void> run = openOnGroup(m_context.sheets.addGroupMemberSheet);
     co_await std::move(run);
 }
 
@@ -201,14 +195,18 @@ QCoro::Task<void> GroupDetailModel::runEditGroup()
 {
     if (!canEdit())
         co_return;
-    QCoro::Task<void> run = withGroup([this](ChurchGroup group) {
-        const auto open = m_context.sheets.groupSheet;
+    QCoro::Task<void> run = openOnGroup(m_context.sheets.groupSheet);
+    co_await std::move(run);
+}
+
+QCoro::Task<void> GroupDetailModel::openOnGroup(std::function<QCoro::Task<std::optional<bool>>(ChurchGroup)> open)
+{
+    return withGroup([this, open](ChurchGroup group) {
         if (!open)
             return noNextStep();
         return runGuarded(
             this, [open, group] { return open(group); }, [](std::optional<bool>) {}, [this](const QString& error) { toastError(error); });
     });
-    co_await std::move(run);
 }
 
 QCoro::Task<void> GroupDetailModel::runDeleteGroup()

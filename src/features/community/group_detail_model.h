@@ -77,6 +77,8 @@ private:
     // Runs `next` with the group of this id from the current groups list, while this page
     // exists; nothing when it is not there, and a toast when the list cannot be read.
     QCoro::Task<void> withGroup(std::function<QCoro::Task<void>(ChurchGroup)> next);
+    // Opens `open` over the group (the add-member or the group sheet), a failure as a toast.
+    QCoro::Task<void> openOnGroup(std::function<QCoro::Task<std::optional<bool>>(ChurchGroup)> open);
     void toastError(const QString& error) const;
 
     qint64 m_id = 0;
