@@ -6,7 +6,7 @@
 
 #include "core/utils/number_text.h"
 #include "core/utils/xlsx_writer.h"
-#include "features/exports/export_writers.h"
+#include "ui/features/exports/export_writers.h"
 
 #include <xlsxwriter.h>
 

@@ -4,7 +4,7 @@
 #include "bench_support.h"
 
 #include "data/providers/paged_controller.h"
-#include "features/members/members_view_model.h"
+#include "ui/features/members/members_view_model.h"
 #include "manual_debouncer.h"
 
 #include <algorithm>

@@ -78,7 +78,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--build", default=os.path.join(HERE, "build-bench"))
-    parser.add_argument("--app", help="the application (default: <build>/src/app/Solvendara)")
+    parser.add_argument("--app", help="the application (default: <build>/src/program/Solvendara)")
     parser.add_argument("--bare", help="the bare window (default: <build>/bench/bare_window)")
     parser.add_argument("--before", help="an earlier build of the application, timed alongside")
     args = parser.parse_args()
@@ -89,7 +89,7 @@ def main():
         os.execvp("xvfb-run", ["xvfb-run", "-a", "-s", "-screen 0 1920x1080x24", sys.executable] + sys.argv)
 
     programs = {
-        "application": args.app or os.path.join(args.build, "src", "app", "Solvendara"),
+        "application": args.app or os.path.join(args.build, "src", "program", "Solvendara"),
         "bare window": args.bare or os.path.join(args.build, "bench", "bare_window"),
     }
     if args.before:

@@ -3,10 +3,10 @@
 // beside the bare repository call it wraps.
 #include "bench_support.h"
 
-#include "app/app_scope.h"
-#include "features/auth/auth_controller.h"
-#include "features/giving/contributions_view_model.h"
-#include "features/giving/giving_scope.h"
+#include "ui/app/app_scope.h"
+#include "data/auth/auth_controller.h"
+#include "ui/features/giving/contributions_view_model.h"
+#include "ui/features/giving/giving_scope.h"
 #include "manual_debouncer.h"
 #include "memory_secure_store.h"
 #include "memory_settings_store.h"

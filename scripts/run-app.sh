@@ -4,4 +4,4 @@
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bash "$here/scripts/setup.sh" app
-exec "$here/build/src/app/Solvendara" "$@"
+exec "$here/build/src/program/Solvendara" "$@"

@@ -12,13 +12,13 @@
 // it under Xvfb with software rendering).
 #include "generator/church_generator.h"
 
-#include "app/app_scope.h"
-#include "app/main_window.h"
+#include "ui/app/app_scope.h"
+#include "ui/app/main_window.h"
 #include "data/local/local_database.h"
-#include "features/auth/auth_controller.h"
+#include "data/auth/auth_controller.h"
 #include "memory_secure_store.h"
 #include "memory_settings_store.h"
-#include "routing/router.h"
+#include "ui/routing/router.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

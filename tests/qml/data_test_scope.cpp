@@ -1,6 +1,6 @@
 #include "data_test_scope.h"
 
-#include "app/app_scope.h"
+#include "ui/app/app_scope.h"
 #include "core/error_reporter/error_reporter.h"
 
 #include "support/memory_secure_store.h"

@@ -1,13 +1,13 @@
 #include "screen_data_kit.h"
 
 #include "core/network/api_exception.h"
-#include "core/utils/engine_instance.h"
+#include "ui/engine/engine_instance.h"
 #include "data/providers/data_providers.h"
 #include "data/providers/data_version.h"
 #include "data/repositories/demo/demo_church_repository.h"
-#include "features/auth/auth_state.h"
-#include "features/shared/crud/desktop.h"
-#include "features/shared/screen_model.h"
+#include "data/auth/auth_state.h"
+#include "ui/features/shared/crud/desktop.h"
+#include "ui/features/shared/screen_model.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>

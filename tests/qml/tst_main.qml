@@ -5,7 +5,7 @@ TestCase {
     name: "MainWindow"
 
     function test_title() {
-        const component = Qt.createComponent("qrc:/Solvendara/app/qml/Main.qml")
+        const component = Qt.createComponent("qrc:/Solvendara/ui/app/qml/Main.qml")
         compare(component.status, Component.Ready, component.errorString())
         const window = component.createObject(null)
         verify(window !== null)

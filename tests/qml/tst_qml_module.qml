@@ -43,7 +43,7 @@ TestCase {
 
     // So every file dialog is one of those opened below.
     function test_everyFileDialogIsTheApplicationsOwn() {
-        compare(moduleFiles.filesContaining("import QtQuick.Dialogs"), ["qrc:/Solvendara/core/widgets/AppFileDialog.qml"])
+        compare(moduleFiles.filesContaining("import QtQuick.Dialogs"), ["qrc:/Solvendara/ui/widgets/AppFileDialog.qml"])
     }
 
     function shownList() {

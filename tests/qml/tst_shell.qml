@@ -114,7 +114,7 @@ TestCase {
     }
 
     function test_themeChangeKeepsRouterAndStacks() {
-        const component = Qt.createComponent("qrc:/Solvendara/app/qml/Main.qml")
+        const component = Qt.createComponent("qrc:/Solvendara/ui/app/qml/Main.qml")
         compare(component.status, Component.Ready, component.errorString())
         const window = component.createObject(null)
         const root = findChild(window.contentItem, "root")

@@ -11,7 +11,7 @@ TestCase {
     property var window: null
 
     function openWindow(width, height) {
-        const component = Qt.createComponent("qrc:/Solvendara/app/qml/Main.qml")
+        const component = Qt.createComponent("qrc:/Solvendara/ui/app/qml/Main.qml")
         compare(component.status, Component.Ready, component.errorString())
         window = component.createObject(null, { width: width, height: height })
         verify(window !== null)

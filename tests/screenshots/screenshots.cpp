@@ -2,8 +2,8 @@
 // Exits non-zero when a page fails to load or to become ready, or any QML warning was
 // printed; the pictures themselves are for people to look at.
 //   solvendara_screenshots --out DIR [--only NAME] [--settle MS]
-#include "core/theme/app_fonts.h"
-#include "core/theme/theme_controller.h"
+#include "ui/theme/app_fonts.h"
+#include "ui/theme/theme_controller.h"
 #include "qml_test_kit.h"
 
 #include <QApplication>
@@ -97,7 +97,7 @@ bool render(QQmlEngine& engine, const Page& page, const QString& mode, const QDi
     }
     theme->setMode(mode);
 
-    QQmlComponent windowComponent(&engine, QUrl(QStringLiteral("qrc:/Solvendara/core/theme/ThemedWindow.qml")));
+    QQmlComponent windowComponent(&engine, QUrl(QStringLiteral("qrc:/Solvendara/ui/theme/ThemedWindow.qml")));
     std::unique_ptr<QObject> windowObject(windowComponent.create());
     auto* window = qobject_cast<QQuickWindow*>(windowObject.get());
     if (!window) {

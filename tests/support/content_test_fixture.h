@@ -3,13 +3,13 @@
 // CountingRepository: the providers, a user whose rights the test sets, a toaster that
 // records, a delete flow whose confirmation the test answers, a recording desktop and
 // recorded navigation. For tests of the UI layer.
-#include "core/widgets/toaster.h"
+#include "ui/widgets/toaster.h"
 #include "data/providers/data_providers.h"
 #include "data/providers/data_version.h"
 #include "data/providers/sermon_document_providers.h"
 #include "data/repositories/demo/demo_church_repository.h"
-#include "features/members/member_picker.h"
-#include "features/sermons/content_services.h"
+#include "ui/features/members/member_picker.h"
+#include "ui/features/sermons/content_services.h"
 
 #include "support/counting_repository.h"
 #include "support/fixed_clock.h"

@@ -1,8 +1,8 @@
 #pragma once
 // A Desktop that records what would go to the system instead of starting programs: the
 // URLs opened, the save dialogs and share sheets asked for, each answered as set here.
-// For tests of the UI layer (it needs features/shared/crud).
-#include "features/shared/crud/desktop.h"
+// For tests of the UI layer (it needs ui/features/shared/crud).
+#include "ui/features/shared/crud/desktop.h"
 
 #include <QList>
 #include <QStringList>

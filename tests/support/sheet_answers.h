@@ -1,7 +1,7 @@
 #pragma once
 // Stands in for the window's SheetHost in tests: records each sheet asked for and answers
 // it, at once from a queue or later by hand.
-#include "core/widgets/sheets.h"
+#include "ui/widgets/sheets.h"
 
 #include <QList>
 #include <QPointer>

@@ -3,8 +3,8 @@
 // secrets) or recorded (the desktop: a test never opens the system's dialogs or programs),
 // and demo answers come at once. The scope is handed back once its stored session has been
 // restored, so a sign-in can follow straight away (unless a test looks at the restoring itself).
-#include "app/app_scope.h"
-#include "features/auth/auth_controller.h"
+#include "ui/app/app_scope.h"
+#include "data/auth/auth_controller.h"
 
 #include "support/memory_secure_store.h"
 #include "support/memory_settings_store.h"

@@ -5,7 +5,7 @@
 #include "core/utils/clock.h"
 #include "core/utils/json.h"
 #include "data/account_api/account_api.h"
-#include "features/auth/auth_state.h"
+#include "data/auth/auth_state.h"
 
 #include <QCoro/QCoroTask>
 

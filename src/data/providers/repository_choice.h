@@ -5,7 +5,7 @@
 #include "core/utils/clock.h"
 #include "data/repositories/church_repository.h"
 #include "data/repositories/local/local_church_repository.h"
-#include "features/auth/auth_state.h"
+#include "data/auth/auth_state.h"
 
 #include <QString>
 

@@ -3,7 +3,7 @@
 #include "core/network/api_exception.h"
 #include "data/local/local_database.h"
 #include "data/sync/core_connection_controller.h"
-#include "features/auth/auth_controller.h"
+#include "data/auth/auth_controller.h"
 
 #include <exception>
 #include <stdexcept>

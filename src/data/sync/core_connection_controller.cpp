@@ -4,7 +4,7 @@
 #include "core/utils/json.h"
 #include "data/local/local_database.h"
 #include "data/repositories/local/local_church_repository.h"
-#include "features/auth/auth_controller.h"
+#include "data/auth/auth_controller.h"
 
 #include <QTimer>
 

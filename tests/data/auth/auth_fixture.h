@@ -7,7 +7,7 @@
 #include "core/config/app_settings.h"
 #include "core/network/api_exception.h"
 #include "data/local/local_database.h"
-#include "features/auth/auth_controller.h"
+#include "data/auth/auth_controller.h"
 
 #include "support/api_failure.h"
 #include "support/fixed_clock.h"

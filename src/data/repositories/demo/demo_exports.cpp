@@ -20,7 +20,7 @@ ExportCell number(qint64 value)
     return value;
 }
 
-ExportCell money(double value)
+ExportCell moneyCell(double value)
 {
     return value;
 }
@@ -83,7 +83,7 @@ void fill(ExportTable& table, const DemoChurch& church, const ExportFilter& filt
                                     text(church.giverName(*gift)),
                                     text(gift->method.name),
                                     textOrNull(gift->reference),
-                                    money(gift->total()),
+                                    moneyCell(gift->total()),
                                     text(gift->status.toUpper()),
                                     text(gift->fundNames())};
         }
@@ -92,14 +92,14 @@ void fill(ExportTable& table, const DemoChurch& church, const ExportFilter& filt
         for (const DemoGift* gift : giftsFor(church, filter)) {
             for (const DemoFundLine& line : gift->lines) {
                 table.rows << ExportRow{text(gift->number),        dateCell(gift->date), text(church.giverName(*gift)),
-                                        text(line.fund.name),      money(line.amount),   text(gift->status.toUpper())};
+                                        text(line.fund.name),      moneyCell(line.amount),   text(gift->status.toUpper())};
             }
         }
     } else if (kind == ExportKindKey::campaigns) {
         table.columns = {column("Name"), column("Fund"), column("Goal", amount), column("Start Date", date), column("End Date", date)};
         for (const DemoCampaign& c : church.campaigns) {
             if (inRange(c.startDate, filter))
-                table.rows << ExportRow{text(c.name), text(c.fund), money(c.goal), dateCell(c.startDate), dateCell(c.endDate)};
+                table.rows << ExportRow{text(c.name), text(c.fund), moneyCell(c.goal), dateCell(c.startDate), dateCell(c.endDate)};
         }
     } else if (kind == ExportKindKey::groups) {
         table.columns = {column("Name"), column("Type"), column("Leader"), column("Members", count), column("Meeting Day"), column("Location")};

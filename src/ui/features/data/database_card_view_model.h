@@ -1,0 +1,66 @@
+#pragma once
+// The church file's card on the data screen: its figures, read once while the card lives,
+// and the export of a copy of the file.
+#include "data/local/database_figures.h"
+#include "ui/features/data/scope_view_model.h"
+
+#include <QString>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class LocalDatabase;
+
+// Copies the church file and hands it to the desktop; failures reach the card.
+using DatabaseCopyExport = std::function<QCoro::Task<void>(std::shared_ptr<LocalDatabase>)>;
+
+class DatabaseCardViewModel : public ScopeViewModel {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString title READ title NOTIFY started)
+    Q_PROPERTY(bool loaded READ loaded NOTIFY figuresChanged)
+    Q_PROPERTY(QString countsLine READ countsLine NOTIFY figuresChanged)
+    Q_PROPERTY(QString detailLine READ detailLine NOTIFY figuresChanged)
+    Q_PROPERTY(bool exporting READ exporting NOTIFY exportingChanged)
+public:
+    explicit DatabaseCardViewModel(QObject* parent = nullptr) : ScopeViewModel(nullptr, parent) {}
+    DatabaseCardViewModel(AppScope* scope, DatabaseCopyExport exporter, QObject* parent = nullptr);
+
+    // The figures, read by the data layer in one job.
+    static QCoro::Task<DatabaseFigures> load(std::shared_ptr<LocalDatabase> database);
+    // "<n> members · … · <n> services" and "<n> records not yet synced · last sync <when> · <n> KB".
+    static QString countsLine(const DatabaseFigures& figures);
+    static QString detailLine(const DatabaseFigures& figures);
+
+    QString title() const;
+    bool loaded() const { return m_figures.has_value(); }
+    QString countsLine() const { return m_figures ? countsLine(*m_figures) : QString(); }
+    QString detailLine() const { return m_figures ? detailLine(*m_figures) : QString(); }
+    bool exporting() const { return m_exporting; }
+    const std::optional<DatabaseFigures>& figures() const { return m_figures; }
+
+    // A second press while one runs does nothing.
+    Q_INVOKABLE void exportDatabase();
+
+Q_SIGNALS:
+    void started();
+    void figuresChanged();
+    void exportingChanged();
+
+protected:
+    void start() override;
+
+private:
+    void setExporting(bool on);
+
+    std::shared_ptr<LocalDatabase> m_database;
+    DatabaseCopyExport m_export;
+    std::optional<DatabaseFigures> m_figures;
+    bool m_exporting = false;
+};
+
+// The copy the card exports with in the running application.
+DatabaseCopyExport applicationDatabaseCopyExport(AppScope& scope);

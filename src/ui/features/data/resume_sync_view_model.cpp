@@ -1,0 +1,81 @@
+#include "ui/features/data/resume_sync_view_model.h"
+
+#include "ui/app/app_scope.h"
+#include "core/error_reporter/error_reporter.h"
+#include "core/network/api_exception.h"
+#include "core/utils/guarded_task.h"
+#include "ui/widgets/toaster.h"
+#include "data/sync/auto_sync_controller.h"
+#include "data/sync/core_connection_controller.h"
+
+ResumeSyncViewModel::ResumeSyncViewModel(AppScope* scope, QObject* parent) : ScopeViewModel(scope, parent)
+{
+    startNow();
+}
+
+QString ResumeSyncViewModel::message() const
+{
+    const Session* session = m_scope ? sessionOf(m_scope->authControllerProvider().state()) : nullptr;
+    const QString user = session ? session->userName : QString();
+    return QStringLiteral("Your sync session with the church server has ended. Enter the password of %1 to continue.").arg(user);
+}
+
+void ResumeSyncViewModel::setPassword(const QString& password)
+{
+    if (m_password == password)
+        return;
+    m_password = password;
+    Q_EMIT passwordChanged();
+}
+
+void ResumeSyncViewModel::setBusy(bool busy)
+{
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    Q_EMIT busyChanged();
+}
+
+void ResumeSyncViewModel::setError(const QString& error)
+{
+    if (m_error == error)
+        return;
+    m_error = error;
+    Q_EMIT errorChanged();
+}
+
+void ResumeSyncViewModel::resume()
+{
+    ErrorReporter::detached(runResume());
+}
+
+QCoro::Task<void> ResumeSyncViewModel::runResume()
+{
+    if (!m_scope || m_busy)
+        co_return;
+    setBusy(true);
+    setError(QString());
+    // A resume still under way changes nothing on a sheet that has been dismissed.
+    QCoro::Task<void> run = runGuarded(
+        this, [scope = m_scope, password = m_password] { return scope->coreConnectionProvider().resume(password); },
+        [this] {
+            if (!m_shown)
+                return;
+            Q_EMIT finished();
+            m_scope->toasterProvider().show(QStringLiteral("Syncing resumed"));
+            // Not awaited: the sheet is gone, the cards follow the run.
+            if (const std::shared_ptr<AutoSyncController> sync = m_scope->autoSyncProvider().read())
+                ErrorReporter::detached([](std::shared_ptr<AutoSyncController> controller) -> QCoro::Task<void> {
+                    co_await controller->run();
+                }(sync));
+        },
+        [this](const QString& error) {
+            if (m_shown)
+                setError(error);
+        },
+        [this] {
+            if (m_shown)
+                setBusy(false);
+        });
+    co_await std::move(run);
+}

@@ -1,0 +1,115 @@
+#include "ui/features/documents/document_rows_model.h"
+
+#include "core/error_reporter/error_reporter.h"
+#include "core/utils/guarded_task.h"
+#include "ui/features/documents/document_sheet.h"
+#include "ui/features/documents/document_viewer_model.h"
+
+namespace {
+
+QCoro::Task<void> deleteOn(std::shared_ptr<ChurchRepository> repository, ChurchDocument document)
+{
+    co_await repository->deleteDocument(std::move(document));
+}
+
+}  // namespace
+
+QVariantMap documentRow(const ChurchDocument& document, bool showOwner)
+{
+    return {{QStringLiteral("id"), document.id},
+            {QStringLiteral("title"), document.title},
+            {QStringLiteral("subtitle"), documentSubtitle(document, showOwner)},
+            {QStringLiteral("icon"), documentIconOf(document)},
+            {QStringLiteral("church"), !document.memberId.has_value()}};
+}
+
+DocumentRowsModel::DocumentRowsModel(ContentServices services, bool showOwner, QObject* parent)
+    : QObject(parent), m_services(std::move(services)), m_showOwner(showOwner)
+{
+    if (m_services.rights)
+        connect(m_services.rights, &RecordRights::changed, this, &DocumentRowsModel::changed);
+}
+
+bool DocumentRowsModel::can(const QString& action) const
+{
+    return m_services.rights && m_services.rights->can(QStringLiteral("documents"), action);
+}
+
+QString DocumentRowsModel::status() const
+{
+    const AsyncProvider<QList<ChurchDocument>>* p = current();
+    if (!p)
+        return QStringLiteral("loading");
+    const AsyncValue<QList<ChurchDocument>>& v = p->state();
+    if (v.hasError())
+        return QStringLiteral("error");
+    if (!v.hasValue())
+        return QStringLiteral("loading");
+    return v.value().isEmpty() ? QStringLiteral("empty") : QStringLiteral("list");
+}
+
+QString DocumentRowsModel::errorText() const
+{
+    const AsyncProvider<QList<ChurchDocument>>* p = current();
+    return p ? p->state().errorText() : QString();
+}
+
+QList<ChurchDocument> DocumentRowsModel::documents() const
+{
+    const AsyncProvider<QList<ChurchDocument>>* p = current();
+    if (!p || !p->state().hasValue() || p->state().hasError())
+        return {};
+    return p->state().value();
+}
+
+QVariantList DocumentRowsModel::rows() const
+{
+    QVariantList out;
+    for (const ChurchDocument& d : documents())
+        out.append(documentRow(d, m_showOwner));
+    return out;
+}
+
+std::optional<ChurchDocument> DocumentRowsModel::at(int row) const
+{
+    const QList<ChurchDocument> list = documents();
+    if (row < 0 || row >= list.size())
+        return std::nullopt;
+    return list.at(row);
+}
+
+QVariant DocumentRowsModel::documentAt(int row) const
+{
+    const std::optional<ChurchDocument> d = at(row);
+    return d ? QVariant::fromValue(*d) : QVariant();
+}
+
+void DocumentRowsModel::open(int row)
+{
+    if (const std::optional<ChurchDocument> d = at(row))
+        openDocument(m_services, *d);
+}
+
+void DocumentRowsModel::edit(int row)
+{
+    const std::optional<ChurchDocument> d = at(row);
+    if (!d || !canEdit())
+        return;
+    ErrorReporter::detached(discardSheet(showDocumentSheet(m_services, *d, std::nullopt)));
+}
+
+void DocumentRowsModel::remove(int row)
+{
+    if (const std::optional<ChurchDocument> d = at(row))
+        ErrorReporter::detached(discard(removeDocument(*d)));
+}
+
+QCoro::Task<bool> DocumentRowsModel::removeDocument(ChurchDocument document)
+{
+    if (!canDelete())
+        co_return false;
+    std::function<std::shared_ptr<ChurchRepository>()> repository = m_services.repository;
+    RecordAction action = [repository, document] { return deleteOn(repository(), document); };
+    co_return co_await deleteWithConfirm(m_services.deleteFlow, this, DocumentText::deleteTitle, documentDeleteMessage(document), std::move(action),
+                                         DocumentText::deleted);
+}

@@ -1,0 +1,60 @@
+#pragma once
+// What the documents screen and the member profile's section share: the rights on
+// documents, the rows of the listed documents, and each row's open, edit and delete.
+#include "ui/features/documents/document_texts.h"
+#include "ui/features/sermons/content_services.h"
+#include "ui/features/sermons/keyed_watches.h"
+
+#include <QObject>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+// One row: id, title, subtitle, icon, church (true for a church document).
+QVariantMap documentRow(const ChurchDocument& document, bool showOwner);
+
+class DocumentRowsModel : public QObject {
+    Q_OBJECT
+    QML_ANONYMOUS
+    Q_PROPERTY(bool canRead READ canRead NOTIFY changed)
+    Q_PROPERTY(bool canCreate READ canCreate NOTIFY changed)
+    Q_PROPERTY(bool canEdit READ canEdit NOTIFY changed)
+    Q_PROPERTY(bool canDelete READ canDelete NOTIFY changed)
+    // "loading", "error", "empty" or "list"
+    Q_PROPERTY(QString status READ status NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+public:
+    bool canRead() const { return can(EntityAction::read); }
+    bool canCreate() const { return can(EntityAction::create); }
+    bool canEdit() const { return can(EntityAction::write); }
+    bool canDelete() const { return can(EntityAction::remove); }
+    QString status() const;
+    QString errorText() const;
+    QVariantList rows() const;
+    // The listed documents, none while loading or failed.
+    QList<ChurchDocument> documents() const;
+
+    // The row's document (a ChurchDocument), invalid past the rows.
+    Q_INVOKABLE QVariant documentAt(int row) const;
+    // The viewer over the row's document.
+    Q_INVOKABLE void open(int row);
+    // The sheet with the row's document.
+    Q_INVOKABLE void edit(int row);
+    Q_INVOKABLE void remove(int row);
+    QCoro::Task<bool> removeDocument(ChurchDocument document);
+
+Q_SIGNALS:
+    void changed();
+
+protected:
+    DocumentRowsModel(ContentServices services, bool showOwner, QObject* parent);
+
+    bool can(const QString& action) const;
+    // The list the rows come from; none reads nothing.
+    virtual AsyncProvider<QList<ChurchDocument>>* current() const = 0;
+    std::optional<ChurchDocument> at(int row) const;
+
+    ContentServices m_services;
+    bool m_showOwner;
+};

@@ -1,0 +1,473 @@
+#include "ui/features/exports/exports_screen_view_model.h"
+
+#include "ui/app/app_scope.h"
+#include "core/network/api_exception.h"
+#include "core/utils/fmt.h"
+#include "core/utils/guarded_task.h"
+#include "ui/widgets/toaster.h"
+#include "ui/features/exports/export_writers.h"
+#include "ui/features/shared/crud/file_actions.h"
+
+#include <QLocale>
+#include <QVariantMap>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <QCoro/QCoroFuture>
+
+#include <exception>
+
+namespace {
+
+const QString kAll = QStringLiteral("all");
+const QString kSpreadsheetType = QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
+
+QVariantMap item(const QString& key, const QString& label)
+{
+    return QVariantMap{{QStringLiteral("key"), key}, {QStringLiteral("label"), label}};
+}
+
+const QLocale& english()
+{
+    static const QLocale locale(QLocale::English, QLocale::UnitedStates);
+    return locale;
+}
+
+// "#,##0.00"
+QString moneyPattern(double value)
+{
+    return english().toString(value, 'f', 2);
+}
+
+// "#,##0.##"
+QString numberPattern(double value)
+{
+    QString text = english().toString(value, 'f', 2);
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+}
+
+std::optional<QDateTime> dateOf(const QVariant& value)
+{
+    if (value.isNull() || !value.isValid())
+        return std::nullopt;
+    const QDateTime at = value.toDateTime();
+    if (!at.isValid())
+        return std::nullopt;
+    return QDateTime(at.toLocalTime().date(), QTime(0, 0));
+}
+
+QVariant variantOf(const std::optional<QDateTime>& date)
+{
+    return date ? QVariant(*date) : QVariant();
+}
+
+struct Written {
+    QByteArray bytes;
+    std::exception_ptr error;
+};
+
+// The file is written on a worker thread over a shared copy of the table, so a register of
+// any size never stops the window.
+QCoro::Task<std::optional<QString>> deliver(ExportTable table, QString extension, bool share, QString churchName, QString subtitle,
+                                            QString fileName, std::shared_ptr<Clock> clock, std::shared_ptr<Desktop> desktop)
+{
+    const bool xlsx = extension == QLatin1String("xlsx");
+    QFuture<Written> writing = QtConcurrent::run([table, xlsx, churchName, subtitle, clock] {
+        Written out;
+        try {
+            out.bytes = xlsx ? exportToXlsx(table, churchName, subtitle, clock) : exportToCsv(table);
+        } catch (...) {
+            out.error = std::current_exception();
+        }
+        return out;
+    });
+    const Written written = co_await writing;
+    if (written.error)
+        std::rethrow_exception(written.error);
+    if (share) {
+        co_await shareFile(desktop, fileName, written.bytes, xlsx ? kSpreadsheetType : ExportsScreenText::csvType);
+        co_return std::nullopt;
+    }
+    if (co_await saveFileAs(desktop, fileName, written.bytes))
+        co_return fileName + QStringLiteral(" saved");
+    co_return std::nullopt;
+}
+
+}  // namespace
+
+ExportsServices ExportsServices::of(AppScope* scope)
+{
+    ExportsServices services;
+    if (!scope) {
+        services.clock = Clock::system();  // a screen made with no application around it
+        return services;
+    }
+    services.kinds = &scope->exportKindsProvider();
+    services.table = [scope](const ExportKey& key) -> AsyncProvider<ExportTable>& { return scope->exportProvider(key); };
+    services.me = [scope] { return scope->meProvider().read(); };
+    services.toaster = &scope->toasterProvider();
+    services.desktop = scope->desktop();
+    services.clock = scope->clock();
+    return services;
+}
+
+ExportsScreenViewModel::ExportsScreenViewModel(QObject* parent) : ExportsScreenViewModel(ExportsServices::of(AppScope::current()), parent) {}
+
+ExportsScreenViewModel::ExportsScreenViewModel(ExportsServices services, QObject* parent) : QObject(parent), m_services(std::move(services))
+{
+    Q_ASSERT_X(m_services.clock, "ExportsScreenViewModel", "made without a clock");
+    if (!m_services.kinds)
+        return;
+    m_kinds = m_services.kinds->watch([this](const AsyncValue<QList<ExportKind>>&) { refresh(); });
+    refresh();
+}
+
+const AsyncValue<QList<ExportKind>>* ExportsScreenViewModel::kindsState() const
+{
+    return m_services.kinds ? &m_services.kinds->state() : nullptr;
+}
+
+const AsyncValue<ExportTable>* ExportsScreenViewModel::previewState() const
+{
+    return m_services.table && m_key ? &m_services.table(*m_key).state() : nullptr;
+}
+
+const ExportTable* ExportsScreenViewModel::shownTable() const
+{
+    const auto* state = previewState();
+    return state && !state->isLoading() && state->hasValue() ? &state->value() : nullptr;
+}
+
+QList<ExportKind> ExportsScreenViewModel::allowedKinds() const
+{
+    QList<ExportKind> out;
+    const auto* state = kindsState();
+    if (!state || !state->hasValue())
+        return out;
+    for (const ExportKind& kind : state->value()) {
+        if (kind.allowed)
+            out.append(kind);
+    }
+    return out;
+}
+
+void ExportsScreenViewModel::refresh()
+{
+    settleKind();
+    follow();
+    Q_EMIT changed();
+}
+
+void ExportsScreenViewModel::settleKind()
+{
+    const auto* state = kindsState();
+    if (!state || !state->hasValue())
+        return;
+    const QList<ExportKind> allowed = allowedKinds();
+    std::optional<ExportKind> kind;
+    for (const ExportKind& k : allowed) {
+        if (m_kind && k.kind == m_kind->kind)
+            kind = k;
+    }
+    if (!kind && !allowed.isEmpty())
+        kind = allowed.first();
+    m_kind = kind;
+}
+
+void ExportsScreenViewModel::follow()
+{
+    const std::optional<ExportKey> key = previewKey();
+    if (key == m_key && (m_preview.isActive() || !key))
+        return;
+    m_key = key;
+    if (!key) {
+        m_preview.reset();
+        return;
+    }
+    m_preview = m_services.table(*key).watch([this](const AsyncValue<ExportTable>&) { Q_EMIT changed(); });
+}
+
+std::optional<ExportKey> ExportsScreenViewModel::previewKey() const
+{
+    if (!m_kind || phase() != QLatin1String("form"))
+        return std::nullopt;
+    ExportKey key{.kind = m_kind->kind};
+    if (hasDates()) {
+        if (m_from && m_to && *m_from > *m_to)
+            return std::nullopt;
+        key.from = m_from;
+        key.to = m_to;
+    }
+    if (hasStatus())
+        key.status = m_status;
+    return key;
+}
+
+QString ExportsScreenViewModel::phase() const
+{
+    const auto* state = kindsState();
+    // A reload after a change of repository shows as loading too, as a first load does.
+    if (!state || state->isLoading())
+        return QStringLiteral("loading");
+    if (state->hasError())
+        return QStringLiteral("error");
+    return allowedKinds().isEmpty() ? QStringLiteral("empty") : QStringLiteral("form");
+}
+
+QString ExportsScreenViewModel::kindsError() const
+{
+    const auto* state = kindsState();
+    return state && state->hasError() ? describeError(state->error()) : QString();
+}
+
+QVariantList ExportsScreenViewModel::kindItems() const
+{
+    QVariantList out;
+    for (const ExportKind& kind : allowedKinds())
+        out.append(item(kind.kind, kind.label));
+    return out;
+}
+
+QString ExportsScreenViewModel::fromLabel() const
+{
+    return hasDates() ? *m_kind->dateLabel + QStringLiteral(" from") : QString();
+}
+
+QVariant ExportsScreenViewModel::fromDate() const
+{
+    return variantOf(m_from);
+}
+
+QVariant ExportsScreenViewModel::toDate() const
+{
+    return variantOf(m_to);
+}
+
+QString ExportsScreenViewModel::toError() const
+{
+    return m_from && m_to && *m_from > *m_to ? ExportsScreenText::beforeFrom : QString();
+}
+
+QVariantList ExportsScreenViewModel::statusItems() const
+{
+    return {item(kAll, QStringLiteral("All")), item(QStringLiteral("posted"), QStringLiteral("Posted")),
+            item(QStringLiteral("draft"), QStringLiteral("Drafts")), item(QStringLiteral("voided"), QStringLiteral("Voided / refunded"))};
+}
+
+QString ExportsScreenViewModel::previewPhase() const
+{
+    const auto* state = previewState();
+    if (!state)
+        return QStringLiteral("none");
+    if (state->isLoading())
+        return QStringLiteral("loading");
+    if (state->hasError())
+        return QStringLiteral("error");
+    return QStringLiteral("table");
+}
+
+QString ExportsScreenViewModel::previewError() const
+{
+    const auto* state = previewState();
+    return state && state->hasError() ? describeError(state->error()) : QString();
+}
+
+QString ExportsScreenViewModel::tableTitle() const
+{
+    const ExportTable* table = shownTable();
+    return table ? table->title : QString();
+}
+
+QString ExportsScreenViewModel::rowsSubtitle() const
+{
+    const ExportTable* table = shownTable();
+    if (!table)
+        return QString();
+    const qsizetype n = table->rows.size();
+    return Fmt::count(double(n)) + QStringLiteral(" rows") + (n > ExportsScreenText::previewRows ? QStringLiteral(" · first 30 shown") : QString());
+}
+
+bool ExportsScreenViewModel::tableHasRows() const
+{
+    const ExportTable* table = shownTable();
+    return table && !table->rows.isEmpty();
+}
+
+QVariantList ExportsScreenViewModel::columns() const
+{
+    QVariantList out;
+    const ExportTable* table = shownTable();
+    if (!table)
+        return out;
+    for (const ExportColumn& column : table->columns) {
+        const bool numeric = column.type == ExportColumnType::number || column.type == ExportColumnType::money;
+        out.append(QVariantMap{{QStringLiteral("title"), column.title}, {QStringLiteral("numeric"), numeric}});
+    }
+    return out;
+}
+
+QVariantList ExportsScreenViewModel::previewRows() const
+{
+    QVariantList out;
+    const ExportTable* shown = shownTable();
+    if (!shown)
+        return out;
+    const ExportTable& table = *shown;
+    for (qsizetype r = 0; r < table.rows.size() && r < ExportsScreenText::previewRows; ++r) {
+        const ExportRow& row = table.rows.at(r);
+        QStringList cells;
+        for (qsizetype c = 0; c < table.columns.size(); ++c)
+            cells << show(c < row.size() ? row.at(c) : ExportCell(), table.columns.at(c).type);
+        out.append(cells);
+    }
+    return out;
+}
+
+QString ExportsScreenViewModel::show(const ExportCell& value, const QString& type)
+{
+    const bool money = type == ExportColumnType::money;
+    struct Visitor {
+        bool money;
+        QString operator()(std::monostate) const { return QString(); }
+        QString operator()(const QString& s) const { return s; }
+        QString operator()(qint64 v) const { return money ? english().toString(v) + QStringLiteral(".00") : english().toString(v); }
+        QString operator()(double v) const { return money ? moneyPattern(v) : numberPattern(v); }
+        QString operator()(bool v) const { return v ? QStringLiteral("Yes") : QStringLiteral("No"); }
+        QString operator()(const QDateTime& d) const { return Fmt::date(d); }
+        QString operator()(const ExportJsonValue& j) const { return QString::fromStdString(j.value.dump()); }
+    };
+    return std::visit(Visitor{money}, value);
+}
+
+QString ExportsScreenViewModel::subtitleFor(const ExportKind& kind, const std::optional<QDateTime>& from, const std::optional<QDateTime>& to,
+                                            const QString& status)
+{
+    QString out;
+    if (!kind.dateLabel || (!from && !to))
+        out = QStringLiteral("all dates");
+    else
+        out = (from ? exportDay(*from) : QStringLiteral("start")) + QStringLiteral(" to ") + (to ? exportDay(*to) : QStringLiteral("today"));
+    if (kind.hasStatus() && status != kAll)
+        out += QStringLiteral(" · ") + status;
+    return out;
+}
+
+QString ExportsScreenViewModel::subtitle() const
+{
+    return m_kind ? subtitleFor(*m_kind, m_from, m_to, m_status) : QString();
+}
+
+QString ExportsScreenViewModel::churchName() const
+{
+    const std::optional<Me> me = m_services.me ? m_services.me() : std::nullopt;
+    return me ? me->church.name : QStringLiteral("Solvendara");
+}
+
+void ExportsScreenViewModel::chooseKind(const QString& key)
+{
+    for (const ExportKind& kind : allowedKinds()) {
+        if (kind.kind == key) {
+            m_kind = kind;
+            refresh();
+            return;
+        }
+    }
+}
+
+void ExportsScreenViewModel::setFrom(const QVariant& date)
+{
+    m_from = dateOf(date);
+    refresh();
+}
+
+void ExportsScreenViewModel::setTo(const QVariant& date)
+{
+    m_to = dateOf(date);
+    refresh();
+}
+
+QDateTime ExportsScreenViewModel::pickerStart(bool from) const
+{
+    const std::optional<QDateTime>& date = from ? m_from : m_to;
+    if (date)
+        return *date;
+    return QDateTime(m_services.clock->today(), QTime(0, 0));
+}
+
+void ExportsScreenViewModel::thisMonth()
+{
+    const QDateTime now = m_services.clock->now();
+    m_from = QDateTime(QDate(now.date().year(), now.date().month(), 1), QTime(0, 0));
+    m_to = now;
+    refresh();
+}
+
+void ExportsScreenViewModel::thisYear()
+{
+    const QDateTime now = m_services.clock->now();
+    m_from = QDateTime(QDate(now.date().year(), 1, 1), QTime(0, 0));
+    m_to = now;
+    refresh();
+}
+
+void ExportsScreenViewModel::allDates()
+{
+    m_from.reset();
+    m_to.reset();
+    refresh();
+}
+
+void ExportsScreenViewModel::chooseStatus(const QString& key)
+{
+    for (const QVariant& v : statusItems()) {
+        if (v.toMap().value(QStringLiteral("key")).toString() == key) {
+            m_status = key;
+            refresh();
+            return;
+        }
+    }
+}
+
+void ExportsScreenViewModel::retryKinds()
+{
+    if (m_services.kinds)
+        m_services.kinds->invalidate();
+}
+
+void ExportsScreenViewModel::retryPreview()
+{
+    if (m_services.table && m_key)
+        m_services.table(*m_key).invalidate();
+}
+
+void ExportsScreenViewModel::download(const QString& extension, bool share)
+{
+    if (!canDownload() || (extension != QLatin1String("xlsx") && extension != QLatin1String("csv")))
+        return;
+    const ExportTable table = *shownTable();  // shares the rows, copies nothing
+    const QString fileName = table.kind + u'-' + exportDay(m_services.clock->now()) + u'.' + extension;
+    m_busy = true;
+    Q_EMIT changed();
+    runGuarded(
+        this,
+        [table, extension, share, church = churchName(), subtitle = subtitle(), fileName, clock = m_services.clock, desktop = m_services.desktop] {
+            return deliver(table, extension, share, church, subtitle, fileName, clock, desktop);
+        },
+        [this](std::optional<QString> saved) {
+            if (saved && m_services.toaster)
+                m_services.toaster->show(*saved);
+        },
+        [this](const QString& error) {
+            if (m_services.toaster)
+                m_services.toaster->show(error, true);
+        },
+        [this] {
+            m_busy = false;
+            Q_EMIT changed();
+        });
+}

@@ -1,0 +1,152 @@
+#include "ui/features/giving/campaigns_view_model.h"
+
+#include "core/error_reporter/error_reporter.h"
+#include "core/utils/fmt.h"
+#include "core/utils/guarded_task.h"
+#include "ui/widgets/sheets.h"
+#include "ui/features/quick_forms/quick_form_sheets.h"
+#include "ui/features/shared/crud/record_actions.h"
+
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString kCampaignsEntity = QStringLiteral("campaigns");
+
+double clamped(double fraction)
+{
+    return std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
+}
+
+}  // namespace
+
+CampaignsViewModel::CampaignsViewModel(QObject* parent) : CampaignsViewModel(givingScope(), parent) {}
+
+CampaignsViewModel::CampaignsViewModel(GivingScope scope, QObject* parent) : QObject(parent), m_scope(std::move(scope))
+{
+    if (m_scope.scope) {
+        AsyncProvider<QList<Campaign>>& provider = m_scope.scope->campaignsProvider();
+        m_watch = provider.watch([this](const auto&) { Q_EMIT changed(); });
+        m_me = m_scope.scope->meProvider().watch([this](const auto&) { Q_EMIT changed(); });
+        provider.read();
+    }
+}
+
+const QList<Campaign>* CampaignsViewModel::campaigns() const
+{
+    if (!m_scope.scope)
+        return nullptr;
+    const AsyncValue<QList<Campaign>>& state = m_scope.scope->campaignsProvider().state();
+    return state.hasValue() ? &state.value() : nullptr;
+}
+
+QString CampaignsViewModel::face() const
+{
+    if (!m_scope.scope)
+        return QStringLiteral("loading");
+    const AsyncValue<QList<Campaign>>& state = m_scope.scope->campaignsProvider().state();
+    if (state.hasError())
+        return QStringLiteral("error");
+    if (!state.hasValue())
+        return QStringLiteral("loading");
+    return state.value().isEmpty() ? QStringLiteral("empty") : QStringLiteral("list");
+}
+
+QString CampaignsViewModel::errorText() const
+{
+    return m_scope.scope ? m_scope.scope->campaignsProvider().state().errorText() : QString();
+}
+
+QVariantMap CampaignsViewModel::card(const Campaign& c, const QString& currency)
+{
+    QString subtitle = Fmt::title(c.fund.value_or(QString()));
+    if (c.endDate)
+        subtitle += QStringLiteral(" · ends ") + Fmt::date(*c.endDate);
+    const bool hasGoal = c.goal > 0;
+    const double stillNeeded = std::max(0.0, c.goal - c.received);
+    return QVariantMap{
+        {QStringLiteral("title"), Fmt::title(c.name)},
+        {QStringLiteral("subtitle"), subtitle},
+        {QStringLiteral("ring"), clamped(c.percent / 100.0)},
+        {QStringLiteral("percentText"), QString::number(std::llround(c.percent)) + QLatin1Char('%')},
+        {QStringLiteral("received"), Fmt::moneyCompact(c.received, currency)},
+        {QStringLiteral("pledged"), Fmt::moneyCompact(c.pledged, currency)},
+        {QStringLiteral("goal"), Fmt::moneyCompact(c.goal, currency)},
+        {QStringLiteral("pledgedTrack"), hasGoal ? clamped(c.pledged / c.goal) : 0.0},
+        {QStringLiteral("receivedTrack"), hasGoal ? clamped(c.received / c.goal) : 0.0},
+        {QStringLiteral("footer"), QString::number(c.pledgers) + QStringLiteral(" pledgers · ") + Fmt::moneyCompact(stillNeeded, currency) +
+                                       QStringLiteral(" still needed")},
+    };
+}
+
+QVariantList CampaignsViewModel::cards() const
+{
+    QVariantList out;
+    const QList<Campaign>* list = campaigns();
+    if (!list)
+        return out;
+    const QString currency = m_scope.baseCurrency();
+    const bool canEdit = m_scope.canDo(kCampaignsEntity, EntityAction::write);
+    const bool canDelete = m_scope.canDo(kCampaignsEntity, EntityAction::remove);
+    for (qsizetype i = 0; i < list->size(); ++i) {
+        QVariantMap one = card(list->at(i), currency);
+        one.insert(QStringLiteral("canEdit"), canEdit);
+        one.insert(QStringLiteral("canDelete"), canDelete);
+        one.insert(QStringLiteral("entrance"), int(i));
+        out.append(one);
+    }
+    return out;
+}
+
+void CampaignsViewModel::retry()
+{
+    if (m_scope.scope)
+        m_scope.scope->campaignsProvider().invalidate();
+}
+
+void CampaignsViewModel::refresh()
+{
+    if (!m_scope.scope || m_refreshing)
+        return;
+    AsyncProvider<QList<Campaign>>* provider = &m_scope.scope->campaignsProvider();
+    m_refreshing = true;
+    Q_EMIT refreshingChanged();
+    runGuarded(
+        this, [provider] { return provider->refresh(); }, [](const QList<Campaign>&) {}, [](const QString&) {},
+        [this] {
+            m_refreshing = false;
+            Q_EMIT refreshingChanged();
+        });
+}
+
+void CampaignsViewModel::edit(int index)
+{
+    const QList<Campaign>* list = campaigns();
+    if (!list || index < 0 || index >= list->size() || !m_scope.canDo(kCampaignsEntity, EntityAction::write))
+        return;
+    const QPointer<Sheets> sheets(&m_scope.scope->sheetsProvider());
+    ErrorReporter::detached([](QCoro::Task<std::optional<bool>> task) -> QCoro::Task<void> { co_await std::move(task); }(
+        showNewCampaignSheet(sheets, list->at(index))));
+}
+
+void CampaignsViewModel::remove(int index)
+{
+    ErrorReporter::detached([](QCoro::Task<bool> task) -> QCoro::Task<void> { co_await std::move(task); }(runRemove(index)));
+}
+
+QCoro::Task<bool> CampaignsViewModel::runRemove(int index)
+{
+    const QList<Campaign>* list = campaigns();
+    if (!list || index < 0 || index >= list->size() || !m_scope.canDo(kCampaignsEntity, EntityAction::remove))
+        co_return false;
+    const Campaign campaign = list->at(index);
+    AppScope* scope = m_scope.scope;
+    const std::shared_ptr<ChurchRepository> repository = scope->repository();
+    RecordAction action = [repository, campaign] { return repository->deleteCampaign(campaign); };
+    co_return co_await deleteWithConfirm(scope->deleteFlow(), this, QStringLiteral("Delete ") + Fmt::title(campaign.name) + QLatin1Char('?'),
+                                         QStringLiteral("Campaigns with pledges cannot be deleted."), std::move(action),
+                                         QStringLiteral("Campaign deleted"));
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The pledges tab: the active campaigns as cards with their pledges and receipts against
+// the goal, and editing or deleting a campaign for those allowed to. It watches the
+// campaigns only while it lives, so coming back to the tab reads them anew.
+#include "ui/features/giving/giving_scope.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <QCoro/QCoroTask>
+
+class CampaignsViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    // "loading", "error", "empty" or "list".
+    Q_PROPERTY(QString face READ face NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    // Each "title", "subtitle", "canEdit", "canDelete", "ring", "percentText", "received",
+    // "pledged", "goal", "pledgedTrack", "receivedTrack", "footer", "entrance".
+    Q_PROPERTY(QVariantList cards READ cards NOTIFY changed)
+    Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
+public:
+    explicit CampaignsViewModel(QObject* parent = nullptr);
+    explicit CampaignsViewModel(GivingScope scope, QObject* parent = nullptr);
+
+    QString face() const;
+    QString errorText() const;
+    QVariantList cards() const;
+    bool refreshing() const { return m_refreshing; }
+
+    // One card of a campaign, money in `currency`.
+    static QVariantMap card(const Campaign& campaign, const QString& currency);
+
+    Q_INVOKABLE void retry();
+    Q_INVOKABLE void refresh();
+    Q_INVOKABLE void edit(int index);
+    Q_INVOKABLE void remove(int index);
+    QCoro::Task<bool> runRemove(int index);
+
+Q_SIGNALS:
+    void changed();
+    void refreshingChanged();
+
+private:
+    const QList<Campaign>* campaigns() const;
+
+    GivingScope m_scope;
+    Subscription m_watch;
+    Subscription m_me;
+    bool m_refreshing = false;
+};

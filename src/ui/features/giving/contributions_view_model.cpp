@@ -1,0 +1,137 @@
+#include "ui/features/giving/contributions_view_model.h"
+
+#include "core/error_reporter/error_reporter.h"
+#include "core/utils/guarded_task.h"
+#include "data/repositories/church_repository.h"
+
+namespace {
+
+struct Chip {
+    const QString& key;
+    const char* label;
+};
+
+const Chip kChips[] = {{ContributionStatusFilter::all, "All"},
+                       {ContributionStatusFilter::posted, "Posted"},
+                       {ContributionStatusFilter::draft, "Drafts"},
+                       {ContributionStatusFilter::voided, "Voided"}};
+
+}  // namespace
+
+ContributionsViewModel::ContributionsViewModel(QObject* parent)
+    : ContributionsViewModel(givingScope(), timerDebouncers(), parent)
+{
+}
+
+ContributionsViewModel::ContributionsViewModel(GivingScope scope, DebouncerFactory debouncers, QObject* parent)
+    : QObject(parent), m_scope(std::move(scope)), m_search(debouncers(searchDelay))
+{
+    if (ContributionsController* list = controller()) {
+        m_watch = list->watch([this](const auto&) { rebuild(); });
+        list->read();
+    }
+    rebuild();
+}
+
+ContributionsViewModel::~ContributionsViewModel()
+{
+    if (m_search)
+        m_search->cancel();
+}
+
+ContributionsController* ContributionsViewModel::controller() const
+{
+    return m_scope.scope ? &m_scope.scope->contributionsControllerProvider() : nullptr;
+}
+
+void ContributionsViewModel::rebuild()
+{
+    const ContributionsController* list = controller();
+    QString face = QStringLiteral("loading");
+    QString error;
+    bool more = false;
+    if (list) {
+        const AsyncValue<ContributionsController::State>& state = list->state();
+        if (state.hasError()) {
+            face = QStringLiteral("error");
+            error = state.errorText();
+            m_groups.setGroups({});
+        } else if (state.hasValue()) {
+            const ContributionsController::State& paged = state.value();
+            face = paged.items.isEmpty() ? QStringLiteral("empty") : QStringLiteral("list");
+            more = paged.items.size() < paged.total;
+            m_groups.setGroups(groupContributionsByDay(paged.items, m_scope.scope->clock()->now()));
+        }
+    }
+    m_face = face;
+    m_errorText = error;
+    m_hasMore = more;
+    Q_EMIT stateChanged();
+}
+
+void ContributionsViewModel::setSearchText(const QString& text)
+{
+    if (text == m_searchText)
+        return;
+    m_searchText = text;
+    Q_EMIT searchTextChanged();
+    if (!m_search)
+        return;
+    m_search->call(whileOwnerExists(this, [this, text] {
+        if (controller())
+            ErrorReporter::detached(controller()->setSearch(text));
+    }));
+}
+
+QString ContributionsViewModel::filter() const
+{
+    const ContributionsController* list = controller();
+    return list ? list->filter() : ContributionStatusFilter::all;
+}
+
+QVariantList ContributionsViewModel::chips() const
+{
+    const QString current = filter();
+    QVariantList out;
+    for (const Chip& chip : kChips) {
+        out.append(QVariantMap{{QStringLiteral("key"), chip.key},
+                               {QStringLiteral("label"), QString::fromLatin1(chip.label)},
+                               {QStringLiteral("selected"), chip.key == current}});
+    }
+    return out;
+}
+
+void ContributionsViewModel::chooseFilter(const QString& value)
+{
+    if (ContributionsController* list = controller()) {
+        ErrorReporter::detached(list->setFilter(value));
+        Q_EMIT stateChanged();  // the chip shows the choice while the list reloads
+    }
+}
+
+void ContributionsViewModel::scrolled(double offset, double maxExtent)
+{
+    if (offset > maxExtent - loadMoreDistance)
+        loadMore();
+}
+
+void ContributionsViewModel::loadMore()
+{
+    if (ContributionsController* list = controller())
+        ErrorReporter::detached(list->loadMore());
+}
+
+void ContributionsViewModel::refresh()
+{
+    ContributionsController* list = controller();
+    if (!list)
+        return;
+    m_refreshing = true;
+    Q_EMIT refreshingChanged();
+    runGuarded(
+        this, [list] { return list->refresh(); }, [](const auto&) {}, [](const QString&) {},
+        [this] {
+            m_refreshing = false;
+            Q_EMIT refreshingChanged();
+        });
+}

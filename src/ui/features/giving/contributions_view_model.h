@@ -1,0 +1,77 @@
+#pragma once
+// The contributions tab: a search box that asks once the typing stops, the status chips,
+// and the loaded rows grouped by day. The search and filter belong to the list's
+// controller, which outlives the tab; the box itself starts empty each time the tab is made.
+#include "core/utils/debouncer.h"
+#include "ui/features/giving/contribution_groups.h"
+#include "ui/features/giving/giving_scope.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <chrono>
+#include <memory>
+
+class ContributionsViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    // "loading", "error", "empty" or "list".
+    Q_PROPERTY(QString face READ face NOTIFY stateChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
+    Q_PROPERTY(QString filter READ filter NOTIFY stateChanged)
+    // Each "key", "label", "selected".
+    Q_PROPERTY(QVariantList chips READ chips NOTIFY stateChanged)
+    // More rows wait on the repository: the list ends with a spinner.
+    Q_PROPERTY(bool hasMore READ hasMore NOTIFY stateChanged)
+    Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
+    Q_PROPERTY(ContributionGroupsModel* groups READ groups CONSTANT)
+public:
+    static constexpr std::chrono::milliseconds searchDelay{350};
+    // Paging starts this far above the end of the list.
+    static constexpr double loadMoreDistance = 400.0;
+    static inline const QString searchHint = QStringLiteral("Search receipt, giver or M-Pesa code");
+
+    explicit ContributionsViewModel(QObject* parent = nullptr);
+    ContributionsViewModel(GivingScope scope, DebouncerFactory debouncers, QObject* parent = nullptr);
+    ~ContributionsViewModel() override;
+
+    QString face() const { return m_face; }
+    QString errorText() const { return m_errorText; }
+    QString searchText() const { return m_searchText; }
+    // Every change waits for a pause in the typing before the list is searched.
+    void setSearchText(const QString& text);
+    QString filter() const;
+    QVariantList chips() const;
+    bool hasMore() const { return m_hasMore; }
+    bool refreshing() const { return m_refreshing; }
+    ContributionGroupsModel* groups() { return &m_groups; }
+
+    Q_INVOKABLE void chooseFilter(const QString& value);
+    // The list's scroll position: near its end the next page is asked for.
+    Q_INVOKABLE void scrolled(double offset, double maxExtent);
+    Q_INVOKABLE void loadMore();
+    // From the first page again (pull-to-refresh and "Try again").
+    Q_INVOKABLE void refresh();
+
+Q_SIGNALS:
+    void stateChanged();
+    void searchTextChanged();
+    void refreshingChanged();
+
+private:
+    ContributionsController* controller() const;
+    void rebuild();
+
+    GivingScope m_scope;
+    std::unique_ptr<Debouncer> m_search;
+    Subscription m_watch;
+    ContributionGroupsModel m_groups;
+    QString m_face = QStringLiteral("loading");
+    QString m_errorText;
+    QString m_searchText;
+    bool m_hasMore = false;
+    bool m_refreshing = false;
+};

@@ -1,0 +1,73 @@
+#include "ui/features/giving/giving_view_model.h"
+
+#include "core/error_reporter/error_reporter.h"
+#include "core/utils/guarded_task.h"
+#include "ui/widgets/sheets.h"
+#include "ui/widgets/toaster.h"
+#include "ui/features/quick_forms/quick_form_sheets.h"
+
+#include <QPointer>
+
+GivingViewModel::GivingViewModel(QObject* parent) : GivingViewModel(givingScope(), parent) {}
+
+GivingViewModel::GivingViewModel(GivingScope scope, QObject* parent) : QObject(parent), m_scope(std::move(scope))
+{
+    if (m_scope.scope)
+        m_rights = m_scope.scope->meProvider().watch([this](const auto&) { Q_EMIT rightsChanged(); });
+}
+
+bool GivingViewModel::canRecordGiving() const
+{
+    return m_scope.permissions().canRecordGiving;
+}
+
+QStringList GivingViewModel::tabs() const
+{
+    return {QStringLiteral("Contributions"), QStringLiteral("Pledges"), QStringLiteral("Insights")};
+}
+
+QVariantList GivingViewModel::addMenu() const
+{
+    return {QVariantMap{{QStringLiteral("label"), QStringLiteral("New pledge")}, {QStringLiteral("key"), QStringLiteral("pledge")}},
+            QVariantMap{{QStringLiteral("label"), QStringLiteral("New campaign")}, {QStringLiteral("key"), QStringLiteral("campaign")}}};
+}
+
+void GivingViewModel::chooseAdd(const QString& key)
+{
+    // A failure to read the campaigns is nobody's on this screen: the reporter gets it.
+    ErrorReporter::detached(runAdd(key));
+}
+
+QCoro::Task<void> GivingViewModel::runAdd(QString key)
+{
+    if (!m_scope.scope || !canRecordGiving())
+        co_return;
+    AppScope* scope = m_scope.scope;
+    const QPointer<Sheets> sheets(&scope->sheetsProvider());
+    if (key == QLatin1String("campaign")) {
+        co_await showNewCampaignSheet(sheets);
+        co_return;
+    }
+    if (key != QLatin1String("pledge"))
+        co_return;
+    const auto toastError = [scope](const QString& error) { scope->toasterProvider().show(error, true); };
+    // The pledge sheet opens only while this screen is still there.
+    QCoro::Task<void> run = runGuarded(
+        this, [scope] { return scope->campaignsProvider().future(); },
+        [this, scope, sheets, toastError](QList<Campaign> campaigns) {
+            if (campaigns.isEmpty()) {
+                scope->toasterProvider().show(QStringLiteral("Create a campaign first."), true);
+                return noNextStep();
+            }
+            return runGuarded(
+                this, [sheets, campaigns] { return showNewPledgeSheet(sheets, campaigns); }, [](std::optional<bool>) {}, toastError);
+        },
+        toastError);
+    co_await std::move(run);
+}
+
+void GivingViewModel::recordGift()
+{
+    if (m_scope.scope && canRecordGiving())
+        m_scope.scope->routerProvider().push(QStringLiteral("/contribution/new"));
+}

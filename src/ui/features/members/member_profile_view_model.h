@@ -1,0 +1,139 @@
+#pragma once
+// A member's profile: the load state of the member's detail, and everything the page shows
+// of it (header pills, contact buttons, giving figures, pledges, groups, the three detail
+// cards) as ready texts, with the actions the signed-in user may take.
+#include "data/providers/async_provider.h"
+#include "data/providers/provider.h"
+#include "data/repositories/church_repository.h"
+#include "ui/features/shared/crud/record_actions.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <QCoro/QCoroTask>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class Desktop;
+class Router;
+
+struct MemberProfileContext {
+    std::function<AsyncProvider<MemberDetail>&(qint64 id)> detail;
+    Provider<Permissions>* permissions = nullptr;
+    Provider<std::optional<Me>>* me = nullptr;
+    QPointer<Router> router;
+    Desktop* desktop = nullptr;
+    DeleteFlow deleteFlow;
+    // The repository of a delete, taken when it starts.
+    std::function<std::shared_ptr<ChurchRepository>()> repository;
+    // The chat links' address ("https://wa.me" unless the build names another).
+    QString chatAddress;
+    // Opens the pledge's edit sheet.
+    std::function<void(Pledge)> editPledge;
+};
+
+class MemberProfileViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(qint64 memberId READ memberId WRITE setMemberId NOTIFY memberIdChanged)
+    // "loading", "error" or "member"
+    Q_PROPERTY(QString face READ face NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(QString fullName READ fullName NOTIFY changed)
+    Q_PROPERTY(QString title READ title NOTIFY changed)
+    Q_PROPERTY(QString memberNumber READ memberNumber NOTIFY changed)
+    // Each "label", "icon" ("" for none).
+    Q_PROPERTY(QVariantList pills READ pills NOTIFY changed)
+    // Each "label", "icon", "color", "enabled".
+    Q_PROPERTY(QVariantList contacts READ contacts NOTIFY changed)
+    Q_PROPERTY(bool hasGiving READ hasGiving NOTIFY changed)
+    Q_PROPERTY(bool canRecordGiving READ canRecordGiving NOTIFY changed)
+    // Each "label", "value".
+    Q_PROPERTY(QVariantList givingFigures READ givingFigures NOTIFY changed)
+    // Each a contribution row as the shared tile shows it.
+    Q_PROPERTY(QVariantList recentGifts READ recentGifts NOTIFY changed)
+    // Each "title", "number", "percentText", "fraction", "line", "canEdit", "canDelete".
+    Q_PROPERTY(QVariantList pledges READ pledges NOTIFY changed)
+    // Each "groupId", "name", "label".
+    Q_PROPERTY(QVariantList groups READ groups NOTIFY changed)
+    // Each "label", "icon", "value" ("" shows the dash).
+    Q_PROPERTY(QVariantList personalRows READ personalRows NOTIFY changed)
+    Q_PROPERTY(QVariantList contactRows READ contactRows NOTIFY changed)
+    Q_PROPERTY(QVariantList churchRows READ churchRows NOTIFY changed)
+    Q_PROPERTY(bool canEdit READ canEdit NOTIFY changed)
+    Q_PROPERTY(bool canDelete READ canDelete NOTIFY changed)
+    Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
+public:
+    static inline const QString deleteMessage = QStringLiteral(
+        "Their group memberships, follow-ups and documents are deleted too. Members with gifts or pledges cannot be deleted; change their membership status instead.");
+    static inline const QString deletePledgeMessage = QStringLiteral("Pledges with payments cannot be deleted; set their status to cancelled instead.");
+
+    explicit MemberProfileViewModel(QObject* parent = nullptr);
+    explicit MemberProfileViewModel(MemberProfileContext context, QObject* parent = nullptr);
+    ~MemberProfileViewModel() override;
+
+    qint64 memberId() const { return m_id; }
+    void setMemberId(qint64 id);
+
+    QString face() const;
+    QString errorText() const;
+    QString fullName() const;
+    QString title() const;
+    QString memberNumber() const;
+    QVariantList pills() const;
+    QVariantList contacts() const;
+    bool hasGiving() const;
+    bool canRecordGiving() const;
+    QVariantList givingFigures() const;
+    QVariantList recentGifts() const;
+    QVariantList pledges() const;
+    QVariantList groups() const;
+    QVariantList personalRows() const;
+    QVariantList contactRows() const;
+    QVariantList churchRows() const;
+    bool canEdit() const;
+    bool canDelete() const;
+    bool refreshing() const { return m_refreshing; }
+    // The profile's currency: the church's base currency, "KES" when nobody is signed in.
+    QString currency() const;
+    const std::optional<MemberDetail>& detail() const { return m_detail; }
+
+    // The contact button of that index to the system; a dimmed one does nothing.
+    Q_INVOKABLE void openContact(int index);
+    Q_INVOKABLE void edit();
+    Q_INVOKABLE void recordGift();
+    Q_INVOKABLE void openGroup(int index);
+    Q_INVOKABLE void editPledge(int index);
+    Q_INVOKABLE void retry();
+    // Pull-to-refresh: waits for the member's detail.
+    Q_INVOKABLE void refresh();
+    Q_INVOKABLE void deleteMember();
+    Q_INVOKABLE void deletePledge(int index);
+    QCoro::Task<bool> runDeleteMember();
+    QCoro::Task<bool> runDeletePledge(int index);
+
+Q_SIGNALS:
+    void memberIdChanged();
+    void changed();
+    void refreshingChanged();
+
+private:
+    void follow();
+    void stateChanged();
+    bool can(const QString& entity, const QString& action) const;
+    std::optional<Me> signedIn() const;
+
+    MemberProfileContext m_context;
+    qint64 m_id = 0;
+    AsyncProvider<MemberDetail>* m_provider = nullptr;
+    Subscription m_detailWatch;
+    Subscription m_rightsWatch;
+    Subscription m_meWatch;
+    std::optional<MemberDetail> m_detail;
+    bool m_refreshing = false;
+};

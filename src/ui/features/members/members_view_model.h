@@ -1,0 +1,110 @@
+#pragma once
+// The members tab: the register's paged list with its count, search box and filter chips.
+// The rows, the count and the four faces (skeleton, error, rows, empty) follow the members
+// controller; a reload because the repository changed shows the skeleton (the count stays),
+// any other reload keeps the rows until the new first page replaces them.
+#include "core/utils/debouncer.h"
+#include "data/providers/paged_controller.h"
+#include "data/providers/provider.h"
+#include "ui/features/members/member_rows_model.h"
+
+#include <QAbstractItemModel>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <memory>
+
+class Router;
+
+struct MembersContext {
+    MembersController* members = nullptr;
+    RepositoryProvider* repository = nullptr;
+    Provider<Permissions>* permissions = nullptr;
+    QPointer<Router> router;
+    DebouncerFactory debouncers;
+};
+
+class MembersViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(QString countText READ countText NOTIFY listChanged)
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
+    Q_PROPERTY(bool showClear READ showClear NOTIFY searchTextChanged)
+    Q_PROPERTY(QString filter READ filter NOTIFY listChanged)
+    Q_PROPERTY(QVariantList chips READ chips CONSTANT)
+    // "loading", "error", "rows" or "empty"
+    Q_PROPERTY(QString face READ face NOTIFY listChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY listChanged)
+    Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY listChanged)
+    Q_PROPERTY(QString emptyMessage READ emptyMessage NOTIFY listChanged)
+    // The spinner row for the page still to come.
+    Q_PROPERTY(bool hasMore READ hasMore NOTIFY listChanged)
+    Q_PROPERTY(bool canAdd READ canAdd NOTIFY rightsChanged)
+    Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
+    Q_PROPERTY(QAbstractItemModel* rows READ rows CONSTANT)
+public:
+    static constexpr std::chrono::milliseconds searchDelay{350};
+    // A further page is asked for once the list is scrolled this close to its end.
+    static constexpr double loadMoreDistance = 400;
+
+    // Over the run's scope.
+    explicit MembersViewModel(QObject* parent = nullptr);
+    explicit MembersViewModel(MembersContext context, QObject* parent = nullptr);
+    ~MembersViewModel() override;
+
+    QString countText() const;
+    QString searchText() const { return m_searchText; }
+    // Each change goes to the debounce; the clear button shows or hides at once.
+    void setSearchText(const QString& text);
+    bool showClear() const { return !m_searchText.isEmpty(); }
+    QString filter() const;
+    QVariantList chips() const;
+    QString face() const;
+    QString errorText() const;
+    QString emptyTitle() const;
+    QString emptyMessage() const;
+    bool hasMore() const;
+    bool canAdd() const;
+    bool refreshing() const { return m_refreshing; }
+    QAbstractItemModel* rows() const { return m_rows; }
+    const MemberRowsModel& rowModel() const { return *m_rows; }
+
+    // Empties the box and debounces "" like any other change.
+    Q_INVOKABLE void clearSearch();
+    Q_INVOKABLE void setFilter(const QString& key);
+    // The list's scroll listener: loads the next page near the end.
+    Q_INVOKABLE void scrolled(double offset, double maxExtent);
+    Q_INVOKABLE void loadMore();
+    // Pull-to-refresh and the error's retry; `refreshing` while it runs.
+    Q_INVOKABLE void refresh();
+    Q_INVOKABLE void openMember(int row);
+    Q_INVOKABLE void addMember();
+
+Q_SIGNALS:
+    void listChanged();
+    void searchTextChanged();
+    void rightsChanged();
+    void refreshingChanged();
+
+private:
+    void follow();
+    void stateChanged();
+
+    MembersContext m_context;
+    std::unique_ptr<Debouncer> m_debounce;
+    MemberRowsModel* m_rows = nullptr;
+    Subscription m_listWatch;
+    Subscription m_repositoryWatch;
+    Subscription m_rightsWatch;
+    QString m_searchText;
+    // Set by a change of the repository until the reload it caused has settled.
+    bool m_repositoryChanged = false;
+    bool m_refreshing = false;
+    std::optional<qint64> m_lastTotal;
+};

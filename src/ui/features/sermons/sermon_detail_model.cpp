@@ -1,0 +1,129 @@
+#include "ui/features/sermons/sermon_detail_model.h"
+
+#include "core/error_reporter/error_reporter.h"
+#include "core/utils/fmt.h"
+#include "core/utils/guarded_task.h"
+#include "ui/features/sermons/sermon_texts.h"
+#include "ui/features/sermons/sermons_list_model.h"
+#include "ui/routing/routes.h"
+
+namespace {
+
+QCoro::Task<void> deleteOn(std::shared_ptr<ChurchRepository> repository, Sermon sermon) { co_await repository->deleteSermon(std::move(sermon)); }
+
+}  // namespace
+
+SermonDetailModel::SermonDetailModel(QObject* parent) : SermonDetailModel(ContentServices::fromScope(), parent) {}
+
+SermonDetailModel::SermonDetailModel(ContentServices services, QObject* parent) : QObject(parent), m_services(std::move(services))
+{
+    if (m_services.permissions)
+        m_permissions = m_services.permissions->watch([this](const Permissions&) { Q_EMIT changed(); });
+}
+
+void SermonDetailModel::setSermonId(qint64 id)
+{
+    if (id == m_id)
+        return;
+    m_id = id;
+    m_watch.reset();
+    if (AsyncProvider<Sermon>* p = provider()) {
+        m_watch = p->watch([this](const AsyncValue<Sermon>&) { Q_EMIT changed(); });
+        p->read();
+    }
+    Q_EMIT changed();
+}
+
+AsyncProvider<Sermon>* SermonDetailModel::provider() const
+{
+    if (!m_services.isReady() || m_id <= 0)
+        return nullptr;
+    return &m_services.providers->sermonProvider(m_id);
+}
+
+std::optional<Sermon> SermonDetailModel::loaded() const
+{
+    const AsyncProvider<Sermon>* p = provider();
+    if (!p || !p->state().hasValue() || p->state().hasError())
+        return std::nullopt;
+    return p->state().value();
+}
+
+QString SermonDetailModel::title() const { return sermonDetailTitle(loaded()); }
+
+QString SermonDetailModel::status() const
+{
+    const AsyncProvider<Sermon>* p = provider();
+    if (p && p->state().hasError())
+        return QStringLiteral("error");
+    return loaded() ? QStringLiteral("ready") : QStringLiteral("loading");
+}
+
+QString SermonDetailModel::errorText() const
+{
+    const AsyncProvider<Sermon>* p = provider();
+    return p ? p->state().errorText() : QString();
+}
+
+bool SermonDetailModel::showMenu() const
+{
+    return loaded() && m_services.permissions && m_services.permissions->read().canManageSermons;
+}
+
+QVariantMap SermonDetailModel::sermon() const
+{
+    const std::optional<Sermon> s = loaded();
+    if (!s)
+        return {};
+    QVariantMap out = sermonCoverFields(*s);
+    out.insert(QStringLiteral("heading"), s->title);
+    out.insert(QStringLiteral("typeLabel"), Fmt::title(s->type));
+    out.insert(QStringLiteral("topicLabel"), s->topic && !s->topic->isEmpty() ? Fmt::title(*s->topic) : QString());
+    out.insert(QStringLiteral("draft"), !s->isPublished);
+    out.insert(QStringLiteral("line"), sermonDetailLine(*s));
+    out.insert(QStringLiteral("hasWatch"), youTubeVideoId(s->youTubeUrl).has_value());
+    out.insert(QStringLiteral("scripture"), s->scripture.value_or(QString()).trimmed());
+    out.insert(QStringLiteral("summary"), s->summary.value_or(QString()).trimmed());
+    out.insert(QStringLiteral("notes"), s->notes.value_or(QString()).trimmed());
+    return out;
+}
+
+void SermonDetailModel::retry()
+{
+    if (AsyncProvider<Sermon>* p = provider())
+        p->invalidate();
+}
+
+void SermonDetailModel::edit()
+{
+    if (showMenu() && m_services.push)
+        m_services.push(Routes::editSermon(m_id));
+}
+
+void SermonDetailModel::remove()
+{
+    ErrorReporter::detached(discard(runRemove()));
+}
+
+QCoro::Task<bool> SermonDetailModel::runRemove()
+{
+    const std::optional<Sermon> s = loaded();
+    if (!s || !showMenu())
+        co_return false;
+    std::function<std::shared_ptr<ChurchRepository>()> repository = m_services.repository;
+    Sermon sermon = *s;
+    RecordAction action = [repository, sermon] { return deleteOn(repository(), sermon); };
+    QCoro::Task<bool> deleting = deleteWithConfirm(m_services.deleteFlow, this, sermonDeleteTitle(sermon), sermonDeleteMessage(sermon),
+                                                   std::move(action), SermonText::deleted, m_services.pop);
+    const bool done = co_await std::move(deleting);
+    co_return done;
+}
+
+void SermonDetailModel::watch()
+{
+    const std::optional<Sermon> s = loaded();
+    if (!s || !m_services.desktop)
+        return;
+    if (const std::optional<QString> id = youTubeVideoId(s->youTubeUrl))
+        m_services.desktop->openUrl(sermonWatchUrl(*id));  // the outcome is not shown
+}

@@ -1,0 +1,176 @@
+#include "ui/features/sermons/sermons_list_model.h"
+
+#include "core/utils/fmt.h"
+#include "core/utils/guarded_task.h"
+#include "ui/routing/routes.h"
+#include "ui/features/sermons/sermon_texts.h"
+
+#include <QVariantMap>
+
+QVariantMap sermonCoverFields(const Sermon& s)
+{
+    return {{QStringLiteral("id"), s.id},
+            {QStringLiteral("hasCover"), s.hasCover},
+            {QStringLiteral("isDevotional"), s.isDevotional},
+            {QStringLiteral("thumbnailUrl"), s.thumbnailUrl().value_or(QString())}};
+}
+
+SermonsListModel::SermonsListModel(QObject* parent) : SermonsListModel(ContentServices::fromScope(), parent) {}
+
+SermonsListModel::SermonsListModel(ContentServices services, QObject* parent) : QObject(parent), m_services(std::move(services))
+{
+    if (!m_services.isReady())
+        return;
+    m_lookups = m_services.lookups->watch([this](const AsyncValue<Lookups>&) { Q_EMIT changed(); });
+    m_services.lookups->read();
+    m_permissions = m_services.permissions->watch([this](const Permissions&) { Q_EMIT changed(); });
+    follow();
+}
+
+bool SermonsListModel::canManage() const
+{
+    return m_services.permissions && m_services.permissions->read().canManageSermons;
+}
+
+SermonsKey SermonsListModel::key() const
+{
+    return SermonsKey{.search = m_search.key(), .topic = m_topic, .type = m_type};
+}
+
+void SermonsListModel::follow()
+{
+    if (m_services.isReady())
+        m_watches.watch(m_services.providers->sermonsProvider, key(), [this] { Q_EMIT changed(); });
+    Q_EMIT changed();
+}
+
+AsyncProvider<QList<Sermon>>* SermonsListModel::current() const
+{
+    if (!m_services.isReady())
+        return nullptr;
+    return &m_services.providers->sermonsProvider(key());
+}
+
+static const Lookups* lookupsOf(const ContentServices& services)
+{
+    if (!services.lookups || !services.lookups->state().hasValue())
+        return nullptr;
+    return &services.lookups->state().value();
+}
+
+QVariantList SermonsListModel::segments() const
+{
+    QVariantList out{QVariantMap{{QStringLiteral("label"), SermonText::allTypes}, {QStringLiteral("key"), QVariant()}}};
+    if (const Lookups* lookups = lookupsOf(m_services)) {
+        for (const SermonTypeItem& t : lookups->sermonTypes)
+            out.append(QVariantMap{{QStringLiteral("label"), sermonTypeLabel(t)}, {QStringLiteral("key"), t.code}});
+    }
+    return out;
+}
+
+QVariantList SermonsListModel::topicChips() const
+{
+    QVariantList out{QVariantMap{{QStringLiteral("label"), SermonText::allTopics}, {QStringLiteral("key"), QVariant()}, {QStringLiteral("selected"), !m_topic}}};
+    if (const Lookups* lookups = lookupsOf(m_services)) {
+        for (const LookupItem& t : lookups->sermonTopics)
+            out.append(QVariantMap{{QStringLiteral("label"), Fmt::title(t.name)}, {QStringLiteral("key"), t.code}, {QStringLiteral("selected"), m_topic == t.code}});
+    }
+    return out;
+}
+
+QString SermonsListModel::status() const
+{
+    const AsyncProvider<QList<Sermon>>* p = current();
+    if (!p)
+        return QStringLiteral("loading");
+    const AsyncValue<QList<Sermon>>& v = p->state();
+    if (v.hasError())
+        return QStringLiteral("error");
+    if (!v.hasValue())
+        return QStringLiteral("loading");
+    return v.value().isEmpty() ? QStringLiteral("empty") : QStringLiteral("list");
+}
+
+QString SermonsListModel::errorText() const
+{
+    const AsyncProvider<QList<Sermon>>* p = current();
+    return p ? p->state().errorText() : QString();
+}
+
+QString SermonsListModel::emptyMessage() const
+{
+    return canManage() ? SermonText::emptyForManagers : SermonText::emptyForMembers;
+}
+
+QVariantList SermonsListModel::cards() const
+{
+    const AsyncProvider<QList<Sermon>>* p = current();
+    if (!p || !p->state().hasValue())
+        return {};
+    QVariantList out;
+    for (const Sermon& s : p->state().value()) {
+        QVariantMap card = sermonCoverFields(s);
+        card.insert(QStringLiteral("title"), s.title);
+        card.insert(QStringLiteral("typeLabel"), Fmt::title(s.type));
+        card.insert(QStringLiteral("draft"), !s.isPublished);
+        card.insert(QStringLiteral("hasVideo"), s.videoId().has_value());
+        card.insert(QStringLiteral("line"), sermonCardLine(s));
+        card.insert(QStringLiteral("scripture"), s.scripture.value_or(QString()));
+        out.append(card);
+    }
+    return out;
+}
+
+void SermonsListModel::submitSearch(const QString& text)
+{
+    if (m_search.submit(text))
+        follow();
+}
+
+void SermonsListModel::searchEdited(const QString& text)
+{
+    if (m_search.edited(text))
+        follow();
+}
+
+static std::optional<QString> codeOf(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    return v.toString();
+}
+
+void SermonsListModel::chooseType(const QVariant& code)
+{
+    m_type = codeOf(code);
+    follow();
+}
+
+void SermonsListModel::chooseTopic(const QVariant& code)
+{
+    m_topic = codeOf(code);
+    follow();
+}
+
+void SermonsListModel::retry()
+{
+    if (AsyncProvider<QList<Sermon>>* p = current())
+        p->invalidate();
+}
+
+void SermonsListModel::refresh()
+{
+    refreshList(this, current(), m_refreshing, [this] { Q_EMIT changed(); });
+}
+
+void SermonsListModel::openSermon(qint64 id)
+{
+    if (m_services.push)
+        m_services.push(Routes::sermon(id));
+}
+
+void SermonsListModel::add()
+{
+    if (canManage() && m_services.push)
+        m_services.push(QStringLiteral("/sermons/new"));
+}

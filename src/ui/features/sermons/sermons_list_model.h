@@ -1,0 +1,78 @@
+#pragma once
+// The sermons and devotionals list: the applied search, the type segments, the topic chips
+// and the cards of the chosen combination.
+#include "ui/features/sermons/content_services.h"
+#include "ui/features/sermons/keyed_watches.h"
+
+#include <QObject>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
+
+// What SermonCover needs of a sermon: id, hasCover, isDevotional, thumbnailUrl.
+QVariantMap sermonCoverFields(const Sermon& sermon);
+
+class SermonsListModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool canManage READ canManage NOTIFY changed)
+    // {label, key}: "All" (key null), then one per sermon type.
+    Q_PROPERTY(QVariantList segments READ segments NOTIFY changed)
+    // {label, key, selected}: "All topics" (key null), then one per topic.
+    Q_PROPERTY(QVariantList topicChips READ topicChips NOTIFY changed)
+    Q_PROPERTY(QVariant chosenType READ chosenType NOTIFY changed)
+    Q_PROPERTY(QString appliedSearch READ appliedSearch NOTIFY changed)
+    // "loading", "error", "empty" or "list"
+    Q_PROPERTY(QString status READ status NOTIFY changed)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
+    Q_PROPERTY(QString emptyMessage READ emptyMessage NOTIFY changed)
+    // One card each: id, title, typeLabel, draft, hasVideo, line, scripture, and the cover's
+    // sermon fields (hasCover, isDevotional, thumbnailUrl).
+    Q_PROPERTY(QVariantList cards READ cards NOTIFY changed)
+    Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
+public:
+    explicit SermonsListModel(QObject* parent = nullptr);
+    SermonsListModel(ContentServices services, QObject* parent = nullptr);
+
+    bool canManage() const;
+    QVariantList segments() const;
+    QVariantList topicChips() const;
+    QVariant chosenType() const { return m_type ? QVariant(*m_type) : QVariant(); }
+    QString appliedSearch() const { return m_search.text(); }
+    QString status() const;
+    QString errorText() const;
+    QString emptyMessage() const;
+    QVariantList cards() const;
+    bool refreshing() const { return m_refreshing; }
+    SermonsKey key() const;
+
+    // Enter in the search box.
+    Q_INVOKABLE void submitSearch(const QString& text);
+    // Every change of the box: an empty box drops the search at once.
+    Q_INVOKABLE void searchEdited(const QString& text);
+    Q_INVOKABLE void chooseType(const QVariant& code);
+    Q_INVOKABLE void chooseTopic(const QVariant& code);
+    Q_INVOKABLE void retry();
+    Q_INVOKABLE void refresh();
+    Q_INVOKABLE void openSermon(qint64 id);
+    Q_INVOKABLE void add();
+    // Two columns from 700 logical pixels.
+    Q_INVOKABLE static int columnsFor(qreal width) { return width >= 700 ? 2 : 1; }
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void follow();
+    AsyncProvider<QList<Sermon>>* current() const;
+
+    ContentServices m_services;
+    std::optional<QString> m_type;
+    std::optional<QString> m_topic;
+    AppliedSearch m_search;
+    bool m_refreshing = false;
+    KeyedWatches<SermonsKey, QList<Sermon>> m_watches;
+    Subscription m_lookups;
+    Subscription m_permissions;
+};

@@ -1,0 +1,273 @@
+#include "ui/features/users/user_form_view_model.h"
+
+#include "ui/app/app_scope.h"
+#include "core/error_reporter/error_reporter.h"
+#include "core/platform/haptics.h"
+#include "core/utils/fmt.h"
+#include "core/utils/guarded_task.h"
+#include "ui/widgets/sheets.h"
+#include "ui/widgets/toaster.h"
+#include "data/repositories/local/local_user_names.h"
+#include "ui/features/members/member_picker.h"
+
+#include <QRegularExpression>
+#include <QUrl>
+#include <QVariantMap>
+
+namespace {
+
+// Used in the hint and the message when nobody is signed in.
+const QString kExampleDomain = QStringLiteral("example.org");
+
+// Holds the repository until its save has finished.
+QCoro::Task<void> saveThrough(std::shared_ptr<ChurchRepository> repository, std::optional<AppUser> existing, UserSave save)
+{
+    co_await repository->saveUser(std::move(existing), std::move(save));
+}
+
+}  // namespace
+
+UserFormServices userFormServices(AppScope& scope, QPointer<Sheets> sheets)
+{
+    UserFormServices services;
+    services.saveUser = [&scope](std::optional<AppUser> existing, UserSave save) {
+        return saveThrough(scope.repository(), std::move(existing), std::move(save));
+    };
+    if (const std::optional<Me>& me = scope.meProvider().read())
+        services.signedInUserName = me->userName;
+    if (const std::shared_ptr<LocalDatabase>& database = scope.localDatabaseProvider().read())
+        services.localKey = database->tenant();
+    services.invalidateLists = [&scope] {
+        scope.usersProvider().invalidate();
+        scope.rolesProvider().invalidate();
+    };
+    services.toast = [&scope](QString text, bool error) { scope.toasterProvider().show(text, error); };
+    services.sheets = std::move(sheets);
+    return services;
+}
+
+UserFormViewModel::UserFormViewModel(UserFormServices services, QList<AppRole> roles, std::optional<AppUser> user, QObject* parent)
+    : QObject(parent), m_services(std::move(services)), m_roleList(std::move(roles)), m_user(std::move(user))
+{
+    if (m_user) {
+        m_roles = m_user->roles;
+        m_roles.removeDuplicates();
+        m_active = m_user->isActive;
+        m_mustChange = m_user->changePasswordOnFirstLogon;
+    }
+}
+
+QString UserFormViewModel::heading() const
+{
+    return m_user ? m_user->userName : QStringLiteral("Add a user");
+}
+
+QString UserFormViewModel::domain() const
+{
+    // A church file numbered by the server takes only names at its key, so that is the example.
+    if (m_services.localKey && !isEmailDomainKey(*m_services.localKey))
+        return *m_services.localKey;
+    if (!m_services.signedInUserName)
+        return kExampleDomain;
+    const QString& name = *m_services.signedInUserName;
+    const qsizetype at = name.lastIndexOf(u'@');
+    return at < 0 ? name : name.mid(at + 1);
+}
+
+void UserFormViewModel::setEmail(const QString& email)
+{
+    if (email == m_email)
+        return;
+    m_email = email;
+    Q_EMIT fieldsChanged();
+}
+
+QString UserFormViewModel::passwordLabel() const
+{
+    return m_user ? QStringLiteral("New password (leave empty to keep)") : QStringLiteral("Password");
+}
+
+void UserFormViewModel::setPassword(const QString& password)
+{
+    if (password == m_password)
+        return;
+    m_password = password;
+    Q_EMIT fieldsChanged();
+}
+
+QVariantList UserFormViewModel::roleRows() const
+{
+    QVariantList out;
+    for (const AppRole& role : m_roleList) {
+        out.append(QVariantMap{{QStringLiteral("name"), role.name},
+                               {QStringLiteral("subtitle"), role.isAdministrative ? QStringLiteral("Full access") : QString()},
+                               {QStringLiteral("checked"), m_roles.contains(role.name)}});
+    }
+    return out;
+}
+
+QString UserFormViewModel::roleError() const
+{
+    return m_submitted && m_roles.isEmpty() ? QStringLiteral("Choose at least one role") : QString();
+}
+
+void UserFormViewModel::setActive(bool active)
+{
+    if (active == m_active)
+        return;
+    m_active = active;
+    Q_EMIT fieldsChanged();
+}
+
+void UserFormViewModel::setMustChange(bool mustChange)
+{
+    if (mustChange == m_mustChange)
+        return;
+    m_mustChange = mustChange;
+    Q_EMIT fieldsChanged();
+}
+
+QString UserFormViewModel::memberText() const
+{
+    if (m_picked)
+        return Fmt::title(m_picked->fullName) + QStringLiteral(" · ") + m_picked->memberNumber;
+    if (m_user && m_user->memberName)
+        return QStringLiteral("Linked to ") + Fmt::title(*m_user->memberName);
+    return QStringLiteral("Link to a member (optional)");
+}
+
+QString UserFormViewModel::buttonText() const
+{
+    return m_user ? QStringLiteral("Save") : QStringLiteral("Create user");
+}
+
+void UserFormViewModel::toggleRole(const QString& name)
+{
+    if (m_roles.contains(name))
+        m_roles.removeAll(name);
+    else
+        m_roles.append(name);
+    Q_EMIT fieldsChanged();
+    Q_EMIT messagesChanged();
+}
+
+void UserFormViewModel::pickMember()
+{
+    if (!showServerFields())
+        return;
+    ErrorReporter::detached(runPickMember());
+}
+
+QCoro::Task<void> UserFormViewModel::runPickMember()
+{
+    QCoro::Task<void> run = runGuarded(
+        this, [sheets = m_services.sheets] { return ::pickMember(sheets); },
+        [this](std::optional<MemberSummary> picked) {
+            if (!picked)
+                return;
+            m_picked = std::move(picked);
+            Q_EMIT fieldsChanged();
+        },
+        [toast = m_services.toast](const QString& error) {
+            if (toast)
+                toast(error, true);
+        });
+    co_await std::move(run);
+}
+
+std::optional<UserSave> UserFormViewModel::validated()
+{
+    m_submitted = true;
+    const QString trimmed = m_email.trimmed();
+    m_emailError.clear();
+    if (isNew()) {
+        static const QRegularExpression email(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[A-Za-z]{2,}$"));
+        const bool numberedFile = m_services.localKey && !isEmailDomainKey(*m_services.localKey);
+        const bool fits = numberedFile ? isLocalUserName(trimmed, *m_services.localKey) : email.match(trimmed).hasMatch();
+        if (!fits)
+            m_emailError = QStringLiteral("Enter an email address, e.g. jane@") + domain();
+    }
+    m_passwordError.clear();
+    if (!(m_user && m_password.isEmpty()) && m_password.size() < 6)
+        m_passwordError = QStringLiteral("At least 6 characters");
+    Q_EMIT messagesChanged();
+    if (!m_emailError.isEmpty() || !m_passwordError.isEmpty() || m_roles.isEmpty())
+        return std::nullopt;
+
+    UserSave save;
+    if (isNew())
+        save.userName = trimmed;
+    if (!m_password.isEmpty())
+        save.password = m_password;
+    save.roles = m_roles;
+    save.isActive = m_active;
+    if (showServerFields())
+        save.changePasswordOnFirstLogon = m_mustChange;
+    if (m_picked)
+        save.memberId = m_picked->id;  // an existing link is not sent again
+    return save;
+}
+
+void UserFormViewModel::save()
+{
+    if (m_saving)
+        return;
+    ErrorReporter::detached(runSave());
+}
+
+QCoro::Task<void> UserFormViewModel::runSave()
+{
+    const std::optional<UserSave> save = validated();
+    if (!save) {
+        Haptics::mediumTap();
+        co_return;
+    }
+    setSaving(true);
+    const UserFormServices services = m_services;
+    // The lists follow a saved user whether or not the sheet is still there.
+    auto saveUser = [services, existing = m_user, save = *save]() -> QCoro::Task<void> {
+        co_await services.saveUser(existing, save);
+        services.invalidateLists();
+    };
+    QCoro::Task<void> run = runGuarded(
+        this, std::move(saveUser),
+        [this, services, created = isNew()] {
+            if (!m_shown)
+                return;
+            Q_EMIT saved();
+            services.toast(created ? QStringLiteral("User created") : QStringLiteral("User updated"), false);
+        },
+        [this, services](const QString& error) {
+            if (m_shown)
+                services.toast(error, true);  // the sheet stays with everything typed
+        },
+        [this] { setSaving(false); });
+    co_await std::move(run);
+}
+
+void UserFormViewModel::setSaving(bool saving)
+{
+    if (saving == m_saving)
+        return;
+    m_saving = saving;
+    Q_EMIT savingChanged();
+}
+
+QCoro::Task<std::optional<bool>> showUserSheet(QPointer<Sheets> sheets, QList<AppRole> roles, std::optional<AppUser> user)
+{
+    AppScope* scope = AppScope::current();
+    if (!sheets || !scope)
+        co_return std::nullopt;
+    auto* form = new UserFormViewModel(userFormServices(*scope, sheets), std::move(roles), std::move(user));
+    QPointer<UserFormViewModel> guard(form);
+    QVariantMap properties{{QStringLiteral("model"), QVariant::fromValue<QObject*>(form)}};
+    const QUrl sheet(QStringLiteral("qrc:/Solvendara/ui/features/users/UserSheet.qml"));
+    const QVariant result = co_await sheets->open(sheet, properties);
+    if (guard) {
+        guard->setShown(false);
+        guard->deleteLater();
+    }
+    if (result.isValid() && !result.isNull() && result.toBool())
+        co_return true;
+    co_return std::nullopt;
+}

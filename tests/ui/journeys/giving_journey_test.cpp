@@ -1,0 +1,156 @@
+#include "ui/journeys/kit/journey.h"
+
+#include <QRegularExpression>
+
+#include <functional>
+
+namespace {
+
+// Where a gift is recorded from, and what Back shows after it was posted.
+struct GiftCase {
+    const char* name;
+    // Opens the gift form; the giver is chosen by then when it is opened from a profile.
+    std::function<::testing::AssertionResult(Journey&, QString& giver)> open;
+    // The pages Back goes through after the detail, each by a text only it shows.
+    std::vector<std::function<::testing::AssertionResult(Journey&, const QString& giver)>> back;
+};
+
+void PrintTo(const GiftCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const QRegularExpression kKamau(QStringLiteral("^[A-Z][a-z]+ Kamau$"));
+
+::testing::AssertionResult chooseGiver(Journey& j, QString& giver)
+{
+    if (auto opened = j.click("Member *"); !opened)
+        return opened;
+    if (auto search = j.click("Search members"); !search)
+        return search;
+    j.type("Kamau");
+    giver = j.textMatching(kKamau);
+    return j.click(giver);
+}
+
+const GiftCase kGifts[] = {
+    {"FromTheGivingList",
+     [](Journey& j, QString& giver) {
+         if (auto opened = j.click("Giving"); !opened)
+             return opened;
+         if (auto opened = j.click("Record gift"); !opened)
+             return opened;
+         return chooseGiver(j, giver);
+     },
+     {[](Journey& j, const QString& giver) {
+         if (auto list = j.waitFor("Contributions"); !list)
+             return list;
+         return j.waitFor(giver);
+     }}},
+    {"FromAMembersProfile",
+     [](Journey& j, QString& giver) {
+         if (auto opened = j.click("Members"); !opened)
+             return opened;
+         if (auto search = j.click("Search by name, number or phone"); !search)
+             return search;
+         j.type("Kamau");
+         giver = j.textMatching(kKamau);
+         if (auto profile = j.click(giver); !profile)
+             return profile;
+         if (auto giving = j.waitFor("This year"); !giving)
+             return giving;
+         return j.click("Record gift");
+     },
+     {[](Journey& j, const QString&) { return j.waitFor("This year"); },
+      [](Journey& j, const QString&) { return j.waitFor("Search by name, number or phone"); }}},
+};
+
+class GiftJourney : public JourneyTest, public ::testing::WithParamInterface<GiftCase> {};
+
+// A gift over two funds, saved as a draft, posted from its detail, and Back one page a
+// press to where the form was opened from.
+TEST_P(GiftJourney, TwoFundsDraftPostedThenBack)
+{
+    const GiftCase& c = GetParam();
+    Journey& j = start();
+    ASSERT_TRUE(j.signInDemo());
+    QString giver;
+    ASSERT_TRUE(c.open(j, giver));
+    ASSERT_TRUE(j.waitFor("Record a gift"));
+    ASSERT_TRUE(j.waitUntil([&] { return j.fieldText(j.nth("Member *", 0)).contains(giver); }, QStringLiteral("the giver in the form")));
+
+    ASSERT_TRUE(j.click(j.nth("Amount", 0)));
+    j.type("1000");
+    ASSERT_TRUE(j.click("Split"));
+    ASSERT_TRUE(j.click(j.nth("Fund", 1)));
+    ASSERT_TRUE(j.click("Building Fund"));
+    ASSERT_TRUE(j.click(j.nth("Amount", 1)));
+    j.type("500");
+    ASSERT_TRUE(j.click("Cash"));
+    ASSERT_TRUE(j.click("Post immediately"));
+    ASSERT_TRUE(j.click("Save draft"));
+
+    ASSERT_TRUE(j.waitFor("Post contribution"));
+    ASSERT_TRUE(j.waitFor("KES 1,500"));
+    ASSERT_TRUE(j.waitFor("Building Fund"));
+    ASSERT_TRUE(j.click("Post contribution"));
+    ASSERT_TRUE(j.waitFor("Post this contribution?"));
+    ASSERT_TRUE(j.click("Post"));
+    ASSERT_TRUE(j.waitFor("Contribution posted"));
+    ASSERT_TRUE(j.waitGone("Post contribution"));
+
+    for (const auto& page : c.back) {
+        ASSERT_TRUE(j.click("Back"));
+        ASSERT_TRUE(page(j, giver));
+        ASSERT_TRUE(j.settle());
+    }
+    EXPECT_FALSE(j.shows("Back")) << "Back went through fewer pages than it should";
+}
+
+INSTANTIATE_TEST_SUITE_P(Giving, GiftJourney, ::testing::ValuesIn(kGifts), [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A tab of the giving screen, a text that shows once it has loaded, and one far down it.
+struct TabCase {
+    const char* tab;
+    const char* loaded;
+    const char* next;       // the tab clicked after scrolling
+    const char* nextShows;  // what that tab shows
+};
+
+void PrintTo(const TabCase& c, std::ostream* out)
+{
+    *out << c.tab;
+}
+
+const TabCase kTabs[] = {
+    {"Insights", "How people give", "Contributions", "Search receipt, giver or M-Pesa code"},
+    {"Pledges", "Received", "Insights", "How people give"},
+    {"Contributions", "Search receipt, giver or M-Pesa code", "Pledges", "Received"},
+};
+
+class GivingTabsJourney : public JourneyTest, public ::testing::WithParamInterface<TabCase> {};
+
+// Scrolled down, a tab's content stays under the heading and the tab bar: the next tab
+// can still be clicked.
+TEST_P(GivingTabsJourney, ScrolledContentStaysUnderTheTabs)
+{
+    const TabCase& c = GetParam();
+    Journey& j = start();
+    ASSERT_TRUE(j.signInDemo());
+    ASSERT_TRUE(j.click("Giving"));
+    ASSERT_TRUE(j.click(c.tab));
+    ASSERT_TRUE(j.waitFor(c.loaded));
+    ASSERT_TRUE(j.scroll(c.loaded, 6));
+    for (const char* tab : {"Contributions", "Pledges", "Insights"})
+        EXPECT_TRUE(j.uncovered(j.findControl(tab))) << tab;
+    ASSERT_TRUE(j.click(c.next));
+    ASSERT_TRUE(j.waitFor(c.nextShows));
+}
+
+INSTANTIATE_TEST_SUITE_P(Giving, GivingTabsJourney, ::testing::ValuesIn(kTabs), [](const auto& info) { return std::string(info.param.tab); });
+
+}  // namespace

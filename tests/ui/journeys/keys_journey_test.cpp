@@ -1,0 +1,225 @@
+#include "ui/journeys/kit/journey.h"
+
+#include <QQuickItem>
+#include <QRegularExpression>
+
+#include <functional>
+
+namespace {
+
+class KeysJourney : public JourneyTest {};
+
+// A new member entered with the keyboard alone: Tab in reading order through fields that
+// scroll into sight, chips and switches by Space, the date picker by its arrows and Enter,
+// the drop-down by its arrows, and the save by the focused button, which shows its focus.
+TEST_F(KeysJourney, ANewMemberByKeyboardAlone)
+{
+    Journey& j = start();
+    ASSERT_TRUE(j.signInDemo());
+    ASSERT_TRUE(j.click("Members"));
+    ASSERT_TRUE(j.click("Add member"));
+    ASSERT_TRUE(j.waitFor("New member"));
+    ASSERT_TRUE(j.settle());
+
+    ASSERT_TRUE(j.tabTo("First name *"));
+    j.type("Keyboard");
+    ASSERT_TRUE(j.tabTo("Last name *", 2));
+    j.type("Person");
+    ASSERT_TRUE(j.tabTo("Female", 2));
+    j.key(Qt::Key_Space);
+
+    ASSERT_TRUE(j.tabTo("Date of birth *", 2));
+    j.key(Qt::Key_Return);
+    ASSERT_TRUE(j.waitFor("Sun, 12 Mar 1995"));
+    ASSERT_TRUE(j.settle());
+    j.key(Qt::Key_Left);
+    j.key(Qt::Key_Left);
+    j.key(Qt::Key_Up);
+    ASSERT_TRUE(j.waitFor("Fri, 3 Mar 1995"));
+    j.key(Qt::Key_Enter);
+    ASSERT_TRUE(j.waitGone("Fri, 3 Mar 1995"));
+    ASSERT_TRUE(j.settle());
+    EXPECT_EQ(j.fieldText(j.nth("Date of birth *", 0)), QStringLiteral("3 Mar 1995"));
+
+    ASSERT_TRUE(j.tabTo("Marital status *", 3));
+    j.key(Qt::Key_Down);
+    j.key(Qt::Key_Down);
+    ASSERT_TRUE(j.waitUntil([&] { return j.fieldText(j.nth("Marital status *", 0)) == QStringLiteral("Married"); }, "Married"));
+
+    // Past every field below, each scrolled into sight, to the save button.
+    ASSERT_TRUE(j.tabTo("Save member"));
+    QQuickItem* ring = j.focusItem()->findChild<QQuickItem*>("focusRing");
+    ASSERT_TRUE(ring);
+    EXPECT_FALSE(j.shownRect(ring).isEmpty()) << "the focused button shows no focus mark";
+    j.key(Qt::Key_Space);
+    ASSERT_TRUE(j.waitFor("Keyboard Person"));
+    ASSERT_TRUE(j.reveal("Married"));
+}
+
+// Page Down and Page Up scroll the page the keyboard is on.
+TEST_F(KeysJourney, PageDownScrollsTheForm)
+{
+    Journey& j = start();
+    ASSERT_TRUE(j.signInDemo());
+    ASSERT_TRUE(j.click("Members"));
+    ASSERT_TRUE(j.click("Add member"));
+    ASSERT_TRUE(j.waitFor("First name *"));
+    ASSERT_TRUE(j.settle());
+    ASSERT_FALSE(j.shows("Occupation"));
+    j.key(Qt::Key_PageDown);
+    ASSERT_TRUE(j.waitFor("Occupation"));
+    ASSERT_TRUE(j.waitGone("First name *"));
+    j.key(Qt::Key_PageUp);
+    ASSERT_TRUE(j.waitFor("First name *"));
+}
+
+// What Escape closes, and how it is opened.
+struct EscapeCase {
+    const char* name;
+    std::function<::testing::AssertionResult(Journey&)> open;
+    std::function<QString(Journey&)> shown;  // a text only the open thing shows
+    const char* page;       // a text of the page it was opened over, which stays
+    const char* afterBack;  // what a second Escape shows: the page's back, if it has one
+};
+
+void PrintTo(const EscapeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+::testing::AssertionResult clicks(Journey& j, std::initializer_list<const char*> names)
+{
+    for (const char* name : names) {
+        if (auto done = j.click(QString::fromUtf8(name)); !done)
+            return done << " (clicking \"" << name << "\")";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult openAProfile(Journey& j)
+{
+    if (auto done = clicks(j, {"Members", "Search by name, number or phone"}); !done)
+        return done;
+    j.type("kamau");
+    const QString name = j.textMatching(QRegularExpression(QStringLiteral("^[A-Z][a-z]+ Kamau$")));
+    if (auto done = j.click(name); !done)
+        return done;
+    return j.waitFor("Show menu");
+}
+
+const char* const kMemberList = "Search by name, number or phone";
+
+const EscapeCase kEscapes[] = {
+    // Over a screen of the shell, which has no way back: the second Escape leaves it be.
+    {"Sheet", [](Journey& j) { return clicks(j, {"Community", "Add", "Record attendance"}); },
+     [](Journey&) { return QStringLiteral("Save attendance"); }, "Attendance", "Attendance"},
+    {"Menu",
+     [](Journey& j) {
+         if (auto done = openAProfile(j); !done)
+             return done;
+         return clicks(j, {"Show menu"});
+     },
+     [](Journey&) { return QStringLiteral("Edit"); }, "Show menu", kMemberList},
+    {"Dialog",
+     [](Journey& j) {
+         if (auto done = openAProfile(j); !done)
+             return done;
+         return clicks(j, {"Show menu", "Delete"});
+     },
+     // Any Kamau's profile serves: on a busy machine the click may land on a row the search moved.
+     [](Journey& j) { return j.textMatching(QRegularExpression(QStringLiteral("^Delete (?:[A-Z][a-z]+ )+Kamau\\?$"))); }, "Show menu",
+     kMemberList},
+    {"DatePicker", [](Journey& j) { return clicks(j, {"Members", "Add member", "Date of birth *"}); },
+     [](Journey&) { return QStringLiteral("Sun, 12 Mar 1995"); }, "New member", kMemberList},
+};
+
+class EscapeJourney : public JourneyTest, public ::testing::WithParamInterface<EscapeCase> {};
+
+// Escape closes what is open and only that; the next Escape is the page's own back.
+TEST_P(EscapeJourney, EscapeClosesItThenThePage)
+{
+    const EscapeCase& c = GetParam();
+    Journey& j = start();
+    ASSERT_TRUE(j.signInDemo());
+    ASSERT_TRUE(c.open(j));
+    const QString shown = c.shown(j);
+    ASSERT_TRUE(j.waitFor(shown));
+    ASSERT_TRUE(j.settle());
+    j.key(Qt::Key_Escape);
+    ASSERT_TRUE(j.waitGone(shown));
+    // A page that went too would still be leaving: the settle waits its transition out.
+    ASSERT_TRUE(j.settle());
+    EXPECT_TRUE(j.shows(QString::fromUtf8(c.page))) << "Escape closed the page as well";
+
+    j.key(Qt::Key_Escape);
+    ASSERT_TRUE(j.waitFor(QString::fromUtf8(c.afterBack)));
+    ASSERT_TRUE(j.settle());
+    EXPECT_TRUE(j.shows(QString::fromUtf8(c.afterBack)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, EscapeJourney, ::testing::ValuesIn(kEscapes), [](const auto& info) { return std::string(info.param.name); });
+
+// The ways back a desktop offers, each pressed as a person does.
+struct BackCase {
+    const char* name;
+    std::function<void(Journey&)> press;
+};
+
+void PrintTo(const BackCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const BackCase kBacks[] = {
+    {"Escape", [](Journey& j) { j.key(Qt::Key_Escape); }},
+    {"AltLeft", [](Journey& j) { j.key(Qt::Key_Left, Qt::AltModifier); }},
+    {"MouseBack", [](Journey& j) { j.mouseButton(Qt::BackButton); }},
+};
+
+::testing::AssertionResult saveANewMember(Journey& j)
+{
+    if (auto done = clicks(j, {"Add member", "First name *"}); !done)
+        return done;
+    j.type("Abigail");
+    if (auto done = clicks(j, {"Last name *"}); !done)
+        return done;
+    j.type("Zuberi");
+    return clicks(j, {"Female", "Date of birth *", "OK", "Marital status *", "Married", "Save member"});
+}
+
+class BackKeysJourney : public JourneyTest, public ::testing::WithParamInterface<BackCase> {};
+
+// Each press goes back one page, as the page's back button would: from a profile to the
+// list, from the profile that replaced a saved new member's form to the list the form was
+// opened from, and on the list, a screen of the shell, nowhere.
+TEST_P(BackKeysJourney, OnePagePerPress)
+{
+    const BackCase& c = GetParam();
+    Journey& j = start();
+    ASSERT_TRUE(j.signInDemo());
+    ASSERT_TRUE(openAProfile(j));
+    ASSERT_TRUE(j.settle());
+    c.press(j);
+    ASSERT_TRUE(j.waitGone("Show menu"));
+    ASSERT_TRUE(j.waitFor(kMemberList));
+    ASSERT_TRUE(j.settle());
+
+    ASSERT_TRUE(saveANewMember(j));
+    ASSERT_TRUE(j.waitFor("Abigail Zuberi"));
+    ASSERT_TRUE(j.waitFor("Show menu"));
+    ASSERT_TRUE(j.settle());
+    c.press(j);
+    ASSERT_TRUE(j.waitGone("Show menu"));
+    ASSERT_TRUE(j.waitFor(kMemberList));
+    ASSERT_TRUE(j.settle());
+    EXPECT_FALSE(j.shows("Save member")) << "back went to the form the profile replaced";
+
+    c.press(j);
+    ASSERT_TRUE(j.settle());
+    EXPECT_TRUE(j.shows(kMemberList)) << "the list left the shell";
+    EXPECT_TRUE(j.shows("Members"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, BackKeysJourney, ::testing::ValuesIn(kBacks), [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
