@@ -162,7 +162,7 @@ struct Screens {
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
                 return home.state() == ScreenModel::State::Data && profile.state() == MemberProfileViewModel::State::Member && !campaigns.cards().isEmpty() &&
-                       !community.services().isEmpty() && exports.phase() != QLatin1String("loading");
+                       !community.services().isEmpty() && exports.state() != ExportsScreenViewModel::State::Loading;
             },
             10000))
             << "the screens did not load";
