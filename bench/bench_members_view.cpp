@@ -71,7 +71,7 @@ void searchModel(benchmark::State& state)
         const QString name = kSearches[next++ % std::size(kSearches)];
         screen.vm->setSearchText(name);
         screen.debounce->fire();
-        untilTrue([&] { return screen.settled() && screen.vm->face() == QLatin1String("rows"); });
+        untilTrue([&] { return screen.settled() && screen.vm->state() == MembersViewModel::State::Rows; });
     }
 }
 

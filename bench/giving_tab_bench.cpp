@@ -12,6 +12,7 @@
 #include "memory_settings_store.h"
 
 #include <QCoreApplication>
+#include <QMetaEnum>
 
 #include <memory>
 #include <stdexcept>
@@ -69,9 +70,9 @@ void firstPageModel(benchmark::State& state)
         untilTrue([&] { return !list.state().hasValue(); });
         state.ResumeTiming();
         ContributionsViewModel tab(givingScope(signedIn.scope.get()), manualDebouncers());
-        untilTrue([&] { return tab.face() != QLatin1String("loading"); });
-        if (tab.face() != QLatin1String("list"))
-            throw std::runtime_error("bench: the giving tab shows " + tab.face().toStdString() + ", not its list");
+        untilTrue([&] { return tab.state() != ContributionsViewModel::State::Loading; });
+        if (tab.state() != ContributionsViewModel::State::List)
+            throw std::runtime_error(std::string("bench: the giving tab shows ") + QMetaEnum::fromType<ContributionsViewModel::State>().valueToKey(int(tab.state())) + ", not its list");
         benchmark::DoNotOptimize(tab.groups()->rowCount());
     }
 }

@@ -38,7 +38,7 @@ TestCase {
 
     function test_formOpensNewWithAMemberAndADraft() {
         const fresh = createTemporaryObject(formComponent, testCase, { route: { screen: "ContributionFormScreen", page: "modal", arguments: {} } })
-        tryCompare(fresh.model, "face", "form", 5000)
+        tryCompare(fresh.model, "state", ContributionFormViewModel.Form, 5000)
         compare(fresh.model.title, "Record a gift")
 
         const member = testKit.demoMember()
@@ -48,7 +48,7 @@ TestCase {
         const draft = testKit.demoGift("draft")
         verify(draft > 0)
         const edit = createTemporaryObject(formComponent, testCase, { route: { screen: "ContributionFormScreen", page: "modal", arguments: { id: String(draft) } } })
-        tryCompare(edit.model, "face", "form", 5000)
+        tryCompare(edit.model, "state", ContributionFormViewModel.Form, 5000)
         verify(edit.model.title.startsWith("Edit draft "))
         compare(edit.model.saveLabel, "Save changes")
     }
@@ -58,7 +58,7 @@ TestCase {
             const id = testKit.demoGift(status)
             verify(id > 0, status)
             const page = createTemporaryObject(detailComponent, testCase, { route: { screen: "ContributionDetailScreen", arguments: { id: String(id) } } })
-            tryCompare(page.model, "face", "data", 5000)
+            tryCompare(page.model, "state", ContributionDetailViewModel.Data, 5000)
             compare(findChild(page, "postContribution").visible, status === "draft", status)
         }
     }

@@ -24,7 +24,7 @@ TestCase {
     function test_theRegisterLoads() {
         const page = createTemporaryObject(listComponent, testCase)
         verify(page)
-        tryCompare(page.model, "face", "rows", 5000)
+        tryCompare(page.model, "state", MembersViewModel.Rows, 5000)
         verify(page.model.countText.endsWith(" people"))
         const list = findChild(page, "membersList")
         tryVerify(() => list.count > 0)
@@ -37,7 +37,7 @@ TestCase {
     function test_theProfileLoads() {
         const page = createTemporaryObject(profileComponent, testCase, { route: { arguments: { id: "1" } } })
         verify(page)
-        tryCompare(page.model, "face", "member", 5000)
+        tryCompare(page.model, "state", MemberProfileViewModel.Member, 5000)
         verify(page.model.title.length > 0)
         compare(page.model.contacts.length, 4)
         compare(page.model.personalRows[0].label, "Date of birth")
@@ -46,7 +46,7 @@ TestCase {
     function test_theFormLoadsAndAnEmptySaveShowsTheMessages() {
         const page = createTemporaryObject(formComponent, testCase, { route: { arguments: {} } })
         verify(page)
-        tryCompare(page.model, "face", "form", 5000)
+        tryCompare(page.model, "state", MemberFormViewModel.Form, 5000)
         compare(page.model.title, "New member")
         compare(findChild(page, "saveBar").label, "Save member")
         page.model.save()
@@ -56,7 +56,7 @@ TestCase {
 
     function test_theEditFormFillsFromTheMember() {
         const page = createTemporaryObject(formComponent, testCase, { route: { arguments: { id: "1" } } })
-        tryCompare(page.model, "face", "form", 5000)
+        tryCompare(page.model, "state", MemberFormViewModel.Form, 5000)
         compare(page.model.title, "Edit member")
         verify(findChild(page, "firstName").text.length > 0)
         verify(findChild(page, "memberStatus").visible)
@@ -67,7 +67,7 @@ TestCase {
         verify(sheet)
         sheet.open()
         tryCompare(sheet, "opened", true)
-        tryCompare(sheet.model, "face", "rows", 5000)
+        tryCompare(sheet.model, "state", MemberPickerViewModel.Rows, 5000)
         verify(findChild(sheet, "pickerSearch").activeFocus)
         sheet.choose(0)
         verify(sheet.result !== null)

@@ -41,6 +41,26 @@ TestCase {
         compare(moduleFiles.loadErrors(dialogFiles, false), "")
     }
 
+    // QML reads a key its type lacks as undefined, without a word: a screen whose state is
+    // compared to one would never show that part.
+    function test_everyEnumKeyIsOneOfItsTypes() {
+        const found = moduleFiles.checkEnumKeys()
+        verify(found.checked > 0, "the screens' state keys are found")
+        compare(found.unknown, [])
+    }
+
+    function test_anEnumKeyItsTypeLacksIsFound() {
+        const found = moduleFiles.checkEnumKeys(
+            "visible: vm.state === MembersViewModel.Rows\n" +
+            "visible: vm.state === MembersViewModel.Row\n" +
+            "visible: vm.state === MembersViewModel.State.Empty || vm.state === MembersViewModel.State.Data\n" +
+            // A dashboard's states are its base's.
+            "visible: vm.state === HomeModel.Data || vm.state === HomeModel.Rows\n" +
+            "horizontalAlignment: Text.AlignHCenter; elide: Text.ElideNowhere\n")
+        compare(found.checked, 6)
+        compare(found.unknown, ["source:2: MembersViewModel.Row", "source:3: MembersViewModel.State.Data", "source:4: HomeModel.Rows"])
+    }
+
     // So every file dialog is one of those opened below.
     function test_everyFileDialogIsTheApplicationsOwn() {
         compare(moduleFiles.filesContaining("import QtQuick.Dialogs"), ["qrc:/Solvendara/ui/widgets/AppFileDialog.qml"])

@@ -13,7 +13,7 @@ DemoStage {
             }
             Loader {
                 anchors.fill: parent
-                active: list.status === "list"
+                active: list.state === DocumentsListModel.List
                 sourceComponent: DocumentViewerScreen { document: list.documentAt(0) }
             }
         }

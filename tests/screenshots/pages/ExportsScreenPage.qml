@@ -26,7 +26,7 @@ Item {
                 loader.active = true
                 return
             }
-            if (loader.item.model.phase === "loading")
+            if (loader.item.model.state === ExportsScreenViewModel.Loading)
                 return
             stop()
             if (root.noRights)

@@ -30,14 +30,14 @@ Rectangle {
     // One tab's frame: the skeleton while loading, the error with its retry, else the content.
     component TabFrame: Item {
         id: frame
-        property string loadState: "loading"
+        property int loadState: CommunityModel.Loading
         property string errorText: ""
         property int skeletonRows: 5
         property var retry: null
         default property alias content: holder.data
 
         ListSkeleton {
-            visible: frame.loadState === "loading"
+            visible: frame.loadState === CommunityModel.Loading
             // The tabs beside the current one are read only once shown: until then their
             // placeholders sit out of sight and must not keep the window drawing.
             running: frame.SwipeView.isCurrentItem
@@ -45,7 +45,7 @@ Rectangle {
             count: frame.skeletonRows
         }
         ErrorState {
-            visible: frame.loadState === "error"
+            visible: frame.loadState === CommunityModel.Error
             anchors.fill: parent
             message: frame.errorText
             retry: frame.retry
@@ -53,7 +53,7 @@ Rectangle {
         Item {
             id: holder
             anchors.fill: parent
-            visible: frame.loadState === "data" || frame.loadState === "empty"
+            visible: frame.loadState === CommunityModel.Data || frame.loadState === CommunityModel.Empty
         }
     }
 
@@ -142,13 +142,13 @@ Rectangle {
 
             EmptyState {
                 anchors.centerIn: parent
-                visible: vm.groupsState === "empty"
+                visible: vm.groupsState === CommunityModel.Empty
                 iconName: "groups"
                 title: "No groups yet"
             }
             PullToRefresh {
                 anchors.fill: parent
-                visible: vm.groupsState === "data"
+                visible: vm.groupsState === CommunityModel.Data
                 busy: vm.groupsRefreshing
                 refresh: function () { vm.refreshTab(0) }
 
@@ -240,14 +240,14 @@ Rectangle {
 
             EmptyState {
                 anchors.centerIn: parent
-                visible: vm.servicesState === "empty"
+                visible: vm.servicesState === CommunityModel.Empty
                 iconName: "event_seat"
                 title: "No services recorded"
                 message: "Headcounts entered for each service will appear here."
             }
             PullToRefresh {
                 anchors.fill: parent
-                visible: vm.servicesState === "data"
+                visible: vm.servicesState === CommunityModel.Data
                 busy: vm.servicesRefreshing
                 refresh: function () { vm.refreshTab(1) }
 

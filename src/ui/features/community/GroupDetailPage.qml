@@ -23,7 +23,7 @@ Rectangle {
         id: list
         objectName: "membersList"
         anchors.fill: parent
-        visible: vm.state === "data"
+        visible: vm.state === GroupDetailModel.Data
         spacing: 10
         bottomMargin: 24
         model: vm.members
@@ -120,18 +120,18 @@ Rectangle {
         anchors.fill: parent
         anchors.topMargin: bar.height
         ListSkeleton {
-            visible: vm.state === "loading"
+            visible: vm.state === GroupDetailModel.Loading
             width: parent.width
             count: 8
         }
         ErrorState {
-            visible: vm.state === "error"
+            visible: vm.state === GroupDetailModel.Error
             anchors.fill: parent
             message: vm.errorText
             retry: function () { vm.retry() }
         }
         EmptyState {
-            visible: vm.state === "empty"
+            visible: vm.state === GroupDetailModel.Empty
             anchors.centerIn: parent
             iconName: "group_off"
             title: "No members in this group yet"

@@ -184,12 +184,12 @@ const QList<ChurchGroup>* CommunityModel::groupList() const
     return &m_context.groups->state().value();
 }
 
-QString CommunityModel::groupsState() const
+ScreenModel::State CommunityModel::groupsState() const
 {
     if (!m_groups.isActive() || !m_context.groups)
-        return LoadState::loading;
+        return State::Loading;
     const QList<ChurchGroup>* list = groupList();
-    return list ? (list->isEmpty() ? LoadState::empty : LoadState::data) : loadStateOf(m_context.groups->state());
+    return list ? (list->isEmpty() ? State::Empty : State::Data) : loadStateOf(m_context.groups->state());
 }
 
 QString CommunityModel::groupsError() const
@@ -238,12 +238,12 @@ const QList<ChurchService>* CommunityModel::serviceList() const
     return &m_context.services->state().value();
 }
 
-QString CommunityModel::servicesState() const
+ScreenModel::State CommunityModel::servicesState() const
 {
     if (!m_services.isActive() || !m_context.services)
-        return LoadState::loading;
+        return State::Loading;
     const QList<ChurchService>* list = serviceList();
-    return list ? (list->isEmpty() ? LoadState::empty : LoadState::data) : loadStateOf(m_context.services->state());
+    return list ? (list->isEmpty() ? State::Empty : State::Data) : loadStateOf(m_context.services->state());
 }
 
 QString CommunityModel::servicesError() const
@@ -362,10 +362,10 @@ const MembershipDashboard* CommunityModel::membership() const
     return &m_context.membershipDashboard->state().value();
 }
 
-QString CommunityModel::insightsState() const
+ScreenModel::State CommunityModel::insightsState() const
 {
     if (!m_insights.isActive() || !m_context.membershipDashboard)
-        return LoadState::loading;
+        return State::Loading;
     return loadStateOf(m_context.membershipDashboard->state());
 }
 

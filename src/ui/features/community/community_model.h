@@ -21,14 +21,14 @@ class CommunityModel : public ScreenModel {
     // Each "value", "label", "icon".
     Q_PROPERTY(QVariantList addMenuItems READ addMenuItems NOTIFY rightsChanged)
 
-    // Each tab's state is LoadState's "loading", "error", "empty" or "data".
-    Q_PROPERTY(QString groupsState READ groupsState NOTIFY groupsChanged)
+    // Each tab's state: Loading, Error, Empty or Data.
+    Q_PROPERTY(State groupsState READ groupsState NOTIFY groupsChanged)
     Q_PROPERTY(QString groupsError READ groupsError NOTIFY groupsChanged)
     Q_PROPERTY(bool groupsRefreshing READ groupsRefreshing NOTIFY groupsChanged)
     // Each "id", "name", "type", "icon", "color", "count", "day".
     Q_PROPERTY(QVariantList groups READ groups NOTIFY groupsChanged)
 
-    Q_PROPERTY(QString servicesState READ servicesState NOTIFY servicesChanged)
+    Q_PROPERTY(State servicesState READ servicesState NOTIFY servicesChanged)
     Q_PROPERTY(QString servicesError READ servicesError NOTIFY servicesChanged)
     Q_PROPERTY(bool servicesRefreshing READ servicesRefreshing NOTIFY servicesChanged)
     // Oldest first, for the trend line.
@@ -37,7 +37,7 @@ class CommunityModel : public ScreenModel {
     // "canDelete", "bands" (each "label", "count", "color", "share").
     Q_PROPERTY(QVariantList services READ services NOTIFY servicesChanged)
 
-    Q_PROPERTY(QString insightsState READ insightsState NOTIFY insightsChanged)
+    Q_PROPERTY(State insightsState READ insightsState NOTIFY insightsChanged)
     Q_PROPERTY(QString insightsError READ insightsError NOTIFY insightsChanged)
     Q_PROPERTY(bool insightsRefreshing READ insightsRefreshing NOTIFY insightsChanged)
     // "kpis", "growth", "ageGroups", then "gender" and "followUps" when they have rows.
@@ -68,18 +68,18 @@ public:
     bool showAddMenu() const;
     QVariantList addMenuItems() const;
 
-    QString groupsState() const;
+    State groupsState() const;
     QString groupsError() const;
     bool groupsRefreshing() const;
     QVariantList groups() const;
 
-    QString servicesState() const;
+    State servicesState() const;
     QString servicesError() const;
     bool servicesRefreshing() const;
     QVariantList trendPoints() const;
     QVariantList services() const;
 
-    QString insightsState() const;
+    State insightsState() const;
     QString insightsError() const;
     bool insightsRefreshing() const;
     QStringList insightSections() const;

@@ -87,12 +87,12 @@ const QList<GroupMember>* GroupDetailModel::memberList() const
     return &m_members->state().value();
 }
 
-QString GroupDetailModel::state() const
+ScreenModel::State GroupDetailModel::state() const
 {
     if (!m_members)
-        return LoadState::loading;
+        return State::Loading;
     const QList<GroupMember>* list = memberList();
-    return list ? (list->isEmpty() ? LoadState::empty : LoadState::data) : loadStateOf(m_members->state());
+    return list ? (list->isEmpty() ? State::Empty : State::Data) : loadStateOf(m_members->state());
 }
 
 QString GroupDetailModel::errorText() const

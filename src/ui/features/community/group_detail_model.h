@@ -24,8 +24,8 @@ class GroupDetailModel : public ScreenModel {
     Q_PROPERTY(bool showAddMember READ showAddMember NOTIFY rightsChanged)
     Q_PROPERTY(bool canEdit READ canEdit NOTIFY rightsChanged)
     Q_PROPERTY(bool canDelete READ canDelete NOTIFY rightsChanged)
-    // LoadState: "loading", "error", "empty" or "data".
-    Q_PROPERTY(QString state READ state NOTIFY membersChanged)
+    // Loading, Error, Empty or Data.
+    Q_PROPERTY(State state READ state NOTIFY membersChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY membersChanged)
     Q_PROPERTY(QString countText READ countText NOTIFY membersChanged)
     // Each "memberId", "name", "avatarName", "since", "role" ("" for no pill), "canCall".
@@ -45,7 +45,7 @@ public:
     bool canEdit() const;
     bool canDelete() const;
 
-    QString state() const;
+    State state() const;
     QString errorText() const;
     QString countText() const;
     QVariantList members() const;

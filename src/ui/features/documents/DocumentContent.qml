@@ -8,8 +8,8 @@ import Solvendara
 Item {
     id: content
 
-    // "loading", "error" or "ready"
-    property string status: "loading"
+    // The viewer's state: Loading, Error or Ready
+    property int loadState: DocumentViewerModel.Loading
     property string errorText: ""
     // "pdf", "image", "text" or "other"
     property string kind: "other"
@@ -21,7 +21,7 @@ Item {
     property bool pdfFailed: false
     // Bytes that would not decode show the panel, as an unknown kind does.
     readonly property bool unreadable: (kind === "pdf" && (pdfFailed || pdf.status === PdfDocument.Error)) || (kind === "image" && picture.failed)
-    readonly property string shownKind: status !== "ready" ? "" : (unreadable ? "other" : kind)
+    readonly property string shownKind: loadState !== DocumentViewerModel.Ready ? "" : (unreadable ? "other" : kind)
     readonly property alias pdfDocument: pdf
     readonly property alias picture: picture
 
@@ -31,12 +31,12 @@ Item {
     clip: true
 
     Spinner {
-        visible: content.status === "loading"
+        visible: content.loadState === DocumentViewerModel.Loading
         anchors.centerIn: parent
     }
 
     ErrorState {
-        visible: content.status === "error"
+        visible: content.loadState === DocumentViewerModel.Error
         anchors.centerIn: parent
         width: Math.min(parent.width - 32, 480)
         message: content.errorText

@@ -125,7 +125,7 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        status: vm.status
+        loadState: vm.state
         errorText: vm.errorText
         kind: vm.kind
         fileName: vm.fileName

@@ -86,21 +86,21 @@ Rectangle {
                 }
 
                 Skeleton {
-                    visible: vm.status === "loading"
+                    visible: vm.state === DocumentsListModel.Loading
                     width: parent.width
                     height: 220
                     radius: 20
                 }
 
                 ErrorState {
-                    visible: vm.status === "error"
+                    visible: vm.state === DocumentsListModel.Error
                     width: parent.width
                     message: vm.errorText
                     retry: function() { vm.retry() }
                 }
 
                 EmptyState {
-                    visible: vm.status === "empty"
+                    visible: vm.state === DocumentsListModel.Empty
                     width: parent.width
                     iconName: "folder_open"
                     title: "No documents"
@@ -108,13 +108,13 @@ Rectangle {
                 }
 
                 AppCard {
-                    visible: vm.status === "list"
+                    visible: vm.state === DocumentsListModel.List
                     width: parent.width
                     padding: 6
                     Column {
                         width: parent.width
                         Repeater {
-                            model: vm.status === "list" ? vm.rows : []
+                            model: vm.state === DocumentsListModel.List ? vm.rows : []
                             delegate: Column {
                                 required property var modelData
                                 required property int index

@@ -26,14 +26,14 @@ Column {
     }
 
     Skeleton {
-        visible: vm.canRead && vm.status === "loading"
+        visible: vm.canRead && vm.state === MemberDocumentsModel.Loading
         width: parent.width
         height: 64
         radius: 18
     }
 
     AppCard {
-        visible: vm.status === "error"
+        visible: vm.state === MemberDocumentsModel.Error
         width: parent.width
         Text {
             width: parent.width
@@ -46,7 +46,7 @@ Column {
     }
 
     AppCard {
-        visible: vm.status === "empty"
+        visible: vm.state === MemberDocumentsModel.Empty
         width: parent.width
         Row {
             width: parent.width
@@ -65,13 +65,13 @@ Column {
     }
 
     AppCard {
-        visible: vm.status === "list"
+        visible: vm.state === MemberDocumentsModel.List
         width: parent.width
         padding: 6
         Column {
             width: parent.width
             Repeater {
-                model: vm.status === "list" ? vm.rows : []
+                model: vm.state === MemberDocumentsModel.List ? vm.rows : []
                 delegate: DocumentTile {
                     required property var modelData
                     required property int index

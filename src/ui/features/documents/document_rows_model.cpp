@@ -35,17 +35,17 @@ bool DocumentRowsModel::can(const QString& action) const
     return m_services.rights && m_services.rights->can(QStringLiteral("documents"), action);
 }
 
-QString DocumentRowsModel::status() const
+DocumentRowsModel::State DocumentRowsModel::state() const
 {
     const AsyncProvider<QList<ChurchDocument>>* p = current();
     if (!p)
-        return QStringLiteral("loading");
+        return State::Loading;
     const AsyncValue<QList<ChurchDocument>>& v = p->state();
     if (v.hasError())
-        return QStringLiteral("error");
+        return State::Error;
     if (!v.hasValue())
-        return QStringLiteral("loading");
-    return v.value().isEmpty() ? QStringLiteral("empty") : QStringLiteral("list");
+        return State::Loading;
+    return v.value().isEmpty() ? State::Empty : State::List;
 }
 
 QString DocumentRowsModel::errorText() const

@@ -20,16 +20,19 @@ class DocumentRowsModel : public QObject {
     Q_PROPERTY(bool canCreate READ canCreate NOTIFY changed)
     Q_PROPERTY(bool canEdit READ canEdit NOTIFY changed)
     Q_PROPERTY(bool canDelete READ canDelete NOTIFY changed)
-    // "loading", "error", "empty" or "list"
-    Q_PROPERTY(QString status READ status NOTIFY changed)
+    // Loading, Error, Empty or List
+    Q_PROPERTY(State state READ state NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
 public:
+    enum class State { Loading, Error, Empty, List };
+    Q_ENUM(State)
+
     bool canRead() const { return can(EntityAction::read); }
     bool canCreate() const { return can(EntityAction::create); }
     bool canEdit() const { return can(EntityAction::write); }
     bool canDelete() const { return can(EntityAction::remove); }
-    QString status() const;
+    State state() const;
     QString errorText() const;
     QVariantList rows() const;
     // The listed documents, none while loading or failed.

@@ -106,7 +106,7 @@ void DocumentViewerModel::startLoad()
 // viewer's own, readable by this user alone.
 void DocumentViewerModel::writePdf()
 {
-    if (m_pdf || m_pdfFailed || kind() != QLatin1String("pdf") || status() != QLatin1String("ready"))
+    if (m_pdf || m_pdfFailed || kind() != QLatin1String("pdf") || state() != State::Ready)
         return;
     // Qt Pdf must never get a cut-off file (a full disk) nor one others may read: any step
     // that fails leaves no file and shows the panel, which offers the file elsewhere.
@@ -148,21 +148,21 @@ QString DocumentViewerModel::detailLine() const
 
 QString DocumentViewerModel::mimeType() const { return documentType(m_document); }
 
-QString DocumentViewerModel::status() const
+DocumentViewerModel::State DocumentViewerModel::state() const
 {
     if (!m_file)
-        return QStringLiteral("loading");
+        return State::Loading;
     const AsyncValue<QByteArray>& v = m_file->state();
     if (v.hasError())
-        return QStringLiteral("error");
-    return v.hasValue() && !v.isLoading() ? QStringLiteral("ready") : QStringLiteral("loading");
+        return State::Error;
+    return v.hasValue() && !v.isLoading() ? State::Ready : State::Loading;
 }
 
 QString DocumentViewerModel::errorText() const { return m_file ? m_file->state().errorText() : QString(); }
 
 QByteArray DocumentViewerModel::bytes() const
 {
-    return status() == QLatin1String("ready") ? m_file->state().value() : QByteArray();
+    return state() == State::Ready ? m_file->state().value() : QByteArray();
 }
 
 QString DocumentViewerModel::text() const

@@ -40,8 +40,8 @@ class DocumentViewerModel : public QObject {
     Q_PROPERTY(QString description READ description NOTIFY documentChanged)
     Q_PROPERTY(QString kind READ kind NOTIFY documentChanged)
     Q_PROPERTY(QString mimeType READ mimeType NOTIFY documentChanged)
-    // "loading", "error" or "ready"
-    Q_PROPERTY(QString status READ status NOTIFY loadChanged)
+    // Loading, Error or Ready
+    Q_PROPERTY(State state READ state NOTIFY loadChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY loadChanged)
     Q_PROPERTY(QByteArray bytes READ bytes NOTIFY loadChanged)
     Q_PROPERTY(QString text READ text NOTIFY loadChanged)
@@ -52,6 +52,9 @@ class DocumentViewerModel : public QObject {
     Q_PROPERTY(bool canEdit READ canEdit NOTIFY rightsChanged)
     Q_PROPERTY(bool canDelete READ canDelete NOTIFY rightsChanged)
 public:
+    enum class State { Loading, Error, Ready };
+    Q_ENUM(State)
+
     explicit DocumentViewerModel(QObject* parent = nullptr);
     DocumentViewerModel(ContentServices services, QObject* parent = nullptr);
     ~DocumentViewerModel() override;
@@ -68,7 +71,7 @@ public:
     QString description() const { return m_document.description.value_or(QString()); }
     QString kind() const { return documentViewKind(m_document.fileName); }
     QString mimeType() const;
-    QString status() const;
+    State state() const;
     QString errorText() const;
     QByteArray bytes() const;
     QString text() const;

@@ -38,13 +38,13 @@ Rectangle {
 
     Spinner {
         objectName: "kindsSpinner"
-        visible: vm.phase === "loading"
+        visible: vm.state === ExportsScreenViewModel.Loading
         anchors.centerIn: parent
     }
 
     ErrorState {
         objectName: "kindsError"
-        visible: vm.phase === "error"
+        visible: vm.state === ExportsScreenViewModel.Error
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 420)
         message: vm.kindsError
@@ -53,7 +53,7 @@ Rectangle {
 
     EmptyState {
         objectName: "nothingToExport"
-        visible: vm.phase === "empty"
+        visible: vm.state === ExportsScreenViewModel.Empty
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 420)
         iconName: "lock"
@@ -63,7 +63,7 @@ Rectangle {
 
     Flickable {
         id: flick
-        visible: vm.phase === "form"
+        visible: vm.state === ExportsScreenViewModel.Form
         anchors.top: bar.bottom
         anchors.left: parent.left
         anchors.right: parent.right
@@ -143,7 +143,7 @@ Rectangle {
 
             Column {
                 objectName: "previewSkeleton"
-                visible: vm.previewPhase === "loading"
+                visible: vm.previewState === ExportsScreenViewModel.Loading
                 width: parent.width
                 spacing: 10
                 Skeleton { width: parent.width * 0.5; height: 40 }
@@ -153,7 +153,7 @@ Rectangle {
 
             ErrorState {
                 objectName: "previewError"
-                visible: vm.previewPhase === "error"
+                visible: vm.previewState === ExportsScreenViewModel.Error
                 width: parent.width
                 message: vm.previewError
                 retry: function () { vm.retryPreview() }
@@ -161,7 +161,7 @@ Rectangle {
 
             Column {
                 objectName: "preview"
-                visible: vm.previewPhase === "table"
+                visible: vm.previewState === ExportsScreenViewModel.Table
                 width: parent.width
                 spacing: 12
 

@@ -132,14 +132,14 @@ const AsyncValue<QList<ExportKind>>* ExportsScreenViewModel::kindsState() const
     return m_services.kinds ? &m_services.kinds->state() : nullptr;
 }
 
-const AsyncValue<ExportTable>* ExportsScreenViewModel::previewState() const
+const AsyncValue<ExportTable>* ExportsScreenViewModel::previewValue() const
 {
     return m_services.table && m_key ? &m_services.table(*m_key).state() : nullptr;
 }
 
 const ExportTable* ExportsScreenViewModel::shownTable() const
 {
-    const auto* state = previewState();
+    const auto* state = previewValue();
     return state && !state->isLoading() && state->hasValue() ? &state->value() : nullptr;
 }
 
@@ -194,7 +194,7 @@ void ExportsScreenViewModel::follow()
 
 std::optional<ExportKey> ExportsScreenViewModel::previewKey() const
 {
-    if (!m_kind || phase() != QLatin1String("form"))
+    if (!m_kind || state() != State::Form)
         return std::nullopt;
     ExportKey key{.kind = m_kind->kind};
     if (hasDates()) {
@@ -208,15 +208,15 @@ std::optional<ExportKey> ExportsScreenViewModel::previewKey() const
     return key;
 }
 
-QString ExportsScreenViewModel::phase() const
+ExportsScreenViewModel::State ExportsScreenViewModel::state() const
 {
     const auto* state = kindsState();
     // A reload after a change of repository shows as loading too, as a first load does.
     if (!state || state->isLoading())
-        return QStringLiteral("loading");
+        return State::Loading;
     if (state->hasError())
-        return QStringLiteral("error");
-    return allowedKinds().isEmpty() ? QStringLiteral("empty") : QStringLiteral("form");
+        return State::Error;
+    return allowedKinds().isEmpty() ? State::Empty : State::Form;
 }
 
 QString ExportsScreenViewModel::kindsError() const
@@ -259,21 +259,21 @@ QVariantList ExportsScreenViewModel::statusItems() const
             item(QStringLiteral("draft"), QStringLiteral("Drafts")), item(QStringLiteral("voided"), QStringLiteral("Voided / refunded"))};
 }
 
-QString ExportsScreenViewModel::previewPhase() const
+ExportsScreenViewModel::State ExportsScreenViewModel::previewState() const
 {
-    const auto* state = previewState();
+    const auto* state = previewValue();
     if (!state)
-        return QStringLiteral("none");
+        return State::NoPreview;
     if (state->isLoading())
-        return QStringLiteral("loading");
+        return State::Loading;
     if (state->hasError())
-        return QStringLiteral("error");
-    return QStringLiteral("table");
+        return State::Error;
+    return State::Table;
 }
 
 QString ExportsScreenViewModel::previewError() const
 {
-    const auto* state = previewState();
+    const auto* state = previewValue();
     return state && state->hasError() ? describeError(state->error()) : QString();
 }
 

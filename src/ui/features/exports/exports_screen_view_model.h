@@ -44,8 +44,8 @@ inline constexpr int previewRows = 30;
 class ExportsScreenViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    // "loading", "error", "empty" (no register may be read) or "form".
-    Q_PROPERTY(QString phase READ phase NOTIFY changed)
+    // Loading, Error, Empty (no register may be read) or Form.
+    Q_PROPERTY(State state READ state NOTIFY changed)
     Q_PROPERTY(QString kindsError READ kindsError NOTIFY changed)
     // The allowed registers: each "key", "label".
     Q_PROPERTY(QVariantList kindItems READ kindItems NOTIFY changed)
@@ -60,8 +60,8 @@ class ExportsScreenViewModel : public QObject {
     Q_PROPERTY(QString status READ status NOTIFY changed)
     // Each "key", "label".
     Q_PROPERTY(QVariantList statusItems READ statusItems CONSTANT)
-    // "none" (nothing fetched), "loading", "error" or "table".
-    Q_PROPERTY(QString previewPhase READ previewPhase NOTIFY changed)
+    // NoPreview (nothing fetched), Loading, Error or Table.
+    Q_PROPERTY(State previewState READ previewState NOTIFY changed)
     Q_PROPERTY(QString previewError READ previewError NOTIFY changed)
     Q_PROPERTY(QString tableTitle READ tableTitle NOTIFY changed)
     Q_PROPERTY(QString rowsSubtitle READ rowsSubtitle NOTIFY changed)
@@ -73,11 +73,15 @@ class ExportsScreenViewModel : public QObject {
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
     Q_PROPERTY(bool canDownload READ canDownload NOTIFY changed)
 public:
+    // The screen's states and its preview's.
+    enum class State { Loading, Error, Empty, Form, NoPreview, Table };
+    Q_ENUM(State)
+
     // On the run's scope (AppScope::current()).
     explicit ExportsScreenViewModel(QObject* parent = nullptr);
     explicit ExportsScreenViewModel(ExportsServices services, QObject* parent = nullptr);
 
-    QString phase() const;
+    State state() const;
     QString kindsError() const;
     QVariantList kindItems() const;
     QString currentKindKey() const { return m_kind ? m_kind->kind : QString(); }
@@ -90,7 +94,7 @@ public:
     bool hasStatus() const { return m_kind && m_kind->hasStatus(); }
     QString status() const { return m_status; }
     QVariantList statusItems() const;
-    QString previewPhase() const;
+    State previewState() const;
     QString previewError() const;
     QString tableTitle() const;
     QString rowsSubtitle() const;
@@ -130,7 +134,7 @@ Q_SIGNALS:
 
 private:
     const AsyncValue<QList<ExportKind>>* kindsState() const;
-    const AsyncValue<ExportTable>* previewState() const;
+    const AsyncValue<ExportTable>* previewValue() const;
     // The settled table of the present key, none while it loads or failed.
     const ExportTable* shownTable() const;
     QList<ExportKind> allowedKinds() const;

@@ -43,7 +43,7 @@ Rectangle {
         anchors.right: parent.right
         anchors.top: bar.bottom
         anchors.margins: 16
-        visible: vm.face === "loading"
+        visible: vm.state === ContributionDetailViewModel.Loading
         spacing: 12
         Skeleton { width: parent.width; height: 18 }
         Skeleton { width: parent.width; height: 18 }
@@ -52,7 +52,7 @@ Rectangle {
     ErrorState {
         anchors.centerIn: parent
         width: Math.min(parent.width - 32, 420)
-        visible: vm.face === "error"
+        visible: vm.state === ContributionDetailViewModel.Error
         message: vm.errorText
         retry: function () { vm.retry() }
     }
@@ -63,7 +63,7 @@ Rectangle {
         anchors.right: parent.right
         anchors.top: bar.bottom
         anchors.bottom: postBar.visible ? postBar.top : parent.bottom
-        visible: vm.face === "data"
+        visible: vm.state === ContributionDetailViewModel.Data
         contentWidth: width
         contentHeight: body.height + 32
         clip: true

@@ -29,13 +29,13 @@ Rectangle {
 
     Spinner {
         anchors.centerIn: parent
-        visible: vm.face === "loading"
+        visible: vm.state === ContributionFormViewModel.Loading
     }
 
     ErrorState {
         anchors.centerIn: parent
         width: Math.min(parent.width - 32, 420)
-        visible: vm.face === "error"
+        visible: vm.state === ContributionFormViewModel.Error
         message: vm.errorText
         retry: function () { vm.retry() }
     }
@@ -46,7 +46,7 @@ Rectangle {
         anchors.right: parent.right
         anchors.top: bar.bottom
         anchors.bottom: saveBar.top
-        visible: vm.face === "form"
+        visible: vm.state === ContributionFormViewModel.Form
         contentWidth: width
         contentHeight: body.height + 24
         clip: true
@@ -299,7 +299,7 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        visible: vm.face === "form"
+        visible: vm.state === ContributionFormViewModel.Form
         label: vm.saveLabel
         busy: vm.saving
         press: vm.saving ? null : function () { vm.save() }

@@ -55,14 +55,14 @@ Item {
 
         ListSkeleton {
             anchors.fill: parent
-            visible: vm.face === "loading"
+            visible: vm.state === ContributionsViewModel.Loading
             count: 8
         }
 
         ErrorState {
             anchors.centerIn: parent
             width: Math.min(parent.width - 32, 420)
-            visible: vm.face === "error"
+            visible: vm.state === ContributionsViewModel.Error
             message: vm.errorText
             retry: function () { vm.refresh() }
         }
@@ -70,7 +70,7 @@ Item {
         EmptyState {
             anchors.centerIn: parent
             width: Math.min(parent.width - 32, 420)
-            visible: vm.face === "empty"
+            visible: vm.state === ContributionsViewModel.Empty
             iconName: "volunteer_activism"
             title: "No contributions found"
             message: "Gifts recorded at church, by M-Pesa or in the app will appear here."
@@ -78,7 +78,7 @@ Item {
 
         PullToRefresh {
             anchors.fill: parent
-            visible: vm.face === "list"
+            visible: vm.state === ContributionsViewModel.List
             busy: vm.refreshing
             refresh: function () { vm.refresh() }
 

@@ -12,21 +12,21 @@ Item {
 
     ListSkeleton {
         anchors.fill: parent
-        visible: vm.face === "loading"
+        visible: vm.state === GivingInsightsViewModel.Loading
         count: 4
     }
 
     ErrorState {
         anchors.centerIn: parent
         width: Math.min(parent.width - 32, 420)
-        visible: vm.face === "error"
+        visible: vm.state === GivingInsightsViewModel.Error
         message: vm.errorText
         retry: function () { vm.retry() }
     }
 
     PullToRefresh {
         anchors.fill: parent
-        visible: vm.face === "data"
+        visible: vm.state === GivingInsightsViewModel.Data
         busy: vm.refreshing
         refresh: function () { vm.refresh() }
 

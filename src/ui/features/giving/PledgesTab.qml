@@ -12,14 +12,14 @@ Item {
 
     ListSkeleton {
         anchors.fill: parent
-        visible: vm.face === "loading"
+        visible: vm.state === CampaignsViewModel.Loading
         count: 3
     }
 
     ErrorState {
         anchors.centerIn: parent
         width: Math.min(parent.width - 32, 420)
-        visible: vm.face === "error"
+        visible: vm.state === CampaignsViewModel.Error
         message: vm.errorText
         retry: function () { vm.retry() }
     }
@@ -27,7 +27,7 @@ Item {
     EmptyState {
         anchors.centerIn: parent
         width: Math.min(parent.width - 32, 420)
-        visible: vm.face === "empty"
+        visible: vm.state === CampaignsViewModel.Empty
         iconName: "flag"
         title: "No active campaigns"
         message: "Create a pledge campaign (e.g. a building harambee) with the + button above."
@@ -56,7 +56,7 @@ Item {
 
     PullToRefresh {
         anchors.fill: parent
-        visible: vm.face === "list"
+        visible: vm.state === CampaignsViewModel.List
         busy: vm.refreshing
         refresh: function () { vm.refresh() }
 

@@ -43,16 +43,16 @@ const QList<Campaign>* CampaignsViewModel::campaigns() const
     return state.hasValue() ? &state.value() : nullptr;
 }
 
-QString CampaignsViewModel::face() const
+CampaignsViewModel::State CampaignsViewModel::state() const
 {
     if (!m_scope.scope)
-        return QStringLiteral("loading");
+        return State::Loading;
     const AsyncValue<QList<Campaign>>& state = m_scope.scope->campaignsProvider().state();
     if (state.hasError())
-        return QStringLiteral("error");
+        return State::Error;
     if (!state.hasValue())
-        return QStringLiteral("loading");
-    return state.value().isEmpty() ? QStringLiteral("empty") : QStringLiteral("list");
+        return State::Loading;
+    return state.value().isEmpty() ? State::Empty : State::List;
 }
 
 QString CampaignsViewModel::errorText() const

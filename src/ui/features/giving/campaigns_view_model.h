@@ -14,18 +14,21 @@
 class CampaignsViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    // "loading", "error", "empty" or "list".
-    Q_PROPERTY(QString face READ face NOTIFY changed)
+    // Loading, Error, Empty or List.
+    Q_PROPERTY(State state READ state NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     // Each "title", "subtitle", "canEdit", "canDelete", "ring", "percentText", "received",
     // "pledged", "goal", "pledgedTrack", "receivedTrack", "footer", "entrance".
     Q_PROPERTY(QVariantList cards READ cards NOTIFY changed)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
 public:
+    enum class State { Loading, Error, Empty, List };
+    Q_ENUM(State)
+
     explicit CampaignsViewModel(QObject* parent = nullptr);
     explicit CampaignsViewModel(GivingScope scope, QObject* parent = nullptr);
 
-    QString face() const;
+    State state() const;
     QString errorText() const;
     QVariantList cards() const;
     bool refreshing() const { return m_refreshing; }

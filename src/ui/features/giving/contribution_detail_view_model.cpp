@@ -61,14 +61,14 @@ const ContributionDetail* ContributionDetailViewModel::detail() const
     return state.hasValue() ? &state.value() : nullptr;
 }
 
-QString ContributionDetailViewModel::face() const
+ContributionDetailViewModel::State ContributionDetailViewModel::state() const
 {
     if (!m_scope.scope || !m_watch.isActive())
-        return QStringLiteral("loading");
+        return State::Loading;
     const AsyncValue<ContributionDetail>& state = m_scope.scope->contributionDetailProvider(m_id).state();
     if (state.hasError())
-        return QStringLiteral("error");
-    return state.hasValue() ? QStringLiteral("data") : QStringLiteral("loading");
+        return State::Error;
+    return state.hasValue() ? State::Data : State::Loading;
 }
 
 QString ContributionDetailViewModel::errorText() const

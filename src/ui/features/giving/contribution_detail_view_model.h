@@ -17,8 +17,8 @@ class ContributionDetailViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(qint64 contributionId READ contributionId WRITE setContributionId NOTIFY contributionIdChanged)
-    // "loading", "error" or "data".
-    Q_PROPERTY(QString face READ face NOTIFY changed)
+    // Loading, Error or Data.
+    Q_PROPERTY(State state READ state NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(bool showMenu READ showMenu NOTIFY changed)
     Q_PROPERTY(bool canEdit READ canEdit NOTIFY changed)
@@ -34,6 +34,9 @@ class ContributionDetailViewModel : public QObject {
     // Each "label", "value".
     Q_PROPERTY(QVariantList details READ details NOTIFY changed)
 public:
+    enum class State { Loading, Error, Data };
+    Q_ENUM(State)
+
     static inline const QString postTitle = QStringLiteral("Post this contribution?");
     static inline const QString postText =
         QStringLiteral("Posted contributions are final and count toward giving totals. Corrections then need a void or refund approval.");
@@ -45,7 +48,7 @@ public:
     // Starts watching that contribution.
     void setContributionId(qint64 id);
 
-    QString face() const;
+    State state() const;
     QString errorText() const;
     bool showMenu() const { return canEdit() || canDelete(); }
     bool canEdit() const;

@@ -104,16 +104,16 @@ void ContributionFormViewModel::settle()
     bump();
 }
 
-QString ContributionFormViewModel::face() const
+ContributionFormViewModel::State ContributionFormViewModel::state() const
 {
     if (!m_lookups.isActive())
-        return QStringLiteral("loading");
+        return State::Loading;
     const AsyncValue<Lookups>& codes = m_scope.scope->lookupsProvider().state();
     if (codes.hasError() || detailFailed())
-        return QStringLiteral("error");
+        return State::Error;
     if (!codes.hasValue())
-        return QStringLiteral("loading");
-    return m_initialised ? QStringLiteral("form") : QStringLiteral("loading");
+        return State::Loading;
+    return m_initialised ? State::Form : State::Loading;
 }
 
 QString ContributionFormViewModel::errorText() const

@@ -18,8 +18,8 @@
 class ContributionFormViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    // "loading", "error" or "form".
-    Q_PROPERTY(QString face READ face NOTIFY changed)
+    // Loading, Error or Form.
+    Q_PROPERTY(State state READ state NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     // The failure is the draft's, not the code lists': the page is a bare bar over it.
     Q_PROPERTY(bool detailFailed READ detailFailed NOTIFY changed)
@@ -62,6 +62,9 @@ class ContributionFormViewModel : public QObject {
     Q_PROPERTY(QString postNote READ postNote NOTIFY changed)
     Q_PROPERTY(bool saving READ saving NOTIFY changed)
 public:
+    enum class State { Loading, Error, Form };
+    Q_ENUM(State)
+
     // Only these characters get into an amount field.
     static inline const QString amountPattern = QStringLiteral("[0-9.,]*");
 
@@ -80,7 +83,7 @@ public:
     // (read as a whole number; anything else means no member). Call once.
     Q_INVOKABLE void open(qint64 contributionId, const QString& member = QString());
 
-    QString face() const;
+    State state() const;
     QString errorText() const;
     bool detailFailed() const;
     bool editing() const { return m_id != 0; }

@@ -47,23 +47,23 @@ ContributionsController* ContributionsViewModel::controller() const
 void ContributionsViewModel::rebuild()
 {
     const ContributionsController* list = controller();
-    QString face = QStringLiteral("loading");
+    State shown = State::Loading;
     QString error;
     bool more = false;
     if (list) {
         const AsyncValue<ContributionsController::State>& state = list->state();
         if (state.hasError()) {
-            face = QStringLiteral("error");
+            shown = State::Error;
             error = state.errorText();
             m_groups.setGroups({});
         } else if (state.hasValue()) {
             const ContributionsController::State& paged = state.value();
-            face = paged.items.isEmpty() ? QStringLiteral("empty") : QStringLiteral("list");
+            shown = paged.items.isEmpty() ? State::Empty : State::List;
             more = paged.items.size() < paged.total;
             m_groups.setGroups(groupContributionsByDay(paged.items, m_scope.scope->clock()->now()));
         }
     }
-    m_face = face;
+    m_state = shown;
     m_errorText = error;
     m_hasMore = more;
     Q_EMIT stateChanged();

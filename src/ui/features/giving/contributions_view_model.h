@@ -17,8 +17,8 @@
 class ContributionsViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    // "loading", "error", "empty" or "list".
-    Q_PROPERTY(QString face READ face NOTIFY stateChanged)
+    // Loading, Error, Empty or List.
+    Q_PROPERTY(State state READ state NOTIFY stateChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
     Q_PROPERTY(QString filter READ filter NOTIFY stateChanged)
@@ -29,6 +29,9 @@ class ContributionsViewModel : public QObject {
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
     Q_PROPERTY(ContributionGroupsModel* groups READ groups CONSTANT)
 public:
+    enum class State { Loading, Error, Empty, List };
+    Q_ENUM(State)
+
     static constexpr std::chrono::milliseconds searchDelay{350};
     // Paging starts this far above the end of the list.
     static constexpr double loadMoreDistance = 400.0;
@@ -38,7 +41,7 @@ public:
     ContributionsViewModel(GivingScope scope, DebouncerFactory debouncers, QObject* parent = nullptr);
     ~ContributionsViewModel() override;
 
-    QString face() const { return m_face; }
+    State state() const { return m_state; }
     QString errorText() const { return m_errorText; }
     QString searchText() const { return m_searchText; }
     // Every change waits for a pause in the typing before the list is searched.
@@ -69,7 +72,7 @@ private:
     std::unique_ptr<Debouncer> m_search;
     Subscription m_watch;
     ContributionGroupsModel m_groups;
-    QString m_face = QStringLiteral("loading");
+    State m_state = State::Loading;
     QString m_errorText;
     QString m_searchText;
     bool m_hasMore = false;

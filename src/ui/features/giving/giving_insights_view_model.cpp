@@ -32,14 +32,14 @@ const GivingDashboard* GivingInsightsViewModel::dashboard() const
     return state.hasValue() ? &state.value() : nullptr;
 }
 
-QString GivingInsightsViewModel::face() const
+GivingInsightsViewModel::State GivingInsightsViewModel::state() const
 {
     if (!m_scope.scope)
-        return QStringLiteral("loading");
+        return State::Loading;
     const AsyncValue<GivingDashboard>& state = m_scope.scope->givingDashboardProvider().state();
     if (state.hasError())
-        return QStringLiteral("error");
-    return state.hasValue() ? QStringLiteral("data") : QStringLiteral("loading");
+        return State::Error;
+    return state.hasValue() ? State::Data : State::Loading;
 }
 
 QString GivingInsightsViewModel::errorText() const

@@ -12,8 +12,8 @@
 class GivingInsightsViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    // "loading", "error" or "data".
-    Q_PROPERTY(QString face READ face NOTIFY changed)
+    // Loading, Error or Data.
+    Q_PROPERTY(State state READ state NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(QString currencyCode READ currencyCode NOTIFY changed)
     // Each "kpi" (for KpiCard), "color", "icon", "entrance".
@@ -29,10 +29,13 @@ class GivingInsightsViewModel : public QObject {
     Q_PROPERTY(QVariantList batches READ batches NOTIFY changed)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
 public:
+    enum class State { Loading, Error, Data };
+    Q_ENUM(State)
+
     explicit GivingInsightsViewModel(QObject* parent = nullptr);
     explicit GivingInsightsViewModel(GivingScope scope, QObject* parent = nullptr);
 
-    QString face() const;
+    State state() const;
     QString errorText() const;
     QString currencyCode() const;
     QVariantList kpis() const;

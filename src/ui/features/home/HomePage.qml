@@ -153,12 +153,12 @@ Rectangle {
                 // 172, so the quick actions (drawn 30 up) start 16 below the cards ----
                 Item {
                     width: parent.width
-                    height: vm.state === "error" ? 0 : 172
+                    height: vm.state === HomeModel.Error ? 0 : 172
                     z: 1
 
                     Row {
                         objectName: "kpiSkeleton"
-                        visible: vm.state === "loading"
+                        visible: vm.state === HomeModel.Loading
                         x: 16
                         y: -46
                         spacing: 12
@@ -171,7 +171,7 @@ Rectangle {
                     ListView {
                         id: kpiList
                         objectName: "kpiCarousel"
-                        visible: vm.state === "data"
+                        visible: vm.state === HomeModel.Data
                         y: -46
                         width: parent.width
                         height: 172
@@ -206,11 +206,11 @@ Rectangle {
                 // ---- the body ----
                 Item {
                     width: parent.width
-                    height: vm.state === "error" ? Math.max(320, page.height - header.height - 16) : body.height
+                    height: vm.state === HomeModel.Error ? Math.max(320, page.height - header.height - 16) : body.height
 
                     Column {
                         objectName: "homeSkeleton"
-                        visible: vm.state === "loading"
+                        visible: vm.state === HomeModel.Loading
                         x: 16
                         y: 16 - 30
                         width: parent.width - 32
@@ -222,7 +222,7 @@ Rectangle {
 
                     ErrorState {
                         objectName: "homeError"
-                        visible: vm.state === "error"
+                        visible: vm.state === HomeModel.Error
                         anchors.fill: parent
                         message: vm.errorText
                         retry: function () { vm.retry() }
@@ -230,7 +230,7 @@ Rectangle {
 
                     Column {
                         id: body
-                        visible: vm.state === "data"
+                        visible: vm.state === HomeModel.Data
                         x: 16
                         width: parent.width - 32
                         spacing: 8

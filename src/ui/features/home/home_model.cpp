@@ -88,9 +88,9 @@ std::optional<Me> HomeModel::me() const
     return m_context.me ? m_context.me->read() : std::nullopt;
 }
 
-QString HomeModel::state() const
+ScreenModel::State HomeModel::state() const
 {
-    return m_context.mainDashboard ? loadStateOf(m_context.mainDashboard->state()) : LoadState::loading;
+    return m_context.mainDashboard ? loadStateOf(m_context.mainDashboard->state()) : State::Loading;
 }
 
 QString HomeModel::errorText() const

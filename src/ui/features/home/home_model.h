@@ -20,8 +20,8 @@ struct KpiDecoration {
 class HomeModel : public ScreenModel {
     Q_OBJECT
     QML_ELEMENT
-    // LoadState: "loading", "error" or "data" (kept while a refresh runs).
-    Q_PROPERTY(QString state READ state NOTIFY dashboardChanged)
+    // Loading, Error or Data (kept while a refresh runs).
+    Q_PROPERTY(State state READ state NOTIFY dashboardChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY dashboardChanged)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY dashboardChanged)
     Q_PROPERTY(QString churchName READ churchName NOTIFY headerChanged)
@@ -56,7 +56,7 @@ public:
     // The first word of the display name, title-cased; "Welcome" when there is none.
     static QString firstNameOf(const QString& displayName);
 
-    QString state() const;
+    State state() const;
     QString errorText() const;
     bool refreshing() const;
     QString churchName() const;

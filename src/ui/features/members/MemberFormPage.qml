@@ -47,21 +47,21 @@ Rectangle {
         ErrorState {
             objectName: "formError"
             anchors.fill: parent
-            visible: vm.face === "error"
+            visible: vm.state === MemberFormViewModel.Error
             message: vm.errorText
             retry: function () { vm.retry() }
         }
         Spinner {
             objectName: "formSpinner"
             anchors.centerIn: parent
-            visible: vm.face === "loading"
+            visible: vm.state === MemberFormViewModel.Loading
         }
 
         Flickable {
             id: form
             objectName: "memberForm"
             anchors.fill: parent
-            visible: vm.face === "form"
+            visible: vm.state === MemberFormViewModel.Form
             contentHeight: sections.height + 32
             clip: true
 

@@ -53,19 +53,19 @@ BottomSheet {
             ListSkeleton {
                 objectName: "pickerSkeleton"
                 anchors.fill: parent
-                visible: vm.face === "loading"
+                visible: vm.state === MemberPickerViewModel.Loading
                 count: 6
             }
             ErrorState {
                 objectName: "pickerError"
                 anchors.fill: parent
-                visible: vm.face === "error"
+                visible: vm.state === MemberPickerViewModel.Error
                 message: vm.errorText
             }
             EmptyState {
                 objectName: "pickerEmpty"
                 anchors.fill: parent
-                visible: vm.face === "empty"
+                visible: vm.state === MemberPickerViewModel.Empty
                 iconName: "person_search"
                 title: vm.emptyTitle
             }
@@ -73,7 +73,7 @@ BottomSheet {
                 id: list
                 objectName: "pickerRows"
                 anchors.fill: parent
-                visible: vm.face === "rows"
+                visible: vm.state === MemberPickerViewModel.Rows
                 clip: true
                 reuseItems: true
                 model: vm.rows

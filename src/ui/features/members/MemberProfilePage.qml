@@ -155,7 +155,7 @@ Rectangle {
     // While the member loads: the same bar with an empty circle, and placeholder blocks.
     Item {
         anchors.fill: parent
-        visible: vm.face === "loading"
+        visible: vm.state === MemberProfileViewModel.Loading
         Flickable {
             id: loadingList
             anchors.fill: parent
@@ -186,7 +186,7 @@ Rectangle {
 
     Item {
         anchors.fill: parent
-        visible: vm.face === "error"
+        visible: vm.state === MemberProfileViewModel.Error
         AppBar {
             id: errorBar
             width: parent.width
@@ -205,7 +205,7 @@ Rectangle {
 
     Item {
         anchors.fill: parent
-        visible: vm.face === "member"
+        visible: vm.state === MemberProfileViewModel.Member
 
         PullToRefresh {
             anchors.fill: parent

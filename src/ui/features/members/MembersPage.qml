@@ -27,7 +27,7 @@ Rectangle {
             anchors.fill: parent
             reuseItems: true
             spacing: 10
-            model: vm.face === "rows" ? vm.rows : null
+            model: vm.state === MembersViewModel.Rows ? vm.rows : null
             onContentYChanged: vm.scrolled(contentY - originY, Math.max(0, contentHeight - height))
 
             header: Column {
@@ -95,25 +95,25 @@ Rectangle {
                 }
                 Item {
                     width: parent.width
-                    height: vm.face === "rows" ? 0 : Math.max(360, list.height - 220)
-                    visible: vm.face !== "rows"
+                    height: vm.state === MembersViewModel.Rows ? 0 : Math.max(360, list.height - 220)
+                    visible: vm.state !== MembersViewModel.Rows
                     ListSkeleton {
                         objectName: "membersSkeleton"
                         anchors.fill: parent
-                        visible: vm.face === "loading"
+                        visible: vm.state === MembersViewModel.Loading
                         count: 8
                     }
                     ErrorState {
                         objectName: "membersError"
                         anchors.fill: parent
-                        visible: vm.face === "error"
+                        visible: vm.state === MembersViewModel.Error
                         message: vm.errorText
                         retry: function () { vm.refresh() }
                     }
                     EmptyState {
                         objectName: "membersEmpty"
                         anchors.fill: parent
-                        visible: vm.face === "empty"
+                        visible: vm.state === MembersViewModel.Empty
                         iconName: "person_search"
                         title: vm.emptyTitle
                         message: vm.emptyMessage
@@ -155,11 +155,11 @@ Rectangle {
                 id: moreRow
                 width: ListView.view.width
                 // Room for the floating button below the last row.
-                height: (vm.face === "rows" && vm.hasMore ? 44 : 0) + 110
+                height: (vm.state === MembersViewModel.Rows && vm.hasMore ? 44 : 0) + 110
                 Spinner {
                     objectName: "membersMoreSpinner"
                     // Only while the list's end is in sight: below it, it would turn unseen.
-                    visible: vm.face === "rows" && vm.hasMore && moreRow.y < list.contentY + list.height
+                    visible: vm.state === MembersViewModel.Rows && vm.hasMore && moreRow.y < list.contentY + list.height
                     anchors.horizontalCenter: parent.horizontalCenter
                     y: 10
                     size: 24

@@ -108,7 +108,7 @@ void MemberFormViewModel::follow()
 
 void MemberFormViewModel::loadStateChanged()
 {
-    if (face() == QLatin1String("form")) {
+    if (state() == State::Form) {
         const Lookups& codes = *lookups();
         // Filled once, from the first member the form is built with.
         if (isEdit() && !m_filledFrom) {
@@ -171,19 +171,19 @@ QString MemberFormViewModel::saveLabel() const
     return isEdit() ? QStringLiteral("Save changes") : QStringLiteral("Save member");
 }
 
-QString MemberFormViewModel::face() const
+MemberFormViewModel::State MemberFormViewModel::state() const
 {
     if (!m_context.lookups)
-        return QStringLiteral("loading");
+        return State::Loading;
     const AsyncValue<Lookups>& codes = m_context.lookups->state();
     const bool detailFailed = m_detailProvider && m_detailProvider->state().hasError() && !m_detailProvider->state().isLoading();
     if ((codes.hasError() && !codes.isLoading()) || detailFailed)
-        return QStringLiteral("error");
+        return State::Error;
     if (codes.isLoading() || !codes.hasValue())
-        return QStringLiteral("loading");
+        return State::Loading;
     if (isEdit() && (!m_detailProvider || m_detailProvider->state().isLoading() || !m_detailProvider->state().hasValue()))
-        return QStringLiteral("loading");
-    return QStringLiteral("form");
+        return State::Loading;
+    return State::Form;
 }
 
 QString MemberFormViewModel::errorText() const
@@ -464,7 +464,7 @@ void MemberFormViewModel::save()
 
 QCoro::Task<void> MemberFormViewModel::runSave()
 {
-    if (m_saving || face() != QLatin1String("form"))
+    if (m_saving || state() != State::Form)
         co_return;
     m_submitted = true;
     Q_EMIT valuesChanged();

@@ -48,8 +48,8 @@ class MemberFormViewModel : public QObject {
     Q_PROPERTY(bool isEdit READ isEdit NOTIFY memberIdChanged)
     Q_PROPERTY(QString title READ title NOTIFY memberIdChanged)
     Q_PROPERTY(QString saveLabel READ saveLabel NOTIFY memberIdChanged)
-    // "error", "loading" or "form"
-    Q_PROPERTY(QString face READ face NOTIFY loadChanged)
+    // Loading, Error or Form
+    Q_PROPERTY(State state READ state NOTIFY loadChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY loadChanged)
     Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
     // The ten texts by key (firstName, middleName, lastName, phone, alternatePhone, email,
@@ -72,6 +72,9 @@ class MemberFormViewModel : public QObject {
     Q_PROPERTY(QDateTime firstDate READ firstDateValue CONSTANT)
     Q_PROPERTY(QDateTime today READ todayValue NOTIFY valuesChanged)
 public:
+    enum class State { Loading, Error, Form };
+    Q_ENUM(State)
+
     static inline const QString incomplete = QStringLiteral("Please complete the highlighted fields.");
 
     explicit MemberFormViewModel(QObject* parent = nullptr);
@@ -83,7 +86,7 @@ public:
     bool isEdit() const { return m_id > 0; }
     QString title() const;
     QString saveLabel() const;
-    QString face() const;
+    State state() const;
     QString errorText() const;
     bool saving() const { return m_saving; }
     QVariantMap values() const;

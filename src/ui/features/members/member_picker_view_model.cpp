@@ -48,21 +48,6 @@ void MemberPickerViewModel::setText(const QString& text)
     m_debounce->call([this, text] { search(text); });
 }
 
-QString MemberPickerViewModel::face() const
-{
-    switch (m_face) {
-    case Face::loading:
-        return QStringLiteral("loading");
-    case Face::error:
-        return QStringLiteral("error");
-    case Face::empty:
-        return QStringLiteral("empty");
-    case Face::rows:
-        return QStringLiteral("rows");
-    }
-    return {};
-}
-
 QString MemberPickerViewModel::emptyTitle() const
 {
     return QStringLiteral("No one matches \u201C") + m_query + QStringLiteral("\u201D");
@@ -93,7 +78,7 @@ QCoro::Task<void> MemberPickerViewModel::search(QString text)
             m_query = text;
             m_error.clear();
             m_rows->show(page.items);
-            m_face = page.items.isEmpty() ? Face::empty : Face::rows;
+            m_state = page.items.isEmpty() ? State::Empty : State::Rows;
             Q_EMIT answered();
         },
         [this, generation, text](const QString& error) {
@@ -101,7 +86,7 @@ QCoro::Task<void> MemberPickerViewModel::search(QString text)
                 return;
             m_query = text;
             m_error = error;
-            m_face = Face::error;
+            m_state = State::Error;
             Q_EMIT answered();
         });
     co_await std::move(run);

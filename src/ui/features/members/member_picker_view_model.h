@@ -23,12 +23,15 @@ class MemberPickerViewModel : public QObject {
     QML_ELEMENT
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
     Q_PROPERTY(QString query READ query NOTIFY answered)
-    // "loading" (no answer yet), "error", "empty" or "rows"
-    Q_PROPERTY(QString face READ face NOTIFY answered)
+    // Loading (no answer yet), Error, Empty or Rows
+    Q_PROPERTY(State state READ state NOTIFY answered)
     Q_PROPERTY(QString errorText READ errorText NOTIFY answered)
     Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY answered)
     Q_PROPERTY(QAbstractItemModel* rows READ rows CONSTANT)
 public:
+    enum class State { Loading, Error, Empty, Rows };
+    Q_ENUM(State)
+
     static constexpr std::chrono::milliseconds searchDelay{300};
     static constexpr int take = 40;
 
@@ -43,7 +46,7 @@ public:
     // Each change waits for the debounce, then searches with the text as typed.
     void setText(const QString& text);
     QString query() const { return m_query; }
-    QString face() const;
+    State state() const { return m_state; }
     QString errorText() const { return m_error; }
     QString emptyTitle() const;
     QAbstractItemModel* rows() const { return m_rows; }
@@ -60,14 +63,12 @@ Q_SIGNALS:
     void answered();
 
 private:
-    enum class Face { loading, error, empty, rows };
-
     RepositorySource m_repository;
     std::unique_ptr<Debouncer> m_debounce;
     MemberRowsModel* m_rows = nullptr;
     QString m_text;
     QString m_query;
     QString m_error;
-    Face m_face = Face::loading;
+    State m_state = State::Loading;
     quint64 m_generation = 0;
 };

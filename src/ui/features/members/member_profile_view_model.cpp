@@ -113,14 +113,14 @@ void MemberProfileViewModel::stateChanged()
     Q_EMIT changed();
 }
 
-QString MemberProfileViewModel::face() const
+MemberProfileViewModel::State MemberProfileViewModel::state() const
 {
     if (!m_provider)
-        return QStringLiteral("loading");
+        return State::Loading;
     const AsyncValue<MemberDetail>& state = m_provider->state();
     if (state.hasError() && !state.isLoading())
-        return QStringLiteral("error");
-    return m_detail ? QStringLiteral("member") : QStringLiteral("loading");
+        return State::Error;
+    return m_detail ? State::Member : State::Loading;
 }
 
 QString MemberProfileViewModel::errorText() const

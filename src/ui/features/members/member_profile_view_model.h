@@ -41,8 +41,8 @@ class MemberProfileViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(qint64 memberId READ memberId WRITE setMemberId NOTIFY memberIdChanged)
-    // "loading", "error" or "member"
-    Q_PROPERTY(QString face READ face NOTIFY changed)
+    // Loading, Error or Member
+    Q_PROPERTY(State state READ state NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(QString fullName READ fullName NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
@@ -69,6 +69,9 @@ class MemberProfileViewModel : public QObject {
     Q_PROPERTY(bool canDelete READ canDelete NOTIFY changed)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
 public:
+    enum class State { Loading, Error, Member };
+    Q_ENUM(State)
+
     static inline const QString deleteMessage = QStringLiteral(
         "Their group memberships, follow-ups and documents are deleted too. Members with gifts or pledges cannot be deleted; change their membership status instead.");
     static inline const QString deletePledgeMessage = QStringLiteral("Pledges with payments cannot be deleted; set their status to cancelled instead.");
@@ -80,7 +83,7 @@ public:
     qint64 memberId() const { return m_id; }
     void setMemberId(qint64 id);
 
-    QString face() const;
+    State state() const;
     QString errorText() const;
     QString fullName() const;
     QString title() const;

@@ -79,7 +79,7 @@ void MembersViewModel::stateChanged()
 QString MembersViewModel::countText() const
 {
     // The count stays while the list reloads, also after the repository changed.
-    if (!m_lastTotal || face() == QLatin1String("error"))
+    if (!m_lastTotal || state() == State::Error)
         return QString();
     return Fmt::count(double(*m_lastTotal)) + QStringLiteral(" people");
 }
@@ -115,16 +115,16 @@ QVariantList MembersViewModel::chips() const
             chip(MemberFilter::all, QStringLiteral("Everyone"))};
 }
 
-QString MembersViewModel::face() const
+MembersViewModel::State MembersViewModel::state() const
 {
     if (!m_context.members)
-        return QStringLiteral("loading");
+        return State::Loading;
     const AsyncValue<PagedState<MemberSummary>>& state = m_context.members->state();
     if (state.hasError() && !state.isLoading())
-        return QStringLiteral("error");
+        return State::Error;
     if (!state.hasValue() || (state.isLoading() && m_repositoryChanged))
-        return QStringLiteral("loading");
-    return state.value().items.isEmpty() ? QStringLiteral("empty") : QStringLiteral("rows");
+        return State::Loading;
+    return state.value().items.isEmpty() ? State::Empty : State::Rows;
 }
 
 QString MembersViewModel::errorText() const

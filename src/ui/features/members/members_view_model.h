@@ -38,8 +38,8 @@ class MembersViewModel : public QObject {
     Q_PROPERTY(bool showClear READ showClear NOTIFY searchTextChanged)
     Q_PROPERTY(QString filter READ filter NOTIFY listChanged)
     Q_PROPERTY(QVariantList chips READ chips CONSTANT)
-    // "loading", "error", "rows" or "empty"
-    Q_PROPERTY(QString face READ face NOTIFY listChanged)
+    // Loading, Error, Empty or Rows
+    Q_PROPERTY(State state READ state NOTIFY listChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY listChanged)
     Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY listChanged)
     Q_PROPERTY(QString emptyMessage READ emptyMessage NOTIFY listChanged)
@@ -49,6 +49,9 @@ class MembersViewModel : public QObject {
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
     Q_PROPERTY(QAbstractItemModel* rows READ rows CONSTANT)
 public:
+    enum class State { Loading, Error, Empty, Rows };
+    Q_ENUM(State)
+
     static constexpr std::chrono::milliseconds searchDelay{350};
     // A further page is asked for once the list is scrolled this close to its end.
     static constexpr double loadMoreDistance = 400;
@@ -65,7 +68,7 @@ public:
     bool showClear() const { return !m_searchText.isEmpty(); }
     QString filter() const;
     QVariantList chips() const;
-    QString face() const;
+    State state() const;
     QString errorText() const;
     QString emptyTitle() const;
     QString emptyMessage() const;

@@ -29,7 +29,7 @@ Item {
             id: placeholder
             anchors.fill: parent
             // The thumbnail's box stays empty until it has loaded.
-            visible: model.mode === "placeholder" || image.failed || (model.mode === "thumbnail" && model.thumbnailFailed)
+            visible: model.mode === SermonCoverModel.Placeholder || image.failed || (model.mode === SermonCoverModel.Thumbnail && model.thumbnailFailed)
             Shape {
                 anchors.fill: parent
                 ShapePath {
@@ -59,7 +59,7 @@ Item {
         BytesImage {
             id: image
             anchors.fill: parent
-            visible: model.mode !== "placeholder" && ready
+            visible: model.mode !== SermonCoverModel.Placeholder && ready
             source: model.bytes
         }
     }

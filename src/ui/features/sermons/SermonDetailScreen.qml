@@ -35,12 +35,12 @@ Rectangle {
     }
 
     Spinner {
-        visible: vm.status === "loading"
+        visible: vm.state === SermonDetailModel.Loading
         anchors.centerIn: parent
     }
 
     ErrorState {
-        visible: vm.status === "error"
+        visible: vm.state === SermonDetailModel.Error
         anchors.centerIn: parent
         width: Math.min(parent.width - 32, 480)
         message: vm.errorText
@@ -49,7 +49,7 @@ Rectangle {
 
     Flickable {
         id: body
-        visible: vm.status === "ready"
+        visible: vm.state === SermonDetailModel.Ready
         anchors.top: bar.bottom
         anchors.left: parent.left
         anchors.right: parent.right

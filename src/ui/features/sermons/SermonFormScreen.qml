@@ -28,7 +28,7 @@ Rectangle {
     }
 
     ErrorState {
-        visible: vm.status === "error"
+        visible: vm.state === SermonFormModel.Error
         anchors.centerIn: parent
         width: Math.min(parent.width - 32, 480)
         message: vm.errorText
@@ -36,13 +36,13 @@ Rectangle {
     }
 
     Spinner {
-        visible: vm.status === "loading"
+        visible: vm.state === SermonFormModel.Loading
         anchors.centerIn: parent
     }
 
     Flickable {
         id: body
-        visible: vm.status === "form"
+        visible: vm.state === SermonFormModel.Form
         anchors.top: bar.bottom
         anchors.left: parent.left
         anchors.right: parent.right
@@ -63,9 +63,9 @@ Rectangle {
 
                 Item {
                     width: parent.width
-                    height: vm.coverMode === "none" ? noCover.implicitHeight : width * 9 / 16
+                    height: vm.coverMode === SermonFormModel.NoCover ? noCover.implicitHeight : width * 9 / 16
                     RoundedClip {
-                        visible: vm.coverMode === "picked"
+                        visible: vm.coverMode === SermonFormModel.Picked
                         anchors.fill: parent
                         radius: 16
                         BytesImage {
@@ -74,14 +74,14 @@ Rectangle {
                         }
                     }
                     SermonCover {
-                        visible: vm.coverMode === "existing"
+                        visible: vm.coverMode === SermonFormModel.Existing
                         anchors.fill: parent
-                        sermon: vm.coverMode === "existing" ? vm.existingCover : ({})
+                        sermon: vm.coverMode === SermonFormModel.Existing ? vm.existingCover : ({})
                         radius: 18
                     }
                     Text {
                         id: noCover
-                        visible: vm.coverMode === "none"
+                        visible: vm.coverMode === SermonFormModel.NoCover
                         width: parent.width
                         text: "No cover: the YouTube thumbnail is shown when there is a link."
                         textFormat: Text.PlainText
@@ -100,7 +100,7 @@ Rectangle {
                         onClicked: coverDialog.ask()
                     }
                     TextButton {
-                        visible: vm.coverMode !== "none"
+                        visible: vm.coverMode !== SermonFormModel.NoCover
                         text: "Remove"
                         iconName: "hide_image"
                         onClicked: vm.removeCover()

@@ -76,21 +76,21 @@ Rectangle {
                 }
 
                 Skeleton {
-                    visible: vm.status === "loading"
+                    visible: vm.state === SermonsListModel.Loading
                     width: parent.width
                     height: 220
                     radius: 20
                 }
 
                 ErrorState {
-                    visible: vm.status === "error"
+                    visible: vm.state === SermonsListModel.Error
                     width: parent.width
                     message: vm.errorText
                     retry: function() { vm.retry() }
                 }
 
                 EmptyState {
-                    visible: vm.status === "empty"
+                    visible: vm.state === SermonsListModel.Empty
                     width: parent.width
                     iconName: "menu_book"
                     title: "Nothing here yet"
@@ -99,7 +99,7 @@ Rectangle {
 
                 Grid {
                     id: grid
-                    visible: vm.status === "list"
+                    visible: vm.state === SermonsListModel.List
                     width: parent.width
                     columns: vm.columnsFor(page.width)
                     columnSpacing: 12
@@ -107,7 +107,7 @@ Rectangle {
                     readonly property real cellWidth: (width - (columns - 1) * columnSpacing) / columns
 
                     Repeater {
-                        model: vm.status === "list" ? vm.cards : []
+                        model: vm.state === SermonsListModel.List ? vm.cards : []
                         delegate: Item {
                             id: cell
                             required property var modelData

@@ -82,9 +82,9 @@ QByteArray SermonCoverModel::bytes() const
     return m_cover->state().value().value_or(QByteArray());
 }
 
-QString SermonCoverModel::mode() const
+SermonCoverModel::Mode SermonCoverModel::mode() const
 {
     if (hasCover())
-        return bytes().isEmpty() ? QStringLiteral("placeholder") : QStringLiteral("cover");
-    return thumbnailUrl().isEmpty() ? QStringLiteral("placeholder") : QStringLiteral("thumbnail");
+        return bytes().isEmpty() ? Mode::Placeholder : Mode::Cover;
+    return thumbnailUrl().isEmpty() ? Mode::Placeholder : Mode::Thumbnail;
 }

@@ -17,8 +17,7 @@ class SermonCoverModel : public QObject {
     QML_ELEMENT
     // sermonCoverFields() of the sermon
     Q_PROPERTY(QVariantMap sermon READ sermon WRITE setSermon NOTIFY sermonChanged)
-    // "cover", "thumbnail" or "placeholder"
-    Q_PROPERTY(QString mode READ mode NOTIFY changed)
+    Q_PROPERTY(Mode mode READ mode NOTIFY changed)
     // The stored cover's bytes, or the thumbnail's once it is in.
     Q_PROPERTY(QByteArray bytes READ bytes NOTIFY changed)
     // The thumbnail could not be had: the placeholder shows instead.
@@ -26,12 +25,15 @@ class SermonCoverModel : public QObject {
     Q_PROPERTY(QString thumbnailUrl READ thumbnailUrl NOTIFY sermonChanged)
     Q_PROPERTY(bool isDevotional READ isDevotional NOTIFY sermonChanged)
 public:
+    enum class Mode { Cover, Thumbnail, Placeholder };
+    Q_ENUM(Mode)
+
     explicit SermonCoverModel(QObject* parent = nullptr);
     SermonCoverModel(ContentServices services, QObject* parent = nullptr);
 
     QVariantMap sermon() const { return m_sermon; }
     void setSermon(const QVariantMap& sermon);
-    QString mode() const;
+    Mode mode() const;
     QByteArray bytes() const;
     bool thumbnailFailed() const { return m_thumbnailFailed; }
     QString thumbnailUrl() const { return m_sermon.value(QStringLiteral("thumbnailUrl")).toString(); }

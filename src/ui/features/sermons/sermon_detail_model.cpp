@@ -51,12 +51,12 @@ std::optional<Sermon> SermonDetailModel::loaded() const
 
 QString SermonDetailModel::title() const { return sermonDetailTitle(loaded()); }
 
-QString SermonDetailModel::status() const
+SermonDetailModel::State SermonDetailModel::state() const
 {
     const AsyncProvider<Sermon>* p = provider();
     if (p && p->state().hasError())
-        return QStringLiteral("error");
-    return loaded() ? QStringLiteral("ready") : QStringLiteral("loading");
+        return State::Error;
+    return loaded() ? State::Ready : State::Loading;
 }
 
 QString SermonDetailModel::errorText() const

@@ -12,21 +12,24 @@ class SermonDetailModel : public QObject {
     QML_ELEMENT
     Q_PROPERTY(qint64 sermonId READ sermonId WRITE setSermonId NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
-    // "loading", "error" or "ready"
-    Q_PROPERTY(QString status READ status NOTIFY changed)
+    // Loading, Error or Ready
+    Q_PROPERTY(State state READ state NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(bool showMenu READ showMenu NOTIFY changed)
     // The loaded sermon's body: cover fields, heading, typeLabel, topicLabel (or ""), draft,
     // line, hasWatch, scripture, summary, notes (trimmed, "" for none).
     Q_PROPERTY(QVariantMap sermon READ sermon NOTIFY changed)
 public:
+    enum class State { Loading, Error, Ready };
+    Q_ENUM(State)
+
     explicit SermonDetailModel(QObject* parent = nullptr);
     SermonDetailModel(ContentServices services, QObject* parent = nullptr);
 
     qint64 sermonId() const { return m_id; }
     void setSermonId(qint64 id);
     QString title() const;
-    QString status() const;
+    State state() const;
     QString errorText() const;
     bool showMenu() const;
     QVariantMap sermon() const;

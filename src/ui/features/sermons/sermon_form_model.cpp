@@ -86,7 +86,7 @@ AsyncProvider<Sermon>* SermonFormModel::sermonProvider() const
 // The form's state follows the code lists and the sermon; the sermon is copied in once.
 void SermonFormModel::update()
 {
-    if (status() == QLatin1String("form")) {
+    if (state() == State::Form) {
         const Lookups& l = *lookups();
         if (AsyncProvider<Sermon>* p = sermonProvider())
             fill(p->state().value(), l);
@@ -125,18 +125,18 @@ void SermonFormModel::fill(const Sermon& sermon, const Lookups& lookups)
     m_published = sermon.isPublished;
 }
 
-QString SermonFormModel::status() const
+SermonFormModel::State SermonFormModel::state() const
 {
     if (!m_services.isReady())
-        return QStringLiteral("loading");
+        return State::Loading;
     if (m_services.lookups->state().hasError())
-        return QStringLiteral("error");
+        return State::Error;
     const AsyncProvider<Sermon>* p = sermonProvider();
     if (p && p->state().hasError())
-        return QStringLiteral("error");
+        return State::Error;
     if (lookups() && (m_id <= 0 || (p && p->state().hasValue())))
-        return QStringLiteral("form");
-    return QStringLiteral("loading");
+        return State::Form;
+    return State::Loading;
 }
 
 QString SermonFormModel::errorText() const
@@ -231,13 +231,13 @@ QDateTime SermonFormModel::lastDate() const
     return m_services.clock->now().addSecs(31536000);
 }
 
-QString SermonFormModel::coverMode() const
+SermonFormModel::CoverMode SermonFormModel::coverMode() const
 {
     if (m_cover)
-        return QStringLiteral("picked");
+        return CoverMode::Picked;
     if (!m_removeCover && m_existing && m_existing->hasCover)
-        return QStringLiteral("existing");
-    return QStringLiteral("none");
+        return CoverMode::Existing;
+    return CoverMode::NoCover;
 }
 
 QVariantMap SermonFormModel::existingCover() const
@@ -315,7 +315,7 @@ void SermonFormModel::save()
 
 QCoro::Task<bool> SermonFormModel::runSave()
 {
-    if (m_busy || status() != QLatin1String("form"))
+    if (m_busy || state() != State::Form)
         co_return false;  // no form on screen, or a save already running
     if (!validate()) {
         Haptics::mediumTap();

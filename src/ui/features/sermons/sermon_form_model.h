@@ -38,8 +38,8 @@ class SermonFormModel : public QObject {
     Q_PROPERTY(qint64 sermonId READ sermonId WRITE setSermonId NOTIFY changed)
     Q_PROPERTY(QString screenTitle READ screenTitle NOTIFY changed)
     Q_PROPERTY(QString saveLabel READ saveLabel NOTIFY changed)
-    // "loading", "error" or "form"
-    Q_PROPERTY(QString status READ status NOTIFY changed)
+    // Loading, Error or Form
+    Q_PROPERTY(State state READ state NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(QString title READ title WRITE setTitle NOTIFY fieldsChanged)
     Q_PROPERTY(QString speaker READ speaker WRITE setSpeaker NOTIFY fieldsChanged)
@@ -58,8 +58,7 @@ class SermonFormModel : public QObject {
     Q_PROPERTY(QString speakerLabel READ speakerLabel NOTIFY fieldsChanged)
     Q_PROPERTY(QDateTime firstDate READ firstDate CONSTANT)
     Q_PROPERTY(QDateTime lastDate READ lastDate NOTIFY changed)
-    // "picked", "existing" or "none"
-    Q_PROPERTY(QString coverMode READ coverMode NOTIFY fieldsChanged)
+    Q_PROPERTY(CoverMode coverMode READ coverMode NOTIFY fieldsChanged)
     Q_PROPERTY(QByteArray pickedCover READ pickedCover NOTIFY fieldsChanged)
     Q_PROPERTY(QVariantMap existingCover READ existingCover NOTIFY changed)
     Q_PROPERTY(QString typeError READ typeError NOTIFY fieldsChanged)
@@ -69,6 +68,11 @@ class SermonFormModel : public QObject {
     Q_PROPERTY(QString linkHint READ linkHint CONSTANT)
     Q_PROPERTY(bool busy READ busy NOTIFY fieldsChanged)
 public:
+    enum class State { Loading, Error, Form };
+    Q_ENUM(State)
+    enum class CoverMode { Picked, Existing, NoCover };
+    Q_ENUM(CoverMode)
+
     explicit SermonFormModel(QObject* parent = nullptr);
     SermonFormModel(ContentServices services, QObject* parent = nullptr);
 
@@ -76,7 +80,7 @@ public:
     void setSermonId(qint64 id);
     QString screenTitle() const { return m_id > 0 ? SermonFormText::editTitle : SermonFormText::newTitle; }
     QString saveLabel() const { return m_id > 0 ? QStringLiteral("Save changes") : QStringLiteral("Save"); }
-    QString status() const;
+    State state() const;
     QString errorText() const;
 
     QString title() const { return m_title; }
@@ -108,7 +112,7 @@ public:
     QDateTime firstDate() const { return QDateTime(QDate(2000, 1, 1), QTime(0, 0)); }
     QDateTime lastDate() const;
 
-    QString coverMode() const;
+    CoverMode coverMode() const;
     QByteArray pickedCover() const { return m_cover.value_or(QByteArray()); }
     QVariantMap existingCover() const;
     QString typeError() const { return m_type ? QString() : SermonFormText::chooseType; }

@@ -78,17 +78,17 @@ QVariantList SermonsListModel::topicChips() const
     return out;
 }
 
-QString SermonsListModel::status() const
+SermonsListModel::State SermonsListModel::state() const
 {
     const AsyncProvider<QList<Sermon>>* p = current();
     if (!p)
-        return QStringLiteral("loading");
+        return State::Loading;
     const AsyncValue<QList<Sermon>>& v = p->state();
     if (v.hasError())
-        return QStringLiteral("error");
+        return State::Error;
     if (!v.hasValue())
-        return QStringLiteral("loading");
-    return v.value().isEmpty() ? QStringLiteral("empty") : QStringLiteral("list");
+        return State::Loading;
+    return v.value().isEmpty() ? State::Empty : State::List;
 }
 
 QString SermonsListModel::errorText() const

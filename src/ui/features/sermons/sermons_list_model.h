@@ -23,8 +23,8 @@ class SermonsListModel : public QObject {
     Q_PROPERTY(QVariantList topicChips READ topicChips NOTIFY changed)
     Q_PROPERTY(QVariant chosenType READ chosenType NOTIFY changed)
     Q_PROPERTY(QString appliedSearch READ appliedSearch NOTIFY changed)
-    // "loading", "error", "empty" or "list"
-    Q_PROPERTY(QString status READ status NOTIFY changed)
+    // Loading, Error, Empty or List
+    Q_PROPERTY(State state READ state NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(QString emptyMessage READ emptyMessage NOTIFY changed)
     // One card each: id, title, typeLabel, draft, hasVideo, line, scripture, and the cover's
@@ -32,6 +32,9 @@ class SermonsListModel : public QObject {
     Q_PROPERTY(QVariantList cards READ cards NOTIFY changed)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
 public:
+    enum class State { Loading, Error, Empty, List };
+    Q_ENUM(State)
+
     explicit SermonsListModel(QObject* parent = nullptr);
     SermonsListModel(ContentServices services, QObject* parent = nullptr);
 
@@ -40,7 +43,7 @@ public:
     QVariantList topicChips() const;
     QVariant chosenType() const { return m_type ? QVariant(*m_type) : QVariant(); }
     QString appliedSearch() const { return m_search.text(); }
-    QString status() const;
+    State state() const;
     QString errorText() const;
     QString emptyMessage() const;
     QVariantList cards() const;

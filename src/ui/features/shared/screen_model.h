@@ -30,6 +30,12 @@ class ScreenModel : public QObject, public QQmlParserStatus {
     Q_INTERFACES(QQmlParserStatus)
     QML_ANONYMOUS
 public:
+    // The provider's state as a screen shows it: its value (also while a refresh runs), else
+    // loading or the failure; a list's screen tells an empty list apart. QML reaches it
+    // through each screen's type (HomeModel.Error).
+    enum class State { Loading, Error, Empty, Data };
+    Q_ENUM(State)
+
     explicit ScreenModel(QObject* parent = nullptr);
     ScreenModel(ScreenContext context, QObject* parent = nullptr);
 
@@ -54,19 +60,10 @@ private:
     bool m_started = false;
 };
 
-// The provider's state as a screen shows it: its value (also while a refresh runs), else
-// loading or the failure.
-namespace LoadState {
-inline const QString loading = QStringLiteral("loading");
-inline const QString error = QStringLiteral("error");
-inline const QString data = QStringLiteral("data");
-inline const QString empty = QStringLiteral("empty");
-}  // namespace LoadState
-
 template <typename T>
-QString loadStateOf(const AsyncValue<T>& value)
+ScreenModel::State loadStateOf(const AsyncValue<T>& value)
 {
     if (value.hasValue())
-        return LoadState::data;
-    return value.hasError() ? LoadState::error : LoadState::loading;
+        return ScreenModel::State::Data;
+    return value.hasError() ? ScreenModel::State::Error : ScreenModel::State::Loading;
 }

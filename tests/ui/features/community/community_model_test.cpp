@@ -38,7 +38,7 @@ protected:
         c.membershipDashboard = &fixed->provider();
         auto model = community(std::move(c));
         model->showTab(CommunityModel::insightsTab);
-        waitFor([&] { return model->insightsState() != LoadState::loading; });
+        waitFor([&] { return model->insightsState() != ScreenModel::State::Loading; });
         return model;
     }
 
@@ -132,7 +132,7 @@ TEST_F(CommunityTest, TheAddMenuAndTheServiceCardsOpenTheirSheets)
     model->chooseAdd(QStringLiteral("attendance"));
     model->chooseAdd(QStringLiteral("group"));
     model->showTab(CommunityModel::attendanceTab);
-    waitFor([&] { return model->servicesState() == LoadState::data; });
+    waitFor([&] { return model->servicesState() == ScreenModel::State::Data; });
     model->editService(0);  // no attendance right: no edit
     EXPECT_EQ(sheetsOpened, (QStringList{"attendance", "group"}));
 
@@ -149,7 +149,7 @@ TEST_F(CommunityTest, TabsReadOnlyWhenFirstShown)
 {
     signIn(Permissions{});
     auto model = community();
-    EXPECT_EQ(model->groupsState(), LoadState::loading);
+    EXPECT_EQ(model->groupsState(), ScreenModel::State::Loading);
     EXPECT_EQ(data.groupsProvider.watcherCount(), 0);
     EXPECT_EQ(data.servicesProvider.watcherCount(), 0);
 
@@ -157,8 +157,8 @@ TEST_F(CommunityTest, TabsReadOnlyWhenFirstShown)
     model->showTab(CommunityModel::groupsTab);
     EXPECT_EQ(data.groupsProvider.watcherCount(), 1);
     EXPECT_EQ(data.servicesProvider.watcherCount(), 0);
-    waitFor([&] { return model->groupsState() == LoadState::data; });
-    EXPECT_EQ(model->servicesState(), LoadState::loading);
+    waitFor([&] { return model->groupsState() == ScreenModel::State::Data; });
+    EXPECT_EQ(model->servicesState(), ScreenModel::State::Loading);
 }
 
 TEST_F(CommunityTest, GroupCardsOfTheDemoChurch)
@@ -166,7 +166,7 @@ TEST_F(CommunityTest, GroupCardsOfTheDemoChurch)
     signIn(Permissions{});
     auto model = community();
     model->showTab(CommunityModel::groupsTab);
-    waitFor([&] { return model->groupsState() == LoadState::data; });
+    waitFor([&] { return model->groupsState() == ScreenModel::State::Data; });
     const QVariantList cards = model->groups();
     ASSERT_EQ(cards.size(), 8);
     const QVariantMap worship = cards.at(3).toMap();
@@ -189,7 +189,7 @@ TEST_F(CommunityTest, GroupCardOfAGroupWithoutTypeOrDay)
     c.groups = &groups.provider();
     auto model = community(std::move(c));
     model->showTab(CommunityModel::groupsTab);
-    waitFor([&] { return model->groupsState() == LoadState::data; });
+    waitFor([&] { return model->groupsState() == ScreenModel::State::Data; });
     const QVariantMap card = model->groups().value(0).toMap();
     EXPECT_EQ(card.value("type").toString(), "");
     EXPECT_EQ(card.value("icon").toString(), "group_work");
@@ -197,7 +197,7 @@ TEST_F(CommunityTest, GroupCardOfAGroupWithoutTypeOrDay)
     EXPECT_EQ(card.value("count").toString(), "1,200");
 
     groups.set({});
-    waitFor([&] { return model->groupsState() == LoadState::empty; });
+    waitFor([&] { return model->groupsState() == ScreenModel::State::Empty; });
 }
 
 TEST_F(CommunityTest, TwelveServicesChartedOldestFirstAndListedNewestFirst)
@@ -205,7 +205,7 @@ TEST_F(CommunityTest, TwelveServicesChartedOldestFirstAndListedNewestFirst)
     signIn(Permissions{});
     auto model = community();
     model->showTab(CommunityModel::attendanceTab);
-    waitFor([&] { return model->servicesState() == LoadState::data; });
+    waitFor([&] { return model->servicesState() == ScreenModel::State::Data; });
     const QList<ChurchService> newest = runTask(demo->services());
     ASSERT_EQ(newest.size(), 12);
     const QVariantList trend = model->trendPoints();
@@ -237,7 +237,7 @@ TEST_F(CommunityTest, ServiceCardTexts)
     c.services = &services.provider();
     auto model = community(std::move(c));
     model->showTab(CommunityModel::attendanceTab);
-    waitFor([&] { return model->servicesState() == LoadState::data; });
+    waitFor([&] { return model->servicesState() == ScreenModel::State::Data; });
     const QVariantList cards = model->services();
     const QVariantMap first = cards.at(0).toMap();
     EXPECT_EQ(first.value("day").toInt(), 3);
@@ -274,7 +274,7 @@ TEST_F(CommunityTest, DeletingAServiceAsksBumpsOnceAndTheListFollows)
     signIn(attendance);
     auto model = community();
     model->showTab(CommunityModel::attendanceTab);
-    waitFor([&] { return model->servicesState() == LoadState::data; });
+    waitFor([&] { return model->servicesState() == ScreenModel::State::Data; });
     const ChurchService newest = runTask(demo->services()).first();
 
     model->deleteService(0);
@@ -297,7 +297,7 @@ TEST_F(CommunityTest, AFailedDeleteTellsAndDoesNotBump)
     c.repository = []() -> std::shared_ptr<ChurchRepository> { throw ApiException(QStringLiteral("You're offline.")); };
     auto model = community(std::move(c));
     model->showTab(CommunityModel::attendanceTab);
-    waitFor([&] { return model->servicesState() == LoadState::data; });
+    waitFor([&] { return model->servicesState() == ScreenModel::State::Data; });
 
     model->deleteService(0);
     waitFor([&] { return !toasts.isEmpty(); });
@@ -322,7 +322,7 @@ TEST_F(CommunityTest, WithoutTheRightNoDeleteIsAsked)
     signIn(Permissions{});
     auto model = community();
     model->showTab(CommunityModel::attendanceTab);
-    waitFor([&] { return model->servicesState() == LoadState::data; });
+    waitFor([&] { return model->servicesState() == ScreenModel::State::Data; });
     model->deleteService(0);
     // Once the right is there a delete asks; the one made without it must not have.
     Permissions attendance;
@@ -340,12 +340,12 @@ TEST_F(CommunityTest, ATabReadsAgainAfterABump)
     signIn(Permissions{});
     auto model = community();
     model->showTab(CommunityModel::attendanceTab);
-    waitFor([&] { return model->servicesState() == LoadState::data; });
+    waitFor([&] { return model->servicesState() == ScreenModel::State::Data; });
     runTask(demo->deleteService(runTask(demo->services()).first()));
     // Another tab's read, asked now, is answered after any read the delete could have
     // started: the demo answers in turn.
     model->showTab(CommunityModel::insightsTab);
-    waitFor([&] { return model->insightsState() != LoadState::loading; });
+    waitFor([&] { return model->insightsState() != ScreenModel::State::Loading; });
     EXPECT_EQ(model->services().size(), 12);  // nobody said the data changed
 
     version.bump();
@@ -361,12 +361,12 @@ TEST_F(CommunityTest, ATabsErrorShowsUntilItsRetry)
     c.groups = &groups.provider();
     auto model = community(std::move(c));
     model->showTab(CommunityModel::groupsTab);
-    waitFor([&] { return model->groupsState() == LoadState::error; });
+    waitFor([&] { return model->groupsState() == ScreenModel::State::Error; });
     EXPECT_EQ(model->groupsError(), "You're offline.");
 
     groups.answerNext({ChurchGroup{.id = 1, .name = QStringLiteral("men")}});
     model->retryTab(CommunityModel::groupsTab);
-    waitFor([&] { return model->groupsState() == LoadState::data; });
+    waitFor([&] { return model->groupsState() == ScreenModel::State::Data; });
     EXPECT_EQ(model->groupsError(), "");
 }
 

@@ -32,7 +32,7 @@ protected:
     {
         auto model = std::make_unique<GroupDetailModel>(std::move(c), id, name);
         model->start();
-        waitFor([&] { return model->state() != LoadState::loading; });
+        waitFor([&] { return model->state() != ScreenModel::State::Loading; });
         return model;
     }
     std::unique_ptr<GroupDetailModel> page(qint64 id, const QString& name) { return page(id, name, context()); }
@@ -64,7 +64,7 @@ TEST_F(GroupDetailTest, TheDemoGroupsMembersWithTheirRoles)
 {
     signIn(Permissions{});
     auto model = page(1, QStringLiteral("MEN"));
-    ASSERT_EQ(model->state(), LoadState::data);
+    ASSERT_EQ(model->state(), ScreenModel::State::Data);
     const QVariantList rows = model->members();
     ASSERT_GE(rows.size(), 3);
     EXPECT_EQ(model->countText(), QStringLiteral("%1 members").arg(rows.size()));
@@ -99,7 +99,7 @@ TEST_F(GroupDetailTest, CountLineRolePillsAndCalls)
     EXPECT_EQ(pushed, QStringList{"/member/2"});
 
     members->set({});
-    waitFor([&] { return model->state() == LoadState::empty; });
+    waitFor([&] { return model->state() == ScreenModel::State::Empty; });
     EXPECT_EQ(model->countText(), "");
 }
 
@@ -192,9 +192,9 @@ TEST_F(GroupDetailTest, AFailedLoadShowsItsTextUntilRetried)
     signIn(Permissions{});
     auto model = fixturePage({groupMember(1, "a", std::nullopt)});
     members->fail(QStringLiteral("Group not found."));
-    waitFor([&] { return model->state() == LoadState::error; });
+    waitFor([&] { return model->state() == ScreenModel::State::Error; });
     EXPECT_EQ(model->errorText(), "Group not found.");
     members->answerNext({});
     model->retry();
-    waitFor([&] { return model->state() == LoadState::empty; });
+    waitFor([&] { return model->state() == ScreenModel::State::Empty; });
 }

@@ -80,7 +80,7 @@ TEST_F(ViewerTest, InvalidUtf8IsShownWithReplacementCharacters)
 {
     auto model = viewer(add(QStringLiteral("odd.txt"), QByteArray("caf\xC3\xA9 \xFF\xFE end")));
     settle();
-    ASSERT_EQ(model->status(), QStringLiteral("ready"));
+    ASSERT_EQ(model->state(), DocumentViewerModel::State::Ready);
     EXPECT_TRUE(model->text().startsWith(QStringLiteral("caf\u00e9 ")));
     EXPECT_TRUE(model->text().contains(QChar(0xFFFD)));
     EXPECT_TRUE(model->text().endsWith(QStringLiteral(" end")));
@@ -90,7 +90,7 @@ TEST_F(ViewerTest, ShareWhileLoadingWaitsForTheOneLoad)
 {
     const ChurchDocument d = add(QStringLiteral("minutes.txt"), "minutes");
     auto model = viewer(d);
-    ASSERT_EQ(model->status(), QStringLiteral("loading"));
+    ASSERT_EQ(model->state(), DocumentViewerModel::State::Loading);
     QCoro::Task<void> share = model->runShare();
     QCoro::Task<void> save = model->runSave();
     runTask(std::move(share));
@@ -112,7 +112,7 @@ TEST_F(ViewerTest, AFailedLoadFailsEveryActionWithItsTextUntilTheRetry)
     repository->failNext(QStringLiteral("documentContent"), QStringLiteral("The file was not found."));
     auto model = viewer(d);
     settle();
-    ASSERT_EQ(model->status(), QStringLiteral("error"));
+    ASSERT_EQ(model->state(), DocumentViewerModel::State::Error);
     EXPECT_EQ(model->errorText(), QStringLiteral("The file was not found."));
     runTask(model->runShare());
     runTask(model->runOpen());
@@ -123,7 +123,7 @@ TEST_F(ViewerTest, AFailedLoadFailsEveryActionWithItsTextUntilTheRetry)
 
     model->retry();
     settle();
-    EXPECT_EQ(model->status(), QStringLiteral("ready"));
+    EXPECT_EQ(model->state(), DocumentViewerModel::State::Ready);
     EXPECT_EQ(repository->calls(QStringLiteral("documentContent")), 2);
 }
 
@@ -173,7 +173,7 @@ TEST_F(ViewerTest, APdfGoesToAPrivateFileThatGoesWithTheViewerAndTheRetry)
 {
     auto model = viewer(add(QStringLiteral("Minutes.PDF"), "%PDF-1.4 stand-in"));
     settle();
-    ASSERT_EQ(model->status(), QStringLiteral("ready"));
+    ASSERT_EQ(model->state(), DocumentViewerModel::State::Ready);
     const QString first = model->pdfPath();
     const QString folder = model->tempDirectory();
     ASSERT_FALSE(first.isEmpty());
@@ -220,7 +220,7 @@ TEST_F(ViewerTest, APdfThatCannotBeWrittenWholeShowsThePanelAndLeavesNoFile)
     auto model = viewer(add(QStringLiteral("Minutes.pdf"), pdf));
     {
         const ViewerFileSizeLimit disk(64 * 1024);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return model->status() == QLatin1String("ready"); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return model->state() == DocumentViewerModel::State::Ready; }, 5000));
     }
     EXPECT_TRUE(model->pdfFailed());
     EXPECT_EQ(model->pdfUrl(), QUrl()) << "the PDF view gets no cut-off file";

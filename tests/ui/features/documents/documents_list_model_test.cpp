@@ -71,7 +71,7 @@ TEST_F(DocumentsTest, ListShowsTheRowsOfTheChosenCombination)
     reader();
     DocumentsListModel model(services());
     settle();
-    ASSERT_EQ(model.status(), QStringLiteral("list"));
+    ASSERT_EQ(model.state(), DocumentsListModel::State::List);
     EXPECT_EQ(model.rows().size(), 4);
     EXPECT_EQ(valuesOf(model.scopeSegments(), "label"), (QStringList{QStringLiteral("All"), QStringLiteral("Church"), QStringLiteral("Members")}));
 
@@ -96,7 +96,7 @@ TEST_F(DocumentsTest, AHiddenCategoryStaysTheFilter)
     EXPECT_FALSE(model.categoryChips().first().toMap().value(QStringLiteral("selected")).toBool());
     EXPECT_EQ(model.key().category, QStringLiteral("MINUTES"));
     EXPECT_EQ(model.key().scope, QStringLiteral("members"));
-    EXPECT_EQ(model.status(), QStringLiteral("empty"));
+    EXPECT_EQ(model.state(), DocumentsListModel::State::Empty);
 
     model.chooseScope(QStringLiteral("church"));
     EXPECT_EQ(valuesOf(model.categoryChips(), "label"),
@@ -111,7 +111,7 @@ TEST_F(DocumentsTest, WhileTheCodeListsLoadOnlyAllCategoriesShows)
     DocumentsListModel model(services());
     settle();
     EXPECT_EQ(valuesOf(model.categoryChips(), "label"), QStringList{QStringLiteral("All categories")});
-    EXPECT_EQ(model.status(), QStringLiteral("list"));
+    EXPECT_EQ(model.state(), DocumentsListModel::State::List);
 }
 
 TEST_F(DocumentsTest, CreateWithoutReadSeesNoAccessButMayUpload)
@@ -131,11 +131,11 @@ TEST_F(DocumentsTest, AFailedListRetries)
     repository->failNext(QStringLiteral("documents"), QStringLiteral("The server could not be reached."));
     DocumentsListModel model(services());
     settle();
-    EXPECT_EQ(model.status(), QStringLiteral("error"));
+    EXPECT_EQ(model.state(), DocumentsListModel::State::Error);
     EXPECT_EQ(model.errorText(), QStringLiteral("The server could not be reached."));
     model.retry();
     settle();
-    EXPECT_EQ(model.status(), QStringLiteral("list"));
+    EXPECT_EQ(model.state(), DocumentsListModel::State::List);
 }
 
 TEST_F(DocumentsTest, DeleteAsksWithTheFileNameAndBumpsOnce)
@@ -188,7 +188,7 @@ TEST_F(DocumentsTest, MemberSectionReadsNothingWithoutRead)
     reader();  // the rights arrive: now it reads
     settle();
     EXPECT_EQ(repository->calls(QStringLiteral("documents")), 1);
-    ASSERT_EQ(model.status(), QStringLiteral("list"));
+    ASSERT_EQ(model.state(), DocumentsListModel::State::List);
     EXPECT_EQ(valuesOf(model.rows(), "title"), QStringList{QStringLiteral("Baptism certificate")});
     EXPECT_FALSE(valuesOf(model.rows(), "subtitle").first().contains(QStringLiteral("·  ·")));
 }
@@ -199,7 +199,7 @@ TEST_F(DocumentsTest, MemberSectionEmptyTextFollowsTheUploadRight)
     MemberDocumentsModel model(services());
     model.setMember(QVariantMap{{QStringLiteral("id"), 2}, {QStringLiteral("fullName"), QStringLiteral("Peter Otieno")}});
     settle();
-    ASSERT_EQ(model.status(), QStringLiteral("empty"));
+    ASSERT_EQ(model.state(), DocumentsListModel::State::Empty);
     EXPECT_EQ(model.emptyText(), QStringLiteral("No documents yet."));
     setRights([](Me& m) { m.permissions.canManageDocuments = true; });
     EXPECT_EQ(model.emptyText(), QStringLiteral("No documents yet · upload a baptism certificate, form or letter."));

@@ -66,11 +66,11 @@ protected:
     std::unique_ptr<ExportsScreenViewModel> screen()
     {
         auto vm = std::make_unique<ExportsScreenViewModel>(services());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return vm->phase() != QLatin1String("loading"); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return vm->state() != ExportsScreenViewModel::State::Loading; }, 5000));
         return vm;
     }
 
-    void settle(const ExportsScreenViewModel& vm) { EXPECT_TRUE(QTest::qWaitFor([&] { return vm.previewPhase() != QLatin1String("loading"); }, 5000)); }
+    void settle(const ExportsScreenViewModel& vm) { EXPECT_TRUE(QTest::qWaitFor([&] { return vm.previewState() != ExportsScreenViewModel::State::Loading; }, 5000)); }
 
     int fetches() const { return fake->exportTableCalls.calls(); }
     const ExportFilter& lastFilter() const { return std::get<1>(fake->exportTableCalls.lastArgs()); }
@@ -90,8 +90,8 @@ TEST_F(ExportsScreenTest, ARoleThatMayReadNoListSeesOnlyThatItCannot)
     for (ExportKind& k : kinds)
         k.allowed = false;
     auto vm = screen();
-    EXPECT_EQ(vm->phase(), QStringLiteral("empty"));
-    EXPECT_EQ(vm->previewPhase(), QStringLiteral("none"));
+    EXPECT_EQ(vm->state(), ExportsScreenViewModel::State::Empty);
+    EXPECT_EQ(vm->previewState(), ExportsScreenViewModel::State::NoPreview);
     EXPECT_EQ(fetches(), 0);
 }
 
@@ -99,20 +99,20 @@ TEST_F(ExportsScreenTest, AFailedListOfRegistersIsShownAndRetried)
 {
     fake->exportKindsCalls.answer = nullptr;
     auto vm = std::make_unique<ExportsScreenViewModel>(services());
-    EXPECT_EQ(vm->phase(), QStringLiteral("loading"));
+    EXPECT_EQ(vm->state(), ExportsScreenViewModel::State::Loading);
     fake->exportKindsCalls.failNext(QStringLiteral("The church server is down."));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return vm->phase() == QLatin1String("error"); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return vm->state() == ExportsScreenViewModel::State::Error; }, 5000));
     EXPECT_EQ(vm->kindsError(), QStringLiteral("The church server is down."));
     vm->retryKinds();
     EXPECT_TRUE(QTest::qWaitFor([&] { return fake->exportKindsCalls.calls() == 2; }, 5000));
     fake->exportKindsCalls.release(1, kinds);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return vm->phase() == QLatin1String("form"); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return vm->state() == ExportsScreenViewModel::State::Form; }, 5000));
 }
 
 TEST_F(ExportsScreenTest, OffersTheAllowedRegistersAndFallsBackToTheFirst)
 {
     auto vm = screen();
-    EXPECT_EQ(vm->phase(), QStringLiteral("form"));
+    EXPECT_EQ(vm->state(), ExportsScreenViewModel::State::Form);
     QStringList labels;
     for (const QVariant& v : vm->kindItems())
         labels << v.toMap().value(QStringLiteral("label")).toString();
@@ -139,7 +139,7 @@ TEST_F(ExportsScreenTest, AKindWithoutDatesIgnoresTheFiltersLeftFromAnother)
     vm->setFrom(day(2026, 3, 10));
     vm->setTo(day(2026, 3, 1));
     EXPECT_EQ(vm->toError(), QStringLiteral("Before the From date"));
-    EXPECT_EQ(vm->previewPhase(), QStringLiteral("none"));
+    EXPECT_EQ(vm->previewState(), ExportsScreenViewModel::State::NoPreview);
     EXPECT_FALSE(vm->previewKey().has_value());
     const int before = fetches();
     QTest::qWait(10);
@@ -149,7 +149,7 @@ TEST_F(ExportsScreenTest, AKindWithoutDatesIgnoresTheFiltersLeftFromAnother)
     EXPECT_FALSE(vm->hasDates());
     EXPECT_FALSE(vm->hasStatus());
     settle(*vm);
-    EXPECT_EQ(vm->previewPhase(), QStringLiteral("table"));
+    EXPECT_EQ(vm->previewState(), ExportsScreenViewModel::State::Table);
     EXPECT_EQ(lastKind(), QStringLiteral("groups"));
     EXPECT_FALSE(lastFilter().from || lastFilter().to || lastFilter().status) << "no leftover filter is sent";
     EXPECT_EQ(vm->subtitle(), QStringLiteral("all dates"));
@@ -235,7 +235,7 @@ TEST_F(ExportsScreenTest, APreviewSeenBeforeShowsAgainWithoutAFetch)
     turn();
     turn();
     auto again = screen();
-    EXPECT_EQ(again->previewPhase(), QStringLiteral("table"));
+    EXPECT_EQ(again->previewState(), ExportsScreenViewModel::State::Table);
     EXPECT_EQ(fetches(), before);
 
     version.bump();  // the repository changed: read again
@@ -288,7 +288,7 @@ TEST_F(ExportsScreenTest, ASaveDialogCancelledOrNotShownGivesTheButtonsBack)
     ExportsServices withDialogs = services();
     withDialogs.desktop = std::make_shared<SystemDesktop>(&dialogs);
     auto vm = std::make_unique<ExportsScreenViewModel>(withDialogs);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return vm->phase() == QLatin1String("form"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return vm->state() == ExportsScreenViewModel::State::Form; }, 5000));
     settle(*vm);
 
     struct Case {

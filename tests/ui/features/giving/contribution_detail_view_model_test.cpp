@@ -132,7 +132,7 @@ TEST_F(ContributionDetailTest, APostedGiftHasNeitherMenuNorPostBar)
 {
     const ContributionSummary posted = first(ContributionStatusKind::posted);
     auto vm = open(posted.id);
-    ASSERT_EQ(vm->face(), QStringLiteral("data"));
+    ASSERT_EQ(vm->state(), ContributionDetailViewModel::State::Data);
     EXPECT_FALSE(vm->showMenu());
     EXPECT_FALSE(vm->showPostBar());
     EXPECT_TRUE(vm->hero().value("posted").toBool());

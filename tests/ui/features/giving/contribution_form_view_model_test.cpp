@@ -19,7 +19,7 @@ protected:
     {
         auto form = std::make_unique<ContributionFormViewModel>(giving());
         form->open(id, member);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return form->face() != QStringLiteral("loading"); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form->state() != ContributionFormViewModel::State::Loading; }, 5000));
         return form;
     }
 
@@ -64,7 +64,7 @@ protected:
 TEST_F(ContributionFormTest, ANewGiftStartsFromTheDefaults)
 {
     auto form = open();
-    ASSERT_EQ(form->face(), QStringLiteral("form"));
+    ASSERT_EQ(form->state(), ContributionFormViewModel::State::Form);
     EXPECT_EQ(form->title(), QStringLiteral("Record a gift"));
     EXPECT_EQ(form->giverKind(), QStringLiteral("member"));
     ASSERT_TRUE(form->paymentMethod());
@@ -302,7 +302,7 @@ TEST_F(ContributionFormTest, AVisitorsOrAnonymousDraftOpensWithItsGiver)
     } cases[] = {{anonymous, "anonymous", ""}, {named, "anonymous", ""}, {visitor, "visitor", "John Kamau"}};
     for (const auto& c : cases) {
         auto form = open(c.id);
-        ASSERT_EQ(form->face(), QStringLiteral("form"));
+        ASSERT_EQ(form->state(), ContributionFormViewModel::State::Form);
         EXPECT_EQ(form->giverKind(), QLatin1String(c.kind)) << c.id;
         EXPECT_EQ(form->visitorName(), QLatin1String(c.name)) << c.id;
         EXPECT_FALSE(form->post()) << "a draft is not posted unless asked";

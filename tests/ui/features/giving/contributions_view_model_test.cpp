@@ -111,7 +111,7 @@ protected:
 TEST_F(ContributionsTabTest, ABurstOfTypingSearchesOnceAndATrailingBlankNotAgain)
 {
     auto tab = makeTab();
-    ASSERT_EQ(tab->face(), QStringLiteral("list"));
+    ASSERT_EQ(tab->state(), ContributionsViewModel::State::List);
     EXPECT_EQ(debouncers.last().delay(), std::chrono::milliseconds(350));
     const quint64 before = list().generation();
 
@@ -138,13 +138,13 @@ TEST_F(ContributionsTabTest, TheBoxStartsEmptyWhenTheTabIsMadeAnewWhileTheListKe
     tab->setSearchText(QStringLiteral("zzz-no-such-gift"));
     debouncers.last().fire();
     settle(list());
-    EXPECT_EQ(tab->face(), QStringLiteral("empty"));
+    EXPECT_EQ(tab->state(), ContributionsViewModel::State::Empty);
     tab.reset();
 
     auto again = makeTab();
     EXPECT_EQ(again->searchText(), QString());
     EXPECT_EQ(list().search(), QStringLiteral("zzz-no-such-gift"));
-    EXPECT_EQ(again->face(), QStringLiteral("empty"));
+    EXPECT_EQ(again->state(), ContributionsViewModel::State::Empty);
 }
 
 TEST_F(ContributionsTabTest, TheChipOfTheFilterIsSelectedAndTappingItAgainDoesNotReload)

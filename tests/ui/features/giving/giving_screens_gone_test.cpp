@@ -55,7 +55,7 @@ TEST_F(GivingScreensGoneTest, AScreenDeletedWhileItsWriteIsOnItsWayIsNotTouched)
          [&] {
              auto form = std::make_unique<ContributionFormViewModel>(giving());
              form->open(0, QString());
-             EXPECT_TRUE(QTest::qWaitFor([&] { return form->face() != QStringLiteral("loading"); }, 5000));
+             EXPECT_TRUE(QTest::qWaitFor([&] { return form->state() != ContributionFormViewModel::State::Loading; }, 5000));
              form->setGiverKind(QStringLiteral("anonymous"));
              form->chooseMethod(1);
              form->setLineAmount(form->lineDrafts()[0].key, QStringLiteral("1,000"));

@@ -108,7 +108,7 @@ TEST_F(GivingTabsTest, TheCampaignCardsFollowTheCampaignRights)
 {
     auto tab = std::make_unique<CampaignsViewModel>(giving());
     settle(scope->campaignsProvider());
-    ASSERT_EQ(tab->face(), QStringLiteral("list"));
+    ASSERT_EQ(tab->state(), CampaignsViewModel::State::List);
     ASSERT_FALSE(tab->cards().isEmpty());
     EXPECT_TRUE(tab->cards()[0].toMap().value("canEdit").toBool());
     EXPECT_TRUE(tab->cards()[0].toMap().value("canDelete").toBool());
@@ -125,16 +125,16 @@ TEST_F(GivingTabsTest, TheInsightsAreReadAgainWhenTheTabComesBack)
 {
     auto insights = std::make_unique<GivingInsightsViewModel>(giving());
     settle(scope->givingDashboardProvider());
-    ASSERT_EQ(insights->face(), QStringLiteral("data"));
+    ASSERT_EQ(insights->state(), GivingInsightsViewModel::State::Data);
     EXPECT_EQ(insights->comparisonTitle(), QStringLiteral("2026 vs 2025"));
     insights.reset();
     spin(20);  // the dashboard is let go once nobody watches it
     EXPECT_FALSE(scope->givingDashboardProvider().state().hasValue());
 
     insights = std::make_unique<GivingInsightsViewModel>(giving());
-    EXPECT_EQ(insights->face(), QStringLiteral("loading"));
+    EXPECT_EQ(insights->state(), GivingInsightsViewModel::State::Loading);
     settle(scope->givingDashboardProvider());
-    EXPECT_EQ(insights->face(), QStringLiteral("data"));
+    EXPECT_EQ(insights->state(), GivingInsightsViewModel::State::Data);
 }
 
 TEST_F(GivingTabsTest, InsightsDecorateTheFiguresAndShowOnlyTheSectionsThereAre)

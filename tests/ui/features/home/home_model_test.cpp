@@ -43,7 +43,7 @@ protected:
         c.mainDashboard = &fixed->provider();
         auto home = std::make_unique<HomeModel>(std::move(c));
         home->start();
-        waitFor([&] { return home->state() != LoadState::loading; });
+        waitFor([&] { return home->state() != ScreenModel::State::Loading; });
         return home;
     }
 
@@ -114,9 +114,9 @@ TEST_F(HomeTest, ReadsTheDemoDashboardAndFollowsABump)
     all.canViewGiving = true;
     signIn(all);
     auto home = demoHome();
-    EXPECT_EQ(home->state(), LoadState::loading);
+    EXPECT_EQ(home->state(), ScreenModel::State::Loading);
     EXPECT_TRUE(home->sections().isEmpty());
-    waitFor([&] { return home->state() == LoadState::data; });
+    waitFor([&] { return home->state() == ScreenModel::State::Data; });
     EXPECT_FALSE(home->kpis().isEmpty());
     EXPECT_EQ(home->sections().first(), "quickActions");
     EXPECT_EQ(home->sections().last(), "birthdays");
@@ -125,7 +125,7 @@ TEST_F(HomeTest, ReadsTheDemoDashboardAndFollowsABump)
     QObject::connect(home.get(), &HomeModel::dashboardChanged, [&] { ++changes; });
     version.bump();
     waitFor([&] { return changes >= 2 && !home->refreshing(); });
-    EXPECT_EQ(home->state(), LoadState::data);  // the figures stay while they are read again
+    EXPECT_EQ(home->state(), ScreenModel::State::Data);  // the figures stay while they are read again
 }
 
 TEST_F(HomeTest, WithoutTheGivingRightOnlyQuickActionsAndBirthdays)
@@ -262,17 +262,17 @@ TEST_F(HomeTest, AFailedReadShowsItsTextUntilRetried)
 {
     auto home = homeOf(givingDashboard());
     fixed->fail(QStringLiteral("The church server is down."));
-    waitFor([&] { return home->state() == LoadState::error; });
+    waitFor([&] { return home->state() == ScreenModel::State::Error; });
     EXPECT_EQ(home->errorText(), "The church server is down.");
     EXPECT_TRUE(home->kpis().isEmpty());
     EXPECT_TRUE(home->sections().isEmpty());
 
     fixed->answerNext(givingDashboard());
     QTest::qWait(5);
-    EXPECT_EQ(home->state(), LoadState::error);  // stays until retried
+    EXPECT_EQ(home->state(), ScreenModel::State::Error);  // stays until retried
     const int reads = fixed->reads();
     home->retry();
-    waitFor([&] { return home->state() == LoadState::data; });
+    waitFor([&] { return home->state() == ScreenModel::State::Data; });
     EXPECT_EQ(fixed->reads(), reads + 1);
 }
 
@@ -280,10 +280,10 @@ TEST_F(HomeTest, PullingReadsAgainWhileKeepingTheFigures)
 {
     auto home = homeOf(givingDashboard());
     const int reads = fixed->reads();
-    QStringList seen;
+    QList<ScreenModel::State> seen;
     QObject::connect(home.get(), &HomeModel::dashboardChanged, [&] { seen << home->state(); });
     home->refresh();
     waitFor([&] { return fixed->reads() == reads + 1 && !home->refreshing(); });
     EXPECT_FALSE(seen.isEmpty());
-    EXPECT_FALSE(seen.contains(LoadState::loading));  // never back to the placeholders
+    EXPECT_FALSE(seen.contains(ScreenModel::State::Loading));  // never back to the placeholders
 }

@@ -75,7 +75,7 @@ protected:
         auto vm = open();
         if (fake->lookupsCalls.pending() > 0)
             fake->lookupsCalls.releaseNext(codeLists(campuses));
-        EXPECT_EQ(vm->face(), QStringLiteral("form"));
+        EXPECT_EQ(vm->state(), MemberFormViewModel::State::Form);
         return vm;
     }
 
@@ -177,7 +177,7 @@ TEST_F(MemberFormTest, ABirthDateOf1900OrBeforeCountsAsNone)
     auto vm = open(old.summary.id);
     fake->lookupsCalls.releaseNext(codeLists());
     fake->memberCalls.releaseNext(old);
-    ASSERT_EQ(vm->face(), QStringLiteral("form"));
+    ASSERT_EQ(vm->state(), MemberFormViewModel::State::Form);
     EXPECT_FALSE(vm->date(QStringLiteral("dateOfBirth")).isValid());
     vm->save();
     EXPECT_EQ(fake->updateMemberCalls.calls(), 0);
@@ -189,11 +189,11 @@ TEST_F(MemberFormTest, EditingFillsTitleCasedValuesAndSavesThemBack)
     auto vm = open(9);
     EXPECT_EQ(vm->title(), QStringLiteral("Edit member"));
     EXPECT_EQ(vm->saveLabel(), QStringLiteral("Save changes"));
-    EXPECT_EQ(vm->face(), QStringLiteral("loading"));
+    EXPECT_EQ(vm->state(), MemberFormViewModel::State::Loading);
     fake->lookupsCalls.releaseNext(codeLists());
-    EXPECT_EQ(vm->face(), QStringLiteral("loading"));
+    EXPECT_EQ(vm->state(), MemberFormViewModel::State::Loading);
     fake->memberCalls.releaseNext(stored());
-    ASSERT_EQ(vm->face(), QStringLiteral("form"));
+    ASSERT_EQ(vm->state(), MemberFormViewModel::State::Form);
     EXPECT_TRUE(vm->isEdit());
 
     EXPECT_EQ(vm->value(QStringLiteral("firstName")), QStringLiteral("Grace"));
@@ -268,20 +268,20 @@ TEST_F(MemberFormTest, TheSpinnerKeepsTypedValuesAndTheSaveBarDoesNothingMeanwhi
     fillRequired(*vm);
     data->lookupsProvider.invalidate();
     turn();
-    EXPECT_EQ(vm->face(), QStringLiteral("loading"));
+    EXPECT_EQ(vm->state(), MemberFormViewModel::State::Loading);
     vm->save();
     EXPECT_EQ(fake->createMemberCalls.calls(), 0);
     EXPECT_EQ(vm->errorFor(QStringLiteral("firstName")), QString());
 
     fake->lookupsCalls.failNext(QStringLiteral("The church server is down."));
-    EXPECT_EQ(vm->face(), QStringLiteral("error"));
+    EXPECT_EQ(vm->state(), MemberFormViewModel::State::Error);
     vm->save();
     EXPECT_EQ(fake->createMemberCalls.calls(), 0);
 
     vm->retry();
     turn();
     fake->lookupsCalls.releaseNext(codeLists());
-    EXPECT_EQ(vm->face(), QStringLiteral("form"));
+    EXPECT_EQ(vm->state(), MemberFormViewModel::State::Form);
     EXPECT_EQ(vm->value(QStringLiteral("lastName")), QStringLiteral("Njeri"));
 }
 

@@ -64,10 +64,10 @@ TEST_F(PickerTest, OpensOnTheFirstFortyOfTheWholeRegister)
     EXPECT_EQ(search, std::nullopt);
     EXPECT_EQ(take, 40);
     EXPECT_EQ(skip, 0);
-    EXPECT_EQ(vm->face(), QStringLiteral("loading"));
+    EXPECT_EQ(vm->state(), MemberPickerViewModel::State::Loading);
 
     repo->membersCalls.release(0, page({member(1, "ANN WANJIRU", "254712345678"), member(2, "PETER OTIENO")}));
-    EXPECT_EQ(vm->face(), QStringLiteral("rows"));
+    EXPECT_EQ(vm->state(), MemberPickerViewModel::State::Rows);
     ASSERT_EQ(vm->rowModel().count(), 2);
     const QModelIndex first = vm->rows()->index(0, 0);
     EXPECT_EQ(first.data(MemberRowsModel::TitleRole).toString(), QStringLiteral("Ann Wanjiru"));
@@ -102,7 +102,7 @@ TEST_F(PickerTest, KeysWithinTheDelaySendOneSearchAndTheOldRowsStayUntilItAnswer
     ASSERT_EQ(repo->membersCalls.calls(), 2);
     EXPECT_EQ(searchOf(*repo, 1), QStringLiteral("pe"));
 
-    EXPECT_EQ(vm->face(), QStringLiteral("rows"));
+    EXPECT_EQ(vm->state(), MemberPickerViewModel::State::Rows);
     EXPECT_EQ(vm->rowModel().rows().at(0).id, 1);
     EXPECT_EQ(vm->query(), QString());
 
@@ -152,7 +152,7 @@ TEST_F(PickerTest, OnlyTheLatestSearchIsShownWhateverOrderTheAnswersComeIn)
     // The replaced searches answer later and are ignored, a failure too.
     repo->membersCalls.release(1, page({member(4, "ANNA MUTHONI"), member(3, "ANN WANJIRU")}));
     repo->membersCalls.fail(0);
-    EXPECT_EQ(vm->face(), QStringLiteral("rows"));
+    EXPECT_EQ(vm->state(), MemberPickerViewModel::State::Rows);
     EXPECT_EQ(vm->query(), QStringLiteral("ann"));
     ASSERT_EQ(vm->rowModel().count(), 1);
     EXPECT_EQ(vm->rowModel().rows().at(0).id, 3);
@@ -163,15 +163,15 @@ TEST_F(PickerTest, AFailureShowsItsMessageAndTypingAgainSearchesAgain)
     auto repo = std::make_shared<FakeRepository>();
     auto vm = picker(repo);
     repo->membersCalls.fail(0, QStringLiteral("The church server is down."));
-    EXPECT_EQ(vm->face(), QStringLiteral("error"));
+    EXPECT_EQ(vm->state(), MemberPickerViewModel::State::Error);
     EXPECT_EQ(vm->errorText(), QStringLiteral("The church server is down."));
 
     vm->setText(QStringLiteral("zz"));
     debounce->fire();
     // The error stays until the next answer.
-    EXPECT_EQ(vm->face(), QStringLiteral("error"));
+    EXPECT_EQ(vm->state(), MemberPickerViewModel::State::Error);
     repo->membersCalls.release(1, page({}));
-    EXPECT_EQ(vm->face(), QStringLiteral("empty"));
+    EXPECT_EQ(vm->state(), MemberPickerViewModel::State::Empty);
     EXPECT_EQ(vm->emptyTitle(), QStringLiteral("No one matches \u201Czz\u201D"));
 }
 
@@ -192,7 +192,7 @@ TEST_F(PickerTest, AnEmptyRegisterShowsEmptyQuotationMarks)
     auto repo = std::make_shared<FakeRepository>();
     auto vm = picker(repo);
     repo->membersCalls.release(0, page({}));
-    EXPECT_EQ(vm->face(), QStringLiteral("empty"));
+    EXPECT_EQ(vm->state(), MemberPickerViewModel::State::Empty);
     EXPECT_EQ(vm->emptyTitle(), QStringLiteral("No one matches \u201C\u201D"));
 }
 
@@ -200,8 +200,8 @@ TEST_F(PickerTest, OverTheDemoChurchTheFirstAnswerHoldsTheFirstFortyOfEveryone)
 {
     auto demo = std::make_shared<DemoChurchRepository>(std::make_shared<FixedClock>(2026, 12, 16), std::chrono::milliseconds(0));
     auto onDemo = picker(demo);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return onDemo->face() != QStringLiteral("loading"); }, 5000));
-    EXPECT_EQ(onDemo->face(), QStringLiteral("rows"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return onDemo->state() != MemberPickerViewModel::State::Loading; }, 5000));
+    EXPECT_EQ(onDemo->state(), MemberPickerViewModel::State::Rows);
     const Paged<MemberSummary> all = runTask(demo->members(MemberFilter::all, std::nullopt, 40, 0));
     EXPECT_EQ(onDemo->rowModel().count(), all.items.size());
 }

@@ -75,7 +75,7 @@ protected:
     {
         auto vm = open(detail.summary.id);
         fake->memberCalls.releaseNext(std::move(detail));
-        EXPECT_EQ(vm->face(), QStringLiteral("member"));
+        EXPECT_EQ(vm->state(), MemberProfileViewModel::State::Member);
         return vm;
     }
 
@@ -239,15 +239,15 @@ TEST_F(ProfileDisplayTest, MenusFollowTheRights)
 TEST_F(ProfileDisplayTest, AFailedLoadShowsTheErrorAndTheRetryLoadsAgain)
 {
     auto vm = open(5);
-    EXPECT_EQ(vm->face(), QStringLiteral("loading"));
+    EXPECT_EQ(vm->state(), MemberProfileViewModel::State::Loading);
     fake->memberCalls.failNext(QStringLiteral("Member not found."));
-    EXPECT_EQ(vm->face(), QStringLiteral("error"));
+    EXPECT_EQ(vm->state(), MemberProfileViewModel::State::Error);
     EXPECT_EQ(vm->errorText(), QStringLiteral("Member not found."));
     vm->retry();
     turn();
     ASSERT_EQ(fake->memberCalls.calls(), 2);
     fake->memberCalls.releaseNext(memberWith(std::nullopt, std::nullopt));
-    EXPECT_EQ(vm->face(), QStringLiteral("member"));
+    EXPECT_EQ(vm->state(), MemberProfileViewModel::State::Member);
 }
 
 // Deletes over the demo church, which refuses a member with gifts.
@@ -274,7 +274,7 @@ protected:
                                      .editPledge = {}};
         auto vm = std::make_unique<MemberProfileViewModel>(std::move(context));
         vm->setMemberId(id);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return vm->face() != QStringLiteral("loading"); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return vm->state() != MemberProfileViewModel::State::Loading; }, 5000));
         return vm;
     }
 
@@ -311,7 +311,7 @@ TEST_F(ProfileDeleteTest, AMemberWithGiftsIsRefusedAndTheProfileStays)
     EXPECT_EQ(version.state(), bumps);
     EXPECT_EQ(titles, QStringList{QStringLiteral("Delete %1?").arg(vm->title())});
     EXPECT_EQ(messages, QStringList{MemberProfileViewModel::deleteMessage});
-    EXPECT_EQ(vm->face(), QStringLiteral("member"));
+    EXPECT_EQ(vm->state(), MemberProfileViewModel::State::Member);
 }
 
 TEST_F(ProfileDeleteTest, AMemberWithoutGiftsIsDeletedWithABumpAndAToast)

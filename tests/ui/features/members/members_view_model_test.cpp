@@ -55,13 +55,13 @@ TEST_F(MembersListTest, FirstPageShowsTheCountAndTheRows)
 {
     auto vm = open();
     EXPECT_EQ(delays, std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(350)});
-    EXPECT_EQ(vm->face(), QStringLiteral("loading"));
+    EXPECT_EQ(vm->state(), MembersViewModel::State::Loading);
     EXPECT_EQ(vm->countText(), QString());
     ASSERT_EQ(fake->membersCalls.calls(), 1);
     EXPECT_EQ(std::get<0>(fake->membersCalls.args(0)), QStringLiteral("active"));
 
     fake->membersCalls.release(0, rows(1, 1, 1));
-    EXPECT_EQ(vm->face(), QStringLiteral("rows"));
+    EXPECT_EQ(vm->state(), MembersViewModel::State::Rows);
     // One person is still "people".
     EXPECT_EQ(vm->countText(), QStringLiteral("1 people"));
     EXPECT_EQ(vm->rowModel().count(), 1);
@@ -83,10 +83,10 @@ TEST_F(MembersListTest, SearchWaitsForTheDebounceAndSendsTheWholeText)
     ASSERT_EQ(fake->membersCalls.calls(), 2);
     EXPECT_EQ(searchOf(1), QStringLiteral("anne"));
     // The rows stay until the new first page lands.
-    EXPECT_EQ(vm->face(), QStringLiteral("rows"));
+    EXPECT_EQ(vm->state(), MembersViewModel::State::Rows);
     EXPECT_EQ(vm->rowModel().count(), 3);
     fake->membersCalls.release(1, rows(1, 0, 0));
-    EXPECT_EQ(vm->face(), QStringLiteral("empty"));
+    EXPECT_EQ(vm->state(), MembersViewModel::State::Empty);
     EXPECT_EQ(vm->emptyTitle(), QStringLiteral("No one matches \u201Canne\u201D"));
     EXPECT_EQ(vm->emptyMessage(), QStringLiteral("Try another name, member number or phone number."));
 
@@ -149,7 +149,7 @@ TEST_F(MembersListTest, AFailedFurtherPageKeepsTheRowsAndTriesAgain)
     fake->membersCalls.release(0, rows(1, 30, 45));
     vm->loadMore();
     fake->membersCalls.fail(1);
-    EXPECT_EQ(vm->face(), QStringLiteral("rows"));
+    EXPECT_EQ(vm->state(), MembersViewModel::State::Rows);
     EXPECT_EQ(vm->rowModel().count(), 30);
     EXPECT_TRUE(vm->hasMore());
     vm->scrolled(1900, 2000);
@@ -165,7 +165,7 @@ TEST_F(MembersListTest, ARepositoryChangeShowsTheSkeletonWhileTheCountStays)
     // A pull-to-refresh keeps the rows.
     vm->refresh();
     EXPECT_TRUE(vm->refreshing());
-    EXPECT_EQ(vm->face(), QStringLiteral("rows"));
+    EXPECT_EQ(vm->state(), MembersViewModel::State::Rows);
     fake->membersCalls.release(1, rows(1, 4, 4));
     EXPECT_FALSE(vm->refreshing());
     EXPECT_EQ(vm->countText(), QStringLiteral("4 people"));
@@ -174,10 +174,10 @@ TEST_F(MembersListTest, ARepositoryChangeShowsTheSkeletonWhileTheCountStays)
     version.bump();
     turn();
     ASSERT_EQ(fake->membersCalls.calls(), 3);
-    EXPECT_EQ(vm->face(), QStringLiteral("loading"));
+    EXPECT_EQ(vm->state(), MembersViewModel::State::Loading);
     EXPECT_EQ(vm->countText(), QStringLiteral("4 people"));
     fake->membersCalls.release(2, rows(1, 6, 6));
-    EXPECT_EQ(vm->face(), QStringLiteral("rows"));
+    EXPECT_EQ(vm->state(), MembersViewModel::State::Rows);
     EXPECT_EQ(vm->countText(), QStringLiteral("6 people"));
     EXPECT_EQ(vm->rowModel().count(), 6);
 }
@@ -189,7 +189,7 @@ TEST_F(MembersListTest, AFailedFirstPageShowsTheErrorAndRetriesWithTheSameFilter
     vm->setFilter(QStringLiteral("visitors"));
     EXPECT_EQ(vm->filter(), QStringLiteral("visitors"));
     fake->membersCalls.fail(1, QStringLiteral("The church server is down."));
-    EXPECT_EQ(vm->face(), QStringLiteral("error"));
+    EXPECT_EQ(vm->state(), MembersViewModel::State::Error);
     EXPECT_EQ(vm->errorText(), QStringLiteral("The church server is down."));
     EXPECT_EQ(vm->countText(), QString());
 

@@ -46,14 +46,14 @@ protected:
 TEST_F(SermonFormTest, ANewSermonStartsWithTheFirstTypeTodayAndPublished)
 {
     auto form = newForm();
-    ASSERT_EQ(form->status(), QStringLiteral("form"));
+    ASSERT_EQ(form->state(), SermonFormModel::State::Form);
     EXPECT_EQ(form->screenTitle(), QStringLiteral("Add sermon or devotional"));
     EXPECT_EQ(form->saveLabel(), QStringLiteral("Save"));
     EXPECT_EQ(form->typeCode(), QVariant(QStringLiteral("SERMON")));
     EXPECT_EQ(form->speakerLabel(), QStringLiteral("Preacher"));
     EXPECT_EQ(form->date(), kit.clock->now());
     EXPECT_TRUE(form->published());
-    EXPECT_EQ(form->coverMode(), QStringLiteral("none"));
+    EXPECT_EQ(form->coverMode(), SermonFormModel::CoverMode::NoCover);
     EXPECT_EQ(form->lastDate(), kit.clock->now().addSecs(365 * 24 * 3600));
     EXPECT_EQ(form->firstDate().date(), QDate(2000, 1, 1));
 
@@ -66,7 +66,7 @@ TEST_F(SermonFormTest, ANewSermonStartsWithTheFirstTypeTodayAndPublished)
 TEST_F(SermonFormTest, EditingFillsOnceAndABumpKeepsWhatWasTyped)
 {
     auto form = editForm(2);
-    ASSERT_EQ(form->status(), QStringLiteral("form"));
+    ASSERT_EQ(form->state(), SermonFormModel::State::Form);
     EXPECT_EQ(form->screenTitle(), QStringLiteral("Edit"));
     EXPECT_EQ(form->saveLabel(), QStringLiteral("Save changes"));
     EXPECT_EQ(form->title(), QStringLiteral("The power of a praying church"));
@@ -130,7 +130,7 @@ TEST_F(SermonFormTest, CoverOfExactlyTheLimitIsTakenOneByteMoreIsRefused)
 {
     auto form = newForm();
     form->pickCoverPath(fileOf(QStringLiteral("fits.png"), kMaxCoverBytes, 'a'));
-    EXPECT_EQ(form->coverMode(), QStringLiteral("picked"));
+    EXPECT_EQ(form->coverMode(), SermonFormModel::CoverMode::Picked);
     EXPECT_EQ(form->pickedCover().size(), kMaxCoverBytes);
 
     form->pickCoverPath(fileOf(QStringLiteral("big.jpg"), kMaxCoverBytes + 1, 'b'));
@@ -145,15 +145,15 @@ TEST_F(SermonFormTest, RemoveThenPickClearsTheRemoval)
                       .date = kit.clock->now(), .cover = QByteArray("png")};
     runTask(kit.repository->saveSermon(std::nullopt, covered));
     auto form = editForm(6);
-    EXPECT_EQ(form->coverMode(), QStringLiteral("existing"));
+    EXPECT_EQ(form->coverMode(), SermonFormModel::CoverMode::Existing);
 
     form->removeCover();
-    EXPECT_EQ(form->coverMode(), QStringLiteral("none"));
+    EXPECT_EQ(form->coverMode(), SermonFormModel::CoverMode::NoCover);
     EXPECT_TRUE(form->request().removeCover);
     EXPECT_FALSE(form->request().cover);
 
     form->pickCoverPath(fileOf(QStringLiteral("new.png"), 10));
-    EXPECT_EQ(form->coverMode(), QStringLiteral("picked"));
+    EXPECT_EQ(form->coverMode(), SermonFormModel::CoverMode::Picked);
     EXPECT_FALSE(form->request().removeCover);
     EXPECT_EQ(form->request().cover, QByteArray(10, 'x'));
 }
@@ -218,7 +218,7 @@ TEST_F(SermonFormTest, TheSaveDoesNothingWhileNoFormShows)
 {
     kit.repository->failNext(QStringLiteral("lookups"), QStringLiteral("The server could not be reached."));
     auto form = editForm(1);
-    EXPECT_EQ(form->status(), QStringLiteral("error"));
+    EXPECT_EQ(form->state(), SermonFormModel::State::Error);
     EXPECT_EQ(form->errorText(), QStringLiteral("The server could not be reached."));
     Haptics::resetCounts();
     EXPECT_FALSE(runTask(form->runSave()));
@@ -226,7 +226,7 @@ TEST_F(SermonFormTest, TheSaveDoesNothingWhileNoFormShows)
 
     form->retry();
     ContentKit::settle();
-    EXPECT_EQ(form->status(), QStringLiteral("form"));
+    EXPECT_EQ(form->state(), SermonFormModel::State::Form);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ TEST_F(SermonsTest, SearchAppliesOnEnterAndDropsAtOnceWhenTheBoxEmpties)
 {
     SermonsListModel model(services());
     settle();
-    ASSERT_EQ(model.status(), QStringLiteral("list"));
+    ASSERT_EQ(model.state(), SermonsListModel::State::List);
     const int all = int(model.cards().size());
     const int reads = repository->calls(QStringLiteral("sermons"));
 
@@ -64,11 +64,11 @@ TEST_F(SermonsTest, VisitedCombinationsShowTheirCachedListAtOnce)
     settle();
     model.chooseType(QStringLiteral("DEVOTIONAL"));
     settle();
-    ASSERT_EQ(model.status(), QStringLiteral("list"));
+    ASSERT_EQ(model.state(), SermonsListModel::State::List);
     const int reads = repository->calls(QStringLiteral("sermons"));
 
     model.chooseType(QVariant());
-    EXPECT_EQ(model.status(), QStringLiteral("list"));  // no loading step
+    EXPECT_EQ(model.state(), SermonsListModel::State::List);  // no loading step
     settle();
     EXPECT_EQ(repository->calls(QStringLiteral("sermons")), reads);
 }
@@ -112,7 +112,7 @@ TEST_F(SermonsTest, WithoutCodeListsOnlyTheAllChoicesShowAndTheListStillLoads)
     settle();
     EXPECT_EQ(labels(model.segments()), QStringList{QStringLiteral("All")});
     EXPECT_EQ(labels(model.topicChips()), QStringList{QStringLiteral("All topics")});
-    EXPECT_EQ(model.status(), QStringLiteral("list"));
+    EXPECT_EQ(model.state(), SermonsListModel::State::List);
 }
 
 TEST_F(SermonsTest, EmptyTextFollowsTheRightOnly)
@@ -120,7 +120,7 @@ TEST_F(SermonsTest, EmptyTextFollowsTheRightOnly)
     SermonsListModel model(services());
     model.submitSearch(QStringLiteral("no such sermon anywhere"));
     settle();
-    ASSERT_EQ(model.status(), QStringLiteral("empty"));
+    ASSERT_EQ(model.state(), SermonsListModel::State::Empty);
     EXPECT_EQ(model.emptyMessage(), QStringLiteral("Sermons and devotionals appear here when published."));
     EXPECT_FALSE(model.canManage());
 
@@ -136,13 +136,13 @@ TEST_F(SermonsTest, AFailedListShowsItsErrorAndTheRetryReadsAgain)
     repository->failNext(QStringLiteral("sermons"), QStringLiteral("The server could not be reached."));
     SermonsListModel model(services());
     settle();
-    EXPECT_EQ(model.status(), QStringLiteral("error"));
+    EXPECT_EQ(model.state(), SermonsListModel::State::Error);
     EXPECT_EQ(model.errorText(), QStringLiteral("The server could not be reached."));
     EXPECT_EQ(model.segments().size(), 3);  // the filters stay usable
 
     model.retry();
     settle();
-    EXPECT_EQ(model.status(), QStringLiteral("list"));
+    EXPECT_EQ(model.state(), SermonsListModel::State::List);
 }
 
 TEST_F(SermonsTest, CardLines)
@@ -183,10 +183,10 @@ TEST_F(SermonsTest, DetailIsTitledSermonUntilADevotionalHasLoaded)
 {
     SermonDetailModel model(services());
     model.setSermonId(3);  // "Morning mercies", a devotional
-    EXPECT_EQ(model.status(), QStringLiteral("loading"));
+    EXPECT_EQ(model.state(), SermonDetailModel::State::Loading);
     EXPECT_EQ(model.title(), QStringLiteral("Sermon"));
     settle();
-    EXPECT_EQ(model.status(), QStringLiteral("ready"));
+    EXPECT_EQ(model.state(), SermonDetailModel::State::Ready);
     EXPECT_EQ(model.title(), QStringLiteral("Devotional"));
     const QVariantMap s = model.sermon();
     EXPECT_FALSE(s.value(QStringLiteral("hasWatch")).toBool());
@@ -199,12 +199,12 @@ TEST_F(SermonsTest, DetailRetryReadsTheSermonAgain)
     SermonDetailModel model(services());
     model.setSermonId(1);
     settle();
-    EXPECT_EQ(model.status(), QStringLiteral("error"));
+    EXPECT_EQ(model.state(), SermonDetailModel::State::Error);
     EXPECT_EQ(model.errorText(), QStringLiteral("Sermon not found."));
     EXPECT_EQ(model.title(), QStringLiteral("Sermon"));
     model.retry();
     settle();
-    EXPECT_EQ(model.status(), QStringLiteral("ready"));
+    EXPECT_EQ(model.state(), SermonDetailModel::State::Ready);
 }
 
 TEST_F(SermonsTest, OnlyManagersGetTheMenuOnceLoaded)
@@ -275,12 +275,12 @@ TEST_F(SermonsTest, CoverShowsStoredBytesElseTheThumbnailElseThePlaceholder)
     s.youTubeUrl = QStringLiteral("https://youtu.be/Hq3Wt7kPz9c");
     SermonCoverModel cover(services());
     cover.setSermon(sermonCoverFields(s));
-    EXPECT_EQ(cover.mode(), QStringLiteral("thumbnail"));
+    EXPECT_EQ(cover.mode(), SermonCoverModel::Mode::Thumbnail);
     EXPECT_EQ(cover.thumbnailUrl(), QStringLiteral("https://img.youtube.com/vi/Hq3Wt7kPz9c/hqdefault.jpg"));
 
     s.youTubeUrl.reset();
     cover.setSermon(sermonCoverFields(s));
-    EXPECT_EQ(cover.mode(), QStringLiteral("placeholder"));
+    EXPECT_EQ(cover.mode(), SermonCoverModel::Mode::Placeholder);
 
     const Lookups lookups = runTask(repository->lookups());
     NewSermon save{.title = QStringLiteral("With a cover"), .type = lookups.sermonTypes.first(), .topic = lookups.sermonTopics.first(),
@@ -290,9 +290,9 @@ TEST_F(SermonsTest, CoverShowsStoredBytesElseTheThumbnailElseThePlaceholder)
     const auto saved = std::find_if(all.begin(), all.end(), [](const Sermon& x) { return x.title == QStringLiteral("With a cover"); });
     ASSERT_NE(saved, all.end());
     cover.setSermon(sermonCoverFields(*saved));
-    EXPECT_EQ(cover.mode(), QStringLiteral("placeholder"));  // until the bytes are in
+    EXPECT_EQ(cover.mode(), SermonCoverModel::Mode::Placeholder);  // until the bytes are in
     settle();
-    EXPECT_EQ(cover.mode(), QStringLiteral("cover"));
+    EXPECT_EQ(cover.mode(), SermonCoverModel::Mode::Cover);
     EXPECT_EQ(cover.bytes(), QByteArray("not really a picture"));
     EXPECT_EQ(repository->calls(QStringLiteral("sermonCover")), 1);
 }

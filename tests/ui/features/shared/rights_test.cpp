@@ -161,8 +161,8 @@ struct Screens {
         profilePage.start();
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
-                return home.state() == LoadState::data && profile.face() == QLatin1String("member") && !campaigns.cards().isEmpty() &&
-                       !community.services().isEmpty() && exports.phase() != QLatin1String("loading");
+                return home.state() == ScreenModel::State::Data && profile.state() == MemberProfileViewModel::State::Member && !campaigns.cards().isEmpty() &&
+                       !community.services().isEmpty() && exports.state() != ExportsScreenViewModel::State::Loading;
             },
             10000))
             << "the screens did not load";
@@ -298,7 +298,7 @@ TEST_F(RightsTest, WithoutGivingRightsHomeAndAMemberProfileShowNoMoney)
     home.componentComplete();
     MemberProfileViewModel memberProfile;
     memberProfile.setMemberId(member.id);
-    waitFor([&] { return home.state() == LoadState::data && memberProfile.face() == QLatin1String("member"); }, "the screens did not load");
+    waitFor([&] { return home.state() == ScreenModel::State::Data && memberProfile.state() == MemberProfileViewModel::State::Member; }, "the screens did not load");
 
     EXPECT_EQ(home.sections(), (QStringList{"quickActions", "birthdays"}));
     EXPECT_FALSE(home.canViewGiving());
@@ -319,7 +319,7 @@ TEST_F(RightsTest, WithoutGivingRightsHomeAndAMemberProfileShowNoMoney)
     // The administrator, on the same computer afterwards, sees it all again.
     runTask(auth().signOut());
     runTask(auth().signIn(kAdmin, kStaffPassword));
-    waitFor([&] { return home.state() == LoadState::data && memberProfile.face() == QLatin1String("member") && memberProfile.hasGiving(); },
+    waitFor([&] { return home.state() == ScreenModel::State::Data && memberProfile.state() == MemberProfileViewModel::State::Member && memberProfile.hasGiving(); },
             "the administrator's screens did not load");
     EXPECT_TRUE(home.sections().contains(QStringLiteral("recentGifts")));
     EXPECT_EQ(valuesOf(home.recentGifts(), "giver"), QStringList{QStringLiteral("Ann Njeri")});
