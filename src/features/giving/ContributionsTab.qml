@@ -154,7 +154,7 @@ Item {
                                             contribution: modelData
                                             showGiver: true
                                             onCornerHighlightChanged: dayCard.cornerHighlights += cornerHighlight ? 1 : -1
-                                            Component.onDestruction: if (cornerHighlight) dayCard.cornerHighlights -= 1
+                                            Component.onDestruction: if (cornerHighlight && dayCard) dayCard.cornerHighlights -= 1
                                         }
                                     }
                                 }
