@@ -1,5 +1,5 @@
-// The three dashboards and the three largest export tables, each against the same SQL run
-// straight through SQLite.
+// The three dashboards and the export tables, each against the same SQL run straight
+// through SQLite.
 #include "bench_support.h"
 
 #include <QDate>
@@ -244,6 +244,62 @@ BENCH_COMPARE(
         meFloor();
         const ReadTransaction snapshot;
         count("SELECT * FROM members WHERE 1 = 1 ORDER BY member_number");
+    });
+
+// The registers read by one statement: the user's rights, then that statement.
+void oneStatementFloor(const char* sql)
+{
+    meFloor();
+    const ReadTransaction snapshot;
+    count(sql);
+}
+
+// The repository's export of a whole register, as the benchmarks call it.
+void exportAll(const char* kind)
+{
+    benchmark::DoNotOptimize(runTask(repo().exportTable(QString::fromLatin1(kind), {})).rows.size());
+}
+
+BENCH_COMPARE(
+    "exports/groups_all", [] { exportAll("groups"); },
+    [] {
+        oneStatementFloor("SELECT x.*, (SELECT COUNT(*) FROM group_members gm WHERE gm.group_id = x.id AND gm.left_on IS NULL) AS member_count, "
+                          "m.first_name AS m_first_name, m.middle_name AS m_middle_name, m.last_name AS m_last_name "
+                          "FROM groups x LEFT JOIN members m ON m.id = x.leader_id ORDER BY x.name");
+    });
+
+BENCH_COMPARE(
+    "exports/group_members_all", [] { exportAll("group-members"); },
+    [] {
+        oneStatementFloor("SELECT x.*, g.code AS g_code, g.name AS g_name, m.member_number AS m_member_number, m.first_name AS m_first_name, "
+                          "m.middle_name AS m_middle_name, m.last_name AS m_last_name FROM group_members x LEFT JOIN members m ON m.id = "
+                          "x.member_id JOIN groups g ON g.id = x.group_id ORDER BY g.name, m.first_name, m.last_name");
+    });
+
+BENCH_COMPARE(
+    "exports/attendance_all", [] { exportAll("attendance"); },
+    [] { oneStatementFloor("SELECT * FROM services WHERE 1 = 1 ORDER BY date"); });
+
+BENCH_COMPARE(
+    "exports/follow_ups_all", [] { exportAll("follow-ups"); },
+    [] {
+        oneStatementFloor("SELECT x.*, m.member_number AS m_member_number, m.first_name AS m_first_name, m.middle_name AS m_middle_name, "
+                          "m.last_name AS m_last_name FROM follow_ups x LEFT JOIN members m ON m.id = x.member_id WHERE 1 = 1 ORDER BY x.due_date");
+    });
+
+BENCH_COMPARE(
+    "exports/documents_all", [] { exportAll("documents"); },
+    [] {
+        oneStatementFloor("SELECT x.id, x.title, x.category_id, x.document_date, x.reference_number, x.file_name, x.size, x.description, "
+                          "m.member_number AS m_member_number, m.first_name AS m_first_name, m.middle_name AS m_middle_name, m.last_name AS "
+                          "m_last_name FROM documents x LEFT JOIN members m ON m.id = x.member_id WHERE 1 = 1 ORDER BY x.document_date");
+    });
+
+BENCH_COMPARE(
+    "exports/sermons_all", [] { exportAll("sermons"); },
+    [] {
+        oneStatementFloor("SELECT id, title, type_id, topic_id, speaker, date, scripture, series, summary, youtube_url, is_published FROM sermons "
+                          "WHERE 1 = 1 ORDER BY date DESC");
     });
 
 }  // namespace

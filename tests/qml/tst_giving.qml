@@ -36,6 +36,23 @@ TestCase {
         verify(list.count > 0)
     }
 
+    // A day's card holds no mask at rest; a highlighted first row, which reaches its
+    // rounded corners, is clipped to them while the pointer is on it.
+    function test_dayCardMasksOnlyWhileACornerRowIsHighlighted() {
+        const page = createTemporaryObject(givingComponent, testCase, { route: { screen: "GivingScreen", arguments: {} } })
+        const list = findChild(page, "contributionGroups")
+        tryVerify(() => list.count > 0, 5000)
+        const card = findChild(list, "dayCard")
+        verify(card)
+        const first = findChild(card, "dayCardRow")
+        compare(card.clipContent, false)
+        mouseMove(first, first.width / 2, first.height / 2)
+        tryCompare(card, "clipContent", true)
+        mouseMove(page, 2, page.height - 2)
+        tryCompare(card, "clipContent", false)
+        compare(card.cornerHighlights, 0)
+    }
+
     function test_formOpensNewWithAMemberAndADraft() {
         const fresh = createTemporaryObject(formComponent, testCase, { route: { screen: "ContributionFormScreen", page: "modal", arguments: {} } })
         tryCompare(fresh.model, "state", ContributionFormViewModel.Form, 5000)

@@ -127,9 +127,16 @@ Item {
                             }
                         }
                         AppCard {
+                            id: dayCard
+                            objectName: "dayCard"
+                            // Only a highlighted first or last row reaches the rounded
+                            // corners; masking at rest would keep a texture as tall as the
+                            // whole day's card.
+                            property int cornerHighlights: 0
                             x: 16
                             width: parent.width - 32
                             padding: 0
+                            clipContent: cornerHighlights > 0
                             Column {
                                 width: parent.width
                                 Repeater {
@@ -140,9 +147,14 @@ Item {
                                         width: parent.width
                                         Divider { visible: index > 0 }
                                         ContributionTile {
+                                            objectName: "dayCardRow"
+                                            readonly property bool atCorner: index === 0 || index === groupItem.rows.length - 1
+                                            readonly property bool cornerHighlight: atCorner && (hovered || pressed)
                                             width: parent.width
                                             contribution: modelData
                                             showGiver: true
+                                            onCornerHighlightChanged: dayCard.cornerHighlights += cornerHighlight ? 1 : -1
+                                            Component.onDestruction: if (cornerHighlight && dayCard) dayCard.cornerHighlights -= 1
                                         }
                                     }
                                 }

@@ -1,8 +1,11 @@
 #include "ui/features/giving/contributions_view_model.h"
 
 #include "core/error_reporter/error_reporter.h"
+#include "core/utils/free_memory.h"
 #include "core/utils/guarded_task.h"
 #include "data/repositories/church_repository.h"
+
+#include <QTimer>
 
 namespace {
 
@@ -61,6 +64,13 @@ void ContributionsViewModel::rebuild()
             shown = paged.items.isEmpty() ? State::Empty : State::List;
             more = paged.items.size() < paged.total;
             m_groups.setGroups(groupContributionsByDay(paged.items, m_scope.scope->clock()->now()));
+            // Sign-in, home, the giving reads and the page's first drawing free tens of
+            // megabytes that the C library keeps unless asked: once, a moment after the
+            // list's first page.
+            if (!m_trimmed) {
+                m_trimmed = true;
+                QTimer::singleShot(trimDelayMs, this, [] { returnFreedMemory(); });
+            }
         }
     }
     m_state = shown;

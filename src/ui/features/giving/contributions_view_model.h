@@ -35,6 +35,7 @@ public:
     static constexpr std::chrono::milliseconds searchDelay{350};
     // Paging starts this far above the end of the list.
     static constexpr double loadMoreDistance = 400.0;
+    static constexpr int trimDelayMs = 1000;  // the first page drawn, its memory settled
     static inline const QString searchHint = QStringLiteral("Search receipt, giver or M-Pesa code");
 
     explicit ContributionsViewModel(QObject* parent = nullptr);
@@ -77,4 +78,5 @@ private:
     QString m_searchText;
     bool m_hasMore = false;
     bool m_refreshing = false;
+    bool m_trimmed = false;  // the freed memory went back once
 };
