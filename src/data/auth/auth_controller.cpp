@@ -313,10 +313,13 @@ QCoro::Task<void> AuthController::completeServerSignIn(ServerSignIn answer)
 
     if (me.isPlatformAdmin) {
         QPointer<AuthController> self(this);
-        AppSettingsController* const settings = m_services.settings;  // outlives the controller
+        const std::shared_ptr<SessionStorage> storage = m_services.sessionStorage;
         const Session session{.token = answer.token, .userName = name, .mode = SessionMode::server, .expiresAt = answer.expiresAt};
-        co_await m_services.sessionStorage->write(session);
-        co_await settings->setLastUserName(name);
+        co_await storage->write(session);
+        // The settings belong to the scope that owns the controller: both go when it closes.
+        if (!self)
+            co_return;
+        co_await m_services.settings->setLastUserName(name);
         if (self)
             setState(SignedIn{session, me, nullptr});
         co_return;
@@ -358,12 +361,14 @@ QCoro::Task<void> AuthController::openLocal(std::shared_ptr<LocalDatabase> datab
 {
     QPointer<AuthController> self(this);
     const std::shared_ptr<SessionStorage> storage = m_services.sessionStorage;
-    AppSettingsController* const settings = m_services.settings;  // outlives the controller
     const Session session{.token = QString(), .userName = userName, .mode = SessionMode::local, .tenant = database->tenant()};
     LocalChurchRepository repository(database, userName, {}, m_services.clock);
     Me me = co_await repository.me();
     co_await storage->write(session);
-    co_await settings->setLastUserName(userName);
+    // The settings belong to the scope that owns the controller: both go when it closes.
+    if (!self)
+        co_return;
+    co_await m_services.settings->setLastUserName(userName);
     if (self)
         setState(SignedIn{session, std::move(me), std::move(database)});
 }

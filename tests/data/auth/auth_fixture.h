@@ -58,8 +58,9 @@ inline Json usherProfile()
 // happen while one of them runs.
 class SlowSecureStore final : public SecureStore {
 public:
-    SlowSecureStore(std::shared_ptr<MemorySecureStore> inner, std::chrono::milliseconds readWait, std::chrono::milliseconds removeWait)
-        : m_inner(std::move(inner)), m_readWait(readWait), m_removeWait(removeWait)
+    SlowSecureStore(std::shared_ptr<MemorySecureStore> inner, std::chrono::milliseconds readWait, std::chrono::milliseconds removeWait,
+                    std::chrono::milliseconds writeWait = std::chrono::milliseconds(0))
+        : m_inner(std::move(inner)), m_readWait(readWait), m_removeWait(removeWait), m_writeWait(writeWait)
     {
     }
 
@@ -68,7 +69,11 @@ public:
         co_await QCoro::sleepFor(m_readWait);
         co_return co_await m_inner->read(key);
     }
-    QCoro::Task<void> write(QString key, QString value) override { return m_inner->write(std::move(key), std::move(value)); }
+    QCoro::Task<void> write(QString key, QString value) override
+    {
+        co_await QCoro::sleepFor(m_writeWait);
+        co_await m_inner->write(std::move(key), std::move(value));
+    }
     QCoro::Task<void> remove(QString key) override
     {
         co_await QCoro::sleepFor(m_removeWait);
@@ -79,6 +84,7 @@ private:
     std::shared_ptr<MemorySecureStore> m_inner;
     std::chrono::milliseconds m_readWait;
     std::chrono::milliseconds m_removeWait;
+    std::chrono::milliseconds m_writeWait;
 };
 
 class AuthTest : public TempDirTest {

@@ -526,6 +526,22 @@ TEST_F(SignInTest, AControllerGoneWhileASignInWaitsIsNotTouched)
     }
 }
 
+TEST_F(SignInTest, ASettingsControllerGoneWithItsControllerIsNotTouched)
+{
+    // The window's scope owns both: when it closes while the church file is being opened, the
+    // sign-in's last steps must not reach the settings (a heap-use-after-free under AddressSanitizer).
+    storage = std::make_shared<SessionStorage>(
+        std::make_shared<SlowSecureStore>(secure, std::chrono::milliseconds(0), std::chrono::milliseconds(0), std::chrono::milliseconds(150)));
+    start();
+    const auto ended = std::make_shared<bool>(false);
+    signInLeftRunning(&auth(), kClerk, kClerkPassword, ended);
+    // The connection is saved just before the file opens for the user and the session is written.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return savedConnection(QStringLiteral("church-12")).has_value(); }, 5000));
+    controller.reset();
+    settings.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *ended; }, 5000));
+}
+
 TEST_F(SignInTest, ExpiriesKeepTheirInstantOnADeskEastOfUtc)
 {
     const LocalZone nairobi("Africa/Nairobi");  // UTC+3: a two-hour token read as wall time would have ended
