@@ -1,4 +1,4 @@
-#include "ui/features/account/account_view_model.h"
+#include "ui/features/shared/account/account_view_model.h"
 
 #include "ui/features/account/account_services.h"
 

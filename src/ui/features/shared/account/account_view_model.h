@@ -2,7 +2,7 @@
 // What every account page's view model has: the context, busy, an error and an information
 // text, and the frame's footer. A page's view model takes its context from the engine when
 // QML has set its properties, then starts; a test hands the context in and calls start().
-#include "ui/features/account/account_context.h"
+#include "ui/features/shared/account/account_context.h"
 
 #include <QObject>
 #include <QString>

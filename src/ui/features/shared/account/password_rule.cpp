@@ -1,4 +1,4 @@
-#include "ui/features/account/password_rule.h"
+#include "ui/features/shared/account/password_rule.h"
 
 bool PasswordRule::accepts(const QString& password)
 {

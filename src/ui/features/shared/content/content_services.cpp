@@ -1,9 +1,9 @@
-#include "ui/features/sermons/content_services.h"
+#include "ui/features/shared/content/content_services.h"
 
 #include "ui/app/app_scope.h"
 #include "ui/widgets/sheets.h"
 #include "ui/widgets/toaster.h"
-#include "ui/features/members/member_picker.h"
+#include "ui/features/shared/member_picker/member_picker.h"
 #include "ui/routing/router.h"
 
 namespace {

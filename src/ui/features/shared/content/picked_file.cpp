@@ -1,4 +1,4 @@
-#include "ui/features/sermons/picked_file.h"
+#include "ui/features/shared/content/picked_file.h"
 
 #include <QFile>
 #include <QFileInfo>

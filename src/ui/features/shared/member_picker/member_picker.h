@@ -14,7 +14,7 @@
 // The picker sheet finishes with the tapped member as QVariant::fromValue(MemberSummary).
 Q_DECLARE_METATYPE(MemberSummary)
 
-inline const QUrl memberPickerSheetUrl{QStringLiteral("qrc:/Solvendara/ui/features/members/MemberPickerSheet.qml")};
+inline const QUrl memberPickerSheetUrl{QStringLiteral("qrc:/Solvendara/ui/features/shared/member_picker/MemberPickerSheet.qml")};
 
 // The tapped member; none when the sheet was dismissed (or there is no window to show it).
 QCoro::Task<std::optional<MemberSummary>> pickMember(QPointer<Sheets> sheets);

@@ -1,9 +1,9 @@
-#include "ui/features/members/member_picker_view_model.h"
+#include "ui/features/shared/member_picker/member_picker_view_model.h"
 
 #include "ui/app/app_scope.h"
 #include "core/network/api_exception.h"
 #include "core/utils/guarded_task.h"
-#include "ui/features/members/member_picker.h"
+#include "ui/features/shared/member_picker/member_picker.h"
 
 
 #include <stdexcept>

@@ -2,7 +2,7 @@
 // The attendance sheet, new or edit: the service, its date, six head counts, the theme and
 // the preacher. The total counts men, women, youth and children; visitors and new converts
 // are apart from it.
-#include "ui/features/quick_forms/form_shell_model.h"
+#include "ui/features/shared/quick_forms/form_shell_model.h"
 
 #include <QDateTime>
 #include <QHash>

@@ -1,6 +1,6 @@
 #pragma once
 // The campaign sheet, new or edit: name, fund, goal and the dates it runs.
-#include "ui/features/quick_forms/form_shell_model.h"
+#include "ui/features/shared/quick_forms/form_shell_model.h"
 
 #include <QDateTime>
 

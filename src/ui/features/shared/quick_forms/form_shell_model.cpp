@@ -1,4 +1,4 @@
-#include "ui/features/quick_forms/form_shell_model.h"
+#include "ui/features/shared/quick_forms/form_shell_model.h"
 
 #include "core/error_reporter/error_reporter.h"
 #include "core/network/api_exception.h"

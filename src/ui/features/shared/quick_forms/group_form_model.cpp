@@ -1,8 +1,8 @@
-#include "ui/features/quick_forms/group_form_model.h"
+#include "ui/features/shared/quick_forms/group_form_model.h"
 
 #include "core/utils/fmt.h"
 #include "data/repositories/church_repository.h"
-#include "ui/features/quick_forms/quick_form_values.h"
+#include "ui/features/shared/quick_forms/quick_form_values.h"
 #include "ui/features/shared/form_widgets/required_field.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 // The group sheet, new or edit: name, type, leader and when and where the group meets.
-#include "ui/features/quick_forms/form_shell_model.h"
+#include "ui/features/shared/quick_forms/form_shell_model.h"
 
 class GroupFormModel : public FormShellModel {
     Q_OBJECT

@@ -1,6 +1,6 @@
 #pragma once
 // The add-to-group sheet: a member and, optionally, their role in the group.
-#include "ui/features/quick_forms/form_shell_model.h"
+#include "ui/features/shared/quick_forms/form_shell_model.h"
 
 class GroupMemberFormModel : public FormShellModel {
     Q_OBJECT

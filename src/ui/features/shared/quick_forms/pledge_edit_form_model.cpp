@@ -1,9 +1,9 @@
-#include "ui/features/quick_forms/pledge_edit_form_model.h"
+#include "ui/features/shared/quick_forms/pledge_edit_form_model.h"
 
 #include "core/utils/amount_text.h"
 #include "core/utils/fmt.h"
 #include "data/repositories/church_repository.h"
-#include "ui/features/quick_forms/quick_form_values.h"
+#include "ui/features/shared/quick_forms/quick_form_values.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The pledge-edit sheet: amount, frequency, status, end date and notes of one pledge. Its
 // campaign shows read-only and its giver not at all: the stores leave both unchanged.
-#include "ui/features/quick_forms/form_shell_model.h"
+#include "ui/features/shared/quick_forms/form_shell_model.h"
 
 #include <QDateTime>
 

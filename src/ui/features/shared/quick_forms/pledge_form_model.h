@@ -1,6 +1,6 @@
 #pragma once
 // The new-pledge sheet: the campaign, the giver, the amount, how often they pay and by when.
-#include "ui/features/quick_forms/form_shell_model.h"
+#include "ui/features/shared/quick_forms/form_shell_model.h"
 
 #include <QDateTime>
 

@@ -1,14 +1,14 @@
-#include "ui/features/quick_forms/quick_form_sheets.h"
+#include "ui/features/shared/quick_forms/quick_form_sheets.h"
 
 #include "ui/app/app_scope.h"
 #include "ui/widgets/toaster.h"
-#include "ui/features/members/member_picker.h"
-#include "ui/features/quick_forms/attendance_form_model.h"
-#include "ui/features/quick_forms/campaign_form_model.h"
-#include "ui/features/quick_forms/group_form_model.h"
-#include "ui/features/quick_forms/group_member_form_model.h"
-#include "ui/features/quick_forms/pledge_edit_form_model.h"
-#include "ui/features/quick_forms/pledge_form_model.h"
+#include "ui/features/shared/member_picker/member_picker.h"
+#include "ui/features/shared/quick_forms/attendance_form_model.h"
+#include "ui/features/shared/quick_forms/campaign_form_model.h"
+#include "ui/features/shared/quick_forms/group_form_model.h"
+#include "ui/features/shared/quick_forms/group_member_form_model.h"
+#include "ui/features/shared/quick_forms/pledge_edit_form_model.h"
+#include "ui/features/shared/quick_forms/pledge_form_model.h"
 
 #include <QUrl>
 
@@ -16,7 +16,7 @@ namespace {
 
 QUrl sheetUrl(const char* file)
 {
-    return QUrl(QStringLiteral("qrc:/Solvendara/ui/features/quick_forms/") + QLatin1String(file));
+    return QUrl(QStringLiteral("qrc:/Solvendara/ui/features/shared/quick_forms/") + QLatin1String(file));
 }
 
 // Shows the form's sheet and lets the form go once it has closed: true after a save,

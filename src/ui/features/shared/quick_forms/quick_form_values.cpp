@@ -1,4 +1,4 @@
-#include "ui/features/quick_forms/quick_form_values.h"
+#include "ui/features/shared/quick_forms/quick_form_values.h"
 
 #include "core/utils/fmt.h"
 

@@ -1,4 +1,4 @@
-#include "ui/features/giving/contribution_tile.h"
+#include "ui/features/shared/contribution_tile/contribution_tile.h"
 
 #include "ui/theme/app_colors.h"
 

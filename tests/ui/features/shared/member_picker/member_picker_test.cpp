@@ -1,4 +1,4 @@
-#include "ui/features/members/member_picker.h"
+#include "ui/features/shared/member_picker/member_picker.h"
 
 #include "run_task.h"
 #include "sheet_answers.h"

@@ -1,4 +1,4 @@
-#include "ui/features/members/member_picker_view_model.h"
+#include "ui/features/shared/member_picker/member_picker_view_model.h"
 
 #include "data/providers/fake_repository.h"
 #include "data/repositories/demo/demo_church_repository.h"

@@ -1,9 +1,9 @@
-#include "ui/features/quick_forms/quick_form_fixture.h"
+#include "ui/features/shared/quick_forms/quick_form_fixture.h"
 
-#include "ui/features/quick_forms/attendance_form_model.h"
-#include "ui/features/quick_forms/group_form_model.h"
-#include "ui/features/quick_forms/group_member_form_model.h"
-#include "ui/features/quick_forms/quick_form_values.h"
+#include "ui/features/shared/quick_forms/attendance_form_model.h"
+#include "ui/features/shared/quick_forms/group_form_model.h"
+#include "ui/features/shared/quick_forms/group_member_form_model.h"
+#include "ui/features/shared/quick_forms/quick_form_values.h"
 
 #include <algorithm>
 #include <limits>

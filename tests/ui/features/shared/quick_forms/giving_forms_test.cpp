@@ -1,8 +1,8 @@
-#include "ui/features/quick_forms/quick_form_fixture.h"
+#include "ui/features/shared/quick_forms/quick_form_fixture.h"
 
-#include "ui/features/quick_forms/campaign_form_model.h"
-#include "ui/features/quick_forms/pledge_edit_form_model.h"
-#include "ui/features/quick_forms/pledge_form_model.h"
+#include "ui/features/shared/quick_forms/campaign_form_model.h"
+#include "ui/features/shared/quick_forms/pledge_edit_form_model.h"
+#include "ui/features/shared/quick_forms/pledge_form_model.h"
 #include "support/local_day.h"
 
 namespace {

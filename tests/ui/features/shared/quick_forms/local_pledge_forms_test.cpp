@@ -3,8 +3,8 @@
 
 #include "ui/widgets/toaster.h"
 #include "data/providers/data_version.h"
-#include "ui/features/quick_forms/pledge_edit_form_model.h"
-#include "ui/features/quick_forms/pledge_form_model.h"
+#include "ui/features/shared/quick_forms/pledge_edit_form_model.h"
+#include "ui/features/shared/quick_forms/pledge_form_model.h"
 
 #include <QTest>
 

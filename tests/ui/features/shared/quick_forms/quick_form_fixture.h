@@ -6,10 +6,10 @@
 #include "ui/widgets/toaster.h"
 #include "data/providers/data_version.h"
 #include "data/repositories/demo/demo_church_repository.h"
-#include "ui/features/quick_forms/form_shell_model.h"
-#include "ui/features/quick_forms/quick_form_values.h"
+#include "ui/features/shared/quick_forms/form_shell_model.h"
+#include "ui/features/shared/quick_forms/quick_form_values.h"
 
-#include "ui/features/quick_forms/recording_repository.h"
+#include "ui/features/shared/quick_forms/recording_repository.h"
 #include "support/fixed_clock.h"
 #include "support/run_task.h"
 #include "support/qt_printers.h"

@@ -1,15 +1,15 @@
 // The openers over a scope signed in to the demo church: each asks the window for its sheet
 // with its form, and gives true only after a save.
-#include "ui/features/quick_forms/quick_form_sheets.h"
+#include "ui/features/shared/quick_forms/quick_form_sheets.h"
 
 #include "ui/app/app_scope.h"
 #include "ui/widgets/toaster.h"
-#include "ui/features/quick_forms/attendance_form_model.h"
-#include "ui/features/quick_forms/campaign_form_model.h"
-#include "ui/features/quick_forms/group_form_model.h"
-#include "ui/features/quick_forms/group_member_form_model.h"
-#include "ui/features/quick_forms/pledge_edit_form_model.h"
-#include "ui/features/quick_forms/pledge_form_model.h"
+#include "ui/features/shared/quick_forms/attendance_form_model.h"
+#include "ui/features/shared/quick_forms/campaign_form_model.h"
+#include "ui/features/shared/quick_forms/group_form_model.h"
+#include "ui/features/shared/quick_forms/group_member_form_model.h"
+#include "ui/features/shared/quick_forms/pledge_edit_form_model.h"
+#include "ui/features/shared/quick_forms/pledge_form_model.h"
 
 #include "support/fixed_clock.h"
 #include "support/memory_secure_store.h"
@@ -99,7 +99,7 @@ TEST_F(QuickFormSheetsTest, EachOpenerAsksForItsSheetWithItsForm)
             SCOPED_TRACE(std::string(c.sheet) + (answer.isValid() ? " saved" : " dismissed"));
             QCoro::Task<std::optional<bool>> task = c.open();
             ASSERT_FALSE(answers->asked.isEmpty());
-            EXPECT_EQ(answers->asked.last(), QUrl(QStringLiteral("qrc:/Solvendara/ui/features/quick_forms/") + QLatin1String(c.sheet)));
+            EXPECT_EQ(answers->asked.last(), QUrl(QStringLiteral("qrc:/Solvendara/ui/features/shared/quick_forms/") + QLatin1String(c.sheet)));
             QPointer<QObject> form = answers->waiting.last()->properties().value(QStringLiteral("form")).value<QObject*>();
             EXPECT_TRUE(c.isItsForm(form));
             ASSERT_TRUE(answers->answer(answer));
