@@ -30,7 +30,7 @@
 #include "ui/features/onboarding/app_tour.h"
 #include "ui/features/onboarding/tour_launcher.h"
 #include "ui/widgets/sheets.h"
-#include "ui/features/quick_forms/quick_form_sheets.h"
+#include "ui/features/shared/quick_forms/quick_form_sheets.h"
 #include "ui/routing/router.h"
 #include "test_church_routes_accounts_api.h"
 #include "test_church_server.h"

@@ -4,12 +4,12 @@
 #include "data/providers/async_provider.h"
 #include "data/providers/data_version.h"
 #include "data/repositories/demo/demo_church_repository.h"
-#include "ui/features/quick_forms/attendance_form_model.h"
-#include "ui/features/quick_forms/campaign_form_model.h"
-#include "ui/features/quick_forms/group_form_model.h"
-#include "ui/features/quick_forms/group_member_form_model.h"
-#include "ui/features/quick_forms/pledge_edit_form_model.h"
-#include "ui/features/quick_forms/pledge_form_model.h"
+#include "ui/features/shared/quick_forms/attendance_form_model.h"
+#include "ui/features/shared/quick_forms/campaign_form_model.h"
+#include "ui/features/shared/quick_forms/group_form_model.h"
+#include "ui/features/shared/quick_forms/group_member_form_model.h"
+#include "ui/features/shared/quick_forms/pledge_edit_form_model.h"
+#include "ui/features/shared/quick_forms/pledge_form_model.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>

@@ -8,8 +8,8 @@
 #include "data/providers/data_version.h"
 #include "data/providers/sermon_document_providers.h"
 #include "data/repositories/demo/demo_church_repository.h"
-#include "ui/features/members/member_picker.h"
-#include "ui/features/sermons/content_services.h"
+#include "ui/features/shared/member_picker/member_picker.h"
+#include "ui/features/shared/content/content_services.h"
 
 #include "support/counting_repository.h"
 #include "support/fixed_clock.h"

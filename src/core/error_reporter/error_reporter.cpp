@@ -5,8 +5,6 @@
 
 #include <QMetaObject>
 #include <QPointer>
-#include <QQmlEngine>
-#include <QQmlError>
 #include <QStringList>
 #include <QSysInfo>
 #include <QThread>
@@ -75,14 +73,6 @@ void ErrorReporter::setServerUrl(std::optional<QString> serverUrl)
 }
 
 void ErrorReporter::setToken(std::optional<QString> token) { m_token = token && !token->isEmpty() ? std::move(token) : std::nullopt; }
-
-void ErrorReporter::watch(QQmlEngine* engine)
-{
-    connect(engine, &QQmlEngine::warnings, this, [this](const QList<QQmlError>& warnings) {
-        for (const QQmlError& warning : warnings)
-            report(QStringLiteral("QQmlError: ") + warning.toString(), std::nullopt, QStringLiteral("error"), QStringLiteral("qml"));
-    });
-}
 
 QString ErrorReporter::describe(std::exception_ptr error)
 {

@@ -1,8 +1,9 @@
 #pragma once
 // Sends the application's uncaught errors to the church server's client log, so the
 // operators learn of failures on users' machines. Two kinds are caught: warnings of a QML
-// engine joined by watch() (severity "error"), and exceptions that escape an event handler
-// (ReportingApplication) or a detached task (severity "critical"). It reports only while a
+// engine joined by watchEngine() (severity "error"), and exceptions that escape an event
+// handler (ReportingApplication) or a detached task (severity "critical"); those two hooks
+// need Qt Qml and Qt Widgets, so they live in the UI library (ui/app/reporting_application.h). It reports only while a
 // server token is set, sends each distinct error once, at most twenty in all, and never
 // lets its own failure reach the user: nothing is retried, shown or logged.
 //
@@ -20,8 +21,6 @@
 #include <exception>
 #include <optional>
 #include <utility>
-
-class QQmlEngine;
 
 class ErrorReporter : public QObject {
     Q_OBJECT
@@ -49,9 +48,6 @@ public:
     const QSet<QString>& sent() const { return m_sent; }
     // Reports whose request has not ended yet.
     int reportsInFlight() const { return m_inFlight; }
-
-    // Reports every warning of the engine as a framework error; the engine still prints them.
-    void watch(QQmlEngine* engine);
 
     // Sends one report. error is an exception, or a text already of the form
     // "Type: message". Never throws.

@@ -1,6 +1,7 @@
 #include "ui/app/main_window.h"
 
 #include "ui/app/app_scope.h"
+#include "ui/app/reporting_application.h"
 #include "ui/app/tavrilon_app_state.h"
 #include "core/error_reporter/error_reporter.h"
 #include "core/network/api_exception.h"
@@ -22,7 +23,7 @@ std::unique_ptr<QQmlApplicationEngine> openMainWindow(AppScope& scope, ErrorRepo
     auto engine = std::make_unique<QQmlApplicationEngine>();
     engine->addImportPath(QStringLiteral("qrc:/"));
     if (reporter)
-        reporter->watch(engine.get());
+        watchEngine(reporter, engine.get());
     EngineInstance<Router>::provide(engine.get(), &scope.routerProvider());
     EngineInstance<AppTour>::provide(engine.get(), &scope.appTourProvider());
     EngineInstance<TavrilonAppState>::provide(engine.get(), &scope.appStateProvider());

@@ -1,16 +1,12 @@
 #include "core/error_reporter/error_reporter.h"
 #include "core/network/api_exception.h"
 
+#include "error_reporter_fixture.h"
 #include "run_task.h"
-#include "test_church_routes_logs.h"
-#include "test_church_server.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoro/QCoroTimer>
-#include <QProcess>
-#include <QQmlComponent>
-#include <QQmlEngine>
 #include <QSysInfo>
 #include <QTest>
 #include <QThread>
@@ -22,35 +18,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kToken = QStringLiteral("secret-session-token");
-
-class ErrorReporterTest : public ::testing::Test {
+class ErrorReporterTest : public ErrorReporterFixture {
 protected:
-    void SetUp() override
-    {
-        addLogRoutes(server);
-        reporter.setServerUrl(server.baseUrl());
-        reporter.setToken(kToken);
-    }
-    // A report the server has stored may still be reading its answer; let it end, so
-    // nothing of it is left behind at exit.
-    void TearDown() override
-    {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return reporter.reportsInFlight() == 0; }, 10000));
-    }
-
-    QList<TestRequest> logs() const { return server.requestsTo("POST", QStringLiteral("/v1/logs")); }
-    // Waits until the server holds that many reports, then a little longer for strays.
-    void expectLogs(qsizetype count)
-    {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return logs().size() >= count; }, 10000)) << logs().size();
-        QTest::qWait(50);
-        EXPECT_EQ(logs().size(), count);
-    }
     void send(const QString& text) { runTask(reporter.report(text)); }
-
-    TestChurchServer server;
-    ErrorReporter reporter;
 };
 
 QStringList keysOf(const Json& object)
@@ -192,25 +162,6 @@ TEST_F(ErrorReporterTest, AnUnreachableOrFailingServerIsSwallowed)
     EXPECT_NO_THROW(send(QStringLiteral("Server: closed")));
 }
 
-TEST_F(ErrorReporterTest, AQmlErrorReachesTheServerOnceAsAnError)
-{
-    QQmlEngine engine;
-    reporter.watch(&engine);
-    QQmlComponent component(&engine);
-    component.setData("import QtQml\nQtObject { property int size: missingName * 2 }", QUrl(QStringLiteral("qrc:/probe/Broken.qml")));
-    ASSERT_TRUE(component.isReady()) << component.errorString().toStdString();
-    for (int i = 0; i < 2; ++i)
-        delete component.create();
-    expectLogs(1);
-
-    const Json body = logs().first().json();
-    EXPECT_EQ(s(body["severity"]), QStringLiteral("error"));
-    EXPECT_EQ(s(body["context"]["library"]), QStringLiteral("qml"));
-    EXPECT_TRUE(s(body["action"]).startsWith(QStringLiteral("QQmlError: qrc:/probe/Broken.qml:2")));
-    EXPECT_TRUE(s(body["action"]).contains(QStringLiteral("missingName is not defined")));
-    EXPECT_TRUE(body["description"].is_null());
-}
-
 TEST_F(ErrorReporterTest, WhatEscapesADetachedTaskIsCritical)
 {
     reporter.install();
@@ -259,26 +210,6 @@ TEST_F(ErrorReporterTest, DetachedWorkKeepsWhatItCapturesAndItsFailureIsReported
     });
     expectLogs(2);
     EXPECT_EQ(s(logs().last().json()["action"]), QStringLiteral("std::runtime_error: a flow that answers"));
-}
-
-TEST_F(ErrorReporterTest, AnEventHandlerThatThrowsIsReportedAndTheApplicationGoesOn)
-{
-    QProcess probe;
-    probe.start(QStringLiteral(REPORTING_PROBE), {server.baseUrl(), kToken});
-    ASSERT_TRUE(probe.waitForStarted());
-    QByteArray output;
-    const bool seen = QTest::qWaitFor(
-        [&] {
-            output += probe.readAllStandardOutput();
-            return logs().size() == 1 && output.contains("still running");
-        },
-        20000);
-    probe.kill();
-    probe.waitForFinished();
-    ASSERT_TRUE(seen) << output.toStdString() << probe.readAllStandardError().toStdString();
-    const Json body = logs().first().json();
-    EXPECT_EQ(s(body["severity"]), QStringLiteral("critical"));
-    EXPECT_EQ(s(body["action"]), QStringLiteral("ApiException: The handler failed"));
 }
 
 TEST(ErrorReporterUninstalled, DestroyingTheReporterUninstallsIt)

@@ -1,7 +1,7 @@
 #pragma once
 // The account screens' context as an engine's object: the composition root provides one to
 // its engine; the view models a page creates take it from there.
-#include "ui/features/account/account_context.h"
+#include "ui/features/shared/account/account_context.h"
 
 #include <QObject>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Resetting a forgotten password in two steps: a code by e-mail, then the code and a new
 // password.
-#include "ui/features/account/account_view_model.h"
+#include "ui/features/shared/account/account_view_model.h"
 
 #include <QString>
 #include <QtQml/qqmlregistration.h>

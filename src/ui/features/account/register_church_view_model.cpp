@@ -4,7 +4,7 @@
 #include "core/network/api_exception.h"
 #include "core/utils/guarded_task.h"
 #include "data/account_api/account_api.h"
-#include "ui/features/account/password_rule.h"
+#include "ui/features/shared/account/password_rule.h"
 #include "data/auth/auth_controller.h"
 
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #pragma once
 // Registering a new church with its first user, who becomes its administrator.
-#include "ui/features/account/account_view_model.h"
+#include "ui/features/shared/account/account_view_model.h"
 
 #include <QString>
 #include <QtQml/qqmlregistration.h>

@@ -1,7 +1,7 @@
 #pragma once
 // Confirming an e-mail address with the 6-digit code the server mailed, which signs the
 // user in; a new code after a countdown.
-#include "ui/features/account/account_view_model.h"
+#include "ui/features/shared/account/account_view_model.h"
 
 #include <QString>
 #include <QTimer>

@@ -2,7 +2,7 @@
 // The sign-in screen: user name and password, the demo church, Google where the server
 // offers it, and the ways to the password reset and the church registration.
 #include "core/utils/json.h"
-#include "ui/features/account/account_view_model.h"
+#include "ui/features/shared/account/account_view_model.h"
 
 #include <QString>
 #include <QtQml/qqmlregistration.h>

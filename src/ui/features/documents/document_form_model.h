@@ -1,7 +1,7 @@
 #pragma once
 // The upload and edit sheet's form: church document or a member's, the member, category,
 // title, date, reference, notes and the file, and the save.
-#include "ui/features/sermons/content_services.h"
+#include "ui/features/shared/content/content_services.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -2,8 +2,8 @@
 // What the documents screen and the member profile's section share: the rights on
 // documents, the rows of the listed documents, and each row's open, edit and delete.
 #include "ui/features/documents/document_texts.h"
-#include "ui/features/sermons/content_services.h"
-#include "ui/features/sermons/keyed_watches.h"
+#include "ui/features/shared/content/content_services.h"
+#include "ui/features/shared/content/keyed_watches.h"
 
 #include <QObject>
 #include <QVariantList>

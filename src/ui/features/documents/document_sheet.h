@@ -1,7 +1,7 @@
 #pragma once
 // The upload and edit sheet of a document: true after a save, none when dismissed.
 #include "data/models/models.h"
-#include "ui/features/sermons/content_services.h"
+#include "ui/features/shared/content/content_services.h"
 
 #include <QCoro/QCoroTask>
 

@@ -20,7 +20,7 @@ QCoro::Task<QByteArray> contentOn(std::shared_ptr<ChurchRepository> repository, 
     co_return co_await repository->documentContent(std::move(document));
 }
 
-QCoro::Task<void> deleteOn(std::shared_ptr<ChurchRepository> repository, ChurchDocument document)
+QCoro::Task<void> deleteShownOn(std::shared_ptr<ChurchRepository> repository, ChurchDocument document)
 {
     co_await repository->deleteDocument(std::move(document));
 }
@@ -263,7 +263,7 @@ QCoro::Task<bool> DocumentViewerModel::runDelete()
     const ContentServices services = m_services;
     const std::function<std::shared_ptr<ChurchRepository>()> repository = m_services.repository;
     const ChurchDocument document = m_document;
-    RecordAction action = [repository, document] { return deleteOn(repository(), document); };
+    RecordAction action = [repository, document] { return deleteShownOn(repository(), document); };
     QCoro::Task<bool> deleting = deleteWithConfirm(services.deleteFlow, this, DocumentText::deleteTitle, documentDeleteMessage(document),
                                                    std::move(action), DocumentText::deleted, services.pop);
     const bool done = co_await std::move(deleting);

@@ -3,7 +3,7 @@
 // content view and every action share that one load; only the retry loads again), the view
 // by the file name's extension, and share, open elsewhere, save a copy, edit and delete.
 #include "data/models/models.h"
-#include "ui/features/sermons/content_services.h"
+#include "ui/features/shared/content/content_services.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -3,7 +3,7 @@
 #include "core/error_reporter/error_reporter.h"
 #include "ui/features/documents/document_sheet.h"
 // MemberSummary travels in a QVariant here: its metatype is declared once, beside the picker.
-#include "ui/features/members/member_picker.h"
+#include "ui/features/shared/member_picker/member_picker.h"
 
 MemberDocumentsModel::MemberDocumentsModel(QObject* parent) : MemberDocumentsModel(ContentServices::fromScope(), parent) {}
 

@@ -4,7 +4,7 @@
 #include "core/utils/fmt.h"
 #include "core/utils/guarded_task.h"
 #include "ui/widgets/sheets.h"
-#include "ui/features/quick_forms/quick_form_sheets.h"
+#include "ui/features/shared/quick_forms/quick_form_sheets.h"
 #include "ui/features/shared/crud/record_actions.h"
 
 #include <QPointer>

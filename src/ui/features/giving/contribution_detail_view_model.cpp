@@ -7,7 +7,7 @@
 #include "core/utils/fmt.h"
 #include "core/utils/guarded_task.h"
 #include "ui/widgets/toaster.h"
-#include "ui/features/giving/contribution_tile.h"
+#include "ui/features/shared/contribution_tile/contribution_tile.h"
 #include "ui/features/shared/crud/record_actions.h"
 #include "ui/routing/routes.h"
 

@@ -9,7 +9,7 @@
 #include "core/utils/money.h"
 #include "ui/widgets/sheets.h"
 #include "ui/widgets/toaster.h"
-#include "ui/features/members/member_picker.h"
+#include "ui/features/shared/member_picker/member_picker.h"
 #include "ui/routing/routes.h"
 
 #include <QPointer>

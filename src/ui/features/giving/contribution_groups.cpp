@@ -1,7 +1,7 @@
 #include "ui/features/giving/contribution_groups.h"
 
 #include "core/utils/fmt.h"
-#include "ui/features/giving/contribution_tile.h"
+#include "ui/features/shared/contribution_tile/contribution_tile.h"
 
 #include <QHash>
 

@@ -3,7 +3,7 @@
 #include "core/error_reporter/error_reporter.h"
 #include "core/network/api_exception.h"
 #include "core/utils/guarded_task.h"
-#include "ui/features/account/password_rule.h"
+#include "ui/features/shared/account/password_rule.h"
 #include "data/auth/auth_controller.h"
 
 ChangePasswordViewModel::ChangePasswordViewModel(QObject* parent) : AccountViewModel(parent) {}

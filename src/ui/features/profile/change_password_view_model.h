@@ -1,7 +1,7 @@
 #pragma once
 // The password change sheet: three fields as typed, the rules in order, then the church
 // server through the sign-in controller.
-#include "ui/features/account/account_view_model.h"
+#include "ui/features/shared/account/account_view_model.h"
 
 #include <QString>
 #include <QtQml/qqmlregistration.h>

@@ -1,7 +1,7 @@
 #pragma once
 // The profile: who is signed in and for which church, the ways to the church's other
 // screens, the tour, the theme, the password change and signing out.
-#include "ui/features/account/account_view_model.h"
+#include "ui/features/shared/account/account_view_model.h"
 
 #include <QString>
 #include <QStringList>

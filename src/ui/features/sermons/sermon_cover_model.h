@@ -2,7 +2,7 @@
 // Which picture a sermon's cover shows: the stored cover while it has bytes, else the video
 // site's thumbnail, else the placeholder of its kind. The thumbnail is fetched here, through
 // the engine's network access, so a failed fetch quietly shows the placeholder.
-#include "ui/features/sermons/content_services.h"
+#include "ui/features/shared/content/content_services.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -1,7 +1,7 @@
 #pragma once
 // One sermon or devotional: its title rule, the manager's menu, the delete and the watch
 // button, and the body's items.
-#include "ui/features/sermons/content_services.h"
+#include "ui/features/shared/content/content_services.h"
 
 #include <QObject>
 #include <QVariantMap>

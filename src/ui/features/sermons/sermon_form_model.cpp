@@ -5,7 +5,7 @@
 #include "core/platform/haptics.h"
 #include "core/utils/fmt.h"
 #include "core/utils/guarded_task.h"
-#include "ui/features/sermons/picked_file.h"
+#include "ui/features/shared/content/picked_file.h"
 #include "ui/features/shared/form_widgets/required_field.h"
 
 #include <memory>

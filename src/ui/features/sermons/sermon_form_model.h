@@ -1,7 +1,7 @@
 #pragma once
 // Adding or editing a sermon or devotional: the code lists and the sermon it edits, the
 // fields and their checks, the cover (kept, picked or removed) and the save.
-#include "ui/features/sermons/content_services.h"
+#include "ui/features/shared/content/content_services.h"
 
 #include <QByteArray>
 #include <QDateTime>

@@ -1,8 +1,8 @@
 #pragma once
 // The sermons and devotionals list: the applied search, the type segments, the topic chips
 // and the cards of the chosen combination.
-#include "ui/features/sermons/content_services.h"
-#include "ui/features/sermons/keyed_watches.h"
+#include "ui/features/shared/content/content_services.h"
+#include "ui/features/shared/content/keyed_watches.h"
 
 #include <QObject>
 #include <QVariant>

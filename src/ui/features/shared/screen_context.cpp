@@ -2,7 +2,7 @@
 
 #include "ui/app/app_scope.h"
 #include "ui/widgets/sheets.h"
-#include "ui/features/quick_forms/quick_form_sheets.h"
+#include "ui/features/shared/quick_forms/quick_form_sheets.h"
 #include "ui/features/shared/crud/desktop.h"
 
 #include <QUrl>

@@ -8,7 +8,7 @@
 #include "ui/widgets/sheets.h"
 #include "ui/widgets/toaster.h"
 #include "data/repositories/local/local_user_names.h"
-#include "ui/features/members/member_picker.h"
+#include "ui/features/shared/member_picker/member_picker.h"
 
 #include <QRegularExpression>
 #include <QUrl>

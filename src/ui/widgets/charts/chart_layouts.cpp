@@ -351,11 +351,6 @@ void DonutLayout::touch(double x, double y, bool interaction)
     setTouchedIndex(donutTouch(m_sections, centre(), {x, y}, interaction));
 }
 
-int DonutLayout::sectionAt(double x, double y) const
-{
-    return donutSectionAt(m_sections, centre(), {x, y});
-}
-
 void DonutLayout::retarget()
 {
     const int touched = current();

@@ -260,7 +260,6 @@ public:
     // A pointer event at (x, y) in the donut's square: an interaction touches the section
     // under it, anything else (leaving, lifting) touches none.
     Q_INVOKABLE void touch(double x, double y, bool interaction);
-    Q_INVOKABLE int sectionAt(double x, double y) const;
     Q_INVOKABLE bool legendBeside(double width) const { return ChartGeometry::legendBeside(width); }
 
 Q_SIGNALS:

@@ -7,7 +7,7 @@
 #include "core/platform/haptics.h"
 #include "core/platform/sign_in_autofill.h"
 #include "data/account_api/account_api_choice.h"
-#include "ui/features/account/account_context.h"
+#include "ui/features/shared/account/account_context.h"
 #include "ui/features/auth/google_auth.h"
 #include "ui/features/auth/sign_in_options.h"
 

@@ -246,7 +246,7 @@ TEST_F(ResumeSheetTest, AResumeClosesToastsAndStartsASync)
 {
     QSignalSpy finished(sheet.get(), &ResumeSyncViewModel::finished);
     QStringList& shown = toasts();
-    sheet->setPassword(kClerkPassword);
+    sheet->setPassword(data_fixture::kClerkPassword);
     bool sawSyncing = false;
     QObject::connect(card.get(), &CoreCardViewModel::changed, [&] {
         if (card->valid() && card->running())
@@ -265,7 +265,7 @@ TEST_F(ResumeSheetTest, ASheetDismissedDuringTheResumeIsLeftAlone)
 {
     QSignalSpy finished(sheet.get(), &ResumeSyncViewModel::finished);
     QStringList& shown = toasts();
-    sheet->setPassword(kClerkPassword);
+    sheet->setPassword(data_fixture::kClerkPassword);
     QCoro::Task<void> resume = sheet->runResume();
     sheet->dismissed();
     runTask(std::move(resume));

@@ -25,7 +25,7 @@ TEST_F(DataScreenTest, TheDemoAndTheServerModeExplainWhyThereIsNothingToSync)
     EXPECT_EQ(demo.notice(), QStringLiteral("The demo church lives in memory only; sign in on this phone (offline) to keep data and sync it."));
 
     runTask(auth().signOut());
-    runTask(auth().signIn(kOperator, kOperatorPassword));
+    runTask(auth().signIn(data_fixture::kOperator, data_fixture::kOperatorPassword));
     DataScreenViewModel online(scope.get());
     EXPECT_FALSE(online.hasLocalDatabase());
     EXPECT_EQ(online.notice(), QStringLiteral("You're signed in to the church's server, so everything you record is already in the church "
@@ -61,7 +61,7 @@ TEST_F(DataScreenTest, TheImportRowsFollowTheRights)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         server.church().accounts.first().me = clerkProfile(c.permissions);
-        runTask(auth().signIn(kClerk, kClerkPassword));
+        runTask(auth().signIn(data_fixture::kClerk, data_fixture::kClerkPassword));
         DataScreenViewModel vm(scope.get());
         EXPECT_EQ(vm.importMembersEnabled(), c.members);
         EXPECT_EQ(vm.importContributionsEnabled(), c.contributions);

@@ -28,7 +28,7 @@ protected:
 TEST_F(SyncCardTest, ARunOfReconKeepsItsReportAndChangesNothing)
 {
     EXPECT_TRUE(card->connected());
-    EXPECT_EQ(card->userName(), kClerk);
+    EXPECT_EQ(card->userName(), data_fixture::kClerk);
     EXPECT_TRUE(card->actionsEnabled());
     syncChurch().add(QStringLiteral("members"), Json{{"memberNumber", "MBR/2023/000050"}, {"firstName", "PETER"}, {"lastName", "OTIENO"}});
     exec(QStringLiteral("INSERT INTO sermons (sync_id, title) VALUES ('s1', 'Grace')"));

@@ -3,7 +3,7 @@
 #include "core/platform/haptics.h"
 #include "core/utils/fmt.h"
 #include "data/repositories/church_repository.h"
-#include "ui/features/members/member_picker.h"
+#include "ui/features/shared/member_picker/member_picker.h"
 
 #include "giving_fixture.h"
 

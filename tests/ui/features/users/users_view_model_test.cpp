@@ -3,7 +3,7 @@
 #include "ui/app/app_scope.h"
 #include "ui/widgets/sheets.h"
 #include "ui/widgets/toaster.h"
-#include "ui/features/members/member_picker.h"
+#include "ui/features/shared/member_picker/member_picker.h"
 #include "ui/features/users/user_form_view_model.h"
 
 #include "data/repositories/api/api_fixture.h"

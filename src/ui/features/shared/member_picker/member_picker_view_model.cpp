@@ -1,0 +1,93 @@
+#include "ui/features/shared/member_picker/member_picker_view_model.h"
+
+#include "ui/app/app_scope.h"
+#include "core/network/api_exception.h"
+#include "core/utils/guarded_task.h"
+#include "ui/features/shared/member_picker/member_picker.h"
+
+
+#include <stdexcept>
+
+namespace {
+
+MemberPickerViewModel::RepositorySource scopeRepository()
+{
+    return []() -> std::shared_ptr<ChurchRepository> {
+        AppScope* scope = AppScope::current();
+        return scope ? scope->repository() : nullptr;
+    };
+}
+
+
+}  // namespace
+
+MemberPickerViewModel::MemberPickerViewModel(QObject* parent) : MemberPickerViewModel(scopeRepository(), timerDebouncers(), parent) {}
+
+MemberPickerViewModel::MemberPickerViewModel(RepositorySource repository, DebouncerFactory debouncers, QObject* parent)
+    : QObject(parent),
+      m_repository(std::move(repository)),
+      m_debounce(debouncers(searchDelay)),
+      m_rows(new MemberRowsModel(MemberRowsModel::Style::pickerRow, this))
+{
+    // The whole register at first, before anything is typed.
+    search(QString());
+}
+
+MemberPickerViewModel::~MemberPickerViewModel()
+{
+    if (m_debounce)
+        m_debounce->cancel();
+}
+
+void MemberPickerViewModel::setText(const QString& text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    Q_EMIT textChanged();
+    m_debounce->call([this, text] { search(text); });
+}
+
+QString MemberPickerViewModel::emptyTitle() const
+{
+    return QStringLiteral("No one matches \u201C") + m_query + QStringLiteral("\u201D");
+}
+
+QVariant MemberPickerViewModel::choiceAt(int row) const
+{
+    const std::optional<MemberSummary> member = m_rows->at(row);
+    return member ? QVariant::fromValue(*member) : QVariant();
+}
+
+QCoro::Task<void> MemberPickerViewModel::search(QString text)
+{
+    const quint64 generation = ++m_generation;
+    const std::optional<QString> wanted = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+    auto members = [repository = m_repository ? m_repository() : nullptr, wanted]() -> QCoro::Task<Paged<MemberSummary>> {
+        if (!repository)
+            throw std::runtime_error("no repository outside a run");
+        Paged<MemberSummary> page = co_await repository->members(MemberFilter::all, wanted, take, 0);
+        co_return page;
+    };
+    // A newer search, or a closed sheet, drops this answer.
+    QCoro::Task<void> run = runGuarded(
+        this, std::move(members),
+        [this, generation, text](Paged<MemberSummary> page) {
+            if (generation != m_generation)
+                return;
+            m_query = text;
+            m_error.clear();
+            m_rows->show(page.items);
+            m_state = page.items.isEmpty() ? State::Empty : State::Rows;
+            Q_EMIT answered();
+        },
+        [this, generation, text](const QString& error) {
+            if (generation != m_generation)
+                return;
+            m_query = text;
+            m_error = error;
+            m_state = State::Error;
+            Q_EMIT answered();
+        });
+    co_await std::move(run);
+}
