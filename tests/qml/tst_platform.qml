@@ -39,8 +39,10 @@ TestCase {
 
         page.model.currentTab = 1
         tryVerify(() => page.tab.objectName === "churches-tab" && page.tab.model.ready, 5000)
-        compare(page.tab.model.churches.map(c => c.suspended), [false, true])
-        compare(page.tab.model.churches[1].action, "Re-activate")
+        const churches = page.tab.model.churches
+        compare(churches.count, 2)
+        compare([churches.get(0).suspended, churches.get(1).suspended], [false, true])
+        compare(churches.get(1).action, "Re-activate")
         verify(!findChild(page, "no-churches").visible)
 
         page.model.currentTab = 2

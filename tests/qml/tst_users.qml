@@ -19,6 +19,14 @@ TestCase {
         tryVerify(() => !testKit.scopeSignedIn())
     }
 
+    // A list model's rows as plain objects.
+    function rowsOf(model) {
+        const out = []
+        for (let i = 0; i < model.count; ++i)
+            out.push(model.get(i))
+        return out
+    }
+
     function signInDemo() {
         testKit.scopeSignInDemo(0)
         tryVerify(() => testKit.demoChurchReady(), 5000)
@@ -30,7 +38,7 @@ TestCase {
         const page = createTemporaryObject(usersComponent, testCase)
         tryVerify(() => page.model.showAddButton, 5000)
         verify(!findChild(page, "administrators-only").visible)
-        compare(page.model.users.length, 4)
+        compare(page.model.users.count, 4)
         verify(findChild(page, "add-user").visible)
 
         page.model.addUser()
@@ -49,19 +57,19 @@ TestCase {
         // Filled in, it saves, closes and the list shows the new account.
         sheet.model.email = "jane@demo.solvendara.app"
         sheet.model.password = "Psalm2345"
-        sheet.model.toggleRole(sheet.model.roleRows[0].name)
+        sheet.model.toggleRole(sheet.model.roleRows.get(0).name)
         mouseClick(findChild(sheet, "user-save"))
         tryVerify(() => host.shown.length === 0, 5000)
-        tryCompare(page.model.users, "length", 5)
-        verify(page.model.users.some(u => u.userName === "jane@demo.solvendara.app"))
+        tryCompare(page.model.users, "count", 5)
+        verify(rowsOf(page.model.users).some(u => u.userName === "jane@demo.solvendara.app"))
     }
 
     function test_theServerChurchsLeaverIsStruckThrough() {
         testKit.scopeSignInServerAdmin()
         tryVerify(() => testKit.scopeUserName() === "admin@grace.test", 5000)
         const page = createTemporaryObject(usersComponent, testCase)
-        tryVerify(() => page.model.users.length > 0 && page.model.roles.length > 0, 5000)
-        const treasurer = page.model.users.find(u => u.userName === "treasurer@grace.test")
+        tryVerify(() => page.model.users.count > 0 && page.model.roles.count > 0, 5000)
+        const treasurer = rowsOf(page.model.users).find(u => u.userName === "treasurer@grace.test")
         verify(treasurer)
         verify(treasurer.inactive)
         compare(treasurer.subtitle, "Treasurer · inactive · locked · Mary Achieng")

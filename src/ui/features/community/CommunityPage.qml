@@ -168,7 +168,13 @@ Rectangle {
                     model: vm.groups
                     delegate: Item {
                         id: groupCell
-                        required property var modelData
+                        required property int groupId
+                        required property string name
+                        required property string type
+                        required property string icon
+                        required property color color
+                        required property string count
+                        required property string day
                         required property int index
                         width: grid.cellWidth
                         height: grid.cellHeight
@@ -177,7 +183,7 @@ Rectangle {
                             width: parent.width - 12
                             height: parent.height - 12
                             AppCard {
-                                objectName: "groupCard-" + modelData.id
+                                objectName: "groupCard-" + groupCell.groupId
                                 width: parent.width
                                 height: parent.height
                                 padding: 14
@@ -185,14 +191,14 @@ Rectangle {
                                 Item {
                                     width: parent.width
                                     height: parent.height
-                                    IconBadge { size: 44; iconName: modelData.icon; color: modelData.color }
+                                    IconBadge { size: 44; iconName: groupCell.icon; color: groupCell.color }
                                     Column {
                                         y: 56
                                         width: parent.width
                                         spacing: 2
                                         Text {
                                             width: parent.width
-                                            text: modelData.name
+                                            text: groupCell.name
                                             textFormat: Text.PlainText
                                             wrapMode: Text.Wrap
                                             maximumLineCount: 2
@@ -200,15 +206,15 @@ Rectangle {
                                             font: Theme.titleSmall
                                             color: Theme.onSurface
                                         }
-                                        MutedText { width: parent.width; text: modelData.type }
+                                        MutedText { width: parent.width; text: groupCell.type }
                                     }
                                     Row {
                                         anchors.bottom: parent.bottom
                                         spacing: 6
-                                        AppIcon { name: "people"; size: 18; color: modelData.color; anchors.verticalCenter: parent.verticalCenter }
+                                        AppIcon { name: "people"; size: 18; color: groupCell.color; anchors.verticalCenter: parent.verticalCenter }
                                         Text {
                                             anchors.verticalCenter: parent.verticalCenter
-                                            text: modelData.count
+                                            text: groupCell.count
                                             textFormat: Text.PlainText
                                             font.family: Theme.labelLarge.family
                                             font.pixelSize: Theme.labelLarge.pixelSize
@@ -217,10 +223,10 @@ Rectangle {
                                         }
                                     }
                                     MutedText {
-                                        visible: modelData.day !== ""
+                                        visible: groupCell.day !== ""
                                         anchors.right: parent.right
                                         anchors.bottom: parent.bottom
-                                        text: modelData.day
+                                        text: groupCell.day
                                     }
                                 }
                             }
@@ -274,14 +280,22 @@ Rectangle {
                             model: vm.services
                             delegate: Item {
                                 id: serviceEntry
-                                required property var modelData
+                                required property int day
+                                required property string month
+                                required property string type
+                                required property string detail
+                                required property string total
+                                required property string visitors
+                                required property bool canEdit
+                                required property bool canDelete
+                                required property var bands
                                 required property int index
                                 width: attendanceColumn.width
                                 height: serviceCard.height
                                 // The bands are drawn in proportion to their shares' sum.
                                 readonly property real shareSum: {
                                     let sum = 0
-                                    for (const band of modelData.bands)
+                                    for (const band of serviceEntry.bands)
                                         sum += band.share
                                     return Math.max(1, sum / 1000)
                                 }
@@ -310,7 +324,7 @@ Rectangle {
                                                     anchors.centerIn: parent
                                                     Text {
                                                         anchors.horizontalCenter: parent.horizontalCenter
-                                                        text: modelData.day
+                                                        text: serviceEntry.day
                                                         textFormat: Text.PlainText
                                                         font.family: Theme.titleMedium.family
                                                         font.pixelSize: Theme.titleMedium.pixelSize
@@ -319,7 +333,7 @@ Rectangle {
                                                     }
                                                     Text {
                                                         anchors.horizontalCenter: parent.horizontalCenter
-                                                        text: modelData.month
+                                                        text: serviceEntry.month
                                                         textFormat: Text.PlainText
                                                         font: Theme.labelSmall
                                                         color: Theme.primary
@@ -334,13 +348,13 @@ Rectangle {
                                                 spacing: 2
                                                 Text {
                                                     width: parent.width
-                                                    text: modelData.type
+                                                    text: serviceEntry.type
                                                     textFormat: Text.PlainText
                                                     elide: Text.ElideRight
                                                     font: Theme.titleSmall
                                                     color: Theme.onSurface
                                                 }
-                                                MutedText { width: parent.width; visible: text !== ""; text: modelData.detail }
+                                                MutedText { width: parent.width; visible: text !== ""; text: serviceEntry.detail }
                                             }
                                             Column {
                                                 id: totals
@@ -348,7 +362,7 @@ Rectangle {
                                                 anchors.verticalCenter: parent.verticalCenter
                                                 Text {
                                                     anchors.right: parent.right
-                                                    text: modelData.total
+                                                    text: serviceEntry.total
                                                     textFormat: Text.PlainText
                                                     font.family: Theme.titleMedium.family
                                                     font.pixelSize: Theme.titleMedium.pixelSize
@@ -357,7 +371,7 @@ Rectangle {
                                                 }
                                                 Text {
                                                     anchors.right: parent.right
-                                                    text: modelData.visitors
+                                                    text: serviceEntry.visitors
                                                     textFormat: Text.PlainText
                                                     font: Theme.labelSmall
                                                     color: AppColors.amber
@@ -368,8 +382,8 @@ Rectangle {
                                                 anchors.right: parent.right
                                                 anchors.verticalCenter: parent.verticalCenter
                                                 editLabel: "Edit"
-                                                edit: modelData.canEdit ? function () { vm.editService(serviceEntry.index) } : null
-                                                remove: modelData.canDelete ? function () { vm.deleteService(serviceEntry.index) } : null
+                                                edit: serviceEntry.canEdit ? function () { vm.editService(serviceEntry.index) } : null
+                                                remove: serviceEntry.canDelete ? function () { vm.deleteService(serviceEntry.index) } : null
                                             }
                                         }
                                         // The headcount bands, each at least a sliver.
@@ -382,7 +396,7 @@ Rectangle {
                                                 Row {
                                                     anchors.fill: parent
                                                     Repeater {
-                                                        model: modelData.bands
+                                                        model: serviceEntry.bands
                                                         delegate: Rectangle {
                                                             required property var modelData
                                                             height: 8
@@ -397,7 +411,7 @@ Rectangle {
                                             width: parent.width
                                             spacing: 12
                                             Repeater {
-                                                model: modelData.bands
+                                                model: serviceEntry.bands
                                                 delegate: Row {
                                                     required property var modelData
                                                     spacing: 6

@@ -43,7 +43,11 @@ Rectangle {
         }
         delegate: Item {
             id: row
-            required property var modelData
+            required property string avatarName
+            required property string name
+            required property string since
+            required property string role
+            required property bool canCall
             required property int index
             width: list.width
             height: memberCard.height
@@ -64,7 +68,7 @@ Rectangle {
                     InitialsAvatar {
                         anchors.verticalCenter: parent.verticalCenter
                         size: 44
-                        name: row.modelData.avatarName
+                        name: row.avatarName
                     }
                     Column {
                         x: 56
@@ -73,7 +77,7 @@ Rectangle {
                         spacing: 2
                         Text {
                             width: parent.width
-                            text: row.modelData.name
+                            text: row.name
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             font: Theme.titleSmall
@@ -81,7 +85,7 @@ Rectangle {
                         }
                         Text {
                             width: parent.width
-                            text: row.modelData.since
+                            text: row.since
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             font: Theme.bodySmall
@@ -94,14 +98,14 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 4
                         StatusPill {
-                            visible: row.modelData.role !== ""
+                            visible: row.role !== ""
                             anchors.verticalCenter: parent.verticalCenter
-                            label: row.modelData.role
+                            label: row.role
                             color: AppColors.amber
                         }
                         IconButton {
                             objectName: "callButton"
-                            visible: row.modelData.canCall
+                            visible: row.canCall
                             anchors.verticalCenter: parent.verticalCenter
                             iconName: "call"
                             color: Theme.primary

@@ -37,9 +37,18 @@ QString trimmed(const std::optional<QString>& text)
 
 }  // namespace
 
-CommunityModel::CommunityModel(QObject* parent) : ScreenModel(parent) {}
+CommunityModel::CommunityModel(QObject* parent) : ScreenModel(parent)
+{
+    // First of the listeners, so whoever follows the signals reads the new rows.
+    connect(this, &CommunityModel::groupsChanged, this, &CommunityModel::showGroups);
+    connect(this, &CommunityModel::servicesChanged, this, &CommunityModel::showServices);
+}
 
-CommunityModel::CommunityModel(ScreenContext context, QObject* parent) : ScreenModel(std::move(context), parent) {}
+CommunityModel::CommunityModel(ScreenContext context, QObject* parent) : ScreenModel(std::move(context), parent)
+{
+    connect(this, &CommunityModel::groupsChanged, this, &CommunityModel::showGroups);
+    connect(this, &CommunityModel::servicesChanged, this, &CommunityModel::showServices);
+}
 
 void CommunityModel::started()
 {
@@ -202,14 +211,16 @@ bool CommunityModel::groupsRefreshing() const
     return m_groups.isActive() && m_context.groups && m_context.groups->state().isRefreshing();
 }
 
-QVariantList CommunityModel::groups() const
+void CommunityModel::showGroups()
 {
     const QList<ChurchGroup>* list = groupList();
-    if (!list)
-        return {};
-    QVariantList out;
+    if (!list) {
+        m_groupRows->clear();
+        return;
+    }
+    QList<QVariantMap> out;
     for (const ChurchGroup& g : *list) {
-        out.append(entry({{QStringLiteral("id"), g.id},
+        out.append(entry({{QStringLiteral("groupId"), g.id},
                           {QStringLiteral("name"), Fmt::title(g.name)},
                           {QStringLiteral("type"), g.type ? Fmt::title(*g.type) : QString()},
                           {QStringLiteral("icon"), groupIcon(g.type)},
@@ -217,7 +228,7 @@ QVariantList CommunityModel::groups() const
                           {QStringLiteral("count"), Fmt::count(double(g.memberCount))},
                           {QStringLiteral("day"), meetingDay(g.meetingDay)}}));
     }
-    return out;
+    m_groupRows->setRows(out);
 }
 
 void CommunityModel::openGroup(int index)
@@ -267,14 +278,16 @@ QVariantList CommunityModel::trendPoints() const
     return ChartData::toVariant(points);
 }
 
-QVariantList CommunityModel::services() const
+void CommunityModel::showServices()
 {
     const QList<ChurchService>* list = serviceList();
-    if (!list)
-        return {};
+    if (!list) {
+        m_serviceRows->clear();
+        return;
+    }
     const bool canEdit = m_context.rights->can(QStringLiteral("services"), QStringLiteral("write"));
     const bool canDelete = m_context.rights->can(QStringLiteral("services"), QStringLiteral("delete"));
-    QVariantList out;
+    QList<QVariantMap> out;
     for (const ChurchService& s : *list) {
         QStringList detail;
         if (const QString theme = trimmed(s.theme); !theme.isEmpty())
@@ -300,7 +313,7 @@ QVariantList CommunityModel::services() const
                           {QStringLiteral("canDelete"), canDelete},
                           {QStringLiteral("bands"), bands}}));
     }
-    return out;
+    m_serviceRows->setRows(out);
 }
 
 std::optional<ChurchService> CommunityModel::serviceAt(int index) const

@@ -2,6 +2,7 @@
 // The community tab: groups as cards, the attendance of the recent services with their
 // trend, and the membership insights, each tab read when first shown; the add menu opens
 // the attendance and group sheets.
+#include "ui/features/shared/map_rows_model.h"
 #include "ui/features/shared/screen_model.h"
 
 #include <QColor>
@@ -25,8 +26,8 @@ class CommunityModel : public ScreenModel {
     Q_PROPERTY(State groupsState READ groupsState NOTIFY groupsChanged)
     Q_PROPERTY(QString groupsError READ groupsError NOTIFY groupsChanged)
     Q_PROPERTY(bool groupsRefreshing READ groupsRefreshing NOTIFY groupsChanged)
-    // Each "id", "name", "type", "icon", "color", "count", "day".
-    Q_PROPERTY(QVariantList groups READ groups NOTIFY groupsChanged)
+    // Each "groupId", "name", "type", "icon", "color", "count", "day".
+    Q_PROPERTY(MapRowsModel* groups READ groupsModel CONSTANT)
 
     Q_PROPERTY(State servicesState READ servicesState NOTIFY servicesChanged)
     Q_PROPERTY(QString servicesError READ servicesError NOTIFY servicesChanged)
@@ -35,7 +36,7 @@ class CommunityModel : public ScreenModel {
     Q_PROPERTY(QVariantList trendPoints READ trendPoints NOTIFY servicesChanged)
     // Newest first: "day", "month", "type", "detail", "total", "visitors", "canEdit",
     // "canDelete", "bands" (each "label", "count", "color", "share").
-    Q_PROPERTY(QVariantList services READ services NOTIFY servicesChanged)
+    Q_PROPERTY(MapRowsModel* services READ servicesModel CONSTANT)
 
     Q_PROPERTY(State insightsState READ insightsState NOTIFY insightsChanged)
     Q_PROPERTY(QString insightsError READ insightsError NOTIFY insightsChanged)
@@ -71,13 +72,15 @@ public:
     State groupsState() const;
     QString groupsError() const;
     bool groupsRefreshing() const;
-    QVariantList groups() const;
+    MapRowsModel* groupsModel() const { return m_groupRows; }
+    QVariantList groups() const { return m_groupRows->rows(); }
 
     State servicesState() const;
     QString servicesError() const;
     bool servicesRefreshing() const;
     QVariantList trendPoints() const;
-    QVariantList services() const;
+    MapRowsModel* servicesModel() const { return m_serviceRows; }
+    QVariantList services() const { return m_serviceRows->rows(); }
 
     State insightsState() const;
     QString insightsError() const;
@@ -123,9 +126,14 @@ private:
     const MembershipDashboard* membership() const;
     std::optional<ChurchService> serviceAt(int index) const;
     static void openSheet(QCoro::Task<std::optional<bool>> sheet);
+    void showGroups();
+    void showServices();
 
     Subscription m_permissions;
     Subscription m_groups;
     Subscription m_services;
     Subscription m_insights;
+    MapRowsModel* m_groupRows = new MapRowsModel({"groupId", "name", "type", "icon", "color", "count", "day"}, this);
+    MapRowsModel* m_serviceRows = new MapRowsModel(
+        {"day", "month", "type", "detail", "total", "visitors", "canEdit", "canDelete", "bands"}, this);
 };

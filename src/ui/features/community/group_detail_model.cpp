@@ -32,9 +32,9 @@ void GroupDetailModel::watchMembers()
     m_members = nullptr;
     if (m_context.groupMembers) {
         m_members = &m_context.groupMembers(m_id);
-        m_watch = m_members->watch([this](const auto&) { Q_EMIT membersChanged(); });
+        m_watch = m_members->watch([this](const auto&) { showMembers(); });
     }
-    Q_EMIT membersChanged();
+    showMembers();
 }
 
 void GroupDetailModel::setGroupId(qint64 id)
@@ -106,22 +106,22 @@ QString GroupDetailModel::countText() const
     return list && !list->isEmpty() ? QStringLiteral("%1 members").arg(list->size()) : QString();
 }
 
-QVariantList GroupDetailModel::members() const
+void GroupDetailModel::showMembers()
 {
-    const QList<GroupMember>* list = memberList();
-    if (!list)
-        return {};
-    QVariantList out;
-    for (const GroupMember& m : *list) {
-        const QString role = m.role.value_or(QString());
-        out.append(entry({{QStringLiteral("memberId"), m.memberId},
-                          {QStringLiteral("name"), Fmt::title(m.fullName)},
-                          {QStringLiteral("avatarName"), m.fullName},
-                          {QStringLiteral("since"), QStringLiteral("Since ") + Fmt::date(m.joinedOn)},
-                          {QStringLiteral("role"), role.isEmpty() || role == QLatin1String("MEMBER") ? QString() : Fmt::title(role)},
-                          {QStringLiteral("canCall"), phoneLink(QStringLiteral("tel"), m.phone).has_value()}}));
+    QList<QVariantMap> out;
+    if (const QList<GroupMember>* list = memberList()) {
+        for (const GroupMember& m : *list) {
+            const QString role = m.role.value_or(QString());
+            out.append(entry({{QStringLiteral("memberId"), m.memberId},
+                              {QStringLiteral("name"), Fmt::title(m.fullName)},
+                              {QStringLiteral("avatarName"), m.fullName},
+                              {QStringLiteral("since"), QStringLiteral("Since ") + Fmt::date(m.joinedOn)},
+                              {QStringLiteral("role"), role.isEmpty() || role == QLatin1String("MEMBER") ? QString() : Fmt::title(role)},
+                              {QStringLiteral("canCall"), phoneLink(QStringLiteral("tel"), m.phone).has_value()}}));
+        }
     }
-    return out;
+    m_rows->setRows(out);
+    Q_EMIT membersChanged();
 }
 
 void GroupDetailModel::retry()

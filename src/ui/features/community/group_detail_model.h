@@ -2,6 +2,7 @@
 // The page of one group: its current members, and by right adding a member, editing the
 // group or deleting it. The title and colour come from the route's name; the actions look
 // the group up in the groups list first.
+#include "ui/features/shared/map_rows_model.h"
 #include "ui/features/shared/screen_model.h"
 
 #include <QColor>
@@ -29,7 +30,7 @@ class GroupDetailModel : public ScreenModel {
     Q_PROPERTY(QString errorText READ errorText NOTIFY membersChanged)
     Q_PROPERTY(QString countText READ countText NOTIFY membersChanged)
     // Each "memberId", "name", "avatarName", "since", "role" ("" for no pill), "canCall".
-    Q_PROPERTY(QVariantList members READ members NOTIFY membersChanged)
+    Q_PROPERTY(MapRowsModel* members READ membersModel CONSTANT)
 public:
     explicit GroupDetailModel(QObject* parent = nullptr);
     GroupDetailModel(ScreenContext context, qint64 id, QString name, QObject* parent = nullptr);
@@ -48,7 +49,8 @@ public:
     State state() const;
     QString errorText() const;
     QString countText() const;
-    QVariantList members() const;
+    MapRowsModel* membersModel() const { return m_rows; }
+    QVariantList members() const { return m_rows->rows(); }
 
     Q_INVOKABLE void retry();
     Q_INVOKABLE void openMember(int index);
@@ -74,6 +76,8 @@ private:
     const QList<GroupMember>* memberList() const;
     AsyncProvider<QList<GroupMember>>* membersProvider() const;
     void watchMembers();
+    // The rows from the members list, then membersChanged.
+    void showMembers();
     // Runs `next` with the group of this id from the current groups list, while this page
     // exists; nothing when it is not there, and a toast when the list cannot be read.
     QCoro::Task<void> withGroup(std::function<QCoro::Task<void>(ChurchGroup)> next);
@@ -86,4 +90,5 @@ private:
     AsyncProvider<QList<GroupMember>>* m_members = nullptr;
     Subscription m_watch;
     Subscription m_permissions;
+    MapRowsModel* m_rows = new MapRowsModel({"memberId", "name", "avatarName", "since", "role", "canCall"}, this);
 };

@@ -174,7 +174,12 @@ Rectangle {
                             id: rowList
                             model: vm.entries
                             Item {
-                                required property var modelData
+                                id: entryRow
+                                required property string label
+                                required property string title
+                                required property string subtitle
+                                required property string badge
+                                required property color color
                                 required property int index
                                 width: parent.width
                                 height: Math.max(48, texts.implicitHeight + 12)
@@ -190,7 +195,7 @@ Rectangle {
                                     x: 14
                                     width: 56
                                     anchors.verticalCenter: parent.verticalCenter
-                                    text: modelData.label
+                                    text: entryRow.label
                                     textFormat: Text.PlainText
                                     elide: Text.ElideRight
                                     font: Theme.labelMedium
@@ -205,16 +210,16 @@ Rectangle {
                                     anchors.verticalCenter: parent.verticalCenter
                                     Text {
                                         width: parent.width
-                                        text: modelData.title
+                                        text: entryRow.title
                                         textFormat: Text.PlainText
                                         elide: Text.ElideRight
                                         font: Theme.bodyMedium
                                         color: Theme.onSurface
                                     }
                                     Text {
-                                        visible: modelData.subtitle.length > 0
+                                        visible: entryRow.subtitle.length > 0
                                         width: parent.width
-                                        text: modelData.subtitle
+                                        text: entryRow.subtitle
                                         textFormat: Text.PlainText
                                         wrapMode: Text.WordWrap
                                         font: Theme.bodySmall
@@ -226,8 +231,8 @@ Rectangle {
                                     anchors.right: parent.right
                                     anchors.rightMargin: 14
                                     anchors.verticalCenter: parent.verticalCenter
-                                    label: modelData.badge
-                                    color: modelData.color
+                                    label: entryRow.badge
+                                    color: entryRow.color
                                 }
                             }
                         }

@@ -128,7 +128,12 @@ QCoro::Task<void> shareTemplateFile(std::shared_ptr<ExcelImporter> importer, Imp
 
 ImportScreenViewModel::ImportScreenViewModel(QObject* parent) : ImportScreenViewModel(AppScope::current(), ImportKind::contributions, parent) {}
 
-ImportScreenViewModel::ImportScreenViewModel(AppScope* scope, ImportKind kind, QObject* parent) : QObject(parent), m_scope(scope), m_kind(kind) {}
+ImportScreenViewModel::ImportScreenViewModel(AppScope* scope, ImportKind kind, QObject* parent)
+    : QObject(parent), m_scope(scope), m_kind(kind)
+{
+    // First of the listeners, so whoever follows `stateChanged` reads the new rows.
+    connect(this, &ImportScreenViewModel::stateChanged, this, &ImportScreenViewModel::showEntries);
+}
 
 QString ImportScreenViewModel::kindName() const
 {
@@ -196,11 +201,13 @@ QVariantList ImportScreenViewModel::chips() const
     return out;
 }
 
-QVariantList ImportScreenViewModel::entries() const
+void ImportScreenViewModel::showEntries()
 {
-    QVariantList out;
-    if (!m_rows)
-        return out;
+    QList<QVariantMap> out;
+    if (!m_rows) {
+        m_entries->clear();
+        return;
+    }
     for (const ImportRow& row : *m_rows) {
         if (m_filter && row.status != *m_filter)
             continue;
@@ -217,7 +224,7 @@ QVariantList ImportScreenViewModel::entries() const
                                {QStringLiteral("badge"), badge(row.status)},
                                {QStringLiteral("color"), badgeColor(row.status)}});
     }
-    return out;
+    m_entries->setRows(out);
 }
 
 QString ImportScreenViewModel::moreText() const

@@ -3,6 +3,7 @@
 // rows with their verdicts before anything is saved, a filter by verdict, and the import of
 // the ready rows with its progress.
 #include "data/import/excel_import.h"
+#include "ui/features/shared/map_rows_model.h"
 
 #include <QColor>
 #include <QObject>
@@ -40,7 +41,7 @@ class ImportScreenViewModel : public QObject {
     // Each "key" ("all", "ok", "duplicate", "error", "created"), "label", "selected".
     Q_PROPERTY(QVariantList chips READ chips NOTIFY stateChanged)
     // The listed rows: each "label", "title", "subtitle", "badge", "color".
-    Q_PROPERTY(QVariantList entries READ entries NOTIFY stateChanged)
+    Q_PROPERTY(MapRowsModel* entries READ entriesModel CONSTANT)
     // "… and <n> more", or "".
     Q_PROPERTY(QString moreText READ moreText NOTIFY stateChanged)
     Q_PROPERTY(bool showImportBar READ showImportBar NOTIFY stateChanged)
@@ -65,7 +66,8 @@ public:
     std::optional<ImportStatus> filter() const { return m_filter; }
     QString countsLine() const;
     QVariantList chips() const;
-    QVariantList entries() const;
+    MapRowsModel* entriesModel() const { return m_entries; }
+    QVariantList entries() const { return m_entries->rows(); }
     QString moreText() const;
     bool showImportBar() const { return hasRows() && !m_imported; }
     QString importLabel() const;
@@ -93,6 +95,7 @@ private:
     QString kindWord() const;
     int count(ImportStatus status) const;
     void setBusy(std::optional<QString> text);
+    void showEntries();
     void toast(const QString& message, bool error = false) const;
 
     AppScope* m_scope = nullptr;
@@ -103,4 +106,5 @@ private:
     std::optional<QString> m_error;
     bool m_imported = false;
     std::optional<ImportStatus> m_filter;
+    MapRowsModel* m_entries = new MapRowsModel({"label", "title", "subtitle", "badge", "color"}, this);
 };

@@ -3,11 +3,14 @@ import QtQuick.Controls
 import Solvendara
 
 // One document row: its kind's badge, title, subtitle and the edit and delete menu; a tap
-// opens the viewer. `row` is one of the model's rows, `model` the list it came from.
+// opens the viewer. `model` is the list the row came from.
 ItemDelegate {
     id: tile
 
-    property var row: ({})
+    property string title
+    property string subtitle
+    property string iconName
+    property bool church
     property int rowIndex: 0
     property var model: null
 
@@ -28,9 +31,9 @@ ItemDelegate {
 
             IconBadge {
                 anchors.verticalCenter: parent.verticalCenter
-                iconName: tile.row.icon || "insert_drive_file"
+                iconName: tile.iconName || "insert_drive_file"
                 size: 40
-                color: tile.row.church ? "#2364AA" : "#810262"
+                color: tile.church ? "#2364AA" : "#810262"
             }
 
             Column {
@@ -39,7 +42,7 @@ ItemDelegate {
                 spacing: 2
                 Text {
                     width: parent.width
-                    text: tile.row.title || ""
+                    text: tile.title
                     textFormat: Text.PlainText
                     font.family: Theme.bodyLarge.family
                     font.pixelSize: Theme.bodyLarge.pixelSize
@@ -49,7 +52,7 @@ ItemDelegate {
                 }
                 Text {
                     width: parent.width
-                    text: tile.row.subtitle || ""
+                    text: tile.subtitle
                     textFormat: Text.PlainText
                     font: Theme.bodySmall
                     color: Theme.muted

@@ -116,13 +116,20 @@ Rectangle {
                         Repeater {
                             model: vm.state === DocumentsListModel.List ? vm.rows : []
                             delegate: Column {
-                                required property var modelData
+                                id: entry
+                                required property string title
+                                required property string subtitle
+                                required property string icon
+                                required property bool church
                                 required property int index
                                 width: parent.width
                                 Divider { visible: index > 0; width: parent.width }
                                 DocumentTile {
-                                    row: modelData
-                                    rowIndex: index
+                                    title: entry.title
+                                    subtitle: entry.subtitle
+                                    iconName: entry.icon
+                                    church: entry.church
+                                    rowIndex: entry.index
                                     model: vm
                                 }
                             }

@@ -72,12 +72,22 @@ Column {
             width: parent.width
             Repeater {
                 model: vm.state === MemberDocumentsModel.List ? vm.rows : []
-                delegate: DocumentTile {
-                    required property var modelData
+                delegate: Column {
+                    id: entry
+                    required property string title
+                    required property string subtitle
+                    required property string icon
+                    required property bool church
                     required property int index
-                    row: modelData
-                    rowIndex: index
-                    model: vm
+                    width: parent.width
+                    DocumentTile {
+                        title: entry.title
+                        subtitle: entry.subtitle
+                        iconName: entry.icon
+                        church: entry.church
+                        rowIndex: entry.index
+                        model: vm
+                    }
                 }
             }
         }

@@ -24,8 +24,11 @@ QVariantMap documentRow(const ChurchDocument& document, bool showOwner)
 }
 
 DocumentRowsModel::DocumentRowsModel(ContentServices services, bool showOwner, QObject* parent)
-    : QObject(parent), m_services(std::move(services)), m_showOwner(showOwner)
+    : QObject(parent), m_services(std::move(services)), m_showOwner(showOwner),
+      m_rows(new MapRowsModel({"id", "title", "subtitle", "icon", "church"}, this))
 {
+    // First of the listeners, so whoever follows `changed` reads the new rows.
+    connect(this, &DocumentRowsModel::changed, this, &DocumentRowsModel::showRows);
     if (m_services.rights)
         connect(m_services.rights, &RecordRights::changed, this, &DocumentRowsModel::changed);
 }
@@ -62,12 +65,12 @@ QList<ChurchDocument> DocumentRowsModel::documents() const
     return p->state().value();
 }
 
-QVariantList DocumentRowsModel::rows() const
+void DocumentRowsModel::showRows()
 {
-    QVariantList out;
+    QList<QVariantMap> out;
     for (const ChurchDocument& d : documents())
         out.append(documentRow(d, m_showOwner));
-    return out;
+    m_rows->setRows(out);
 }
 
 std::optional<ChurchDocument> DocumentRowsModel::at(int row) const

@@ -4,6 +4,7 @@
 #include "ui/features/documents/document_texts.h"
 #include "ui/features/shared/content/content_services.h"
 #include "ui/features/shared/content/keyed_watches.h"
+#include "ui/features/shared/map_rows_model.h"
 
 #include <QObject>
 #include <QVariantList>
@@ -23,7 +24,7 @@ class DocumentRowsModel : public QObject {
     // Loading, Error, Empty or List
     Q_PROPERTY(State state READ state NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
-    Q_PROPERTY(QVariantList rows READ rows NOTIFY changed)
+    Q_PROPERTY(MapRowsModel* rows READ rowsModel CONSTANT)
 public:
     enum class State { Loading, Error, Empty, List };
     Q_ENUM(State)
@@ -34,7 +35,8 @@ public:
     bool canDelete() const { return can(EntityAction::remove); }
     State state() const;
     QString errorText() const;
-    QVariantList rows() const;
+    MapRowsModel* rowsModel() const { return m_rows; }
+    QVariantList rows() const { return m_rows->rows(); }
     // The listed documents, none while loading or failed.
     QList<ChurchDocument> documents() const;
 
@@ -60,4 +62,9 @@ protected:
 
     ContentServices m_services;
     bool m_showOwner;
+
+private:
+    void showRows();
+
+    MapRowsModel* m_rows;
 };

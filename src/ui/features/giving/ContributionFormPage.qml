@@ -148,7 +148,8 @@ Rectangle {
                     model: vm.lines
                     Column {
                         id: fundLine
-                        required property var modelData
+                        required property int key
+                        required property string amountText
                         width: parent.width
                         spacing: 8
                         opacity: 0
@@ -166,9 +167,9 @@ Rectangle {
                             width: parent.width
                             label: "Fund"
                             items: vm.fundItems
-                            value: vm.revision >= 0 ? vm.lineFund(fundLine.modelData.key) : null
-                            errorText: vm.revision >= 0 ? vm.lineFundError(fundLine.modelData.key) : ""
-                            onChanged: key => vm.setLineFund(fundLine.modelData.key, key)
+                            value: vm.revision >= 0 ? vm.lineFund(fundLine.key) : null
+                            errorText: vm.revision >= 0 ? vm.lineFundError(fundLine.key) : ""
+                            onChanged: key => vm.setLineFund(fundLine.key, key)
                         }
                         Item {
                             width: parent.width
@@ -179,11 +180,11 @@ Rectangle {
                                 anchors.right: removeButton.visible ? removeButton.left : parent.right
                                 label: "Amount"
                                 prefix: vm.currencyCode + " "
-                                text: fundLine.modelData.amountText
-                                errorText: vm.revision >= 0 ? vm.lineAmountError(fundLine.modelData.key) : ""
+                                text: fundLine.amountText
+                                errorText: vm.revision >= 0 ? vm.lineAmountError(fundLine.key) : ""
                                 inputMethodHints: Qt.ImhFormattedNumbersOnly
                                 validator: RegularExpressionValidator { regularExpression: /[0-9.,]*/ }
-                                onTextEdited: vm.setLineAmount(fundLine.modelData.key, text)
+                                onTextEdited: vm.setLineAmount(fundLine.key, text)
                             }
                             IconButton {
                                 id: removeButton
@@ -192,7 +193,7 @@ Rectangle {
                                 visible: vm.canRemoveLines
                                 iconName: "delete_outline"
                                 tooltip: "Remove fund"
-                                onClicked: vm.removeLine(fundLine.modelData.key)
+                                onClicked: vm.removeLine(fundLine.key)
                             }
                         }
                     }

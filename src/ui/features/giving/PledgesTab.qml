@@ -70,9 +70,21 @@ Item {
 
             delegate: EntranceAnimation {
                 id: cardItem
-                required property var modelData
+                required property string title
+                required property string subtitle
+                required property bool canEdit
+                required property bool canDelete
+                required property real ring
+                required property string percentText
+                required property string received
+                required property string pledged
+                required property string goal
+                required property real pledgedTrack
+                required property real receivedTrack
+                required property string footer
+                required property int entrance
                 width: ListView.view.width
-                index: modelData.entrance
+                index: entrance
 
                 AppCard {
                     x: 16
@@ -95,7 +107,7 @@ Item {
                                 spacing: 4
                                 Text {
                                     width: parent.width
-                                    text: cardItem.modelData.title
+                                    text: cardItem.title
                                     textFormat: Text.PlainText
                                     elide: Text.ElideRight
                                     font.family: Theme.titleMedium.family
@@ -105,7 +117,7 @@ Item {
                                 }
                                 Text {
                                     width: parent.width
-                                    text: cardItem.modelData.subtitle
+                                    text: cardItem.subtitle
                                     textFormat: Text.PlainText
                                     elide: Text.ElideRight
                                     font: Theme.bodySmall
@@ -118,8 +130,8 @@ Item {
                                 anchors.top: parent.top
                                 anchors.topMargin: 4
                                 color: "white"
-                                edit: cardItem.modelData.canEdit ? function () { vm.edit(cardItem.modelData.entrance) } : null
-                                remove: cardItem.modelData.canDelete ? function () { vm.remove(cardItem.modelData.entrance) } : null
+                                edit: cardItem.canEdit ? function () { vm.edit(cardItem.entrance) } : null
+                                remove: cardItem.canDelete ? function () { vm.remove(cardItem.entrance) } : null
                             }
 
                             Item {
@@ -130,7 +142,7 @@ Item {
                                 anchors.rightMargin: 18
                                 anchors.verticalCenter: parent.verticalCenter
                                 property real shown: 0
-                                Component.onCompleted: shown = cardItem.modelData.ring
+                                Component.onCompleted: shown = cardItem.ring
                                 Behavior on shown { NumberAnimation { duration: 1000; easing.type: Easing.OutCubic } }
 
                                 Shape {
@@ -151,7 +163,7 @@ Item {
                                 }
                                 Text {
                                     anchors.centerIn: parent
-                                    text: cardItem.modelData.percentText
+                                    text: cardItem.percentText
                                     textFormat: Text.PlainText
                                     font.family: Theme.labelLarge.family
                                     font.pixelSize: Theme.labelLarge.pixelSize
@@ -170,21 +182,21 @@ Item {
 
                             Row {
                                 width: parent.width
-                                Stat { width: parent.width / 3; label: "Received"; value: cardItem.modelData.received; valueColor: AppColors.green }
-                                Stat { width: parent.width / 3; label: "Pledged"; value: cardItem.modelData.pledged; valueColor: AppColors.amber }
-                                Stat { width: parent.width / 3; label: "Goal"; value: cardItem.modelData.goal }
+                                Stat { width: parent.width / 3; label: "Received"; value: cardItem.received; valueColor: AppColors.green }
+                                Stat { width: parent.width / 3; label: "Pledged"; value: cardItem.pledged; valueColor: AppColors.amber }
+                                Stat { width: parent.width / 3; label: "Goal"; value: cardItem.goal }
                             }
 
                             Item {
                                 width: parent.width
                                 height: 10
-                                ProgressTrack { anchors.fill: parent; color: AppColors.gold; value: cardItem.modelData.pledgedTrack }
-                                ProgressTrack { anchors.fill: parent; color: AppColors.green; value: cardItem.modelData.receivedTrack }
+                                ProgressTrack { anchors.fill: parent; color: AppColors.gold; value: cardItem.pledgedTrack }
+                                ProgressTrack { anchors.fill: parent; color: AppColors.green; value: cardItem.receivedTrack }
                             }
 
                             Text {
                                 width: parent.width
-                                text: cardItem.modelData.footer
+                                text: cardItem.footer
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 font: Theme.bodySmall

@@ -25,14 +25,21 @@ double clamped(double fraction)
 
 CampaignsViewModel::CampaignsViewModel(QObject* parent) : CampaignsViewModel(givingScope(), parent) {}
 
-CampaignsViewModel::CampaignsViewModel(GivingScope scope, QObject* parent) : QObject(parent), m_scope(std::move(scope))
+CampaignsViewModel::CampaignsViewModel(GivingScope scope, QObject* parent)
+    : QObject(parent), m_scope(std::move(scope)),
+      m_cards(new MapRowsModel({"title", "subtitle", "canEdit", "canDelete", "ring", "percentText", "received", "pledged", "goal",
+                                "pledgedTrack", "receivedTrack", "footer", "entrance"},
+                               this))
 {
+    // First of the listeners, so whoever follows `changed` reads the new cards.
+    connect(this, &CampaignsViewModel::changed, this, &CampaignsViewModel::showCards);
     if (m_scope.scope) {
         AsyncProvider<QList<Campaign>>& provider = m_scope.scope->campaignsProvider();
         m_watch = provider.watch([this](const auto&) { Q_EMIT changed(); });
         m_me = m_scope.scope->meProvider().watch([this](const auto&) { Q_EMIT changed(); });
         provider.read();
     }
+    showCards();
 }
 
 const QList<Campaign>* CampaignsViewModel::campaigns() const
@@ -82,12 +89,14 @@ QVariantMap CampaignsViewModel::card(const Campaign& c, const QString& currency)
     };
 }
 
-QVariantList CampaignsViewModel::cards() const
+void CampaignsViewModel::showCards()
 {
-    QVariantList out;
+    QList<QVariantMap> out;
     const QList<Campaign>* list = campaigns();
-    if (!list)
-        return out;
+    if (!list) {
+        m_cards->clear();
+        return;
+    }
     const QString currency = m_scope.baseCurrency();
     const bool canEdit = m_scope.canDo(kCampaignsEntity, EntityAction::write);
     const bool canDelete = m_scope.canDo(kCampaignsEntity, EntityAction::remove);
@@ -98,7 +107,7 @@ QVariantList CampaignsViewModel::cards() const
         one.insert(QStringLiteral("entrance"), int(i));
         out.append(one);
     }
-    return out;
+    m_cards->setRows(out);
 }
 
 void CampaignsViewModel::retry()

@@ -3,6 +3,7 @@
 // the goal, and editing or deleting a campaign for those allowed to. It watches the
 // campaigns only while it lives, so coming back to the tab reads them anew.
 #include "ui/features/giving/giving_scope.h"
+#include "ui/features/shared/map_rows_model.h"
 
 #include <QObject>
 #include <QString>
@@ -19,7 +20,7 @@ class CampaignsViewModel : public QObject {
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     // Each "title", "subtitle", "canEdit", "canDelete", "ring", "percentText", "received",
     // "pledged", "goal", "pledgedTrack", "receivedTrack", "footer", "entrance".
-    Q_PROPERTY(QVariantList cards READ cards NOTIFY changed)
+    Q_PROPERTY(MapRowsModel* cards READ cardsModel CONSTANT)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
 public:
     enum class State { Loading, Error, Empty, List };
@@ -30,7 +31,8 @@ public:
 
     State state() const;
     QString errorText() const;
-    QVariantList cards() const;
+    MapRowsModel* cardsModel() const { return m_cards; }
+    QVariantList cards() const { return m_cards->rows(); }
     bool refreshing() const { return m_refreshing; }
 
     // One card of a campaign, money in `currency`.
@@ -48,9 +50,11 @@ Q_SIGNALS:
 
 private:
     const QList<Campaign>* campaigns() const;
+    void showCards();
 
     GivingScope m_scope;
     Subscription m_watch;
     Subscription m_me;
     bool m_refreshing = false;
+    MapRowsModel* m_cards;
 };

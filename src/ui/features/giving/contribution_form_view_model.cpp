@@ -37,6 +37,9 @@ ContributionFormViewModel::ContributionFormViewModel(QObject* parent) : Contribu
 
 ContributionFormViewModel::ContributionFormViewModel(GivingScope scope, QObject* parent) : QObject(parent), m_scope(std::move(scope))
 {
+    // First of the listeners, so whoever follows either signal reads the new lines.
+    connect(this, &ContributionFormViewModel::linesChanged, this, &ContributionFormViewModel::showLines);
+    connect(this, &ContributionFormViewModel::changed, this, &ContributionFormViewModel::showLines);
     m_date = m_scope.scope ? m_scope.scope->clock()->now() : QDateTime::currentDateTime();
 }
 
@@ -274,9 +277,9 @@ QString ContributionFormViewModel::visitorError() const
     return m_submitted && m_visitorName.trimmed().isEmpty() ? QStringLiteral("Enter the visitor's name") : QString();
 }
 
-QVariantList ContributionFormViewModel::lines() const
+void ContributionFormViewModel::showLines()
 {
-    QVariantList out;
+    QList<QVariantMap> out;
     for (const LineDraft& l : m_lines) {
         out.append(QVariantMap{
             {QStringLiteral("key"), l.key},
@@ -286,7 +289,7 @@ QVariantList ContributionFormViewModel::lines() const
             {QStringLiteral("amountError"), m_submitted && !(l.value() > 0) ? QStringLiteral("Enter an amount") : QString()},
         });
     }
-    return out;
+    m_lineRows->setRows(out);
 }
 
 QVariant ContributionFormViewModel::lineFund(int key) const

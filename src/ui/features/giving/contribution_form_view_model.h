@@ -3,6 +3,7 @@
 // fund lines, the payment method with its reference, the date, the currency and whether to
 // post at once. Fields show their errors only after the first save attempt.
 #include "ui/features/giving/giving_scope.h"
+#include "ui/features/shared/map_rows_model.h"
 
 #include <QDateTime>
 #include <QList>
@@ -39,7 +40,7 @@ class ContributionFormViewModel : public QObject {
     Q_PROPERTY(QString visitorError READ visitorError NOTIFY changed)
     // Each "key" (the line's own), "fund" (a fund id or null), "amountText", "fundError",
     // "amountError".
-    Q_PROPERTY(QVariantList lines READ lines NOTIFY linesChanged)
+    Q_PROPERTY(MapRowsModel* lines READ linesModel CONSTANT)
     Q_PROPERTY(bool canRemoveLines READ canRemoveLines NOTIFY linesChanged)
     // Moves on with every change, so a line's fields read their value and error again
     // without the lines being made anew while the user types.
@@ -102,7 +103,8 @@ public:
     QString visitorName() const { return m_visitorName; }
     void setVisitorName(const QString& name);
     QString visitorError() const;
-    QVariantList lines() const;
+    MapRowsModel* linesModel() const { return m_lineRows; }
+    QVariantList lines() const { return m_lineRows->rows(); }
     bool canRemoveLines() const { return m_lines.size() > 1; }
     int revision() const { return m_revision; }
     Q_INVOKABLE QVariant lineFund(int key) const;
@@ -169,6 +171,7 @@ private:
     LineDraft* line(int key);
     bool giverComplete() const;
     bool linesComplete() const;
+    void showLines();
     bool fieldsValid() const;
 
     GivingScope m_scope;
@@ -193,4 +196,5 @@ private:
     bool m_initialised = false;
     // The draft's member when it was filled in, so moving the gift refreshes both profiles.
     std::optional<qint64> m_filledMemberId;
+    MapRowsModel* m_lineRows = new MapRowsModel({"key", "fund", "amountText", "fundError", "amountError"}, this);
 };

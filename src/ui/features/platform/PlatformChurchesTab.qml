@@ -36,7 +36,11 @@ PlatformAsync {
             spacing: 8
             model: vm.churches
             delegate: EntranceAnimation {
-                required property var modelData
+                id: churchRow
+                required property string name
+                required property string line
+                required property bool suspended
+                required property string action
                 required property int index
                 x: 16
                 width: list.width - 32
@@ -52,7 +56,7 @@ PlatformAsync {
 
                         InitialsAvatar {
                             anchors.verticalCenter: parent.verticalCenter
-                            name: modelData.name
+                            name: churchRow.name
                             size: 44
                         }
                         Column {
@@ -61,7 +65,7 @@ PlatformAsync {
                             spacing: 2
                             Text {
                                 width: parent.width
-                                text: modelData.name
+                                text: churchRow.name
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 font.family: Theme.fontFamily
@@ -71,7 +75,7 @@ PlatformAsync {
                             }
                             Text {
                                 width: parent.width
-                                text: modelData.line
+                                text: churchRow.line
                                 textFormat: Text.PlainText
                                 elide: Text.ElideRight
                                 font: Theme.bodySmall
@@ -81,7 +85,7 @@ PlatformAsync {
                         StatusPill {
                             id: pill
                             anchors.verticalCenter: parent.verticalCenter
-                            visible: modelData.suspended
+                            visible: churchRow.suspended
                             width: visible ? implicitWidth : 0
                             label: "Suspended"
                             color: "#EF5B5B"
@@ -90,7 +94,7 @@ PlatformAsync {
                             id: menu
                             objectName: "church-menu"
                             anchors.verticalCenter: parent.verticalCenter
-                            editLabel: modelData.action
+                            editLabel: churchRow.action
                             edit: () => vm.toggleSuspended(index)
                         }
                     }

@@ -208,14 +208,19 @@ PlatformChurchesModel::PlatformChurchesModel(QObject* parent) : PlatformChurches
 PlatformChurchesModel::PlatformChurchesModel(AppScope* scope, QObject* parent)
     : PlatformTab(scope, parent), m_churches(Lifetime::autoDispose, accountApiOf(scope), churchesOf)
 {
+    // First of the listeners, so whoever follows `stateChanged` reads the new rows.
+    connect(this, &PlatformTab::stateChanged, this, &PlatformChurchesModel::showChurches);
     follow(m_churches);
+    showChurches();
 }
 
-QVariantList PlatformChurchesModel::churches() const
+void PlatformChurchesModel::showChurches()
 {
-    if (!m_churches.state().hasValue())
-        return {};
-    QVariantList out;
+    if (!m_churches.state().hasValue()) {
+        m_rows->clear();
+        return;
+    }
+    QList<QVariantMap> out;
     for (const Json& item : m_churches.state().value()) {
         const JsonRead church(item);
         const bool suspended = church.flag("isSuspended");
@@ -226,7 +231,7 @@ QVariantList PlatformChurchesModel::churches() const
                                {QStringLiteral("suspended"), suspended},
                                {QStringLiteral("action"), suspended ? QStringLiteral("Re-activate") : QStringLiteral("Suspend")}});
     }
-    return out;
+    m_rows->setRows(out);
 }
 
 bool PlatformChurchesModel::empty() const

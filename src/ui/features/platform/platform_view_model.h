@@ -4,6 +4,7 @@
 // is dropped lets its answer go and loads afresh when it is shown again.
 #include "core/utils/json.h"
 #include "data/providers/async_provider.h"
+#include "ui/features/shared/map_rows_model.h"
 
 #include <QList>
 #include <QObject>
@@ -134,13 +135,14 @@ class PlatformChurchesModel : public PlatformTab {
     Q_OBJECT
     QML_ELEMENT
     // Each "id", "name", "line", "suspended" and "action" (the menu's one entry).
-    Q_PROPERTY(QVariantList churches READ churches NOTIFY stateChanged)
+    Q_PROPERTY(MapRowsModel* churches READ churchesModel CONSTANT)
     Q_PROPERTY(bool empty READ empty NOTIFY stateChanged)
 public:
     explicit PlatformChurchesModel(QObject* parent = nullptr);
     PlatformChurchesModel(AppScope* scope, QObject* parent = nullptr);
 
-    QVariantList churches() const;
+    MapRowsModel* churchesModel() const { return m_rows; }
+    QVariantList churches() const { return m_rows->rows(); }
     bool empty() const;
 
     // The menu entry of the church at that row: suspends it, or re-activates a suspended one.
@@ -150,7 +152,10 @@ public:
     AsyncProvider<QList<Json>>& churchesProvider() { return m_churches; }
 
 private:
+    void showChurches();
+
     AsyncProvider<QList<Json>> m_churches;
+    MapRowsModel* m_rows = new MapRowsModel({"id", "name", "line", "suspended", "action"}, this);
 };
 
 class PlatformSettingsModel : public PlatformTab {

@@ -6,7 +6,14 @@ import Solvendara
 AppCard {
     id: sermonCard
 
-    property var card: ({})
+    // What SermonCover needs of the sermon.
+    property var cover: ({})
+    property string title
+    property string typeLabel
+    property bool draft
+    property bool hasVideo
+    property string line
+    property string scripture
     signal opened()
 
     padding: 0
@@ -22,18 +29,18 @@ AppCard {
 
             SermonCover {
                 anchors.fill: parent
-                sermon: sermonCard.card
+                sermon: sermonCard.cover
                 coverHeight: 170
                 radius: 0
             }
             SermonTag {
                 x: 12
                 y: 12
-                label: sermonCard.card.typeLabel || ""
+                label: sermonCard.typeLabel
                 tint: "#810262"
             }
             SermonTag {
-                visible: sermonCard.card.draft === true
+                visible: sermonCard.draft
                 anchors.right: parent.right
                 anchors.rightMargin: 12
                 y: 12
@@ -41,7 +48,7 @@ AppCard {
                 tint: "#D78521"
             }
             AppIcon {
-                visible: sermonCard.card.hasVideo === true
+                visible: sermonCard.hasVideo
                 anchors.right: parent.right
                 anchors.bottom: parent.bottom
                 anchors.margins: 12
@@ -59,7 +66,7 @@ AppCard {
 
             Text {
                 width: parent.width
-                text: sermonCard.card.title || ""
+                text: sermonCard.title
                 textFormat: Text.PlainText
                 font.family: Theme.titleMedium.family
                 font.pixelSize: Theme.titleMedium.pixelSize
@@ -71,7 +78,7 @@ AppCard {
             }
             Text {
                 width: parent.width
-                text: sermonCard.card.line || ""
+                text: sermonCard.line
                 textFormat: Text.PlainText
                 font: Theme.bodySmall
                 color: Theme.muted
@@ -80,7 +87,7 @@ AppCard {
             Text {
                 visible: text !== ""
                 width: parent.width
-                text: sermonCard.card.scripture || ""
+                text: sermonCard.scripture
                 textFormat: Text.PlainText
                 font.family: Theme.bodySmall.family
                 font.pixelSize: Theme.bodySmall.pixelSize

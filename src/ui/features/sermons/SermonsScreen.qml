@@ -110,7 +110,14 @@ Rectangle {
                         model: vm.state === SermonsListModel.List ? vm.cards : []
                         delegate: Item {
                             id: cell
-                            required property var modelData
+                            required property int sermonId
+                            required property var cover
+                            required property string title
+                            required property string typeLabel
+                            required property bool draft
+                            required property bool hasVideo
+                            required property string line
+                            required property string scripture
                             required property int index
                             width: grid.cellWidth
                             height: 300
@@ -121,8 +128,14 @@ Rectangle {
                                 SermonCard {
                                     width: cell.width
                                     height: 300
-                                    card: cell.modelData
-                                    onOpened: vm.openSermon(cell.modelData.id)
+                                    cover: cell.cover
+                                    title: cell.title
+                                    typeLabel: cell.typeLabel
+                                    draft: cell.draft
+                                    hasVideo: cell.hasVideo
+                                    line: cell.line
+                                    scripture: cell.scripture
+                                    onOpened: vm.openSermon(cell.sermonId)
                                 }
                             }
                         }

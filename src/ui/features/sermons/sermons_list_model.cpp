@@ -17,8 +17,12 @@ QVariantMap sermonCoverFields(const Sermon& s)
 
 SermonsListModel::SermonsListModel(QObject* parent) : SermonsListModel(ContentServices::fromScope(), parent) {}
 
-SermonsListModel::SermonsListModel(ContentServices services, QObject* parent) : QObject(parent), m_services(std::move(services))
+SermonsListModel::SermonsListModel(ContentServices services, QObject* parent)
+    : QObject(parent), m_services(std::move(services)),
+      m_cards(new MapRowsModel({"sermonId", "cover", "title", "typeLabel", "draft", "hasVideo", "line", "scripture"}, this))
 {
+    // First of the listeners, so whoever follows `changed` reads the new cards.
+    connect(this, &SermonsListModel::changed, this, &SermonsListModel::showCards);
     if (!m_services.isReady())
         return;
     m_lookups = m_services.lookups->watch([this](const AsyncValue<Lookups>&) { Q_EMIT changed(); });
@@ -102,14 +106,18 @@ QString SermonsListModel::emptyMessage() const
     return canManage() ? SermonText::emptyForManagers : SermonText::emptyForMembers;
 }
 
-QVariantList SermonsListModel::cards() const
+void SermonsListModel::showCards()
 {
     const AsyncProvider<QList<Sermon>>* p = current();
-    if (!p || !p->state().hasValue())
-        return {};
-    QVariantList out;
+    if (!p || !p->state().hasValue()) {
+        m_cards->clear();
+        return;
+    }
+    QList<QVariantMap> out;
     for (const Sermon& s : p->state().value()) {
-        QVariantMap card = sermonCoverFields(s);
+        QVariantMap card;
+        card.insert(QStringLiteral("sermonId"), s.id);
+        card.insert(QStringLiteral("cover"), sermonCoverFields(s));
         card.insert(QStringLiteral("title"), s.title);
         card.insert(QStringLiteral("typeLabel"), Fmt::title(s.type));
         card.insert(QStringLiteral("draft"), !s.isPublished);
@@ -118,7 +126,7 @@ QVariantList SermonsListModel::cards() const
         card.insert(QStringLiteral("scripture"), s.scripture.value_or(QString()));
         out.append(card);
     }
-    return out;
+    m_cards->setRows(out);
 }
 
 void SermonsListModel::submitSearch(const QString& text)

@@ -3,6 +3,7 @@
 // and the cards of the chosen combination.
 #include "ui/features/shared/content/content_services.h"
 #include "ui/features/shared/content/keyed_watches.h"
+#include "ui/features/shared/map_rows_model.h"
 
 #include <QObject>
 #include <QVariant>
@@ -27,9 +28,9 @@ class SermonsListModel : public QObject {
     Q_PROPERTY(State state READ state NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
     Q_PROPERTY(QString emptyMessage READ emptyMessage NOTIFY changed)
-    // One card each: id, title, typeLabel, draft, hasVideo, line, scripture, and the cover's
-    // sermon fields (hasCover, isDevotional, thumbnailUrl).
-    Q_PROPERTY(QVariantList cards READ cards NOTIFY changed)
+    // One card each: sermonId, cover (the cover's sermon fields), title, typeLabel, draft,
+    // hasVideo, line, scripture.
+    Q_PROPERTY(MapRowsModel* cards READ cardsModel CONSTANT)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
 public:
     enum class State { Loading, Error, Empty, List };
@@ -46,7 +47,8 @@ public:
     State state() const;
     QString errorText() const;
     QString emptyMessage() const;
-    QVariantList cards() const;
+    MapRowsModel* cardsModel() const { return m_cards; }
+    QVariantList cards() const { return m_cards->rows(); }
     bool refreshing() const { return m_refreshing; }
     SermonsKey key() const;
 
@@ -68,6 +70,7 @@ Q_SIGNALS:
 
 private:
     void follow();
+    void showCards();
     AsyncProvider<QList<Sermon>>* current() const;
 
     ContentServices m_services;
@@ -78,4 +81,5 @@ private:
     KeyedWatches<SermonsKey, QList<Sermon>> m_watches;
     Subscription m_lookups;
     Subscription m_permissions;
+    MapRowsModel* m_cards;
 };

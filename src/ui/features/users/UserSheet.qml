@@ -83,24 +83,26 @@ BottomSheet {
             Repeater {
                 model: sheet.model.roleRows
                 delegate: CheckDelegate {
-                    required property var modelData
-                    objectName: "role-" + modelData.name
+                    id: roleRow
+                    required property string name
+                    required property string subtitle
+                    required checked
+                    objectName: "role-" + name
                     width: form.width
                     // Shown by the content below; with a text the box sits at the row's end.
-                    text: modelData.name
-                    checked: modelData.checked
-                    onToggled: sheet.model.toggleRole(modelData.name)
+                    text: name
+                    onToggled: sheet.model.toggleRole(name)
                     contentItem: Column {
                         rightPadding: 48
                         Text {
-                            text: modelData.name
+                            text: roleRow.name
                             textFormat: Text.PlainText
                             font: Theme.bodyLarge
                             color: Theme.onSurface
                         }
                         Text {
-                            visible: modelData.subtitle.length > 0
-                            text: modelData.subtitle
+                            visible: roleRow.subtitle.length > 0
+                            text: roleRow.subtitle
                             textFormat: Text.PlainText
                             font: Theme.bodySmall
                             color: Theme.muted

@@ -86,7 +86,10 @@ Rectangle {
                         Repeater {
                             model: vm.users
                             delegate: Column {
-                                required property var modelData
+                                id: userRow
+                                required property string userName
+                                required property string subtitle
+                                required property bool inactive
                                 required property int index
                                 width: parent.width
                                 Divider { visible: index > 0; width: parent.width }
@@ -98,7 +101,7 @@ Rectangle {
                                         spacing: 12
                                         InitialsAvatar {
                                             anchors.verticalCenter: parent.verticalCenter
-                                            name: modelData.userName
+                                            name: userRow.userName
                                             size: 40
                                         }
                                         Column {
@@ -106,19 +109,19 @@ Rectangle {
                                             width: parent.width - 40 - 24 - 24
                                             Text {
                                                 width: parent.width
-                                                text: modelData.userName
+                                                text: userRow.userName
                                                 textFormat: Text.PlainText
                                                 elide: Text.ElideRight
                                                 font.family: Theme.fontFamily
                                                 font.pixelSize: Theme.bodyLarge.pixelSize
                                                 font.weight: Font.DemiBold
-                                                font.strikeout: modelData.inactive
-                                                color: modelData.inactive ? Theme.muted : Theme.onSurface
+                                                font.strikeout: userRow.inactive
+                                                color: userRow.inactive ? Theme.muted : Theme.onSurface
                                             }
                                             Text {
                                                 width: parent.width
-                                                visible: modelData.subtitle.length > 0
-                                                text: modelData.subtitle
+                                                visible: userRow.subtitle.length > 0
+                                                text: userRow.subtitle
                                                 textFormat: Text.PlainText
                                                 elide: Text.ElideRight
                                                 font: Theme.bodySmall
@@ -169,12 +172,12 @@ Rectangle {
                         Repeater {
                             model: vm.roles
                             delegate: ListTile {
-                                required property var modelData
+                                required property string name
+                                required iconName
+                                required subtitle
                                 width: parent.width
-                                iconName: modelData.icon
                                 iconColor: Theme.primary
-                                text: modelData.name
-                                subtitle: modelData.subtitle
+                                text: name
                             }
                         }
                     }

@@ -55,6 +55,7 @@ UserFormViewModel::UserFormViewModel(UserFormServices services, QList<AppRole> r
         m_active = m_user->isActive;
         m_mustChange = m_user->changePasswordOnFirstLogon;
     }
+    showRoleRows();
 }
 
 QString UserFormViewModel::heading() const
@@ -95,15 +96,15 @@ void UserFormViewModel::setPassword(const QString& password)
     Q_EMIT fieldsChanged();
 }
 
-QVariantList UserFormViewModel::roleRows() const
+void UserFormViewModel::showRoleRows()
 {
-    QVariantList out;
+    QList<QVariantMap> out;
     for (const AppRole& role : m_roleList) {
         out.append(QVariantMap{{QStringLiteral("name"), role.name},
                                {QStringLiteral("subtitle"), role.isAdministrative ? QStringLiteral("Full access") : QString()},
                                {QStringLiteral("checked"), m_roles.contains(role.name)}});
     }
-    return out;
+    m_roleRows->setRows(out);
 }
 
 QString UserFormViewModel::roleError() const
@@ -147,6 +148,7 @@ void UserFormViewModel::toggleRole(const QString& name)
         m_roles.removeAll(name);
     else
         m_roles.append(name);
+    showRoleRows();
     Q_EMIT fieldsChanged();
     Q_EMIT messagesChanged();
 }

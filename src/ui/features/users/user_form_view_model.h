@@ -3,6 +3,7 @@
 // button is pressed, and the save. Outside the local mode it also offers the must-change
 // flag and a link to a member of the register.
 #include "data/models/models.h"
+#include "ui/features/shared/map_rows_model.h"
 
 #include <QList>
 #include <QObject>
@@ -49,7 +50,7 @@ class UserFormViewModel : public QObject {
     Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY fieldsChanged)
     Q_PROPERTY(QString passwordError READ passwordError NOTIFY messagesChanged)
     // One row per role of the list, in its order: "name", "subtitle", "checked".
-    Q_PROPERTY(QVariantList roleRows READ roleRows NOTIFY fieldsChanged)
+    Q_PROPERTY(MapRowsModel* roleRows READ roleRowsModel CONSTANT)
     Q_PROPERTY(QString roleError READ roleError NOTIFY messagesChanged)
     Q_PROPERTY(bool active READ active WRITE setActive NOTIFY fieldsChanged)
     // The must-change switch and the member link: only without a church file.
@@ -73,7 +74,8 @@ public:
     QString password() const { return m_password; }
     void setPassword(const QString& password);
     QString passwordError() const { return m_passwordError; }
-    QVariantList roleRows() const;
+    MapRowsModel* roleRowsModel() const { return m_roleRows; }
+    QVariantList roleRows() const { return m_roleRows->rows(); }
     QStringList chosenRoles() const { return m_roles; }
     QString roleError() const;
     bool active() const { return m_active; }
@@ -109,6 +111,7 @@ Q_SIGNALS:
 
 private:
     void setSaving(bool saving);
+    void showRoleRows();
 
     UserFormServices m_services;
     QList<AppRole> m_roleList;
@@ -124,6 +127,7 @@ private:
     bool m_saving = false;
     bool m_submitted = false;
     bool m_shown = true;
+    MapRowsModel* m_roleRows = new MapRowsModel({"name", "subtitle", "checked"}, this);
 };
 
 // Opens the user sheet over the role list (the account to change, or none for a new one);

@@ -42,6 +42,8 @@ UsersViewModel::UsersViewModel(QObject* parent) : UsersViewModel(AppScope::curre
 UsersViewModel::UsersViewModel(AppScope* scope, QPointer<Sheets> sheets, QObject* parent)
     : QObject(parent), m_scope(scope), m_sheets(std::move(sheets))
 {
+    // First of the listeners, so whoever follows `changed` reads the new rows.
+    connect(this, &UsersViewModel::changed, this, &UsersViewModel::showRows);
     if (!m_scope)
         return;
     // Both lists are asked for even for someone who may not see them.
@@ -54,6 +56,7 @@ UsersViewModel::UsersViewModel(AppScope* scope, QPointer<Sheets> sheets, QObject
     if (m_scope->rolesProvider().state().hasValue())
         m_roles = m_scope->rolesProvider().state().value();
     m_rightsWatch = m_scope->permissionsProvider().watch([this](const Permissions&) { Q_EMIT changed(); });
+    showRows();
 }
 
 bool UsersViewModel::canManage() const
@@ -71,17 +74,27 @@ QString UsersViewModel::usersError() const
     return m_scope ? m_scope->usersProvider().state().errorText() : QString();
 }
 
-QVariantList UsersViewModel::users() const
+void UsersViewModel::showRows()
 {
-    if (!m_scope || !m_scope->usersProvider().state().hasValue())
-        return {};
-    QVariantList out;
-    for (const AppUser& user : m_scope->usersProvider().state().value()) {
-        out.append(QVariantMap{{QStringLiteral("userName"), user.userName},
-                               {QStringLiteral("subtitle"), userSubtitle(user)},
-                               {QStringLiteral("inactive"), !user.isActive}});
+    QList<QVariantMap> users;
+    if (m_scope && m_scope->usersProvider().state().hasValue()) {
+        for (const AppUser& user : m_scope->usersProvider().state().value()) {
+            users.append(QVariantMap{{QStringLiteral("userName"), user.userName},
+                                     {QStringLiteral("subtitle"), userSubtitle(user)},
+                                     {QStringLiteral("inactive"), !user.isActive}});
+        }
     }
-    return out;
+    m_users->setRows(users);
+    QList<QVariantMap> roles;
+    if (m_scope && m_scope->rolesProvider().state().hasValue()) {
+        for (const AppRole& role : m_scope->rolesProvider().state().value()) {
+            roles.append(QVariantMap{{QStringLiteral("name"), role.name},
+                                     {QStringLiteral("subtitle"), roleSubtitle(role)},
+                                     {QStringLiteral("iconName"),
+                                      role.isAdministrative ? QStringLiteral("admin_panel_settings") : QStringLiteral("badge")}});
+        }
+    }
+    m_roleRows->setRows(roles);
 }
 
 bool UsersViewModel::rolesLoading() const
@@ -92,19 +105,6 @@ bool UsersViewModel::rolesLoading() const
 QString UsersViewModel::rolesError() const
 {
     return m_scope ? m_scope->rolesProvider().state().errorText() : QString();
-}
-
-QVariantList UsersViewModel::roles() const
-{
-    if (!m_scope || !m_scope->rolesProvider().state().hasValue())
-        return {};
-    QVariantList out;
-    for (const AppRole& role : m_scope->rolesProvider().state().value()) {
-        out.append(QVariantMap{{QStringLiteral("name"), role.name},
-                               {QStringLiteral("subtitle"), roleSubtitle(role)},
-                               {QStringLiteral("icon"), role.isAdministrative ? QStringLiteral("admin_panel_settings") : QStringLiteral("badge")}});
-    }
-    return out;
 }
 
 bool UsersViewModel::showAddButton() const

@@ -3,6 +3,7 @@
 // and the sheet that adds or changes an account. Only for those who may manage users.
 #include "data/models/models.h"
 #include "data/providers/async_provider.h"
+#include "ui/features/shared/map_rows_model.h"
 
 #include <QList>
 #include <QObject>
@@ -25,11 +26,11 @@ class UsersViewModel : public QObject {
     Q_PROPERTY(bool usersLoading READ usersLoading NOTIFY changed)
     Q_PROPERTY(QString usersError READ usersError NOTIFY changed)
     // Each "userName", "subtitle" and "inactive".
-    Q_PROPERTY(QVariantList users READ users NOTIFY changed)
+    Q_PROPERTY(MapRowsModel* users READ usersModel CONSTANT)
     Q_PROPERTY(bool rolesLoading READ rolesLoading NOTIFY changed)
     Q_PROPERTY(QString rolesError READ rolesError NOTIFY changed)
-    // Each "name", "subtitle" and "icon".
-    Q_PROPERTY(QVariantList roles READ roles NOTIFY changed)
+    // Each "name", "subtitle" and "iconName".
+    Q_PROPERTY(MapRowsModel* roles READ rolesModel CONSTANT)
     Q_PROPERTY(bool showAddButton READ showAddButton NOTIFY changed)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
 public:
@@ -40,10 +41,12 @@ public:
     bool canManage() const;
     bool usersLoading() const;
     QString usersError() const;
-    QVariantList users() const;
+    MapRowsModel* usersModel() const { return m_users; }
+    QVariantList users() const { return m_users->rows(); }
     bool rolesLoading() const;
     QString rolesError() const;
-    QVariantList roles() const;
+    MapRowsModel* rolesModel() const { return m_roleRows; }
+    QVariantList roles() const { return m_roleRows->rows(); }
     bool showAddButton() const;
     bool refreshing() const;
 
@@ -63,6 +66,7 @@ Q_SIGNALS:
 
 private:
     void openSheet(std::optional<AppUser> user);
+    void showRows();
 
     AppScope* m_scope = nullptr;
     QPointer<Sheets> m_sheets;
@@ -70,6 +74,8 @@ private:
     Subscription m_usersWatch;
     Subscription m_rolesWatch;
     Subscription m_rightsWatch;
+    MapRowsModel* m_users = new MapRowsModel({"userName", "subtitle", "inactive"}, this);
+    MapRowsModel* m_roleRows = new MapRowsModel({"name", "subtitle", "iconName"}, this);
 };
 
 // The subtitles of the two kinds of row.

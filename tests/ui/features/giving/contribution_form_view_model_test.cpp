@@ -8,6 +8,7 @@
 #include "giving_fixture.h"
 
 #include "support/gift_line_cases.h"
+#include "support/row_changes.h"
 
 #include <QRegularExpression>
 
@@ -90,6 +91,22 @@ TEST_F(ContributionFormTest, ANewGiftStartsFromTheDefaults)
     EXPECT_EQ(form->referenceHint(), QString());
     form->chooseMethod(1);  // cash
     EXPECT_FALSE(form->showReference());
+}
+
+TEST_F(ContributionFormTest, ALineAddedTypedInOrRemovedTouchesOnlyThatLine)
+{
+    auto form = open();
+    RowChanges changes(form->linesModel());
+    form->addLine();
+    EXPECT_EQ(changes.take(), QStringList{"inserted 1-1"});
+    const int first = form->lineDrafts()[0].key;
+    const int second = form->lineDrafts()[1].key;
+    form->setLineAmount(second, QStringLiteral("250"));
+    EXPECT_EQ(changes.take(), QStringList{"changed 1"});
+    form->removeLine(first);
+    EXPECT_EQ(changes.take(), QStringList{"removed 0-0"});
+    ASSERT_EQ(form->lines().size(), 1);
+    EXPECT_EQ(form->lines()[0].toMap().value("amountText").toString(), QStringLiteral("250"));
 }
 
 TEST_F(ContributionFormTest, AmountsAreReadAsTypedAndOnlyAPositiveOneCounts)

@@ -146,7 +146,7 @@ TEST_F(UsersScopeTest, TheDemoChurchsUsersAndRoles)
                                                            "pastor@demo.solvendara.app"}));
     EXPECT_EQ(vm->users()[1].toMap().value(QStringLiteral("subtitle")).toString(), QStringLiteral("Data Clerk"));
     EXPECT_EQ(names(vm->roles(), "subtitle"), (QStringList{"Full access · 1 user", "1 user", "1 user", "1 user", "0 users"}));
-    EXPECT_EQ(names(vm->roles(), "icon"), (QStringList{"admin_panel_settings", "badge", "badge", "badge", "badge"}));
+    EXPECT_EQ(names(vm->roles(), "iconName"), (QStringList{"admin_panel_settings", "badge", "badge", "badge", "badge"}));
     EXPECT_TRUE(vm->showAddButton());
 }
 
