@@ -4,12 +4,12 @@
 #include "data/providers/async_provider.h"
 #include "data/providers/data_version.h"
 #include "data/repositories/demo/demo_church_repository.h"
-#include "ui/features/shared/quick_forms/attendance_form_model.h"
-#include "ui/features/shared/quick_forms/campaign_form_model.h"
-#include "ui/features/shared/quick_forms/group_form_model.h"
-#include "ui/features/shared/quick_forms/group_member_form_model.h"
-#include "ui/features/shared/quick_forms/pledge_edit_form_model.h"
-#include "ui/features/shared/quick_forms/pledge_form_model.h"
+#include "ui/features/shared/quick_forms/attendance_form_view_model.h"
+#include "ui/features/shared/quick_forms/campaign_form_view_model.h"
+#include "ui/features/shared/quick_forms/group_form_view_model.h"
+#include "ui/features/shared/quick_forms/group_member_form_view_model.h"
+#include "ui/features/shared/quick_forms/pledge_edit_form_view_model.h"
+#include "ui/features/shared/quick_forms/pledge_form_view_model.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -85,9 +85,9 @@ QObject* QuickFormKit::form(const QString& kind, bool edit)
                             .meetingDay = QStringLiteral("Friday"),
                             .meetingLocation = QStringLiteral("Church hall"),
                             .memberCount = 12};
-    FormShellModel* made = nullptr;
+    FormShellViewModel* made = nullptr;
     if (kind == QLatin1String("group")) {
-        made = new GroupFormModel(context, edit ? std::optional<ChurchGroup>(group) : std::nullopt, this);
+        made = new GroupFormViewModel(context, edit ? std::optional<ChurchGroup>(group) : std::nullopt, this);
     } else if (kind == QLatin1String("attendance")) {
         const ChurchService service{.id = 1,
                                     .newConverts = 2,
@@ -101,16 +101,16 @@ QObject* QuickFormKit::form(const QString& kind, bool edit)
                                     .children = 31,
                                     .visitors = 0,
                                     .total = 153};
-        made = new AttendanceFormModel(context, edit ? std::optional<ChurchService>(service) : std::nullopt, this);
+        made = new AttendanceFormViewModel(context, edit ? std::optional<ChurchService>(service) : std::nullopt, this);
     } else if (kind == QLatin1String("groupMember")) {
-        made = new GroupMemberFormModel(context, group, this);
+        made = new GroupMemberFormViewModel(context, group, this);
     } else if (kind == QLatin1String("campaign")) {
-        made = new CampaignFormModel(context, edit ? std::optional<Campaign>(sampleCampaign()) : std::nullopt, this);
+        made = new CampaignFormViewModel(context, edit ? std::optional<Campaign>(sampleCampaign()) : std::nullopt, this);
     } else if (kind == QLatin1String("pledge")) {
         Campaign second = sampleCampaign();
         second.id = 2;
         second.name = QStringLiteral("MISSIONS 2026");
-        made = new PledgeFormModel(context, QList<Campaign>{sampleCampaign(), second}, this);
+        made = new PledgeFormViewModel(context, QList<Campaign>{sampleCampaign(), second}, this);
     } else if (kind == QLatin1String("pledgeEdit")) {
         const Pledge pledge{.id = 1000,
                             .frequency = QStringLiteral("MONTHLY"),
@@ -123,7 +123,7 @@ QObject* QuickFormKit::form(const QString& kind, bool edit)
                             .percent = 24,
                             .status = QStringLiteral("ACTIVE"),
                             .endDate = at(2026, 12, 31)};
-        made = new PledgeEditFormModel(context, pledge, this);
+        made = new PledgeEditFormViewModel(context, pledge, this);
     }
     return made;
 }

@@ -9,7 +9,7 @@
 
 class ChurchRepository;
 class DataVersion;
-class FormShellModel;
+class FormShellViewModel;
 class Toaster;
 class QQmlEngine;
 template <typename T>

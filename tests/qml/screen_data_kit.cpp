@@ -7,7 +7,7 @@
 #include "data/repositories/demo/demo_church_repository.h"
 #include "data/auth/auth_state.h"
 #include "ui/features/shared/crud/desktop.h"
-#include "ui/features/shared/screen_model.h"
+#include "ui/features/shared/screen_view_model.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>

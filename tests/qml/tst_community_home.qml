@@ -22,7 +22,7 @@ TestCase {
         screenData.setUp({ rights: everyRight })
         const page = createTemporaryObject(homeComponent, testCase)
         verify(page)
-        tryCompare(page.model, "state", HomeModel.Data)
+        tryCompare(page.model, "state", HomeViewModel.Data)
         compare(findChild(page, "firstName").text, "Ann")
         verify(findChild(page, "kpiCarousel").visible)
         verify(findChild(page, "givingTrend").visible)
@@ -34,7 +34,7 @@ TestCase {
     function test_homeKeyFiguresLeaveTheQuickActionsClear() {
         screenData.setUp({ rights: everyRight })
         const page = createTemporaryObject(homeComponent, testCase)
-        tryCompare(page.model, "state", HomeModel.Data)
+        tryCompare(page.model, "state", HomeViewModel.Data)
         const kpis = findChild(page, "kpiCarousel")
         const actions = findChild(page, "quickActions")
         tryVerify(() => actions.opacity === 1, 2000)
@@ -49,13 +49,13 @@ TestCase {
         screenData.setUp({ rights: everyRight, dashboard: "loading" })
         const loading = createTemporaryObject(homeComponent, testCase)
         wait(20)
-        compare(loading.model.state, HomeModel.Loading)
+        compare(loading.model.state, HomeViewModel.Loading)
         verify(findChild(loading, "kpiSkeleton").visible)
         verify(findChild(loading, "homeSkeleton").visible)
 
         screenData.setUp({ rights: {}, dashboard: "failed" })
         const failed = createTemporaryObject(homeComponent, testCase)
-        tryCompare(failed.model, "state", HomeModel.Error)
+        tryCompare(failed.model, "state", HomeViewModel.Error)
         verify(findChild(failed, "homeError").visible)
         verify(!findChild(failed, "kpiCarousel").visible)
     }
@@ -65,12 +65,12 @@ TestCase {
         const page = createTemporaryObject(communityComponent, testCase)
         verify(page)
         verify(findChild(page, "addButton").visible)
-        tryCompare(page.model, "groupsState", CommunityModel.Data)
-        compare(page.model.servicesState, CommunityModel.Loading)  // not shown yet
+        tryCompare(page.model, "groupsState", CommunityViewModel.Data)
+        compare(page.model.servicesState, CommunityViewModel.Loading)  // not shown yet
         page.tabs.currentIndex = 1
-        tryCompare(page.model, "servicesState", CommunityModel.Data)
+        tryCompare(page.model, "servicesState", CommunityViewModel.Data)
         page.tabs.currentIndex = 2
-        tryCompare(page.model, "insightsState", CommunityModel.Data)
+        tryCompare(page.model, "insightsState", CommunityViewModel.Data)
         compare(page.model.insightKpis.length > 0, true)
     }
 
@@ -79,7 +79,7 @@ TestCase {
         const page = createTemporaryObject(communityComponent, testCase)
         verify(!findChild(page, "addButton").visible)
         page.tabs.currentIndex = 1
-        tryCompare(page.model, "servicesState", CommunityModel.Empty)
+        tryCompare(page.model, "servicesState", CommunityViewModel.Empty)
     }
 
     function test_groupDetailLoads() {
@@ -87,13 +87,13 @@ TestCase {
         const page = createTemporaryObject(groupComponent, testCase, { route: { arguments: { id: "1", name: "MEN" } } })
         verify(page)
         compare(page.model.title, "Men")
-        tryCompare(page.model, "state", GroupDetailModel.Data)
+        tryCompare(page.model, "state", GroupDetailViewModel.Data)
         verify(findChild(page, "addMemberButton").visible)
         verify(page.model.countText.endsWith(" members"))
 
         screenData.setUp({ rights: {}, groupMembers: "empty" })
         const empty = createTemporaryObject(groupComponent, testCase, { route: { arguments: { id: "2", name: "WOMEN" } } })
-        tryCompare(empty.model, "state", GroupDetailModel.Empty)
+        tryCompare(empty.model, "state", GroupDetailViewModel.Empty)
         verify(!findChild(empty, "addMemberButton").visible)
     }
 }

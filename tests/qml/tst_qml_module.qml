@@ -55,10 +55,10 @@ TestCase {
             "visible: vm.state === MembersViewModel.Row\n" +
             "visible: vm.state === MembersViewModel.State.Empty || vm.state === MembersViewModel.State.Data\n" +
             // A dashboard's states are its base's.
-            "visible: vm.state === HomeModel.Data || vm.state === HomeModel.Rows\n" +
+            "visible: vm.state === HomeViewModel.Data || vm.state === HomeViewModel.Rows\n" +
             "horizontalAlignment: Text.AlignHCenter; elide: Text.ElideNowhere\n")
         compare(found.checked, 6)
-        compare(found.unknown, ["source:2: MembersViewModel.Row", "source:3: MembersViewModel.State.Data", "source:4: HomeModel.Rows"])
+        compare(found.unknown, ["source:2: MembersViewModel.Row", "source:3: MembersViewModel.State.Data", "source:4: HomeViewModel.Rows"])
     }
 
     // So every file dialog is one of those opened below.

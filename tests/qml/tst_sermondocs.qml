@@ -33,12 +33,12 @@ TestCase {
 
     function test_coverWithoutPictureOrLinkShowsThePlaceholder() {
         const cover = createTemporaryObject(coverComponent, testCase, { sermon: { id: 4, hasCover: false, isDevotional: true, thumbnailUrl: "" } })
-        compare(cover.mode, SermonCoverModel.Placeholder)
+        compare(cover.mode, SermonCoverViewModel.Placeholder)
         compare(cover.height, 180)
     }
 
     function test_aPdfIsDrawnOnWhitePages() {
-        const view = createTemporaryObject(contentComponent, testCase, { loadState: DocumentViewerModel.Ready, kind: "pdf", fileName: "minutes.pdf",
+        const view = createTemporaryObject(contentComponent, testCase, { loadState: DocumentViewerViewModel.Ready, kind: "pdf", fileName: "minutes.pdf",
                                                                            pdfUrl: testKit.writeSamplePdf() })
         tryCompare(view.pdfDocument, "pageCount", 1)
         compare(view.shownKind, "pdf")
@@ -48,7 +48,7 @@ TestCase {
     }
 
     function test_aPictureIsDecodedFromItsBytes() {
-        const view = createTemporaryObject(contentComponent, testCase, { loadState: DocumentViewerModel.Ready, kind: "image", fileName: "photo.png",
+        const view = createTemporaryObject(contentComponent, testCase, { loadState: DocumentViewerViewModel.Ready, kind: "image", fileName: "photo.png",
                                                                            bytes: testKit.samplePng(40, 30) })
         verify(view.picture.ready)
         compare(view.picture.imageSize, Qt.size(40, 30))
@@ -56,22 +56,22 @@ TestCase {
     }
 
     function test_bytesThatDoNotDecodeShowThePanel() {
-        const view = createTemporaryObject(contentComponent, testCase, { loadState: DocumentViewerModel.Ready, kind: "image", fileName: "photo.png",
+        const view = createTemporaryObject(contentComponent, testCase, { loadState: DocumentViewerViewModel.Ready, kind: "image", fileName: "photo.png",
                                                                            bytes: "not a picture" })
         verify(view.picture.failed)
         compare(view.shownKind, "other")
     }
 
     function test_aPdfThatCouldNotBeWrittenShowsThePanel() {
-        const view = createTemporaryObject(contentComponent, testCase, { loadState: DocumentViewerModel.Ready, kind: "pdf", fileName: "minutes.pdf", pdfFailed: true })
+        const view = createTemporaryObject(contentComponent, testCase, { loadState: DocumentViewerViewModel.Ready, kind: "pdf", fileName: "minutes.pdf", pdfFailed: true })
         compare(view.shownKind, "other")
         verify(!findChild(view, "pdfPages").visible)
     }
 
     function test_textAndOtherKinds() {
-        const text = createTemporaryObject(contentComponent, testCase, { loadState: DocumentViewerModel.Ready, kind: "text", fileName: "notes.txt", text: "Line one\nLine two" })
+        const text = createTemporaryObject(contentComponent, testCase, { loadState: DocumentViewerViewModel.Ready, kind: "text", fileName: "notes.txt", text: "Line one\nLine two" })
         compare(findChild(text, "textView").text, "Line one\nLine two")
-        const other = createTemporaryObject(contentComponent, testCase, { loadState: DocumentViewerModel.Ready, kind: "other", fileName: "minutes.final.docx" })
+        const other = createTemporaryObject(contentComponent, testCase, { loadState: DocumentViewerViewModel.Ready, kind: "other", fileName: "minutes.final.docx" })
         compare(other.shownKind, "other")
     }
 }

@@ -7,7 +7,7 @@ DemoStage {
     screen: Component {
         Rectangle {
             color: Theme.background
-            DocumentFormModel { id: form }
+            DocumentFormViewModel { id: form }
             DocumentSheet {
                 id: sheet
                 model: form

@@ -7,13 +7,13 @@ DemoStage {
     property string search: ""
     screen: Component {
         Item {
-            DocumentsListModel {
+            DocumentsViewModel {
                 id: list
                 Component.onCompleted: submitSearch(stage.search)
             }
             Loader {
                 anchors.fill: parent
-                active: list.state === DocumentsListModel.List
+                active: list.state === DocumentsViewModel.List
                 sourceComponent: DocumentViewerScreen { document: list.documentAt(0) }
             }
         }

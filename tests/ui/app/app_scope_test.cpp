@@ -13,8 +13,8 @@
 #include "ui/features/shared/crud/record_actions.h"
 #include "ui/features/account/account_services.h"
 #include "ui/features/auth/login_view_model.h"
-#include "ui/features/community/community_model.h"
-#include "ui/features/home/home_model.h"
+#include "ui/features/community/community_view_model.h"
+#include "ui/features/home/home_view_model.h"
 #include "ui/routing/router.h"
 
 #include "support/fixed_clock.h"
@@ -477,17 +477,17 @@ private:
         }
         if (m_home)
             return;
-        m_home = std::make_unique<HomeModel>();
+        m_home = std::make_unique<HomeViewModel>();
         m_home->componentComplete();
-        m_community = std::make_unique<CommunityModel>();
+        m_community = std::make_unique<CommunityViewModel>();
         m_community->componentComplete();
-        m_community->showTab(CommunityModel::groupsTab);
+        m_community->showTab(CommunityViewModel::groupsTab);
     }
 
     Router& m_router;
     QMetaObject::Connection m_connection;
-    std::unique_ptr<HomeModel> m_home;
-    std::unique_ptr<CommunityModel> m_community;
+    std::unique_ptr<HomeViewModel> m_home;
+    std::unique_ptr<CommunityViewModel> m_community;
 };
 
 TEST_F(ScopeTest, NoRequestLeavesBeforeTheSessionItNeedsIsInPlace)

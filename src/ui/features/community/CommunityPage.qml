@@ -4,12 +4,12 @@ import QtQuick.Templates as T
 import Solvendara
 
 // The community tab: groups, attendance and insights under one header, each tab read when
-// first shown. Everything shown comes from CommunityModel.
+// first shown. Everything shown comes from CommunityViewModel.
 Rectangle {
     id: page
 
     property var route
-    readonly property CommunityModel model: vm
+    readonly property CommunityViewModel model: vm
     readonly property alias tabs: tabBar
     readonly property alias addMenu: addPopup
     // The grids' columns follow the window's width; the page alone before it is shown.
@@ -17,7 +17,7 @@ Rectangle {
 
     color: Theme.background
 
-    CommunityModel { id: vm }
+    CommunityViewModel { id: vm }
 
     component MutedText: Text {
         textFormat: Text.PlainText
@@ -30,14 +30,14 @@ Rectangle {
     // One tab's frame: the skeleton while loading, the error with its retry, else the content.
     component TabFrame: Item {
         id: frame
-        property int loadState: CommunityModel.Loading
+        property int loadState: CommunityViewModel.Loading
         property string errorText: ""
         property int skeletonRows: 5
         property var retry: null
         default property alias content: holder.data
 
         ListSkeleton {
-            visible: frame.loadState === CommunityModel.Loading
+            visible: frame.loadState === CommunityViewModel.Loading
             // The tabs beside the current one are read only once shown: until then their
             // placeholders sit out of sight and must not keep the window drawing.
             running: frame.SwipeView.isCurrentItem
@@ -45,7 +45,7 @@ Rectangle {
             count: frame.skeletonRows
         }
         ErrorState {
-            visible: frame.loadState === CommunityModel.Error
+            visible: frame.loadState === CommunityViewModel.Error
             anchors.fill: parent
             message: frame.errorText
             retry: frame.retry
@@ -53,7 +53,7 @@ Rectangle {
         Item {
             id: holder
             anchors.fill: parent
-            visible: frame.loadState === CommunityModel.Data || frame.loadState === CommunityModel.Empty
+            visible: frame.loadState === CommunityViewModel.Data || frame.loadState === CommunityViewModel.Empty
         }
     }
 
@@ -142,13 +142,13 @@ Rectangle {
 
             EmptyState {
                 anchors.centerIn: parent
-                visible: vm.groupsState === CommunityModel.Empty
+                visible: vm.groupsState === CommunityViewModel.Empty
                 iconName: "groups"
                 title: "No groups yet"
             }
             PullToRefresh {
                 anchors.fill: parent
-                visible: vm.groupsState === CommunityModel.Data
+                visible: vm.groupsState === CommunityViewModel.Data
                 busy: vm.groupsRefreshing
                 refresh: function () { vm.refreshTab(0) }
 
@@ -246,14 +246,14 @@ Rectangle {
 
             EmptyState {
                 anchors.centerIn: parent
-                visible: vm.servicesState === CommunityModel.Empty
+                visible: vm.servicesState === CommunityViewModel.Empty
                 iconName: "event_seat"
                 title: "No services recorded"
                 message: "Headcounts entered for each service will appear here."
             }
             PullToRefresh {
                 anchors.fill: parent
-                visible: vm.servicesState === CommunityModel.Data
+                visible: vm.servicesState === CommunityViewModel.Data
                 busy: vm.servicesRefreshing
                 refresh: function () { vm.refreshTab(1) }
 

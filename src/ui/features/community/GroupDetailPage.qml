@@ -3,17 +3,17 @@ import QtQuick.Controls
 import Solvendara
 
 // One group's page under a pinned collapsing title: its members, and by right adding a
-// member, editing or deleting the group. Everything shown comes from GroupDetailModel.
+// member, editing or deleting the group. Everything shown comes from GroupDetailViewModel.
 Rectangle {
     id: page
 
     property var route
-    readonly property GroupDetailModel model: vm
+    readonly property GroupDetailViewModel model: vm
     readonly property alias list: list
 
     color: Theme.background
 
-    GroupDetailModel {
+    GroupDetailViewModel {
         id: vm
         groupId: page.route && page.route.arguments ? parseInt(page.route.arguments.id) || 0 : 0
         name: page.route && page.route.arguments && page.route.arguments.name !== undefined ? page.route.arguments.name : ""
@@ -23,7 +23,7 @@ Rectangle {
         id: list
         objectName: "membersList"
         anchors.fill: parent
-        visible: vm.state === GroupDetailModel.Data
+        visible: vm.state === GroupDetailViewModel.Data
         spacing: 10
         bottomMargin: 24
         model: vm.members
@@ -124,18 +124,18 @@ Rectangle {
         anchors.fill: parent
         anchors.topMargin: bar.height
         ListSkeleton {
-            visible: vm.state === GroupDetailModel.Loading
+            visible: vm.state === GroupDetailViewModel.Loading
             width: parent.width
             count: 8
         }
         ErrorState {
-            visible: vm.state === GroupDetailModel.Error
+            visible: vm.state === GroupDetailViewModel.Error
             anchors.fill: parent
             message: vm.errorText
             retry: function () { vm.retry() }
         }
         EmptyState {
-            visible: vm.state === GroupDetailModel.Empty
+            visible: vm.state === GroupDetailViewModel.Empty
             anchors.centerIn: parent
             iconName: "group_off"
             title: "No members in this group yet"

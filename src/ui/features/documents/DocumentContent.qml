@@ -9,7 +9,7 @@ Item {
     id: content
 
     // The viewer's state: Loading, Error or Ready
-    property int loadState: DocumentViewerModel.Loading
+    property int loadState: DocumentViewerViewModel.Loading
     property string errorText: ""
     // "pdf", "image", "text" or "other"
     property string kind: "other"
@@ -21,7 +21,7 @@ Item {
     property bool pdfFailed: false
     // Bytes that would not decode show the panel, as an unknown kind does.
     readonly property bool unreadable: (kind === "pdf" && (pdfFailed || pdf.status === PdfDocument.Error)) || (kind === "image" && picture.failed)
-    readonly property string shownKind: loadState !== DocumentViewerModel.Ready ? "" : (unreadable ? "other" : kind)
+    readonly property string shownKind: loadState !== DocumentViewerViewModel.Ready ? "" : (unreadable ? "other" : kind)
     readonly property alias pdfDocument: pdf
     readonly property alias picture: picture
 
@@ -31,12 +31,12 @@ Item {
     clip: true
 
     Spinner {
-        visible: content.loadState === DocumentViewerModel.Loading
+        visible: content.loadState === DocumentViewerViewModel.Loading
         anchors.centerIn: parent
     }
 
     ErrorState {
-        visible: content.loadState === DocumentViewerModel.Error
+        visible: content.loadState === DocumentViewerViewModel.Error
         anchors.centerIn: parent
         width: Math.min(parent.width - 32, 480)
         message: content.errorText

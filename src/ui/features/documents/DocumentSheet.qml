@@ -2,12 +2,12 @@ import QtQuick
 import QtQuick.Controls
 import Solvendara
 
-// The upload and edit sheet of a document; `model` is its DocumentFormModel. It closes with
+// The upload and edit sheet of a document; `model` is its DocumentFormViewModel. It closes with
 // true after a save.
 BottomSheet {
     id: sheet
 
-    property DocumentFormModel model: null
+    property DocumentFormViewModel model: null
     property var request: null
     property var result: null
 

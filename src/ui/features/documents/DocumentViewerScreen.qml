@@ -10,11 +10,11 @@ Rectangle {
 
     // A ChurchDocument, handed in by the page push.
     property var document
-    readonly property DocumentViewerModel model: vm
+    readonly property DocumentViewerViewModel model: vm
 
     color: Theme.background
 
-    DocumentViewerModel {
+    DocumentViewerViewModel {
         id: vm
         document: page.document
     }

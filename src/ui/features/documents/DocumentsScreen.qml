@@ -8,11 +8,11 @@ Rectangle {
     id: page
 
     property var route
-    readonly property DocumentsListModel model: vm
+    readonly property DocumentsViewModel model: vm
 
     color: Theme.background
 
-    DocumentsListModel { id: vm }
+    DocumentsViewModel { id: vm }
 
     AppBar {
         id: bar
@@ -86,21 +86,21 @@ Rectangle {
                 }
 
                 Skeleton {
-                    visible: vm.state === DocumentsListModel.Loading
+                    visible: vm.state === DocumentsViewModel.Loading
                     width: parent.width
                     height: 220
                     radius: 20
                 }
 
                 ErrorState {
-                    visible: vm.state === DocumentsListModel.Error
+                    visible: vm.state === DocumentsViewModel.Error
                     width: parent.width
                     message: vm.errorText
                     retry: function() { vm.retry() }
                 }
 
                 EmptyState {
-                    visible: vm.state === DocumentsListModel.Empty
+                    visible: vm.state === DocumentsViewModel.Empty
                     width: parent.width
                     iconName: "folder_open"
                     title: "No documents"
@@ -108,13 +108,13 @@ Rectangle {
                 }
 
                 AppCard {
-                    visible: vm.state === DocumentsListModel.List
+                    visible: vm.state === DocumentsViewModel.List
                     width: parent.width
                     padding: 6
                     Column {
                         width: parent.width
                         Repeater {
-                            model: vm.state === DocumentsListModel.List ? vm.rows : []
+                            model: vm.state === DocumentsViewModel.List ? vm.rows : []
                             delegate: Column {
                                 id: entry
                                 required property string title

@@ -7,12 +7,12 @@ Column {
 
     // A MemberSummary, or a map with id, fullName and memberNumber.
     property var member: null
-    readonly property MemberDocumentsModel model: vm
+    readonly property MemberDocumentsViewModel model: vm
 
     visible: vm.canRead
     spacing: 8
 
-    MemberDocumentsModel {
+    MemberDocumentsViewModel {
         id: vm
         member: section.member
     }
@@ -26,14 +26,14 @@ Column {
     }
 
     Skeleton {
-        visible: vm.canRead && vm.state === MemberDocumentsModel.Loading
+        visible: vm.canRead && vm.state === MemberDocumentsViewModel.Loading
         width: parent.width
         height: 64
         radius: 18
     }
 
     AppCard {
-        visible: vm.state === MemberDocumentsModel.Error
+        visible: vm.state === MemberDocumentsViewModel.Error
         width: parent.width
         Text {
             width: parent.width
@@ -46,7 +46,7 @@ Column {
     }
 
     AppCard {
-        visible: vm.state === MemberDocumentsModel.Empty
+        visible: vm.state === MemberDocumentsViewModel.Empty
         width: parent.width
         Row {
             width: parent.width
@@ -65,13 +65,13 @@ Column {
     }
 
     AppCard {
-        visible: vm.state === MemberDocumentsModel.List
+        visible: vm.state === MemberDocumentsViewModel.List
         width: parent.width
         padding: 6
         Column {
             width: parent.width
             Repeater {
-                model: vm.state === MemberDocumentsModel.List ? vm.rows : []
+                model: vm.state === MemberDocumentsViewModel.List ? vm.rows : []
                 delegate: Column {
                     id: entry
                     required property string title

@@ -1,6 +1,6 @@
 #include "ui/features/documents/document_sheet.h"
 
-#include "ui/features/documents/document_form_model.h"
+#include "ui/features/documents/document_form_view_model.h"
 
 #include <QPointer>
 
@@ -16,7 +16,7 @@ QCoro::Task<std::optional<bool>> showDocumentSheet(ContentServices services, std
     if (!services.openSheet)
         co_return std::nullopt;
     // Owned by nobody while the sheet shows; let go only after the sheet has finished.
-    QPointer<DocumentFormModel> form = new DocumentFormModel(services, std::move(document), std::move(member));
+    QPointer<DocumentFormViewModel> form = new DocumentFormViewModel(services, std::move(document), std::move(member));
     QVariantMap properties{{QStringLiteral("model"), QVariant::fromValue<QObject*>(form.data())}};
     const QVariant result = co_await services.openSheet(kSheet, std::move(properties));
     if (form)

@@ -2,18 +2,18 @@ import QtQuick
 import QtQuick.Controls
 import Solvendara
 
-// The home tab: the church at a glance. Everything it shows comes from HomeModel; the page
+// The home tab: the church at a glance. Everything it shows comes from HomeViewModel; the page
 // only lays it out. The whole list can be pulled down to read the dashboard again.
 Rectangle {
     id: page
 
     property var route
-    readonly property HomeModel model: vm
+    readonly property HomeViewModel model: vm
     readonly property alias list: list
 
     color: Theme.background
 
-    HomeModel { id: vm }
+    HomeViewModel { id: vm }
 
     function has(section) { return vm.sections.indexOf(section) >= 0 }
 
@@ -153,12 +153,12 @@ Rectangle {
                 // 172, so the quick actions (drawn 30 up) start 16 below the cards ----
                 Item {
                     width: parent.width
-                    height: vm.state === HomeModel.Error ? 0 : 172
+                    height: vm.state === HomeViewModel.Error ? 0 : 172
                     z: 1
 
                     Row {
                         objectName: "kpiSkeleton"
-                        visible: vm.state === HomeModel.Loading
+                        visible: vm.state === HomeViewModel.Loading
                         x: 16
                         y: -46
                         spacing: 12
@@ -171,7 +171,7 @@ Rectangle {
                     ListView {
                         id: kpiList
                         objectName: "kpiCarousel"
-                        visible: vm.state === HomeModel.Data
+                        visible: vm.state === HomeViewModel.Data
                         y: -46
                         width: parent.width
                         height: 172
@@ -206,11 +206,11 @@ Rectangle {
                 // ---- the body ----
                 Item {
                     width: parent.width
-                    height: vm.state === HomeModel.Error ? Math.max(320, page.height - header.height - 16) : body.height
+                    height: vm.state === HomeViewModel.Error ? Math.max(320, page.height - header.height - 16) : body.height
 
                     Column {
                         objectName: "homeSkeleton"
-                        visible: vm.state === HomeModel.Loading
+                        visible: vm.state === HomeViewModel.Loading
                         x: 16
                         y: 16 - 30
                         width: parent.width - 32
@@ -222,7 +222,7 @@ Rectangle {
 
                     ErrorState {
                         objectName: "homeError"
-                        visible: vm.state === HomeModel.Error
+                        visible: vm.state === HomeViewModel.Error
                         anchors.fill: parent
                         message: vm.errorText
                         retry: function () { vm.retry() }
@@ -230,7 +230,7 @@ Rectangle {
 
                     Column {
                         id: body
-                        visible: vm.state === HomeModel.Data
+                        visible: vm.state === HomeViewModel.Data
                         x: 16
                         width: parent.width - 32
                         spacing: 8

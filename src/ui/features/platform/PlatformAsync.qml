@@ -6,7 +6,7 @@ import Solvendara
 Item {
     id: root
 
-    required property PlatformTab tabModel
+    required property PlatformTabViewModel tabModel
     default property alias content: holder.data
 
     Spinner {

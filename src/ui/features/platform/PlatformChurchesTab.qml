@@ -6,9 +6,9 @@ PlatformAsync {
     id: tab
     objectName: "churches-tab"
 
-    readonly property PlatformChurchesModel model: vm
+    readonly property PlatformChurchesViewModel model: vm
 
-    tabModel: PlatformChurchesModel { id: vm }
+    tabModel: PlatformChurchesViewModel { id: vm }
 
     EmptyState {
         objectName: "no-churches"

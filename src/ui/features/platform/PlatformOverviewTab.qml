@@ -6,11 +6,11 @@ PlatformAsync {
     id: tab
     objectName: "overview-tab"
 
-    readonly property PlatformOverviewModel model: vm
+    readonly property PlatformOverviewViewModel model: vm
     // The window's width decides, not the tab's.
     readonly property int columns: vm.columnsFor(Window.width > 0 ? Window.width : width)
 
-    tabModel: PlatformOverviewModel { id: vm }
+    tabModel: PlatformOverviewViewModel { id: vm }
 
     PullToRefresh {
         anchors.fill: parent

@@ -8,9 +8,9 @@ PlatformAsync {
     id: tab
     objectName: "settings-tab"
 
-    readonly property PlatformSettingsModel model: vm
+    readonly property PlatformSettingsViewModel model: vm
 
-    tabModel: PlatformSettingsModel { id: vm }
+    tabModel: PlatformSettingsViewModel { id: vm }
 
     ListView {
         id: list

@@ -114,36 +114,36 @@ void PlatformViewModel::signOut()
 
 // ---- what every tab shares ----
 
-PlatformTab::PlatformTab(AppScope* scope, QObject* parent) : QObject(parent), m_scope(scope) {}
+PlatformTabViewModel::PlatformTabViewModel(AppScope* scope, QObject* parent) : QObject(parent), m_scope(scope) {}
 
-bool PlatformTab::loading() const
+bool PlatformTabViewModel::loading() const
 {
     const State s = m_state();
     return s.loading && !s.hasValue;
 }
 
-bool PlatformTab::refreshing() const
+bool PlatformTabViewModel::refreshing() const
 {
     const State s = m_state();
     return s.loading && s.hasValue;
 }
 
-QString PlatformTab::error() const
+QString PlatformTabViewModel::error() const
 {
     return m_state().error;
 }
 
-bool PlatformTab::ready() const
+bool PlatformTabViewModel::ready() const
 {
     return m_state().hasValue;
 }
 
-std::shared_ptr<AccountApi> PlatformTab::api() const
+std::shared_ptr<AccountApi> PlatformTabViewModel::api() const
 {
     return accountApiOf(m_scope).read();
 }
 
-void PlatformTab::toast(const QString& text, bool error) const
+void PlatformTabViewModel::toast(const QString& text, bool error) const
 {
     if (m_scope)
         m_scope->toasterProvider().show(text, error);
@@ -151,15 +151,15 @@ void PlatformTab::toast(const QString& text, bool error) const
 
 // ---- Overview ----
 
-PlatformOverviewModel::PlatformOverviewModel(QObject* parent) : PlatformOverviewModel(AppScope::current(), parent) {}
+PlatformOverviewViewModel::PlatformOverviewViewModel(QObject* parent) : PlatformOverviewViewModel(AppScope::current(), parent) {}
 
-PlatformOverviewModel::PlatformOverviewModel(AppScope* scope, QObject* parent)
-    : PlatformTab(scope, parent), m_stats(Lifetime::autoDispose, accountApiOf(scope), statsOf)
+PlatformOverviewViewModel::PlatformOverviewViewModel(AppScope* scope, QObject* parent)
+    : PlatformTabViewModel(scope, parent), m_stats(Lifetime::autoDispose, accountApiOf(scope), statsOf)
 {
     follow(m_stats);
 }
 
-QVariantList PlatformOverviewModel::tiles() const
+QVariantList PlatformOverviewViewModel::tiles() const
 {
     if (!m_stats.state().hasValue())
         return {};
@@ -183,7 +183,7 @@ QVariantList PlatformOverviewModel::tiles() const
                  QStringLiteral("payments"))};
 }
 
-QVariantList PlatformOverviewModel::topChurches() const
+QVariantList PlatformOverviewViewModel::topChurches() const
 {
     if (!m_stats.state().hasValue())
         return {};
@@ -203,18 +203,18 @@ QVariantList PlatformOverviewModel::topChurches() const
 
 // ---- Churches ----
 
-PlatformChurchesModel::PlatformChurchesModel(QObject* parent) : PlatformChurchesModel(AppScope::current(), parent) {}
+PlatformChurchesViewModel::PlatformChurchesViewModel(QObject* parent) : PlatformChurchesViewModel(AppScope::current(), parent) {}
 
-PlatformChurchesModel::PlatformChurchesModel(AppScope* scope, QObject* parent)
-    : PlatformTab(scope, parent), m_churches(Lifetime::autoDispose, accountApiOf(scope), churchesOf)
+PlatformChurchesViewModel::PlatformChurchesViewModel(AppScope* scope, QObject* parent)
+    : PlatformTabViewModel(scope, parent), m_churches(Lifetime::autoDispose, accountApiOf(scope), churchesOf)
 {
     // First of the listeners, so whoever follows `stateChanged` reads the new rows.
-    connect(this, &PlatformTab::stateChanged, this, &PlatformChurchesModel::showChurches);
+    connect(this, &PlatformTabViewModel::stateChanged, this, &PlatformChurchesViewModel::showChurches);
     follow(m_churches);
     showChurches();
 }
 
-void PlatformChurchesModel::showChurches()
+void PlatformChurchesViewModel::showChurches()
 {
     if (!m_churches.state().hasValue()) {
         m_rows->clear();
@@ -234,12 +234,12 @@ void PlatformChurchesModel::showChurches()
     m_rows->setRows(out);
 }
 
-bool PlatformChurchesModel::empty() const
+bool PlatformChurchesViewModel::empty() const
 {
     return m_churches.state().hasValue() && m_churches.state().value().isEmpty();
 }
 
-void PlatformChurchesModel::toggleSuspended(int row)
+void PlatformChurchesViewModel::toggleSuspended(int row)
 {
     if (!m_churches.state().hasValue() || row < 0 || row >= m_churches.state().value().size())
         return;
@@ -247,7 +247,7 @@ void PlatformChurchesModel::toggleSuspended(int row)
     ErrorReporter::detached(runToggle(church.integer("id"), !church.flag("isSuspended")));
 }
 
-QCoro::Task<void> PlatformChurchesModel::runToggle(qint64 id, bool suspended)
+QCoro::Task<void> PlatformChurchesViewModel::runToggle(qint64 id, bool suspended)
 {
     QCoro::Task<void> run = runGuarded(
         this, [calls = api(), id, suspended] { return present(calls).suspendChurch(id, suspended); },
@@ -261,22 +261,22 @@ QCoro::Task<void> PlatformChurchesModel::runToggle(qint64 id, bool suspended)
 
 // ---- Settings ----
 
-PlatformSettingsModel::PlatformSettingsModel(QObject* parent) : PlatformSettingsModel(AppScope::current(), parent) {}
+PlatformSettingsViewModel::PlatformSettingsViewModel(QObject* parent) : PlatformSettingsViewModel(AppScope::current(), parent) {}
 
-PlatformSettingsModel::PlatformSettingsModel(AppScope* scope, QObject* parent)
-    : PlatformTab(scope, parent), m_settings(Lifetime::autoDispose, accountApiOf(scope), settingsOf)
+PlatformSettingsViewModel::PlatformSettingsViewModel(AppScope* scope, QObject* parent)
+    : PlatformTabViewModel(scope, parent), m_settings(Lifetime::autoDispose, accountApiOf(scope), settingsOf)
 {
     follow(m_settings);
 }
 
-bool PlatformSettingsModel::value(const QString& key) const
+bool PlatformSettingsViewModel::value(const QString& key) const
 {
     if (!m_settings.state().hasValue())
         return false;
     return JsonRead(m_settings.state().value()).flag(key.toStdString());
 }
 
-QVariantList PlatformSettingsModel::rows() const
+QVariantList PlatformSettingsViewModel::rows() const
 {
     QVariantList out;
     for (const SettingRow& row : settingRows()) {
@@ -289,13 +289,13 @@ QVariantList PlatformSettingsModel::rows() const
     return out;
 }
 
-void PlatformSettingsModel::change(const QString& key, bool value)
+void PlatformSettingsViewModel::change(const QString& key, bool value)
 {
     ErrorReporter::detached(runChange(key, value));
     Q_EMIT storedValueShown();
 }
 
-QCoro::Task<void> PlatformSettingsModel::runChange(QString key, bool value)
+QCoro::Task<void> PlatformSettingsViewModel::runChange(QString key, bool value)
 {
     Json changed = Json::object();
     changed[key.toStdString()] = value;

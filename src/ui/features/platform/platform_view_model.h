@@ -53,7 +53,7 @@ private:
 
 // What every tab shows of its provider: a spinner while nothing has loaded, the failure with a
 // retry, else the content (kept on screen while a pull-down reloads it).
-class PlatformTab : public QObject {
+class PlatformTabViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("the tabs' common part")
@@ -75,7 +75,7 @@ Q_SIGNALS:
     void stateChanged();
 
 protected:
-    PlatformTab(AppScope* scope, QObject* parent);
+    PlatformTabViewModel(AppScope* scope, QObject* parent);
 
     // The derived tab hands over its provider once it has made it.
     template <typename T>
@@ -108,7 +108,7 @@ private:
     Subscription m_watch;
 };
 
-class PlatformOverviewModel : public PlatformTab {
+class PlatformOverviewViewModel : public PlatformTabViewModel {
     Q_OBJECT
     QML_ELEMENT
     // Each "label", "value", "line", "color" and "icon", in order.
@@ -116,8 +116,8 @@ class PlatformOverviewModel : public PlatformTab {
     // "Largest churches": each "name" and "members"; empty hides the section.
     Q_PROPERTY(QVariantList topChurches READ topChurches NOTIFY stateChanged)
 public:
-    explicit PlatformOverviewModel(QObject* parent = nullptr);
-    PlatformOverviewModel(AppScope* scope, QObject* parent = nullptr);
+    explicit PlatformOverviewViewModel(QObject* parent = nullptr);
+    PlatformOverviewViewModel(AppScope* scope, QObject* parent = nullptr);
 
     QVariantList tiles() const;
     QVariantList topChurches() const;
@@ -131,15 +131,15 @@ private:
     AsyncProvider<Json> m_stats;
 };
 
-class PlatformChurchesModel : public PlatformTab {
+class PlatformChurchesViewModel : public PlatformTabViewModel {
     Q_OBJECT
     QML_ELEMENT
     // Each "id", "name", "line", "suspended" and "action" (the menu's one entry).
     Q_PROPERTY(MapRowsModel* churches READ churchesModel CONSTANT)
     Q_PROPERTY(bool empty READ empty NOTIFY stateChanged)
 public:
-    explicit PlatformChurchesModel(QObject* parent = nullptr);
-    PlatformChurchesModel(AppScope* scope, QObject* parent = nullptr);
+    explicit PlatformChurchesViewModel(QObject* parent = nullptr);
+    PlatformChurchesViewModel(AppScope* scope, QObject* parent = nullptr);
 
     MapRowsModel* churchesModel() const { return m_rows; }
     QVariantList churches() const { return m_rows->rows(); }
@@ -158,14 +158,14 @@ private:
     MapRowsModel* m_rows = new MapRowsModel({"id", "name", "line", "suspended", "action"}, this);
 };
 
-class PlatformSettingsModel : public PlatformTab {
+class PlatformSettingsViewModel : public PlatformTabViewModel {
     Q_OBJECT
     QML_ELEMENT
     // Each "key", "title", "subtitle" and "value" (the stored one).
     Q_PROPERTY(QVariantList rows READ rows NOTIFY stateChanged)
 public:
-    explicit PlatformSettingsModel(QObject* parent = nullptr);
-    PlatformSettingsModel(AppScope* scope, QObject* parent = nullptr);
+    explicit PlatformSettingsViewModel(QObject* parent = nullptr);
+    PlatformSettingsViewModel(AppScope* scope, QObject* parent = nullptr);
 
     QVariantList rows() const;
     // The stored value of a key; false until the settings have been read.

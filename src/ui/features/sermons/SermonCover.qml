@@ -16,7 +16,7 @@ Item {
 
     implicitHeight: coverHeight >= 0 ? coverHeight : width * 9 / 16
 
-    SermonCoverModel {
+    SermonCoverViewModel {
         id: model
         sermon: cover.sermon || ({})
     }
@@ -29,7 +29,7 @@ Item {
             id: placeholder
             anchors.fill: parent
             // The thumbnail's box stays empty until it has loaded.
-            visible: model.mode === SermonCoverModel.Placeholder || image.failed || (model.mode === SermonCoverModel.Thumbnail && model.thumbnailFailed)
+            visible: model.mode === SermonCoverViewModel.Placeholder || image.failed || (model.mode === SermonCoverViewModel.Thumbnail && model.thumbnailFailed)
             Shape {
                 anchors.fill: parent
                 ShapePath {
@@ -59,7 +59,7 @@ Item {
         BytesImage {
             id: image
             anchors.fill: parent
-            visible: model.mode !== SermonCoverModel.Placeholder && ready
+            visible: model.mode !== SermonCoverViewModel.Placeholder && ready
             source: model.bytes
         }
     }

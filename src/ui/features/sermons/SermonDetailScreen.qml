@@ -8,12 +8,12 @@ Rectangle {
     id: page
 
     property var route
-    readonly property SermonDetailModel model: vm
+    readonly property SermonDetailViewModel model: vm
     readonly property var sermon: vm.sermon
 
     color: Theme.background
 
-    SermonDetailModel {
+    SermonDetailViewModel {
         id: vm
         sermonId: page.route && page.route.arguments && page.route.arguments.id !== undefined ? Number(page.route.arguments.id) : 0
     }
@@ -35,12 +35,12 @@ Rectangle {
     }
 
     Spinner {
-        visible: vm.state === SermonDetailModel.Loading
+        visible: vm.state === SermonDetailViewModel.Loading
         anchors.centerIn: parent
     }
 
     ErrorState {
-        visible: vm.state === SermonDetailModel.Error
+        visible: vm.state === SermonDetailViewModel.Error
         anchors.centerIn: parent
         width: Math.min(parent.width - 32, 480)
         message: vm.errorText
@@ -49,7 +49,7 @@ Rectangle {
 
     Flickable {
         id: body
-        visible: vm.state === SermonDetailModel.Ready
+        visible: vm.state === SermonDetailViewModel.Ready
         anchors.top: bar.bottom
         anchors.left: parent.left
         anchors.right: parent.right

@@ -8,11 +8,11 @@ Rectangle {
     id: page
 
     property var route
-    readonly property SermonFormModel model: vm
+    readonly property SermonFormViewModel model: vm
 
     color: Theme.background
 
-    SermonFormModel {
+    SermonFormViewModel {
         id: vm
         sermonId: page.route && page.route.arguments && page.route.arguments.id !== undefined ? Number(page.route.arguments.id) : 0
     }
@@ -28,7 +28,7 @@ Rectangle {
     }
 
     ErrorState {
-        visible: vm.state === SermonFormModel.Error
+        visible: vm.state === SermonFormViewModel.Error
         anchors.centerIn: parent
         width: Math.min(parent.width - 32, 480)
         message: vm.errorText
@@ -36,13 +36,13 @@ Rectangle {
     }
 
     Spinner {
-        visible: vm.state === SermonFormModel.Loading
+        visible: vm.state === SermonFormViewModel.Loading
         anchors.centerIn: parent
     }
 
     Flickable {
         id: body
-        visible: vm.state === SermonFormModel.Form
+        visible: vm.state === SermonFormViewModel.Form
         anchors.top: bar.bottom
         anchors.left: parent.left
         anchors.right: parent.right
@@ -63,9 +63,9 @@ Rectangle {
 
                 Item {
                     width: parent.width
-                    height: vm.coverMode === SermonFormModel.NoCover ? noCover.implicitHeight : width * 9 / 16
+                    height: vm.coverMode === SermonFormViewModel.NoCover ? noCover.implicitHeight : width * 9 / 16
                     RoundedClip {
-                        visible: vm.coverMode === SermonFormModel.Picked
+                        visible: vm.coverMode === SermonFormViewModel.Picked
                         anchors.fill: parent
                         radius: 16
                         BytesImage {
@@ -74,14 +74,14 @@ Rectangle {
                         }
                     }
                     SermonCover {
-                        visible: vm.coverMode === SermonFormModel.Existing
+                        visible: vm.coverMode === SermonFormViewModel.Existing
                         anchors.fill: parent
-                        sermon: vm.coverMode === SermonFormModel.Existing ? vm.existingCover : ({})
+                        sermon: vm.coverMode === SermonFormViewModel.Existing ? vm.existingCover : ({})
                         radius: 18
                     }
                     Text {
                         id: noCover
-                        visible: vm.coverMode === SermonFormModel.NoCover
+                        visible: vm.coverMode === SermonFormViewModel.NoCover
                         width: parent.width
                         text: "No cover: the YouTube thumbnail is shown when there is a link."
                         textFormat: Text.PlainText
@@ -100,7 +100,7 @@ Rectangle {
                         onClicked: coverDialog.ask()
                     }
                     TextButton {
-                        visible: vm.coverMode !== SermonFormModel.NoCover
+                        visible: vm.coverMode !== SermonFormViewModel.NoCover
                         text: "Remove"
                         iconName: "hide_image"
                         onClicked: vm.removeCover()

@@ -8,11 +8,11 @@ Rectangle {
     id: page
 
     property var route
-    readonly property SermonsListModel model: vm
+    readonly property SermonsViewModel model: vm
 
     color: Theme.background
 
-    SermonsListModel { id: vm }
+    SermonsViewModel { id: vm }
 
     AppBar {
         id: bar
@@ -76,21 +76,21 @@ Rectangle {
                 }
 
                 Skeleton {
-                    visible: vm.state === SermonsListModel.Loading
+                    visible: vm.state === SermonsViewModel.Loading
                     width: parent.width
                     height: 220
                     radius: 20
                 }
 
                 ErrorState {
-                    visible: vm.state === SermonsListModel.Error
+                    visible: vm.state === SermonsViewModel.Error
                     width: parent.width
                     message: vm.errorText
                     retry: function() { vm.retry() }
                 }
 
                 EmptyState {
-                    visible: vm.state === SermonsListModel.Empty
+                    visible: vm.state === SermonsViewModel.Empty
                     width: parent.width
                     iconName: "menu_book"
                     title: "Nothing here yet"
@@ -99,7 +99,7 @@ Rectangle {
 
                 Grid {
                     id: grid
-                    visible: vm.state === SermonsListModel.List
+                    visible: vm.state === SermonsViewModel.List
                     width: parent.width
                     columns: vm.columnsFor(page.width)
                     columnSpacing: 12
@@ -107,7 +107,7 @@ Rectangle {
                     readonly property real cellWidth: (width - (columns - 1) * columnSpacing) / columns
 
                     Repeater {
-                        model: vm.state === SermonsListModel.List ? vm.cards : []
+                        model: vm.state === SermonsViewModel.List ? vm.cards : []
                         delegate: Item {
                             id: cell
                             required property int sermonId

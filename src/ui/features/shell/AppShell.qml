@@ -15,7 +15,7 @@ Rectangle {
 
     color: Theme.background
 
-    ShellModel {
+    ShellViewModel {
         id: shellModel
         router: Router
     }

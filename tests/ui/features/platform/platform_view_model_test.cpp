@@ -57,7 +57,7 @@ protected:
 
     QList<Json>& hostedChurches() { return server.state<TestAccountFlows>().churches; }
 
-    static void settle(PlatformTab& tab)
+    static void settle(PlatformTabViewModel& tab)
     {
         QTest::qWait(0);  // a reload starts on the next turn
         ASSERT_TRUE(QTest::qWaitFor([&] { return !tab.loading() && !tab.refreshing(); }, 10000));
@@ -103,7 +103,7 @@ TEST_F(ConsoleTest, OverviewTilesReadTheStatisticsLeniently)
                      {"users", Json{{"total", 58}}},
                      {"members", 2400},
                      {"giving", Json{{"total", 2540000}, {"thisMonth", 125000}}}});
-    PlatformOverviewModel overview(scope.get());
+    PlatformOverviewViewModel overview(scope.get());
     settle(overview);
     ASSERT_TRUE(overview.ready());
 
@@ -141,7 +141,7 @@ TEST_F(ConsoleTest, MissingGivingAndTopShowZeroMoneyAndNoSection)
                             Json::object()};
     for (const Json& answer : answers) {
         answerStats(answer);
-        PlatformOverviewModel overview(scope.get());
+        PlatformOverviewViewModel overview(scope.get());
         settle(overview);
         const QVariantMap giving = tileNamed(overview.tiles(), QStringLiteral("Giving"));
         EXPECT_EQ(giving.value(QStringLiteral("value")).toString(), QStringLiteral("KES 0")) << answer.dump();
@@ -153,17 +153,17 @@ TEST_F(ConsoleTest, MissingGivingAndTopShowZeroMoneyAndNoSection)
 
 TEST(ConsoleColumns, FourColumnsOnlyAboveSixHundred)
 {
-    EXPECT_EQ(PlatformOverviewModel::columnsFor(600), 2);
-    EXPECT_EQ(PlatformOverviewModel::columnsFor(601), 4);
-    EXPECT_EQ(PlatformOverviewModel::columnsFor(360), 2);
-    EXPECT_EQ(PlatformOverviewModel::columnsFor(1280), 4);
+    EXPECT_EQ(PlatformOverviewViewModel::columnsFor(600), 2);
+    EXPECT_EQ(PlatformOverviewViewModel::columnsFor(601), 4);
+    EXPECT_EQ(PlatformOverviewViewModel::columnsFor(360), 2);
+    EXPECT_EQ(PlatformOverviewViewModel::columnsFor(1280), 4);
 }
 
 TEST_F(ConsoleTest, PullingDownReloadsAndADroppedTabLoadsAfresh)
 {
     answerStats(Json{{"members", 10}});
     {
-        PlatformOverviewModel overview(scope.get());
+        PlatformOverviewViewModel overview(scope.get());
         settle(overview);
         answerStats(Json{{"members", 11}});
         overview.refresh();
@@ -174,7 +174,7 @@ TEST_F(ConsoleTest, PullingDownReloadsAndADroppedTabLoadsAfresh)
         EXPECT_EQ(tileNamed(overview.tiles(), QStringLiteral("Members")).value(QStringLiteral("value")).toString(), QStringLiteral("11"));
     }
     EXPECT_EQ(server.received("GET", kStats), 2);
-    PlatformOverviewModel again(scope.get());
+    PlatformOverviewViewModel again(scope.get());
     settle(again);
     EXPECT_EQ(server.received("GET", kStats), 3) << "a tab shown again asks again";
 }
@@ -183,7 +183,7 @@ TEST_F(ConsoleTest, ChurchCardsAndATextTrueCountsAsSuspended)
 {
     hostedChurches()[0]["isSuspended"] = "TRUE";
     hostedChurches().append(Json{{"id", 14}, {"name", "New Life"}, {"members", 1200}, {"users", 1}});
-    PlatformChurchesModel churches(scope.get());
+    PlatformChurchesViewModel churches(scope.get());
     settle(churches);
     EXPECT_FALSE(churches.empty());
     const QVariantList rows = churches.churches();
@@ -202,7 +202,7 @@ TEST_F(ConsoleTest, ChurchCardsAndATextTrueCountsAsSuspended)
 TEST_F(ConsoleTest, NoChurchesShowTheEmptyState)
 {
     hostedChurches().clear();
-    PlatformChurchesModel churches(scope.get());
+    PlatformChurchesViewModel churches(scope.get());
     settle(churches);
     EXPECT_TRUE(churches.ready());
     EXPECT_TRUE(churches.empty());
@@ -210,7 +210,7 @@ TEST_F(ConsoleTest, NoChurchesShowTheEmptyState)
 
 TEST_F(ConsoleTest, SuspendingSendsTheOppositeReloadsAndToasts)
 {
-    PlatformChurchesModel churches(scope.get());
+    PlatformChurchesViewModel churches(scope.get());
     settle(churches);
     ASSERT_FALSE(churches.churches()[0].toMap().value(QStringLiteral("suspended")).toBool());
 
@@ -235,7 +235,7 @@ TEST_F(ConsoleTest, SuspendingSendsTheOppositeReloadsAndToasts)
 
 TEST_F(ConsoleTest, ARefusedSuspendToastsAndChangesNothing)
 {
-    PlatformChurchesModel churches(scope.get());
+    PlatformChurchesViewModel churches(scope.get());
     settle(churches);
     const QVariantList before = churches.churches();
     server.fault("POST", kSuspend, TestFault{.status = 400, .body = R"({"success":false,"message":"Only the owner may do that."})"});
@@ -253,7 +253,7 @@ TEST_F(ConsoleTest, ARefusedSuspendToastsAndChangesNothing)
 
 TEST_F(ConsoleTest, ASettingsTurnSendsOneKeyAndTheSwitchFollowsTheReload)
 {
-    PlatformSettingsModel settings(scope.get());
+    PlatformSettingsViewModel settings(scope.get());
     settle(settings);
     const QVariantList rows = settings.rows();
     ASSERT_EQ(rows.size(), 2);
@@ -264,7 +264,7 @@ TEST_F(ConsoleTest, ASettingsTurnSendsOneKeyAndTheSwitchFollowsTheReload)
               QStringLiteral("New accounts confirm their email; \"Forgot password\" works. Needs the API mail settings."));
     EXPECT_TRUE(settings.value(QStringLiteral("allowSignup")));
 
-    QSignalSpy reasserted(&settings, &PlatformSettingsModel::storedValueShown);
+    QSignalSpy reasserted(&settings, &PlatformSettingsViewModel::storedValueShown);
     const int serial = toaster().serial();
     settings.change(QStringLiteral("allowSignup"), false);
     EXPECT_EQ(reasserted.count(), 1) << "the switch shows the stored value at once";
@@ -282,7 +282,7 @@ TEST_F(ConsoleTest, ASettingsTurnSendsOneKeyAndTheSwitchFollowsTheReload)
 
 TEST_F(ConsoleTest, ARefusedSettingsSaveKeepsTheStoredValue)
 {
-    PlatformSettingsModel settings(scope.get());
+    PlatformSettingsViewModel settings(scope.get());
     settle(settings);
     server.fault("PUT", kSettings, TestFault{.status = 500});
     const int serial = toaster().serial();
@@ -298,15 +298,15 @@ TEST_F(ConsoleTest, ARefusedSettingsSaveKeepsTheStoredValue)
 TEST_F(ConsoleTest, AnEndedSessionSignsOutAndTheTabsFailPlainly)
 {
     server.fault("GET", kStats, TestFault{.status = 401, .body = R"({"success":false,"message":"Unauthorized"})"});
-    PlatformOverviewModel overview(scope.get());
+    PlatformOverviewViewModel overview(scope.get());
     ASSERT_TRUE(QTest::qWaitFor([&] { return std::holds_alternative<SignedOut>(scope->authControllerProvider().state()); }, 10000));
     EXPECT_EQ(std::get<SignedOut>(scope->authControllerProvider().state()).message, ErrorText::sessionExpired);
     settle(overview);
     EXPECT_EQ(overview.error(), ErrorText::generic) << "without the operator calls nothing is asked";
 
     server.clearRequests();
-    PlatformChurchesModel churches(scope.get());
-    PlatformSettingsModel settings(scope.get());
+    PlatformChurchesViewModel churches(scope.get());
+    PlatformSettingsViewModel settings(scope.get());
     settle(churches);
     settle(settings);
     EXPECT_EQ(churches.error(), ErrorText::generic);
@@ -317,7 +317,7 @@ TEST_F(ConsoleTest, AnEndedSessionSignsOutAndTheTabsFailPlainly)
 TEST_F(ConsoleTest, AFailedLoadOffersARetry)
 {
     server.fault("GET", kChurches, TestFault{.status = 500, .times = 1});
-    PlatformChurchesModel churches(scope.get());
+    PlatformChurchesViewModel churches(scope.get());
     settle(churches);
     EXPECT_FALSE(churches.error().isEmpty());
     EXPECT_FALSE(churches.ready());

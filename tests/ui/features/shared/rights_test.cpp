@@ -5,19 +5,19 @@
 #include "ui/widgets/sheets.h"
 #include "data/repositories/local/local_church_repository.h"
 #include "ui/features/account/account_services.h"
-#include "ui/features/community/community_model.h"
-#include "ui/features/community/group_detail_model.h"
+#include "ui/features/community/community_view_model.h"
+#include "ui/features/community/group_detail_view_model.h"
 #include "ui/features/data/data_screen_view_model.h"
-#include "ui/features/documents/documents_list_model.h"
+#include "ui/features/documents/documents_view_model.h"
 #include "ui/features/exports/exports_screen_view_model.h"
 #include "ui/features/giving/campaigns_view_model.h"
 #include "ui/features/giving/giving_view_model.h"
-#include "ui/features/home/home_model.h"
+#include "ui/features/home/home_view_model.h"
 #include "ui/features/members/member_profile_view_model.h"
 #include "ui/features/members/members_view_model.h"
 #include "ui/features/profile/profile_view_model.h"
-#include "ui/features/sermons/sermons_list_model.h"
-#include "ui/features/shell/shell_model.h"
+#include "ui/features/sermons/sermons_view_model.h"
+#include "ui/features/shell/shell_view_model.h"
 #include "ui/features/users/users_view_model.h"
 #include "ui/routing/router.h"
 
@@ -155,13 +155,13 @@ struct Screens {
     {
         home.componentComplete();
         community.componentComplete();
-        community.showTab(CommunityModel::attendanceTab);
+        community.showTab(CommunityViewModel::attendanceTab);
         groupDetail.start();
         profile.setMemberId(member);
         profilePage.start();
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
-                return home.state() == ScreenModel::State::Data && profile.state() == MemberProfileViewModel::State::Member && !campaigns.cards().isEmpty() &&
+                return home.state() == ScreenViewModel::State::Data && profile.state() == MemberProfileViewModel::State::Member && !campaigns.cards().isEmpty() &&
                        !community.services().isEmpty() && exports.state() != ExportsScreenViewModel::State::Loading;
             },
             10000))
@@ -177,26 +177,26 @@ struct Screens {
         router.go(QStringLiteral("/home"));
         return shown;
     }
-    bool hasBranch(int branch) { return ShellModel::visibleBranches(scope.routerProvider().auth().permissions).contains(branch); }
+    bool hasBranch(int branch) { return ShellViewModel::visibleBranches(scope.routerProvider().auth().permissions).contains(branch); }
     bool exports_(const QString& kind) const { return valuesOf(exports.kindItems(), "key").contains(kind); }
 
     AppScope& scope;
-    HomeModel home;
+    HomeViewModel home;
     MemberProfileViewModel profile;
     MembersViewModel members;
     GivingViewModel giving;
     CampaignsViewModel campaigns;
-    CommunityModel community;
-    GroupDetailModel groupDetail;
+    CommunityViewModel community;
+    GroupDetailViewModel groupDetail;
     UsersViewModel users;
     ProfileViewModel profilePage;
     DataScreenViewModel data;
-    DocumentsListModel documents;
-    SermonsListModel sermons;
+    DocumentsViewModel documents;
+    SermonsViewModel sermons;
     ExportsScreenViewModel exports;
 };
 
-bool hasKpi(const HomeModel& home, const QString& title)
+bool hasKpi(const HomeViewModel& home, const QString& title)
 {
     for (const QVariant& kpi : home.kpis()) {
         if (kpi.toMap().value(QStringLiteral("kpi")).toMap().value(QStringLiteral("title")).toString() == title)
@@ -294,11 +294,11 @@ TEST_F(RightsTest, WithoutGivingRightsHomeAndAMemberProfileShowNoMoney)
     profile["permissions"] = Json{{"canViewMembers", true}, {"canEditMembers", true}, {"canViewDocuments", true}};
     signInStaff(profile);
 
-    HomeModel home;
+    HomeViewModel home;
     home.componentComplete();
     MemberProfileViewModel memberProfile;
     memberProfile.setMemberId(member.id);
-    waitFor([&] { return home.state() == ScreenModel::State::Data && memberProfile.state() == MemberProfileViewModel::State::Member; }, "the screens did not load");
+    waitFor([&] { return home.state() == ScreenViewModel::State::Data && memberProfile.state() == MemberProfileViewModel::State::Member; }, "the screens did not load");
 
     EXPECT_EQ(home.sections(), (QStringList{"quickActions", "birthdays"}));
     EXPECT_FALSE(home.canViewGiving());
@@ -319,7 +319,7 @@ TEST_F(RightsTest, WithoutGivingRightsHomeAndAMemberProfileShowNoMoney)
     // The administrator, on the same computer afterwards, sees it all again.
     runTask(auth().signOut());
     runTask(auth().signIn(kAdmin, kStaffPassword));
-    waitFor([&] { return home.state() == ScreenModel::State::Data && memberProfile.state() == MemberProfileViewModel::State::Member && memberProfile.hasGiving(); },
+    waitFor([&] { return home.state() == ScreenViewModel::State::Data && memberProfile.state() == MemberProfileViewModel::State::Member && memberProfile.hasGiving(); },
             "the administrator's screens did not load");
     EXPECT_TRUE(home.sections().contains(QStringLiteral("recentGifts")));
     EXPECT_EQ(valuesOf(home.recentGifts(), "giver"), QStringList{QStringLiteral("Ann Njeri")});

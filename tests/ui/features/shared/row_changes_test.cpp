@@ -1,7 +1,7 @@
 // The screens' lists as list models: when the data under a list changes in one row, the list
 // hears of that row only, so the other cards keep their state and the list its place.
-#include "ui/features/community/community_model.h"
-#include "ui/features/community/group_detail_model.h"
+#include "ui/features/community/community_view_model.h"
+#include "ui/features/community/group_detail_view_model.h"
 
 #include "ui/features/shared/screen_fixture.h"
 #include "support/row_changes.h"
@@ -60,10 +60,10 @@ TEST_F(RowChangesTest, AChangeUnderTheListSignalsOnlyItsRows)
         context.groups = &groups.provider();
         context.groupMembers = [&members](qint64) -> AsyncProvider<QList<GroupMember>>& { return members.provider(); };
 
-        CommunityModel community(context);
+        CommunityViewModel community(context);
         community.start();
-        community.showTab(CommunityModel::groupsTab);
-        GroupDetailModel page(context, 2, QStringLiteral("youth"));
+        community.showTab(CommunityViewModel::groupsTab);
+        GroupDetailViewModel page(context, 2, QStringLiteral("youth"));
         page.start();
         waitFor([&] { return community.groups().size() == 3 && page.members().size() == 3; });
 

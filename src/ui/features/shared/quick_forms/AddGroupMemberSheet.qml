@@ -1,7 +1,7 @@
 import QtQuick
 import Solvendara
 
-// The add-to-group sheet (form: GroupMemberFormModel).
+// The add-to-group sheet (form: GroupMemberFormViewModel).
 QuickFormSheet {
     id: sheet
 

@@ -1,7 +1,7 @@
 import QtQuick
 import Solvendara
 
-// The attendance sheet, new or edit (form: AttendanceFormModel).
+// The attendance sheet, new or edit (form: AttendanceFormViewModel).
 QuickFormSheet {
     id: sheet
 

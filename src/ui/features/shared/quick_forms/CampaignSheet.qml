@@ -1,7 +1,7 @@
 import QtQuick
 import Solvendara
 
-// The campaign sheet, new or edit (form: CampaignFormModel).
+// The campaign sheet, new or edit (form: CampaignFormViewModel).
 QuickFormSheet {
     id: sheet
 

@@ -1,7 +1,7 @@
 import QtQuick
 import Solvendara
 
-// The pledge-edit sheet (form: PledgeEditFormModel).
+// The pledge-edit sheet (form: PledgeEditFormViewModel).
 QuickFormSheet {
     id: sheet
 

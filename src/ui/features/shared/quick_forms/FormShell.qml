@@ -8,7 +8,7 @@ import Solvendara
 Item {
     id: shell
 
-    property FormShellModel form: null
+    property FormShellViewModel form: null
     default property alias fields: fieldColumn.data
 
     implicitWidth: 560

@@ -1,7 +1,7 @@
 import QtQuick
 import Solvendara
 
-// The group sheet, new or edit (form: GroupFormModel).
+// The group sheet, new or edit (form: GroupFormViewModel).
 QuickFormSheet {
     id: sheet
 

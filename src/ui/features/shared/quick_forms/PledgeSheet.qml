@@ -1,7 +1,7 @@
 import QtQuick
 import Solvendara
 
-// The new-pledge sheet (form: PledgeFormModel).
+// The new-pledge sheet (form: PledgeFormViewModel).
 QuickFormSheet {
     id: sheet
 

@@ -9,7 +9,7 @@ BottomSheet {
 
     property var request: null
     property var result: null
-    property FormShellModel form: null
+    property FormShellViewModel form: null
     default property alias fields: shell.fields
 
     function pickDate(initial, first, last, done) {

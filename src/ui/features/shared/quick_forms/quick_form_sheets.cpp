@@ -3,12 +3,12 @@
 #include "ui/app/app_scope.h"
 #include "ui/widgets/toaster.h"
 #include "ui/features/shared/member_picker/member_picker.h"
-#include "ui/features/shared/quick_forms/attendance_form_model.h"
-#include "ui/features/shared/quick_forms/campaign_form_model.h"
-#include "ui/features/shared/quick_forms/group_form_model.h"
-#include "ui/features/shared/quick_forms/group_member_form_model.h"
-#include "ui/features/shared/quick_forms/pledge_edit_form_model.h"
-#include "ui/features/shared/quick_forms/pledge_form_model.h"
+#include "ui/features/shared/quick_forms/attendance_form_view_model.h"
+#include "ui/features/shared/quick_forms/campaign_form_view_model.h"
+#include "ui/features/shared/quick_forms/group_form_view_model.h"
+#include "ui/features/shared/quick_forms/group_member_form_view_model.h"
+#include "ui/features/shared/quick_forms/pledge_edit_form_view_model.h"
+#include "ui/features/shared/quick_forms/pledge_form_view_model.h"
 
 #include <QUrl>
 
@@ -21,7 +21,7 @@ QUrl sheetUrl(const char* file)
 
 // Shows the form's sheet and lets the form go once it has closed: true after a save,
 // none when dismissed. A save still running finishes on its own.
-QCoro::Task<std::optional<bool>> openForm(QPointer<Sheets> sheets, QUrl source, FormShellModel* form)
+QCoro::Task<std::optional<bool>> openForm(QPointer<Sheets> sheets, QUrl source, FormShellViewModel* form)
 {
     const QVariantMap properties{{QStringLiteral("form"), QVariant::fromValue<QObject*>(form)}};
     const QVariant result = co_await sheets->open(source, properties);
@@ -51,7 +51,7 @@ QCoro::Task<std::optional<bool>> showNewGroupSheet(QPointer<Sheets> sheets, std:
     AppScope* scope = AppScope::current();
     if (!sheets || !scope)
         co_return std::nullopt;
-    auto* form = new GroupFormModel(FormContext::of(*scope, sheets), std::move(group));
+    auto* form = new GroupFormViewModel(FormContext::of(*scope, sheets), std::move(group));
     co_return co_await openForm(sheets, sheetUrl("GroupSheet.qml"), form);
 }
 
@@ -60,7 +60,7 @@ QCoro::Task<std::optional<bool>> showRecordAttendanceSheet(QPointer<Sheets> shee
     AppScope* scope = AppScope::current();
     if (!sheets || !scope)
         co_return std::nullopt;
-    auto* form = new AttendanceFormModel(FormContext::of(*scope, sheets), std::move(service));
+    auto* form = new AttendanceFormViewModel(FormContext::of(*scope, sheets), std::move(service));
     co_return co_await openForm(sheets, sheetUrl("AttendanceSheet.qml"), form);
 }
 
@@ -69,7 +69,7 @@ QCoro::Task<std::optional<bool>> showAddGroupMemberSheet(QPointer<Sheets> sheets
     AppScope* scope = AppScope::current();
     if (!sheets || !scope)
         co_return std::nullopt;
-    auto* form = new GroupMemberFormModel(FormContext::of(*scope, sheets), std::move(group));
+    auto* form = new GroupMemberFormViewModel(FormContext::of(*scope, sheets), std::move(group));
     co_return co_await openForm(sheets, sheetUrl("AddGroupMemberSheet.qml"), form);
 }
 
@@ -78,7 +78,7 @@ QCoro::Task<std::optional<bool>> showNewCampaignSheet(QPointer<Sheets> sheets, s
     AppScope* scope = AppScope::current();
     if (!sheets || !scope)
         co_return std::nullopt;
-    auto* form = new CampaignFormModel(FormContext::of(*scope, sheets), std::move(campaign));
+    auto* form = new CampaignFormViewModel(FormContext::of(*scope, sheets), std::move(campaign));
     co_return co_await openForm(sheets, sheetUrl("CampaignSheet.qml"), form);
 }
 
@@ -87,7 +87,7 @@ QCoro::Task<std::optional<bool>> showNewPledgeSheet(QPointer<Sheets> sheets, QLi
     AppScope* scope = AppScope::current();
     if (!sheets || !scope)
         co_return std::nullopt;
-    auto* form = new PledgeFormModel(FormContext::of(*scope, sheets), std::move(campaigns));
+    auto* form = new PledgeFormViewModel(FormContext::of(*scope, sheets), std::move(campaigns));
     co_return co_await openForm(sheets, sheetUrl("PledgeSheet.qml"), form);
 }
 
@@ -96,6 +96,6 @@ QCoro::Task<std::optional<bool>> showEditPledgeSheet(QPointer<Sheets> sheets, Pl
     AppScope* scope = AppScope::current();
     if (!sheets || !scope)
         co_return std::nullopt;
-    auto* form = new PledgeEditFormModel(FormContext::of(*scope, sheets), std::move(pledge));
+    auto* form = new PledgeEditFormViewModel(FormContext::of(*scope, sheets), std::move(pledge));
     co_return co_await openForm(sheets, sheetUrl("EditPledgeSheet.qml"), form);
 }

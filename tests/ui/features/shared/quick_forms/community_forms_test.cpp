@@ -1,8 +1,8 @@
 #include "ui/features/shared/quick_forms/quick_form_fixture.h"
 
-#include "ui/features/shared/quick_forms/attendance_form_model.h"
-#include "ui/features/shared/quick_forms/group_form_model.h"
-#include "ui/features/shared/quick_forms/group_member_form_model.h"
+#include "ui/features/shared/quick_forms/attendance_form_view_model.h"
+#include "ui/features/shared/quick_forms/group_form_view_model.h"
+#include "ui/features/shared/quick_forms/group_member_form_view_model.h"
 #include "ui/features/shared/quick_forms/quick_form_values.h"
 
 #include <algorithm>
@@ -25,9 +25,9 @@ QVariantMap messages(std::initializer_list<std::pair<const char*, QString>> entr
 class FormShellTest : public QuickFormTest {
 protected:
     // A new group that passes its checks.
-    std::unique_ptr<GroupFormModel> filledGroup()
+    std::unique_ptr<GroupFormViewModel> filledGroup()
     {
-        auto f = form<GroupFormModel>();
+        auto f = form<GroupFormViewModel>();
         f->setName(QStringLiteral("Youth choir"));
         f->chooseType(f->typeChoices().first().toMap().value(QStringLiteral("key")));
         return f;
@@ -36,10 +36,10 @@ protected:
 
 TEST_F(FormShellTest, AFailedCheckShowsTheMessagesAndCallsNothing)
 {
-    auto f = form<GroupFormModel>();
-    QSignalSpy saved(f.get(), &FormShellModel::saved);
+    auto f = form<GroupFormViewModel>();
+    QSignalSpy saved(f.get(), &FormShellViewModel::saved);
     submit(*f);
-    EXPECT_EQ(f->errors(), messages({{"name", GroupFormModel::nameMessage}, {"type", GroupFormModel::typeMessage}}));
+    EXPECT_EQ(f->errors(), messages({{"name", GroupFormViewModel::nameMessage}, {"type", GroupFormViewModel::typeMessage}}));
     EXPECT_EQ(repo->writes(), 0);
     EXPECT_EQ(version.state(), 0);
     EXPECT_EQ(toasts(), 0);
@@ -50,8 +50,8 @@ TEST_F(FormShellTest, AFailedCheckShowsTheMessagesAndCallsNothing)
 TEST_F(FormShellTest, ASaveBumpsOnceAndClosesWithTheDoneToast)
 {
     auto f = filledGroup();
-    QSignalSpy saved(f.get(), &FormShellModel::saved);
-    QSignalSpy busy(f.get(), &FormShellModel::busyChanged);
+    QSignalSpy saved(f.get(), &FormShellViewModel::saved);
+    QSignalSpy busy(f.get(), &FormShellViewModel::busyChanged);
     submit(*f);
     EXPECT_EQ(repo->createdGroups.size(), 1);
     EXPECT_EQ(version.state(), 1);
@@ -68,7 +68,7 @@ TEST_F(FormShellTest, BusyEndsWhenTheSheetClosesOnTheSave)
     // As the window's sheet does: it starts closing inside saved() and so dismisses its form
     // before the save has ended.
     auto f = filledGroup();
-    QObject::connect(f.get(), &FormShellModel::saved, f.get(), [form = f.get()] { form->dismiss(); });
+    QObject::connect(f.get(), &FormShellViewModel::saved, f.get(), [form = f.get()] { form->dismiss(); });
     submit(*f);
     EXPECT_FALSE(f->busy());
     EXPECT_EQ(version.state(), 1);
@@ -80,7 +80,7 @@ TEST_F(FormShellTest, ARefusalIsAnErrorToastAndKeepsEveryEntry)
     repo->refuse(QStringLiteral("A group with this name already exists."));
     auto f = filledGroup();
     f->setMeetingDay(QStringLiteral("Friday"));
-    QSignalSpy saved(f.get(), &FormShellModel::saved);
+    QSignalSpy saved(f.get(), &FormShellViewModel::saved);
     submit(*f);
     EXPECT_EQ(toaster.message(), QStringLiteral("A group with this name already exists."));
     EXPECT_TRUE(toaster.error());
@@ -106,7 +106,7 @@ TEST_F(FormShellTest, ASaveWhoseSheetWasDismissedStillBumpsButTellsNobody)
         const int toastsBefore = toasts();
         repo->hold();
         auto f = filledGroup();
-        QSignalSpy saved(f.get(), &FormShellModel::saved);
+        QSignalSpy saved(f.get(), &FormShellViewModel::saved);
         f->submit();
         EXPECT_TRUE(f->busy());
         f->dismiss();
@@ -152,7 +152,7 @@ TEST_F(FormShellTest, DropdownsAreEmptyUntilTheCodeListsHaveLoaded)
         throw ApiException(QStringLiteral("The church server is down."), 503);
         co_return Lookups{};
     });
-    auto f = std::make_unique<GroupFormModel>(context());
+    auto f = std::make_unique<GroupFormViewModel>(context());
     QTest::qWait(10);
     EXPECT_FALSE(f->lookupsReady());
     EXPECT_TRUE(f->typeChoices().isEmpty());
@@ -202,7 +202,7 @@ protected:
 
 TEST_F(AttendanceFormTest, TheTotalFollowsTheFourCountsAndAllSixAreSent)
 {
-    auto f = form<AttendanceFormModel>();
+    auto f = form<AttendanceFormViewModel>();
     EXPECT_EQ(f->title(), QStringLiteral("Record attendance"));
     EXPECT_EQ(f->submitLabel(), QStringLiteral("Save attendance"));
     EXPECT_EQ(f->date(), clock->now());
@@ -232,7 +232,7 @@ TEST_F(AttendanceFormTest, AnEditShowsZeroCountsEmptyAndSendsThemAsZero)
     service.visitors = 0;
     service.preacher = QStringLiteral("REV. JOHN OTIENO");
     service.serviceType = QStringLiteral(" sunday second service ");
-    auto f = form<AttendanceFormModel>(service);
+    auto f = form<AttendanceFormViewModel>(service);
     EXPECT_EQ(f->title(), QStringLiteral("Edit attendance"));
     EXPECT_EQ(f->submitLabel(), QStringLiteral("Save changes"));
     EXPECT_EQ(f->counts().value(QStringLiteral("visitors")).toString(), QString());
@@ -251,7 +251,7 @@ TEST_F(AttendanceFormTest, AnEditShowsZeroCountsEmptyAndSendsThemAsZero)
 
 TEST_F(AttendanceFormTest, ACountBeyondSixtyFourBitsIsReadAsZero)
 {
-    auto f = form<AttendanceFormModel>();
+    auto f = form<AttendanceFormViewModel>();
     f->setCount(QStringLiteral("men"), QStringLiteral("12345678901234567890"));
     f->setCount(QStringLiteral("women"), QStringLiteral("7"));
     EXPECT_EQ(f->total(), 7);
@@ -263,16 +263,16 @@ TEST_F(AttendanceFormTest, ACountBeyondSixtyFourBitsIsReadAsZero)
 
 TEST_F(AttendanceFormTest, WithoutAServiceNothingIsSent)
 {
-    auto f = form<AttendanceFormModel>();
+    auto f = form<AttendanceFormViewModel>();
     f->setCount(QStringLiteral("men"), QStringLiteral("10"));
     submit(*f);
-    EXPECT_EQ(f->errors(), messages({{"service", AttendanceFormModel::serviceMessage}}));
+    EXPECT_EQ(f->errors(), messages({{"service", AttendanceFormViewModel::serviceMessage}}));
     EXPECT_EQ(repo->writes(), 0);
 }
 
 TEST_F(AttendanceFormTest, TheDateLiesBetween2000AndThirtyDaysAhead)
 {
-    auto f = form<AttendanceFormModel>();
+    auto f = form<AttendanceFormViewModel>();
     EXPECT_EQ(f->firstDate(), QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
     EXPECT_EQ(f->lastDate(), clock->now().addSecs(2592000));
     const QDateTime picked(QDate(2026, 3, 1), QTime(0, 0));
@@ -302,7 +302,7 @@ TEST_F(GroupFormTest, AnEditOpensOnTheGroupAndCarriesItsDescription)
     group.type = QStringLiteral("cell group");
     group.description = QStringLiteral("Meets after the second service");
     group.meetingTime = std::nullopt;
-    auto f = form<GroupFormModel>(group);
+    auto f = form<GroupFormViewModel>(group);
     EXPECT_EQ(f->title(), QStringLiteral("Edit group"));
     EXPECT_EQ(f->submitLabel(), QStringLiteral("Save changes"));
     EXPECT_EQ(f->name(), QStringLiteral("Men's Fellowship"));
@@ -332,7 +332,7 @@ TEST_F(GroupFormTest, TheLeaderStaysUnlessChanged)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto f = form<GroupFormModel>(ledGroup());
+        auto f = form<GroupFormViewModel>(ledGroup());
         std::optional<MemberSummary> chosen;
         if (c.change) {
             f->changeLeader();
@@ -358,7 +358,7 @@ TEST_F(GroupFormTest, TheLeaderStaysUnlessChanged)
 
 TEST_F(GroupFormTest, ADismissedPickerChangesNothing)
 {
-    auto f = form<GroupFormModel>();
+    auto f = form<GroupFormViewModel>();
     f->pickLeader();  // the picker answers none
     QTest::qWait(10);
     EXPECT_EQ(f->leaderText(), QString());
@@ -368,16 +368,16 @@ TEST_F(GroupFormTest, AnUnknownTypeLeavesTypeEmpty)
 {
     ChurchGroup group = ledGroup();
     group.type = QStringLiteral("PRAYER CIRCLE");
-    auto f = form<GroupFormModel>(group);
+    auto f = form<GroupFormViewModel>(group);
     EXPECT_FALSE(f->typeKey().isValid());
     submit(*f);
-    EXPECT_EQ(f->errors(), messages({{"type", GroupFormModel::typeMessage}}));
+    EXPECT_EQ(f->errors(), messages({{"type", GroupFormViewModel::typeMessage}}));
     EXPECT_EQ(repo->writes(), 0);
 }
 
 TEST_F(GroupFormTest, TheNameIsTrimmedAndTheMeetingTextsGoAsTyped)
 {
-    auto f = form<GroupFormModel>();
+    auto f = form<GroupFormViewModel>();
     EXPECT_EQ(f->title(), QStringLiteral("New group"));
     EXPECT_EQ(f->submitLabel(), QStringLiteral("Create group"));
     EXPECT_FALSE(f->keepLeader());
@@ -401,11 +401,11 @@ TEST_F(GroupFormTest, TheNameIsTrimmedAndTheMeetingTextsGoAsTyped)
 
 TEST_F(GroupFormTest, AWhitespaceNameIsNoName)
 {
-    auto f = form<GroupFormModel>();
+    auto f = form<GroupFormViewModel>();
     f->setName(QStringLiteral("   "));
     f->chooseType(1);
     submit(*f);
-    EXPECT_EQ(f->errors(), messages({{"name", GroupFormModel::nameMessage}}));
+    EXPECT_EQ(f->errors(), messages({{"name", GroupFormViewModel::nameMessage}}));
 }
 
 // ---- add to group ---------------------------------------------------------------------
@@ -413,12 +413,12 @@ TEST_F(GroupFormTest, AWhitespaceNameIsNoName)
 TEST_F(GroupFormTest, AddToGroupAsksForAMemberUntilTheNextPress)
 {
     const ChurchGroup group = ledGroup();
-    auto f = form<GroupMemberFormModel>(group);
+    auto f = form<GroupMemberFormViewModel>(group);
     EXPECT_EQ(f->title(), QStringLiteral("Add to ") + Fmt::title(group.name));
     EXPECT_EQ(f->submitLabel(), QStringLiteral("Add member"));
     EXPECT_FALSE(f->roleKey().isValid());
     submit(*f);
-    EXPECT_EQ(f->errors(), messages({{"member", GroupMemberFormModel::memberMessage}}));
+    EXPECT_EQ(f->errors(), messages({{"member", GroupMemberFormViewModel::memberMessage}}));
 
     // The member whom no group holds yet.
     const QList<GroupMember> current = runTask(repo->groupMembers(group.id));
@@ -432,7 +432,7 @@ TEST_F(GroupFormTest, AddToGroupAsksForAMemberUntilTheNextPress)
     picks.push_back(outsider);
     f->pickMember();
     EXPECT_TRUE(QTest::qWaitFor([&] { return f->member().has_value(); }, 5000));
-    EXPECT_EQ(f->errorOf(QStringLiteral("member")), GroupMemberFormModel::memberMessage);  // a choice clears no message
+    EXPECT_EQ(f->errorOf(QStringLiteral("member")), GroupMemberFormViewModel::memberMessage);  // a choice clears no message
 
     submit(*f);
     EXPECT_TRUE(f->errors().isEmpty());
@@ -445,7 +445,7 @@ TEST_F(GroupFormTest, AddToGroupAsksForAMemberUntilTheNextPress)
 
 TEST_F(GroupFormTest, AddToGroupSendsTheChosenRole)
 {
-    auto f = form<GroupMemberFormModel>(ledGroup());
+    auto f = form<GroupMemberFormViewModel>(ledGroup());
     f->setMember(someMember(7));
     f->chooseRole(3);
     submit(*f);

@@ -1,8 +1,8 @@
 #include "ui/features/shared/quick_forms/quick_form_fixture.h"
 
-#include "ui/features/shared/quick_forms/campaign_form_model.h"
-#include "ui/features/shared/quick_forms/pledge_edit_form_model.h"
-#include "ui/features/shared/quick_forms/pledge_form_model.h"
+#include "ui/features/shared/quick_forms/campaign_form_view_model.h"
+#include "ui/features/shared/quick_forms/pledge_edit_form_view_model.h"
+#include "ui/features/shared/quick_forms/pledge_form_view_model.h"
 #include "support/local_day.h"
 
 namespace {
@@ -25,9 +25,9 @@ const AmountCase amountCases[] = {
 
 class CampaignFormTest : public QuickFormTest {
 protected:
-    std::unique_ptr<CampaignFormModel> filled()
+    std::unique_ptr<CampaignFormViewModel> filled()
     {
-        auto f = form<CampaignFormModel>();
+        auto f = form<CampaignFormViewModel>();
         f->setName(QStringLiteral(" Roof appeal "));
         f->chooseFund(f->fundChoices().first().toMap().value(QStringLiteral("key")));
         f->setGoal(QStringLiteral("1500"));
@@ -49,7 +49,7 @@ TEST_F(CampaignFormTest, TheGoalMustBeANumberAboveZero)
             ASSERT_EQ(repo->createdCampaigns.size(), before + 1);
             EXPECT_EQ(repo->createdCampaigns.last().goal, *c.sent);
         } else {
-            EXPECT_EQ(f->errorOf(QStringLiteral("goal")), CampaignFormModel::goalMessage);
+            EXPECT_EQ(f->errorOf(QStringLiteral("goal")), CampaignFormViewModel::goalMessage);
             EXPECT_EQ(repo->createdCampaigns.size(), before);
         }
     }
@@ -57,15 +57,15 @@ TEST_F(CampaignFormTest, TheGoalMustBeANumberAboveZero)
 
 TEST_F(CampaignFormTest, ANewCampaignSendsWhatWasEntered)
 {
-    auto f = form<CampaignFormModel>();
+    auto f = form<CampaignFormViewModel>();
     EXPECT_EQ(f->title(), QStringLiteral("New campaign"));
     EXPECT_EQ(f->submitLabel(), QStringLiteral("Create campaign"));
     EXPECT_EQ(f->startDate(), clock->now());
     EXPECT_FALSE(f->endDate().has_value());
     submit(*f);
     EXPECT_EQ(f->errors().keys(), (QStringList{"fund", "goal", "name"}));
-    EXPECT_EQ(f->errorOf(QStringLiteral("name")), CampaignFormModel::nameMessage);
-    EXPECT_EQ(f->errorOf(QStringLiteral("fund")), CampaignFormModel::fundMessage);
+    EXPECT_EQ(f->errorOf(QStringLiteral("name")), CampaignFormViewModel::nameMessage);
+    EXPECT_EQ(f->errorOf(QStringLiteral("fund")), CampaignFormViewModel::fundMessage);
 
     f = filled();
     f->setEndDate(day(2026, 12, 31));
@@ -86,7 +86,7 @@ TEST_F(CampaignFormTest, AnEditWritesTheGoalAsAnAmountText)
     for (const auto& [goal, text] : goals) {
         Campaign campaign = someCampaign();
         campaign.goal = goal;
-        EXPECT_EQ(form<CampaignFormModel>(campaign)->goal(), text);
+        EXPECT_EQ(form<CampaignFormViewModel>(campaign)->goal(), text);
     }
 }
 
@@ -96,7 +96,7 @@ TEST_F(CampaignFormTest, AnEditOpensOnTheCampaignAndCarriesItsDescription)
     campaign.name = QStringLiteral("BUILDING FUND 2026");
     campaign.description = QStringLiteral("The new hall");
     campaign.endDate = day(2026, 11, 30);
-    auto f = form<CampaignFormModel>(campaign);
+    auto f = form<CampaignFormViewModel>(campaign);
     EXPECT_EQ(f->title(), QStringLiteral("Edit campaign"));
     EXPECT_EQ(f->submitLabel(), QStringLiteral("Save changes"));
     EXPECT_EQ(f->name(), QStringLiteral("Building Fund 2026"));
@@ -116,7 +116,7 @@ TEST_F(CampaignFormTest, AnEndBeforeTheStartIsShownButLeftToTheStore)
     f->setEndDate(day(2026, 3, 10));
     EXPECT_EQ(f->endWarning(), QString());  // the same day as the start is no warning
     f->setStartDate(day(2026, 4, 1));
-    EXPECT_EQ(f->endWarning(), CampaignFormModel::beforeStart);
+    EXPECT_EQ(f->endWarning(), CampaignFormViewModel::beforeStart);
     EXPECT_EQ(f->endPickerDate(), day(2026, 3, 10));
 
     repo->refuse(QStringLiteral("End date cannot be before the start date."));
@@ -124,16 +124,16 @@ TEST_F(CampaignFormTest, AnEndBeforeTheStartIsShownButLeftToTheStore)
     EXPECT_EQ(repo->createdCampaigns.size(), 1);
     EXPECT_EQ(toaster.message(), QStringLiteral("End date cannot be before the start date."));
     EXPECT_TRUE(toaster.error());
-    EXPECT_EQ(f->endWarning(), CampaignFormModel::beforeStart);
+    EXPECT_EQ(f->endWarning(), CampaignFormViewModel::beforeStart);
 }
 
 // ---- new pledge -----------------------------------------------------------------------
 
 class PledgeFormTest : public QuickFormTest {
 protected:
-    std::unique_ptr<PledgeFormModel> filled()
+    std::unique_ptr<PledgeFormViewModel> filled()
     {
-        auto f = form<PledgeFormModel>(runTask(repo->campaigns()));
+        auto f = form<PledgeFormViewModel>(runTask(repo->campaigns()));
         f->chooseCampaign(f->campaignChoices().first().toMap().value(QStringLiteral("key")));
         f->setGiver(someMember());
         f->setAmount(QStringLiteral("100"));
@@ -153,7 +153,7 @@ TEST_F(PledgeFormTest, TheAmountMustBeANumberAboveZero)
             ASSERT_EQ(repo->createdPledges.size(), before + 1);
             EXPECT_EQ(repo->createdPledges.last().amount, *c.sent);
         } else {
-            EXPECT_EQ(f->errors(), (QVariantMap{{"amount", PledgeFormModel::amountMessage}}));
+            EXPECT_EQ(f->errors(), (QVariantMap{{"amount", PledgeFormViewModel::amountMessage}}));
             EXPECT_EQ(repo->createdPledges.size(), before);
         }
     }
@@ -162,15 +162,15 @@ TEST_F(PledgeFormTest, TheAmountMustBeANumberAboveZero)
 TEST_F(PledgeFormTest, NothingIsChosenAtTheStart)
 {
     const QList<Campaign> campaigns = runTask(repo->campaigns());
-    auto f = form<PledgeFormModel>(campaigns);
+    auto f = form<PledgeFormViewModel>(campaigns);
     EXPECT_EQ(f->title(), QStringLiteral("New pledge"));
     EXPECT_EQ(f->submitLabel(), QStringLiteral("Record pledge"));
     EXPECT_EQ(f->campaignChoices().size(), campaigns.size());
     EXPECT_EQ(f->campaignChoices().first().toMap().value(QStringLiteral("label")).toString(), Fmt::title(campaigns.first().name));
     submit(*f);
     EXPECT_EQ(f->errors().keys(), (QStringList{"amount", "campaign", "giver"}));
-    EXPECT_EQ(f->errorOf(QStringLiteral("campaign")), PledgeFormModel::campaignMessage);
-    EXPECT_EQ(f->errorOf(QStringLiteral("giver")), PledgeFormModel::giverMessage);
+    EXPECT_EQ(f->errorOf(QStringLiteral("campaign")), PledgeFormViewModel::campaignMessage);
+    EXPECT_EQ(f->errorOf(QStringLiteral("giver")), PledgeFormViewModel::giverMessage);
     EXPECT_EQ(repo->writes(), 0);
 }
 
@@ -229,7 +229,7 @@ protected:
 
 TEST_F(PledgeEditFormTest, OpensOnThePledgeAndSendsItBackUnchanged)
 {
-    auto f = form<PledgeEditFormModel>(pledge());
+    auto f = form<PledgeEditFormViewModel>(pledge());
     EXPECT_EQ(f->title(), QStringLiteral("Edit pledge PLG/2026/000077"));
     EXPECT_EQ(f->submitLabel(), QStringLiteral("Save changes"));
     EXPECT_EQ(f->campaignName(), QStringLiteral("Building Fund"));
@@ -259,7 +259,7 @@ TEST_F(PledgeEditFormTest, OpensOnThePledgeAndSendsItBackUnchanged)
 
 TEST_F(PledgeEditFormTest, NotesOfBlanksAreNone)
 {
-    auto f = form<PledgeEditFormModel>(pledge());
+    auto f = form<PledgeEditFormViewModel>(pledge());
     const std::pair<QString, std::optional<QString>> cases[] = {{"   ", std::nullopt}, {"", std::nullopt}, {" half paid ", QStringLiteral("half paid")}};
     for (const auto& [typed, sent] : cases) {
         f->setNotes(typed);
@@ -270,7 +270,7 @@ TEST_F(PledgeEditFormTest, NotesOfBlanksAreNone)
 TEST_F(PledgeEditFormTest, WithoutPledgeStatusesThereIsNoStatusChoice)
 {
     setLookups([](Lookups& l) { l.pledgeStatuses.clear(); });
-    auto f = form<PledgeEditFormModel>(pledge());
+    auto f = form<PledgeEditFormViewModel>(pledge());
     EXPECT_TRUE(f->statusChoices().isEmpty());
     EXPECT_FALSE(f->request().status.has_value());
     EXPECT_EQ(f->frequencyKey(), QVariant(qint64(3)));
@@ -289,7 +289,7 @@ TEST_F(PledgeEditFormTest, TheDemosSamplePledgeIsRefusedInAToast)
         }
     }
     ASSERT_TRUE(sample);
-    auto f = form<PledgeEditFormModel>(*sample);
+    auto f = form<PledgeEditFormViewModel>(*sample);
     submit(*f);
     EXPECT_EQ(toaster.message(), QStringLiteral("Sample pledges cannot be changed in the demo; add a pledge and change that one."));
     EXPECT_TRUE(toaster.error());
@@ -298,11 +298,11 @@ TEST_F(PledgeEditFormTest, TheDemosSamplePledgeIsRefusedInAToast)
 
 TEST_F(PledgeEditFormTest, TheAmountMustBeANumberAboveZero)
 {
-    auto f = form<PledgeEditFormModel>(pledge());
+    auto f = form<PledgeEditFormViewModel>(pledge());
     for (const char* text : {"-5", "inf", ""}) {
         f->setAmount(QString::fromLatin1(text));
         submit(*f);
-        EXPECT_EQ(f->errors(), (QVariantMap{{"amount", PledgeEditFormModel::amountMessage}})) << text;
+        EXPECT_EQ(f->errors(), (QVariantMap{{"amount", PledgeEditFormViewModel::amountMessage}})) << text;
     }
     EXPECT_EQ(repo->writes(), 0);
 }

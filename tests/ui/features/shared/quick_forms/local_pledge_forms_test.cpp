@@ -3,8 +3,8 @@
 
 #include "ui/widgets/toaster.h"
 #include "data/providers/data_version.h"
-#include "ui/features/shared/quick_forms/pledge_edit_form_model.h"
-#include "ui/features/shared/quick_forms/pledge_form_model.h"
+#include "ui/features/shared/quick_forms/pledge_edit_form_view_model.h"
+#include "ui/features/shared/quick_forms/pledge_form_view_model.h"
 
 #include <QTest>
 
@@ -45,7 +45,7 @@ protected:
         return f;
     }
 
-    void submit(FormShellModel& f)
+    void submit(FormShellViewModel& f)
     {
         const int before = version.state();
         f.submit();
@@ -67,7 +67,7 @@ protected:
 
 TEST_F(LocalPledgeFormTest, ANewPledgeWithoutFrequencyGetsTheChurchsDefault)
 {
-    auto f = form<PledgeFormModel>(QList<Campaign>{roof});
+    auto f = form<PledgeFormViewModel>(QList<Campaign>{roof});
     f->chooseCampaign(roof.id);
     f->setGiver(runTask(repo->member(ann)).summary);
     f->setAmount(QStringLiteral("1,500.50"));
@@ -94,7 +94,7 @@ TEST_F(LocalPledgeFormTest, AnUnchangedEditKeepsTheCampaignTheGiverAndEveryTerm)
     const QStringList before = strings(database, row);
     ASSERT_EQ(before.size(), 1);
 
-    auto f = form<PledgeEditFormModel>(shown);
+    auto f = form<PledgeEditFormViewModel>(shown);
     submit(*f);
     EXPECT_EQ(toaster.message(), QStringLiteral("Pledge updated"));
     EXPECT_EQ(strings(database, row), before);

@@ -6,7 +6,7 @@
 #include "ui/widgets/toaster.h"
 #include "data/providers/data_version.h"
 #include "data/repositories/demo/demo_church_repository.h"
-#include "ui/features/shared/quick_forms/form_shell_model.h"
+#include "ui/features/shared/quick_forms/form_shell_view_model.h"
 #include "ui/features/shared/quick_forms/quick_form_values.h"
 
 #include "ui/features/shared/quick_forms/recording_repository.h"
@@ -51,7 +51,7 @@ protected:
     }
 
     // Presses the submit button and waits for the save to end.
-    void submit(FormShellModel& form)
+    void submit(FormShellViewModel& form)
     {
         form.submit();
         EXPECT_TRUE(QTest::qWaitFor([&] { return !form.busy(); }, 5000));

@@ -4,12 +4,12 @@
 
 #include "ui/app/app_scope.h"
 #include "ui/widgets/toaster.h"
-#include "ui/features/shared/quick_forms/attendance_form_model.h"
-#include "ui/features/shared/quick_forms/campaign_form_model.h"
-#include "ui/features/shared/quick_forms/group_form_model.h"
-#include "ui/features/shared/quick_forms/group_member_form_model.h"
-#include "ui/features/shared/quick_forms/pledge_edit_form_model.h"
-#include "ui/features/shared/quick_forms/pledge_form_model.h"
+#include "ui/features/shared/quick_forms/attendance_form_view_model.h"
+#include "ui/features/shared/quick_forms/campaign_form_view_model.h"
+#include "ui/features/shared/quick_forms/group_form_view_model.h"
+#include "ui/features/shared/quick_forms/group_member_form_view_model.h"
+#include "ui/features/shared/quick_forms/pledge_edit_form_view_model.h"
+#include "ui/features/shared/quick_forms/pledge_form_view_model.h"
 
 #include "support/fixed_clock.h"
 #include "support/memory_secure_store.h"
@@ -76,23 +76,23 @@ TEST_F(QuickFormSheetsTest, EachOpenerAsksForItsSheetWithItsForm)
     const auto is = [](auto* form, auto check) { return form != nullptr && check(*form); };
     const Case cases[] = {
         {"GroupSheet.qml", [&] { return showNewGroupSheet(sheets()); },
-         [&](QObject* o) { return is(qobject_cast<GroupFormModel*>(o), [](const GroupFormModel& f) { return !f.editing(); }); }},
+         [&](QObject* o) { return is(qobject_cast<GroupFormViewModel*>(o), [](const GroupFormViewModel& f) { return !f.editing(); }); }},
         {"GroupSheet.qml", [&] { return showNewGroupSheet(sheets(), group); },
-         [&](QObject* o) { return is(qobject_cast<GroupFormModel*>(o), [](const GroupFormModel& f) { return f.editing(); }); }},
+         [&](QObject* o) { return is(qobject_cast<GroupFormViewModel*>(o), [](const GroupFormViewModel& f) { return f.editing(); }); }},
         {"AttendanceSheet.qml", [&] { return showRecordAttendanceSheet(sheets()); },
-         [&](QObject* o) { return is(qobject_cast<AttendanceFormModel*>(o), [](const AttendanceFormModel& f) { return !f.editing(); }); }},
+         [&](QObject* o) { return is(qobject_cast<AttendanceFormViewModel*>(o), [](const AttendanceFormViewModel& f) { return !f.editing(); }); }},
         {"AttendanceSheet.qml", [&] { return showRecordAttendanceSheet(sheets(), service); },
-         [&](QObject* o) { return is(qobject_cast<AttendanceFormModel*>(o), [](const AttendanceFormModel& f) { return f.editing(); }); }},
+         [&](QObject* o) { return is(qobject_cast<AttendanceFormViewModel*>(o), [](const AttendanceFormViewModel& f) { return f.editing(); }); }},
         {"AddGroupMemberSheet.qml", [&] { return showAddGroupMemberSheet(sheets(), group); },
-         [&](QObject* o) { return qobject_cast<GroupMemberFormModel*>(o) != nullptr; }},
+         [&](QObject* o) { return qobject_cast<GroupMemberFormViewModel*>(o) != nullptr; }},
         {"CampaignSheet.qml", [&] { return showNewCampaignSheet(sheets()); },
-         [&](QObject* o) { return is(qobject_cast<CampaignFormModel*>(o), [](const CampaignFormModel& f) { return !f.editing(); }); }},
+         [&](QObject* o) { return is(qobject_cast<CampaignFormViewModel*>(o), [](const CampaignFormViewModel& f) { return !f.editing(); }); }},
         {"CampaignSheet.qml", [&] { return showNewCampaignSheet(sheets(), campaigns.first()); },
-         [&](QObject* o) { return is(qobject_cast<CampaignFormModel*>(o), [](const CampaignFormModel& f) { return f.editing(); }); }},
+         [&](QObject* o) { return is(qobject_cast<CampaignFormViewModel*>(o), [](const CampaignFormViewModel& f) { return f.editing(); }); }},
         {"PledgeSheet.qml", [&] { return showNewPledgeSheet(sheets(), campaigns); },
-         [&](QObject* o) { return is(qobject_cast<PledgeFormModel*>(o), [&](const PledgeFormModel& f) { return f.campaignChoices().size() == campaigns.size(); }); }},
+         [&](QObject* o) { return is(qobject_cast<PledgeFormViewModel*>(o), [&](const PledgeFormViewModel& f) { return f.campaignChoices().size() == campaigns.size(); }); }},
         {"EditPledgeSheet.qml", [&] { return showEditPledgeSheet(sheets(), pledge); },
-         [&](QObject* o) { return is(qobject_cast<PledgeEditFormModel*>(o), [](const PledgeEditFormModel& f) { return f.amount() == QStringLiteral("500"); }); }},
+         [&](QObject* o) { return is(qobject_cast<PledgeEditFormViewModel*>(o), [](const PledgeEditFormViewModel& f) { return f.amount() == QStringLiteral("500"); }); }},
     };
     for (const Case& c : cases) {
         for (const QVariant& answer : {QVariant(), QVariant(true)}) {
@@ -115,11 +115,11 @@ TEST_F(QuickFormSheetsTest, ASaveGoesToTheScopesRepositoryAndBumpsItsVersion)
 {
     const int before = scope->dataVersionProvider().state();
     QCoro::Task<std::optional<bool>> task = showNewGroupSheet(sheets());
-    GroupFormModel* form = waitingForm<GroupFormModel>();
+    GroupFormViewModel* form = waitingForm<GroupFormViewModel>();
     ASSERT_TRUE(form);
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->lookupsReady(); }, 5000));
     // As the sheet does: a save closes it with true.
-    QObject::connect(form, &FormShellModel::saved, [this] { answers->answer(true); });
+    QObject::connect(form, &FormShellViewModel::saved, [this] { answers->answer(true); });
     form->setName(QStringLiteral("Ushers"));
     form->chooseType(form->typeChoices().first().toMap().value(QStringLiteral("key")));
     form->submit();

@@ -1,0 +1,122 @@
+#pragma once
+// The in-app viewer of one document: its details, the file fetched once per opening (the
+// content view and every action share that one load; only the retry loads again), the view
+// by the file name's extension, and share, open elsewhere, save a copy, edit and delete.
+#include "data/models/models.h"
+#include "ui/features/shared/content/content_services.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QUrl>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+#include <functional>
+#include <memory>
+
+inline const QUrl documentViewerPage{QStringLiteral("qrc:/Solvendara/ui/features/documents/DocumentViewerScreen.qml")};
+
+// Pushes the viewer over everything, without a route of its own.
+void openDocument(const ContentServices& services, const ChurchDocument& document);
+
+// The last piece of the name split at every ".", in lower case; the whole name without a dot.
+QString documentExtension(const QString& fileName);
+// "pdf", "image", "text" or "other", by the extension alone.
+QString documentViewKind(const QString& fileName);
+
+class DocumentViewerViewModel : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    // A ChurchDocument (QVariant::fromValue).
+    Q_PROPERTY(QVariant document READ document WRITE setDocument NOTIFY documentChanged)
+    Q_PROPERTY(QString title READ title NOTIFY documentChanged)
+    Q_PROPERTY(QString fileName READ fileName NOTIFY documentChanged)
+    Q_PROPERTY(QString categoryLabel READ categoryLabel NOTIFY documentChanged)
+    Q_PROPERTY(QString ownerLabel READ ownerLabel NOTIFY documentChanged)
+    Q_PROPERTY(bool churchOwned READ churchOwned NOTIFY documentChanged)
+    Q_PROPERTY(QString detailLine READ detailLine NOTIFY documentChanged)
+    Q_PROPERTY(QString description READ description NOTIFY documentChanged)
+    Q_PROPERTY(QString kind READ kind NOTIFY documentChanged)
+    Q_PROPERTY(QString mimeType READ mimeType NOTIFY documentChanged)
+    // Loading, Error or Ready
+    Q_PROPERTY(State state READ state NOTIFY loadChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY loadChanged)
+    Q_PROPERTY(QByteArray bytes READ bytes NOTIFY loadChanged)
+    Q_PROPERTY(QString text READ text NOTIFY loadChanged)
+    // The PDF written to a private file for the PDF view, which reads files only.
+    Q_PROPERTY(QUrl pdfUrl READ pdfUrl NOTIFY loadChanged)
+    // The PDF could not be written whole for the PDF view (a full disk): the panel shows.
+    Q_PROPERTY(bool pdfFailed READ pdfFailed NOTIFY loadChanged)
+    Q_PROPERTY(bool canEdit READ canEdit NOTIFY rightsChanged)
+    Q_PROPERTY(bool canDelete READ canDelete NOTIFY rightsChanged)
+public:
+    enum class State { Loading, Error, Ready };
+    Q_ENUM(State)
+
+    explicit DocumentViewerViewModel(QObject* parent = nullptr);
+    DocumentViewerViewModel(ContentServices services, QObject* parent = nullptr);
+    ~DocumentViewerViewModel() override;
+
+    QVariant document() const;
+    void setDocument(const QVariant& document);
+    void setDocument(const ChurchDocument& document);
+    QString title() const { return m_document.title; }
+    QString fileName() const { return m_document.fileName; }
+    QString categoryLabel() const;
+    QString ownerLabel() const;
+    bool churchOwned() const { return !m_document.memberId.has_value(); }
+    QString detailLine() const;
+    QString description() const { return m_document.description.value_or(QString()); }
+    QString kind() const { return documentViewKind(m_document.fileName); }
+    QString mimeType() const;
+    State state() const;
+    QString errorText() const;
+    QByteArray bytes() const;
+    QString text() const;
+    QUrl pdfUrl() const;
+    bool pdfFailed() const { return m_pdfFailed; }
+    bool canEdit() const;
+    bool canDelete() const;
+
+    Q_INVOKABLE void retry();
+    Q_INVOKABLE void share();
+    Q_INVOKABLE void openElsewhere();
+    Q_INVOKABLE void saveCopy();
+    Q_INVOKABLE void edit();
+    Q_INVOKABLE void remove();
+    // The menu's choice: "open", "save", "edit", else the delete.
+    Q_INVOKABLE void choose(const QString& value);
+
+    // The actions as tasks, for the callers that wait.
+    QCoro::Task<void> runShare();
+    QCoro::Task<void> runOpen();
+    QCoro::Task<void> runSave();
+    QCoro::Task<bool> runEdit();
+    QCoro::Task<bool> runDelete();
+    // The one load's bytes; waits for it while it runs, starting it when nothing ran yet.
+    QCoro::Task<QByteArray> file();
+    QString pdfPath() const { return m_pdf ? m_pdf->fileName() : QString(); }
+    QString tempDirectory() const { return m_dir ? m_dir->path() : QString(); }
+
+Q_SIGNALS:
+    void documentChanged();
+    void loadChanged();
+    void rightsChanged();
+
+private:
+    void startLoad();
+    void writePdf();
+    // Runs the action on the file's bytes; a failure of the load or of the action is toasted.
+    QCoro::Task<void> withFile(std::function<QCoro::Task<void>(QByteArray)> action);
+
+    ContentServices m_services;
+    ChurchDocument m_document;
+    bool m_hasDocument = false;
+    std::unique_ptr<AsyncProvider<QByteArray>> m_file;
+    Subscription m_fileWatch;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QTemporaryFile> m_pdf;
+    bool m_pdfFailed = false;
+};
