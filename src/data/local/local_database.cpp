@@ -55,9 +55,10 @@ auto guarded(const QString& message, F&& work) -> decltype(work())
 // Every statement that fires a trigger keeps a statement journal: a copy of each page it
 // changes. Inside an import's chunk savepoint these add up until the chunk ends (about 9 MB
 // for 200 members), and past SQLite's default of 64 KiB they were written to a temporary
-// file a page at a time, most of the save's time. Kept in memory up to this bound instead,
-// beyond it still spilled to disk. SQLite takes the setting only before its first use.
-constexpr int kStatementJournalSpillBytes = 32 * 1024 * 1024;
+// file a page at a time, most of the save's time. They are kept in memory instead (-1),
+// in small pieces freed when the outermost savepoint ends: a positive bound would be one
+// allocation of that size for every journal.
+constexpr int kStatementJournalSpill = -1;
 
 // Another connection holds the lock the opening needs.
 bool isBusy(const std::exception& error)
@@ -167,7 +168,7 @@ void LocalDatabase::configureSqlite()
     static std::once_flag once;
     std::call_once(once, [] {
         // Refused (SQLITE_MISUSE) when something started SQLite already: the default holds.
-        sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, kStatementJournalSpillBytes);
+        sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, kStatementJournalSpill);
     });
 }
 
