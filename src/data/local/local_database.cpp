@@ -55,10 +55,11 @@ auto guarded(const QString& message, F&& work) -> decltype(work())
 // Every statement that fires a trigger keeps a statement journal: a copy of each page it
 // changes. Inside an import's chunk savepoint these add up until the chunk ends (about 9 MB
 // for 200 members), and past SQLite's default of 64 KiB they were written to a temporary
-// file a page at a time, most of the save's time. They are kept in memory instead (-1),
-// in small pieces freed when the outermost savepoint ends: a positive bound would be one
-// allocation of that size for every journal.
-constexpr int kStatementJournalSpill = -1;
+// file a page at a time, most of the save's time. Kept in memory up to this bound instead,
+// which SQLite also takes as the size of the one piece it allocates per journal: without a
+// bound it grows in 1 KiB pieces, which made the member save slower; much larger, every small
+// savepoint (one per record of the sync) takes and frees the whole piece.
+constexpr int kStatementJournalSpill = 12 * 1024 * 1024;
 
 // Another connection holds the lock the opening needs.
 bool isBusy(const std::exception& error)
