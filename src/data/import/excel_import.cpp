@@ -174,16 +174,16 @@ void requireColumns(ImportKind kind, const QList<SheetRow>& rows)
                                                    {"Payment Method", ImportField::paymentMethod},
                                                    {"Fund", ImportField::fund},
                                                    {"Amount", ImportField::amount}};
-    QSet<QString> keys;
-    for (const SheetRow& row : rows) {
-        for (auto it = row.values.constBegin(); it != row.values.constEnd(); ++it)
-            keys.insert(it.key());
-    }
+    // A column is there when any row has one of its keys; the sheet's rows all have the same
+    // keys, so the first row answers and no set of every row's keys is built.
+    const auto present = [&](const QString& key) {
+        return std::any_of(rows.begin(), rows.end(), [&](const SheetRow& row) { return row.values.contains(key); });
+    };
     QStringList missing;
     const auto check = [&](const auto& required) {
         for (const RequiredColumn& column : required) {
             const QStringList& aliases = importFieldKeys(column.field);
-            if (std::none_of(aliases.begin(), aliases.end(), [&](const QString& key) { return keys.contains(key); }))
+            if (std::none_of(aliases.begin(), aliases.end(), present))
                 missing << QString::fromLatin1(column.label);
         }
     };

@@ -105,6 +105,21 @@ std::optional<QDate> day(const Json& data, const char* key)
 
 QDateTime midnight(const QDate& d) { return localDateTime(d, QTime(0, 0)); }
 
+// The local midnights of one save, each day made once: the C library reads the zone's rules
+// for every local time it makes, and a sheet's gifts fall on few days.
+class Midnights {
+public:
+    QDateTime of(const QDate& d)
+    {
+        if (const auto it = m_days.constFind(d); it != m_days.constEnd())
+            return *it;
+        return *m_days.insert(d, midnight(d));
+    }
+
+private:
+    QHash<QDate, QDateTime> m_days;
+};
+
 // The local day of a moment. A day is in the future when it comes after this one: its
 // midnight is later than the moment. Compared as days, a check needs no time-zone lookup
 // per row (the C library reads the zone's file again for each local time it makes).
@@ -296,6 +311,7 @@ QCoro::Task<R> lookUp(std::shared_ptr<LocalDatabase> database, F work)
 {
     // The job is a named local: a closure made inside the co_await can be destroyed twice.
     auto job = [work = std::move(work)](SQLite::Database& db) mutable {
+        const LargerPageCache cache(db);
         SQLite::Transaction reading(db);
         StoredLookups lookups(db);
         R result = work(lookups);
@@ -631,7 +647,7 @@ struct StoreInput {
     QString error;
 };
 
-StoreInput<NewMember> memberInput(const CodeLists& lists, const ImportRow& row)
+StoreInput<NewMember> memberInput(const CodeLists& lists, const ImportRow& row, Midnights& midnights)
 {
     const Json& d = row.data;
     QStringList messages;
@@ -644,7 +660,7 @@ StoreInput<NewMember> memberInput(const CodeLists& lists, const ImportRow& row)
         return {std::nullopt, messages.join(u' ')};
     const auto dateOf = [&](const char* key) -> std::optional<QDateTime> {
         const std::optional<QDate> d0 = day(d, key);
-        return d0 ? std::optional<QDateTime>(midnight(*d0)) : std::nullopt;
+        return d0 ? std::optional<QDateTime>(midnights.of(*d0)) : std::nullopt;
     };
     NewMember m;
     m.firstName = str(d, "firstName").value_or(QString());
@@ -670,7 +686,8 @@ StoreInput<NewMember> memberInput(const CodeLists& lists, const ImportRow& row)
 }
 
 // A receipt as the stores take it, the member id found by the caller.
-StoreInput<NewContribution> contributionInput(const CodeLists& lists, const ImportRow& row, std::optional<qint64> memberId)
+StoreInput<NewContribution> contributionInput(const CodeLists& lists, const ImportRow& row, std::optional<qint64> memberId,
+                                              Midnights& midnights)
 {
     const Json& d = row.data;
     QStringList messages;
@@ -692,7 +709,7 @@ StoreInput<NewContribution> contributionInput(const CodeLists& lists, const Impo
     c.contributorName = str(d, "contributorName");
     c.isAnonymous = flag(d, "isAnonymous");
     const std::optional<QDate> date = day(d, "date");
-    c.date = date ? midnight(*date) : QDateTime();
+    c.date = date ? midnights.of(*date) : QDateTime();
     c.paymentMethodId = method->id;
     c.currencyId = currency ? std::optional<qint64>(currency->id) : std::nullopt;
     c.reference = str(d, "reference");
@@ -755,6 +772,7 @@ QCoro::Task<void> ExcelImporter::saveLocally(ImportKind kind, ImportRows rows, P
     QList<NewMember> members;
     QList<LocalChurchRepository::ContributionInput> gifts;
     LocalChurchRepository::BatchOptions options;
+    Midnights midnights;
     options.chunksDone = std::make_shared<std::atomic<int>>(0);
     for (qsizetype from = 0; from < ready.size(); from += chunkSize) {
         const qsizetype to = std::min(ready.size(), from + chunkSize);
@@ -762,12 +780,12 @@ QCoro::Task<void> ExcelImporter::saveLocally(ImportKind kind, ImportRows rows, P
             const ImportRow& row = rows->at(ready.at(k));
             QString error;
             if (kind == ImportKind::members) {
-                StoreInput<NewMember> m = memberInput(*m_lists, row);
+                StoreInput<NewMember> m = memberInput(*m_lists, row, midnights);
                 if (m.input)
                     members.append(*std::move(m.input));
                 error = m.error;
             } else {
-                StoreInput<NewContribution> c = contributionInput(*m_lists, row, memberIds.at(k));
+                StoreInput<NewContribution> c = contributionInput(*m_lists, row, memberIds.at(k), midnights);
                 if (c.input)
                     gifts.append(LocalChurchRepository::ContributionInput::of(*c.input, QStringLiteral("IMPORT")));
                 error = c.error;
@@ -836,11 +854,12 @@ QCoro::Task<void> ExcelImporter::saveInDemo(ImportKind kind, ImportRows rows, Pr
             ready.append(i);
     }
     const int total = int(ready.size());
+    Midnights midnights;
     for (qsizetype k = 0; k < ready.size(); ++k) {
         const qsizetype i = ready.at(k);
         try {
             if (kind == ImportKind::members) {
-                StoreInput<NewMember> m = memberInput(*m_lists, rows->at(i));
+                StoreInput<NewMember> m = memberInput(*m_lists, rows->at(i), midnights);
                 if (m.input) {
                     const MemberDetail saved = co_await m_repository->createMember(*std::move(m.input));
                     markCreated((*rows)[i], saved.summary.memberNumber);
@@ -852,7 +871,7 @@ QCoro::Task<void> ExcelImporter::saveInDemo(ImportKind kind, ImportRows rows, Pr
                 std::optional<qint64> member;
                 if (number)
                     member = co_await memberId(*number);
-                StoreInput<NewContribution> c = contributionInput(*m_lists, rows->at(i), member);
+                StoreInput<NewContribution> c = contributionInput(*m_lists, rows->at(i), member, midnights);
                 if (c.input) {
                     const ContributionDetail saved = co_await m_repository->createContribution(*std::move(c.input));
                     markCreated((*rows)[i], saved.summary.number);

@@ -61,6 +61,11 @@ public:
     static QString normalizeTenant(const QString& tenant);
     static bool isValidTenant(const QString& tenant);
 
+    // Sets SQLite's process-wide options; SQLite takes them only before its first use, so a
+    // program that opens a file of its own before any church file calls this first. Opening
+    // a church file calls it too; later calls do nothing.
+    static void configureSqlite();
+
     // Runs `job(connection)` on the file's worker after every job queued before it, and
     // resumes the caller on the thread that opened the file with the job's result or its
     // exception. A job runs on another thread: it captures by value, touches no QObject,
@@ -189,6 +194,23 @@ private:
     bool m_givingSearchIndex = true;
     // Shared with the openings in progress, which may end after the registry.
     std::shared_ptr<Table> m_open = std::make_shared<Table>();
+};
+
+// For one long job over many rows (an import's checks or its save): a page cache of the
+// church file large enough for the index pages the rows come back to, so they are not read
+// from the file again and dirty pages are not spilled before the commit; the connection's
+// own size again when the job ends.
+class LargerPageCache {
+public:
+    static constexpr int kibibytes = 64 * 1024;
+    explicit LargerPageCache(SQLite::Database& db);
+    ~LargerPageCache();
+    LargerPageCache(const LargerPageCache&) = delete;
+    LargerPageCache& operator=(const LargerPageCache&) = delete;
+
+private:
+    SQLite::Database& m_db;
+    std::optional<int> m_before;
 };
 
 // Stored time stamp: UTC, milliseconds, "Z" (2026-03-01T07:15:30.123Z).

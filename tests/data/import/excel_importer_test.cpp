@@ -358,6 +358,31 @@ TEST_F(LocalImportTest, AFailureInsideAGiftTakesItsHeaderWithItsChunk)
               0);
 }
 
+// The checks and the save take a larger page cache for their rows; the file's connection has
+// its own size again after them, also when the save stops at a failure.
+TEST_F(LocalImportTest, TheFilesPageCacheIsItsOwnSizeAgainAfterAnImport)
+{
+    const auto cacheSize = [&] {
+        auto job = [](SQLite::Database& db) { return db.execAndGet("PRAGMA main.cache_size").getInt(); };
+        return runTask(database->run(std::move(job)));
+    };
+    const int before = cacheSize();
+    ASSERT_NE(before, -LargerPageCache::kibibytes);
+    exec("CREATE TRIGGER boom BEFORE INSERT ON members WHEN NEW.first_name = 'BOOM' BEGIN SELECT RAISE(ABORT, 'disk on fire'); END");
+    QList<SheetRow> sheet;
+    for (int i = 0; i < 250; ++i)
+        sheet << person(i + 2, i == 220 ? "Boom" : qPrintable(QStringLiteral("P%1").arg(i)), "Batch", "1990-01-01");
+    const ImportRows rows = rowsOf(ImportKind::members, sheet);
+    validate(ImportKind::members, rows);
+    EXPECT_EQ(cacheSize(), before);
+    EXPECT_THROW(importOnly(ImportKind::members, rows), ApiException);
+    EXPECT_EQ(cacheSize(), before);
+    exec("DROP TRIGGER boom");
+    importOnly(ImportKind::members, rows);
+    EXPECT_EQ(verdict(rows->at(249)), QStringLiteral("created APP-MBR/2026/000250"));
+    EXPECT_EQ(cacheSize(), before);
+}
+
 // One transaction for the whole file: a refusal deep inside it undoes that row alone, and the
 // numbers go on without a gap across the chunks.
 TEST_F(LocalImportTest, ARefusalInsideABigFileLeavesItsNeighboursAndTheNumbering)

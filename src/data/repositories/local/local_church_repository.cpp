@@ -185,23 +185,39 @@ int LocalChurchRepository::execute(const QString& sql, const QVariantList& args)
 
 qint64 LocalChurchRepository::insertRow(const QString& table, const Columns& values) const
 {
-    // Appended in one buffer: an import writes thousands of rows through here in one job.
-    QString sql;
-    sql.reserve(table.size() + 32 + values.size() * 24);
-    sql += QLatin1String("INSERT INTO ") + table + QLatin1String(" (");
+    // An import writes thousands of rows of the same columns through here in one job: the
+    // statement's text is made once per table and columns, and kept per thread (each file's
+    // worker its own), so a row only binds its values.
+    struct InsertText {
+        QStringList columns;
+        QString sql;
+    };
+    static thread_local QHash<QString, InsertText> texts;
+    InsertText& text = texts[table];
+    const bool same = text.columns.size() == values.size() &&
+                      std::equal(values.begin(), values.end(), text.columns.begin(), [](const auto& v, const QString& c) { return v.first == c; });
+    if (!same) {
+        text.columns.clear();
+        QString sql;
+        sql.reserve(table.size() + 32 + values.size() * 24);
+        sql += QLatin1String("INSERT INTO ") + table + QLatin1String(" (");
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            if (i > 0)
+                sql += QLatin1String(", ");
+            sql += values.at(i).first;
+            text.columns << values.at(i).first;
+        }
+        sql += QLatin1String(") VALUES (");
+        for (qsizetype i = 0; i < values.size(); ++i)
+            sql += i > 0 ? QLatin1String(", ?") : QLatin1String("?");
+        sql += u')';
+        text.sql = std::move(sql);
+    }
     QVariantList args;
     args.reserve(values.size());
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        if (i > 0)
-            sql += QLatin1String(", ");
-        sql += values.at(i).first;
-        args << values.at(i).second;
-    }
-    sql += QLatin1String(") VALUES (");
-    for (qsizetype i = 0; i < values.size(); ++i)
-        sql += i > 0 ? QLatin1String(", ?") : QLatin1String("?");
-    sql += u')';
-    execute(sql, args);
+    for (const auto& value : values)
+        args << value.second;
+    execute(text.sql, args);
     return db().getLastInsertRowid();
 }
 

@@ -19,7 +19,8 @@ namespace {
 class Batch {
 public:
     Batch(SQLite::Database& db, QString stamp, std::function<QString()> firstNumber)
-        : m_transaction(db),
+        : m_cache(db),
+          m_transaction(db),
           m_chunk(db, "SAVEPOINT import_chunk"),
           m_chunkRelease(db, "RELEASE import_chunk"),
           m_chunkRollback(db, "ROLLBACK TO import_chunk"),
@@ -124,6 +125,8 @@ private:
         return std::make_exception_ptr(databaseFailure(LocalStoreText::notSaved, e));
     }
 
+    // First, so it outlives the transaction: the commit still finds its pages.
+    const LargerPageCache m_cache;
     SQLite::Transaction m_transaction;
     SQLite::Statement m_chunk, m_chunkRelease, m_chunkRollback;
     QString m_stamp;
