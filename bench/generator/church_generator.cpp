@@ -200,7 +200,6 @@ std::shared_ptr<LocalDatabase> openGeneratedChurch(const GeneratorOptions& optio
     const QString tenant = options.tenant();
     const QString path = registry.pathFor(tenant);
     const QString signature = generatorSignature(options);
-    LocalDatabase::configureSqlite();  // before the check below starts SQLite
     if (QFile::exists(path)) {
         bool current = false;
         try {

@@ -19,7 +19,6 @@
 #include <sqlite3.h>
 
 #include <exception>
-#include <mutex>
 #include <string>
 #include <utility>
 
@@ -51,15 +50,6 @@ auto guarded(const QString& message, F&& work) -> decltype(work())
         throw databaseFailure(message, e);
     }
 }
-
-// Every statement that fires a trigger keeps a statement journal: a copy of each page it
-// changes. Inside an import's chunk savepoint these add up until the chunk ends (about 9 MB
-// for 200 members), and past SQLite's default of 64 KiB they were written to a temporary
-// file a page at a time, most of the save's time. Kept in memory up to this bound instead,
-// which SQLite also takes as the size of the one piece it allocates per journal: without a
-// bound it grows in 1 KiB pieces, which made the member save slower; much larger, every small
-// savepoint (one per record of the sync) takes and frees the whole piece.
-constexpr int kStatementJournalSpill = 12 * 1024 * 1024;
 
 // Another connection holds the lock the opening needs.
 bool isBusy(const std::exception& error)
@@ -164,15 +154,6 @@ QString LocalDatabase::normalizeTenant(const QString& tenant)
     return tenant.toLower();
 }
 
-void LocalDatabase::configureSqlite()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        // Refused (SQLITE_MISUSE) when something started SQLite already: the default holds.
-        sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, kStatementJournalSpill);
-    });
-}
-
 LargerPageCache::LargerPageCache(SQLite::Database& db) : m_db(db)
 {
     // Only an aid: when the setting cannot be read or made, the job runs as before.
@@ -218,7 +199,6 @@ SQLite::Database openFile(const QString& tenant, const QString& path, const Pres
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         throw ApiException(LocalStoreText::noFolder);
 
-    LocalDatabase::configureSqlite();
     SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     // Another program (or a copy of the file being taken) may hold a lock for a moment.
     db.setBusyTimeout(busyTimeoutMs);

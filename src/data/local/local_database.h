@@ -61,11 +61,6 @@ public:
     static QString normalizeTenant(const QString& tenant);
     static bool isValidTenant(const QString& tenant);
 
-    // Sets SQLite's process-wide options; SQLite takes them only before its first use, so a
-    // program that opens a file of its own before any church file calls this first. Opening
-    // a church file calls it too; later calls do nothing.
-    static void configureSqlite();
-
     // Runs `job(connection)` on the file's worker after every job queued before it, and
     // resumes the caller on the thread that opened the file with the job's result or its
     // exception. A job runs on another thread: it captures by value, touches no QObject,

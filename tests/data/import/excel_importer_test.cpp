@@ -462,8 +462,9 @@ TEST_F(LocalImportTest, ReceiptLinesAreKeptToTheCentAndTheTotalIsTheirSum)
     // Checked again, each receipt finds its stored self by the total of the kept lines.
     validate(ImportKind::contributions, rows);
     for (qsizetype k = 0; k < rows->size(); ++k) {
-        if (giftLineCases().at(k).kept)
+        if (giftLineCases().at(k).kept) {
             EXPECT_EQ(rows->at(k).status, ImportStatus::duplicate) << giftLineCases().at(k).what;
+        }
     }
 }
 

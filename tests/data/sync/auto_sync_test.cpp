@@ -48,8 +48,9 @@ protected:
     {
         autoSync.reset();
         connections = std::make_unique<CoreConnectionController>(auth(), secure);
-        if (expectConnection)
+        if (expectConnection) {
             ASSERT_TRUE(QTest::qWaitFor([this] { return connections->state().has_value(); }, 5000));
+        }
         autoSync = std::make_unique<AutoSyncController>(auth(), *connections, *settings,
                                                         AutoSyncOptions{.clock = clock, .onSynced = [this] { ++bumps; }});
         QObject::connect(autoSync.get(), &AutoSyncController::stateChanged, [this] { ++changes; });

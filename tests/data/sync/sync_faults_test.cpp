@@ -197,15 +197,17 @@ protected:
                 EXPECT_FALSE(before.deletions.contains(k.key + u' ' + id)) << id.toStdString() << " came back";
             }
             for (auto it = before.rows.value(k.key).cbegin(); it != before.rows.value(k.key).cend(); ++it) {
-                if (!now.contains(it.key()))
+                if (!now.contains(it.key())) {
                     EXPECT_EQ(church().find(k.key, it.key()), nullptr) << k.key.toStdString() << " " << it.key().toStdString() << " removed";
+                }
             }
         }
         const QStringList waiting = texts(QStringLiteral("SELECT entity || ' ' || sync_id FROM deletions"));
         for (const QString& d : before.deletions) {
             const QStringList parts = d.split(u' ');
-            if (!waiting.contains(d))
+            if (!waiting.contains(d)) {
                 EXPECT_EQ(church().find(parts.at(0), parts.at(1)), nullptr) << d.toStdString() << " was dropped unsent";
+            }
         }
     }
 
