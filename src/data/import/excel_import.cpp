@@ -174,8 +174,8 @@ void requireColumns(ImportKind kind, const QList<SheetRow>& rows)
                                                    {"Payment Method", ImportField::paymentMethod},
                                                    {"Fund", ImportField::fund},
                                                    {"Amount", ImportField::amount}};
-    // A column is there when any row has one of its keys; the sheet's rows all have the same
-    // keys, so the first row answers and no set of every row's keys is built.
+    // A column is there when any row has one of its keys. A present key is found in the first
+    // row that has it (the sheet's rows share their keys), so no set of every row's keys is built.
     const auto present = [&](const QString& key) {
         return std::any_of(rows.begin(), rows.end(), [&](const SheetRow& row) { return row.values.contains(key); });
     };
