@@ -5,6 +5,7 @@
 // restored, so a sign-in can follow straight away (unless a test looks at the restoring itself).
 #include "ui/app/app_scope.h"
 #include "data/auth/auth_controller.h"
+#include "data/sync/auto_sync_controller.h"
 
 #include "support/memory_secure_store.h"
 #include "support/memory_settings_store.h"
@@ -38,11 +39,15 @@ inline std::unique_ptr<AppScope> openTestScope(AppScopeOptions options, RestoreW
     return scope;
 }
 
-// Lets what is still answering finish, then closes the scope.
+// Lets what is still answering finish, then closes the scope. A sync that a sign-in started
+// runs to its end first: closed mid-request, its frames would wait on a reply nobody answers.
 inline void closeTestScope(std::unique_ptr<AppScope>& scope)
 {
     if (!scope)
         return;
+    if (const std::shared_ptr<AutoSyncController> sync = scope->autoSyncProvider().read()) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !sync->state().running; }, 20000)) << "the sync never ended";
+    }
     QTest::qWait(20);
     scope.reset();
 }

@@ -79,8 +79,9 @@ TEST_F(VerifyEmailTest, TheCodeFieldKeepsSixDigitsAndConfirmsOncePerChange)
         EXPECT_EQ(vm->code(), c.shown);
         waitFor([&] { return !vm->busy(); });
         EXPECT_EQ(posts(kVerify), c.confirms);
-        if (c.confirms)
+        if (c.confirms) {
             EXPECT_EQ(lastBody(kVerify)["code"], "271828");
+        }
     }
 }
 

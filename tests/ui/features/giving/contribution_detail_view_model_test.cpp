@@ -56,8 +56,9 @@ TEST(ContributionDetailRows, TheBaseAmountRowIsInTheChurchsOwnCurrency)
         const QString value = rowValue(ContributionDetailViewModel::detailRows(detailIn(c.currency, c.amount, c.base), c.church),
                                        QStringLiteral("In base currency"), &found);
         EXPECT_EQ(found, c.shown != nullptr) << c.currency << " in a church in " << c.church;
-        if (c.shown)
+        if (c.shown) {
             EXPECT_EQ(value, QLatin1String(c.shown));
+        }
     }
 }
 

@@ -196,7 +196,7 @@ TEST_F(ContributionsTabTest, ScrollingNearTheEndLoadsPagesUntilTheLastOneThenNot
     for (int i = 0; i < 200 && tab->hasMore(); ++i) {
         tab->loadMore();
         const qsizetype before = loaded();
-        QTest::qWaitFor([&] { return loaded() > before || !list().state().value().loadingMore; }, 5000);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return loaded() > before || !list().state().value().loadingMore; }, 5000)) << "page " << i;
     }
     ASSERT_FALSE(tab->hasMore());
     EXPECT_EQ(loaded(), list().state().value().total);
