@@ -74,9 +74,9 @@ TestCase {
         compare(late.delay, 320)
         compare(eight.delay, 320)
         compare(early.delay, 0)
-        wait(150)
+        // Waits for the first step rather than a fixed time, which a loaded machine stretches.
+        tryVerify(function() { return early.progress > 0 }, 2000, "a negative index starts at once")
         compare(late.progress, 0)
-        verify(early.progress > 0, "a negative index starts at once")
         tryCompare(late, "progress", 1, 2000)
         tryCompare(early, "progress", 1, 2000)
         compare(late.implicitWidth, 100)
