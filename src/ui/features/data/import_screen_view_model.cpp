@@ -124,12 +124,34 @@ QCoro::Task<void> shareTemplateFile(std::shared_ptr<ExcelImporter> importer, Imp
                             QStringLiteral("Solvendara %1 template").arg(kindWord));
 }
 
+ImportContext importScopeContext()
+{
+    AppScope* scope = AppScope::current();
+    return scope ? importContextOf(*scope) : ImportContext{};
+}
+
 }  // namespace
 
-ImportScreenViewModel::ImportScreenViewModel(QObject* parent) : ImportScreenViewModel(AppScope::current(), ImportKind::contributions, parent) {}
+ImportContext importContextOf(AppScope& scope)
+{
+    // The importer of the present sign-in: the server's sync push in the server mode.
+    auto importer = [&scope] {
+        std::shared_ptr<HttpClient> client;
+        if (const SignedIn* signedIn = std::get_if<SignedIn>(&scope.authControllerProvider().state());
+            signedIn && signedIn->session.mode == SessionMode::server)
+            client = createDio(scope.appSettingsProvider().state().serverUrl, signedIn->session.token);
+        return std::make_shared<ExcelImporter>(scope.repository(), client, scope.clock());
+    };
+    return ImportContext{.importer = std::move(importer),
+                         .dataVersion = &scope.dataVersionProvider(),
+                         .desktop = scope.desktop(),
+                         .toaster = &scope.toasterProvider()};
+}
 
-ImportScreenViewModel::ImportScreenViewModel(AppScope* scope, ImportKind kind, QObject* parent)
-    : QObject(parent), m_scope(scope), m_kind(kind)
+ImportScreenViewModel::ImportScreenViewModel(QObject* parent) : ImportScreenViewModel(importScopeContext(), ImportKind::contributions, parent) {}
+
+ImportScreenViewModel::ImportScreenViewModel(ImportContext context, ImportKind kind, QObject* parent)
+    : QObject(parent), m_context(std::move(context)), m_kind(kind)
 {
     // First of the listeners, so whoever follows `stateChanged` reads the new rows.
     connect(this, &ImportScreenViewModel::stateChanged, this, &ImportScreenViewModel::showEntries);
@@ -293,15 +315,6 @@ void ImportScreenViewModel::chooseFilter(const QString& key)
     Q_EMIT stateChanged();
 }
 
-std::shared_ptr<ExcelImporter> ImportScreenViewModel::importer() const
-{
-    std::shared_ptr<HttpClient> client;
-    if (const SignedIn* signedIn = std::get_if<SignedIn>(&m_scope->authControllerProvider().state());
-        signedIn && signedIn->session.mode == SessionMode::server)
-        client = createDio(m_scope->appSettingsProvider().state().serverUrl, signedIn->session.token);
-    return std::make_shared<ExcelImporter>(m_scope->repository(), client, m_scope->clock());
-}
-
 void ImportScreenViewModel::setBusy(std::optional<QString> text)
 {
     m_busy = std::move(text);
@@ -310,13 +323,13 @@ void ImportScreenViewModel::setBusy(std::optional<QString> text)
 
 void ImportScreenViewModel::toast(const QString& message, bool error) const
 {
-    if (m_scope)
-        m_scope->toasterProvider().show(message, error);
+    if (m_context.toaster)
+        m_context.toaster->show(message, error);
 }
 
 void ImportScreenViewModel::checkFile(const QUrl& file)
 {
-    if (busy() || !m_scope || file.isEmpty())
+    if (busy() || !m_context.isComplete() || file.isEmpty())
         return;
     const QString path = pathOf(file);
     m_fileName = QFileInfo(path).fileName();
@@ -334,7 +347,7 @@ void ImportScreenViewModel::checkFile(const QUrl& file)
         this, [path, kind = m_kind] { return parseFile(path, kind); },
         [this, failed](ImportRows parsed) {
             return runGuarded(
-                this, [engine = importer(), kind = m_kind, parsed] { return checkRows(engine, kind, parsed); },
+                this, [engine = m_context.importer(), kind = m_kind, parsed] { return checkRows(engine, kind, parsed); },
                 [this](ImportRows rows) {
                     m_filter = countOf(*rows, ImportStatus::error) > 0 ? std::optional(ImportStatus::error) : std::nullopt;
                     m_rows = std::move(rows);
@@ -350,14 +363,14 @@ void ImportScreenViewModel::checkFile(const QUrl& file)
 
 void ImportScreenViewModel::importReady()
 {
-    if (busy() || !m_rows || !m_scope)
+    if (busy() || !m_rows || !m_context.isComplete())
         return;
     setBusy(QStringLiteral("Importing…"));
     ExcelImporter::Progress progress = whileOwnerExists(
         this, [this](int done, int total) { setBusy(QStringLiteral("Importing %1 of %2…").arg(done).arg(total)); });
     runGuarded(
         this,
-        [kind = m_kind, rows = m_rows, engine = importer(), progress, version = QPointer<DataVersion>(&m_scope->dataVersionProvider())] {
+        [kind = m_kind, rows = m_rows, engine = m_context.importer(), progress, version = QPointer<DataVersion>(m_context.dataVersion)] {
             return saveRows(engine, kind, rows, progress, version);
         },
         [this] {
@@ -377,11 +390,11 @@ void ImportScreenViewModel::importReady()
 
 void ImportScreenViewModel::shareTemplate()
 {
-    if (busy() || !m_scope)
+    if (busy() || !m_context.isComplete())
         return;
     setBusy(QStringLiteral("Creating the template…"));
     runGuarded(
-        this, [engine = importer(), kind = m_kind, word = kindWord(), desktop = m_scope->desktop()] {
+        this, [engine = m_context.importer(), kind = m_kind, word = kindWord(), desktop = m_context.desktop] {
             return shareTemplateFile(engine, kind, word, desktop);
         },
         [] {}, [this](const QString& error) { toast(error, true); }, [this] { setBusy(std::nullopt); });

@@ -12,10 +12,29 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 class AppScope;
+class DataVersion;
+class Desktop;
+class Toaster;
+
+// What the import screen stands on: the importer, the data version a saved import bumps, the
+// desktop for the template and the toasts. Everything outlives the view models made on it.
+struct ImportContext {
+    // Made for each check, import and template: over the repository of that moment and, in the
+    // server mode, the session's client for the sync push.
+    std::function<std::shared_ptr<ExcelImporter>()> importer;
+    DataVersion* dataVersion = nullptr;
+    std::shared_ptr<Desktop> desktop;
+    Toaster* toaster = nullptr;
+
+    bool isComplete() const { return importer && dataVersion && toaster; }
+};
+
+ImportContext importContextOf(AppScope& scope);
 
 namespace ImportScreenText {
 inline const QString headersOnly = QStringLiteral("The sheet has headers but no data rows.");
@@ -50,7 +69,7 @@ class ImportScreenViewModel : public QObject {
 public:
     // On the run's scope (AppScope::current()).
     explicit ImportScreenViewModel(QObject* parent = nullptr);
-    ImportScreenViewModel(AppScope* scope, ImportKind kind, QObject* parent = nullptr);
+    ImportScreenViewModel(ImportContext context, ImportKind kind, QObject* parent = nullptr);
 
     ImportKind kind() const { return m_kind; }
     QString kindName() const;
@@ -90,15 +109,13 @@ Q_SIGNALS:
     void stateChanged();
 
 private:
-    // The importer of the present sign-in: the server's sync push in the server mode.
-    std::shared_ptr<ExcelImporter> importer() const;
     QString kindWord() const;
     int count(ImportStatus status) const;
     void setBusy(std::optional<QString> text);
     void showEntries();
     void toast(const QString& message, bool error = false) const;
 
-    AppScope* m_scope = nullptr;
+    ImportContext m_context;
     ImportKind m_kind = ImportKind::contributions;
     ImportRows m_rows;
     std::optional<QString> m_fileName;

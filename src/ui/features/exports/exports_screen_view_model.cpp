@@ -100,41 +100,41 @@ QCoro::Task<std::optional<QString>> deliver(ExportTable table, QString extension
 
 }  // namespace
 
-ExportsServices ExportsServices::of(AppScope* scope)
+ExportsContext ExportsContext::of(AppScope* scope)
 {
-    ExportsServices services;
+    ExportsContext context;
     if (!scope) {
-        services.clock = Clock::system();  // a screen made with no application around it
-        return services;
+        context.clock = Clock::system();  // a screen made with no application around it
+        return context;
     }
-    services.kinds = &scope->exportKindsProvider();
-    services.table = [scope](const ExportKey& key) -> AsyncProvider<ExportTable>& { return scope->exportProvider(key); };
-    services.me = [scope] { return scope->meProvider().read(); };
-    services.toaster = &scope->toasterProvider();
-    services.desktop = scope->desktop();
-    services.clock = scope->clock();
-    return services;
+    context.kinds = &scope->exportKindsProvider();
+    context.table = [scope](const ExportKey& key) -> AsyncProvider<ExportTable>& { return scope->exportProvider(key); };
+    context.me = [scope] { return scope->meProvider().read(); };
+    context.toaster = &scope->toasterProvider();
+    context.desktop = scope->desktop();
+    context.clock = scope->clock();
+    return context;
 }
 
-ExportsScreenViewModel::ExportsScreenViewModel(QObject* parent) : ExportsScreenViewModel(ExportsServices::of(AppScope::current()), parent) {}
+ExportsScreenViewModel::ExportsScreenViewModel(QObject* parent) : ExportsScreenViewModel(ExportsContext::of(AppScope::current()), parent) {}
 
-ExportsScreenViewModel::ExportsScreenViewModel(ExportsServices services, QObject* parent) : QObject(parent), m_services(std::move(services))
+ExportsScreenViewModel::ExportsScreenViewModel(ExportsContext context, QObject* parent) : QObject(parent), m_context(std::move(context))
 {
-    Q_ASSERT_X(m_services.clock, "ExportsScreenViewModel", "made without a clock");
-    if (!m_services.kinds)
+    Q_ASSERT_X(m_context.clock, "ExportsScreenViewModel", "made without a clock");
+    if (!m_context.kinds)
         return;
-    m_kinds = m_services.kinds->watch([this](const AsyncValue<QList<ExportKind>>&) { refresh(); });
+    m_kinds = m_context.kinds->watch([this](const AsyncValue<QList<ExportKind>>&) { refresh(); });
     refresh();
 }
 
 const AsyncValue<QList<ExportKind>>* ExportsScreenViewModel::kindsState() const
 {
-    return m_services.kinds ? &m_services.kinds->state() : nullptr;
+    return m_context.kinds ? &m_context.kinds->state() : nullptr;
 }
 
 const AsyncValue<ExportTable>* ExportsScreenViewModel::previewValue() const
 {
-    return m_services.table && m_key ? &m_services.table(*m_key).state() : nullptr;
+    return m_context.table && m_key ? &m_context.table(*m_key).state() : nullptr;
 }
 
 const ExportTable* ExportsScreenViewModel::shownTable() const
@@ -189,7 +189,7 @@ void ExportsScreenViewModel::follow()
         m_preview.reset();
         return;
     }
-    m_preview = m_services.table(*key).watch([this](const AsyncValue<ExportTable>&) { Q_EMIT changed(); });
+    m_preview = m_context.table(*key).watch([this](const AsyncValue<ExportTable>&) { Q_EMIT changed(); });
 }
 
 std::optional<ExportKey> ExportsScreenViewModel::previewKey() const
@@ -364,7 +364,7 @@ QString ExportsScreenViewModel::subtitle() const
 
 QString ExportsScreenViewModel::churchName() const
 {
-    const std::optional<Me> me = m_services.me ? m_services.me() : std::nullopt;
+    const std::optional<Me> me = m_context.me ? m_context.me() : std::nullopt;
     return me ? me->church.name : QStringLiteral("Solvendara");
 }
 
@@ -396,12 +396,12 @@ QDateTime ExportsScreenViewModel::pickerStart(bool from) const
     const std::optional<QDateTime>& date = from ? m_from : m_to;
     if (date)
         return *date;
-    return QDateTime(m_services.clock->today(), QTime(0, 0));
+    return QDateTime(m_context.clock->today(), QTime(0, 0));
 }
 
 void ExportsScreenViewModel::thisMonth()
 {
-    const QDateTime now = m_services.clock->now();
+    const QDateTime now = m_context.clock->now();
     m_from = QDateTime(QDate(now.date().year(), now.date().month(), 1), QTime(0, 0));
     m_to = now;
     refresh();
@@ -409,7 +409,7 @@ void ExportsScreenViewModel::thisMonth()
 
 void ExportsScreenViewModel::thisYear()
 {
-    const QDateTime now = m_services.clock->now();
+    const QDateTime now = m_context.clock->now();
     m_from = QDateTime(QDate(now.date().year(), 1, 1), QTime(0, 0));
     m_to = now;
     refresh();
@@ -435,14 +435,14 @@ void ExportsScreenViewModel::chooseStatus(const QString& key)
 
 void ExportsScreenViewModel::retryKinds()
 {
-    if (m_services.kinds)
-        m_services.kinds->invalidate();
+    if (m_context.kinds)
+        m_context.kinds->invalidate();
 }
 
 void ExportsScreenViewModel::retryPreview()
 {
-    if (m_services.table && m_key)
-        m_services.table(*m_key).invalidate();
+    if (m_context.table && m_key)
+        m_context.table(*m_key).invalidate();
 }
 
 void ExportsScreenViewModel::download(const QString& extension, bool share)
@@ -450,21 +450,21 @@ void ExportsScreenViewModel::download(const QString& extension, bool share)
     if (!canDownload() || (extension != QLatin1String("xlsx") && extension != QLatin1String("csv")))
         return;
     const ExportTable table = *shownTable();  // shares the rows, copies nothing
-    const QString fileName = table.kind + u'-' + exportDay(m_services.clock->now()) + u'.' + extension;
+    const QString fileName = table.kind + u'-' + exportDay(m_context.clock->now()) + u'.' + extension;
     m_busy = true;
     Q_EMIT changed();
     runGuarded(
         this,
-        [table, extension, share, church = churchName(), subtitle = subtitle(), fileName, clock = m_services.clock, desktop = m_services.desktop] {
+        [table, extension, share, church = churchName(), subtitle = subtitle(), fileName, clock = m_context.clock, desktop = m_context.desktop] {
             return deliver(table, extension, share, church, subtitle, fileName, clock, desktop);
         },
         [this](std::optional<QString> saved) {
-            if (saved && m_services.toaster)
-                m_services.toaster->show(*saved);
+            if (saved && m_context.toaster)
+                m_context.toaster->show(*saved);
         },
         [this](const QString& error) {
-            if (m_services.toaster)
-                m_services.toaster->show(error, true);
+            if (m_context.toaster)
+                m_context.toaster->show(error, true);
         },
         [this] {
             m_busy = false;

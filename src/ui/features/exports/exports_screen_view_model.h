@@ -23,8 +23,9 @@ class AppScope;
 class Desktop;
 class Toaster;
 
-// What the screen stands on; of(scope) takes it from the composition root.
-struct ExportsServices {
+// What the screen stands on; everything outlives the view models made on it. of(scope) takes
+// it from the composition root.
+struct ExportsContext {
     AsyncProvider<QList<ExportKind>>* kinds = nullptr;
     std::function<AsyncProvider<ExportTable>&(const ExportKey&)> table;
     std::function<std::optional<Me>()> me;
@@ -32,7 +33,7 @@ struct ExportsServices {
     std::shared_ptr<Desktop> desktop;
     std::shared_ptr<Clock> clock;  // no default: every maker passes the clock it runs on
 
-    static ExportsServices of(AppScope* scope);
+    static ExportsContext of(AppScope* scope);
 };
 
 namespace ExportsScreenText {
@@ -79,7 +80,7 @@ public:
 
     // On the run's scope (AppScope::current()).
     explicit ExportsScreenViewModel(QObject* parent = nullptr);
-    explicit ExportsScreenViewModel(ExportsServices services, QObject* parent = nullptr);
+    explicit ExportsScreenViewModel(ExportsContext context, QObject* parent = nullptr);
 
     State state() const;
     QString kindsError() const;
@@ -145,7 +146,7 @@ private:
     void refresh();
     QString churchName() const;
 
-    ExportsServices m_services;
+    ExportsContext m_context;
     Subscription m_kinds;
     Subscription m_preview;
     std::optional<ExportKey> m_key;

@@ -16,12 +16,18 @@ namespace {
 using Api = std::shared_ptr<AccountApi>;
 
 // Without a scope (a view made outside a run) there is nobody to ask.
-Provider<Api>& accountApiOf(AppScope* scope)
+Provider<Api>& accountApiOf(const PlatformContext& context)
 {
-    if (scope)
-        return scope->accountApiProvider();
+    if (context.accountApi)
+        return *context.accountApi;
     static auto* none = new Provider<Api>([] { return Api(); });
     return *none;
+}
+
+PlatformContext platformScopeContext()
+{
+    AppScope* scope = AppScope::current();
+    return scope ? platformContextOf(*scope) : PlatformContext{};
 }
 
 // The calls exist only while an operator is signed in; during a sign-out they fail plainly.
@@ -77,19 +83,27 @@ const QList<SettingRow>& settingRows()
 
 }  // namespace
 
+PlatformContext platformContextOf(AppScope& scope)
+{
+    return PlatformContext{.accountApi = &scope.accountApiProvider(),
+                           .me = &scope.meProvider(),
+                           .auth = &scope.authControllerProvider(),
+                           .toaster = &scope.toasterProvider()};
+}
+
 // ---- the frame ----
 
-PlatformViewModel::PlatformViewModel(QObject* parent) : PlatformViewModel(AppScope::current(), parent) {}
+PlatformViewModel::PlatformViewModel(QObject* parent) : PlatformViewModel(platformScopeContext(), parent) {}
 
-PlatformViewModel::PlatformViewModel(AppScope* scope, QObject* parent) : QObject(parent), m_scope(scope)
+PlatformViewModel::PlatformViewModel(PlatformContext context, QObject* parent) : QObject(parent), m_context(std::move(context))
 {
-    if (m_scope)
-        m_me = m_scope->meProvider().watch([this](const std::optional<Me>&) { Q_EMIT userChanged(); });
+    if (m_context.me)
+        m_me = m_context.me->watch([this](const std::optional<Me>&) { Q_EMIT userChanged(); });
 }
 
 QString PlatformViewModel::subtitle() const
 {
-    const std::optional<Me> me = m_scope ? m_scope->meProvider().read() : std::nullopt;
+    const std::optional<Me> me = m_context.me ? m_context.me->read() : std::nullopt;
     return QStringLiteral("Platform console · ") + (me ? me->userName : QString());
 }
 
@@ -108,13 +122,13 @@ void PlatformViewModel::setCurrentTab(int tab)
 
 void PlatformViewModel::signOut()
 {
-    if (m_scope)
-        ErrorReporter::detached(m_scope->authControllerProvider().signOut());
+    if (m_context.auth)
+        ErrorReporter::detached(m_context.auth->signOut());
 }
 
 // ---- what every tab shares ----
 
-PlatformTabViewModel::PlatformTabViewModel(AppScope* scope, QObject* parent) : QObject(parent), m_scope(scope) {}
+PlatformTabViewModel::PlatformTabViewModel(PlatformContext context, QObject* parent) : QObject(parent), m_context(std::move(context)) {}
 
 bool PlatformTabViewModel::loading() const
 {
@@ -140,21 +154,21 @@ bool PlatformTabViewModel::ready() const
 
 std::shared_ptr<AccountApi> PlatformTabViewModel::api() const
 {
-    return accountApiOf(m_scope).read();
+    return accountApiOf(m_context).read();
 }
 
 void PlatformTabViewModel::toast(const QString& text, bool error) const
 {
-    if (m_scope)
-        m_scope->toasterProvider().show(text, error);
+    if (m_context.toaster)
+        m_context.toaster->show(text, error);
 }
 
 // ---- Overview ----
 
-PlatformOverviewViewModel::PlatformOverviewViewModel(QObject* parent) : PlatformOverviewViewModel(AppScope::current(), parent) {}
+PlatformOverviewViewModel::PlatformOverviewViewModel(QObject* parent) : PlatformOverviewViewModel(platformScopeContext(), parent) {}
 
-PlatformOverviewViewModel::PlatformOverviewViewModel(AppScope* scope, QObject* parent)
-    : PlatformTabViewModel(scope, parent), m_stats(Lifetime::autoDispose, accountApiOf(scope), statsOf)
+PlatformOverviewViewModel::PlatformOverviewViewModel(PlatformContext context, QObject* parent)
+    : PlatformTabViewModel(context, parent), m_stats(Lifetime::autoDispose, accountApiOf(context), statsOf)
 {
     follow(m_stats);
 }
@@ -203,10 +217,10 @@ QVariantList PlatformOverviewViewModel::topChurches() const
 
 // ---- Churches ----
 
-PlatformChurchesViewModel::PlatformChurchesViewModel(QObject* parent) : PlatformChurchesViewModel(AppScope::current(), parent) {}
+PlatformChurchesViewModel::PlatformChurchesViewModel(QObject* parent) : PlatformChurchesViewModel(platformScopeContext(), parent) {}
 
-PlatformChurchesViewModel::PlatformChurchesViewModel(AppScope* scope, QObject* parent)
-    : PlatformTabViewModel(scope, parent), m_churches(Lifetime::autoDispose, accountApiOf(scope), churchesOf)
+PlatformChurchesViewModel::PlatformChurchesViewModel(PlatformContext context, QObject* parent)
+    : PlatformTabViewModel(context, parent), m_churches(Lifetime::autoDispose, accountApiOf(context), churchesOf)
 {
     // First of the listeners, so whoever follows `stateChanged` reads the new rows.
     connect(this, &PlatformTabViewModel::stateChanged, this, &PlatformChurchesViewModel::showChurches);
@@ -261,10 +275,10 @@ QCoro::Task<void> PlatformChurchesViewModel::runToggle(qint64 id, bool suspended
 
 // ---- Settings ----
 
-PlatformSettingsViewModel::PlatformSettingsViewModel(QObject* parent) : PlatformSettingsViewModel(AppScope::current(), parent) {}
+PlatformSettingsViewModel::PlatformSettingsViewModel(QObject* parent) : PlatformSettingsViewModel(platformScopeContext(), parent) {}
 
-PlatformSettingsViewModel::PlatformSettingsViewModel(AppScope* scope, QObject* parent)
-    : PlatformTabViewModel(scope, parent), m_settings(Lifetime::autoDispose, accountApiOf(scope), settingsOf)
+PlatformSettingsViewModel::PlatformSettingsViewModel(PlatformContext context, QObject* parent)
+    : PlatformTabViewModel(context, parent), m_settings(Lifetime::autoDispose, accountApiOf(context), settingsOf)
 {
     follow(m_settings);
 }

@@ -3,7 +3,9 @@
 // chosen tab) and one view model per tab. Each tab owns the provider it shows, so a tab that
 // is dropped lets its answer go and loads afresh when it is shown again.
 #include "core/utils/json.h"
+#include "data/models/accounts.h"
 #include "data/providers/async_provider.h"
+#include "data/providers/provider.h"
 #include "ui/features/shared/map_rows_model.h"
 
 #include <QList>
@@ -17,9 +19,24 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AccountApi;
 class AppScope;
+class AuthController;
+class Toaster;
+
+// What the operator console and its tabs stand on: the session's operator calls, who is signed
+// in, the sign-out and the toasts. Everything outlives the view models made on it.
+struct PlatformContext {
+    // Holds none while signed out (or in a church's modes).
+    Provider<std::shared_ptr<AccountApi>>* accountApi = nullptr;
+    Provider<std::optional<Me>>* me = nullptr;
+    AuthController* auth = nullptr;
+    Toaster* toaster = nullptr;
+};
+
+PlatformContext platformContextOf(AppScope& scope);
 
 class PlatformViewModel : public QObject {
     Q_OBJECT
@@ -30,7 +47,7 @@ class PlatformViewModel : public QObject {
 public:
     // Over the run's scope.
     explicit PlatformViewModel(QObject* parent = nullptr);
-    PlatformViewModel(AppScope* scope, QObject* parent = nullptr);
+    explicit PlatformViewModel(PlatformContext context, QObject* parent = nullptr);
 
     // "Platform console · " and the user name (nothing after the dot when nobody is signed in).
     QString subtitle() const;
@@ -46,7 +63,7 @@ Q_SIGNALS:
     void currentTabChanged();
 
 private:
-    AppScope* m_scope = nullptr;
+    PlatformContext m_context;
     Subscription m_me;
     int m_tab = 0;
 };
@@ -75,7 +92,7 @@ Q_SIGNALS:
     void stateChanged();
 
 protected:
-    PlatformTabViewModel(AppScope* scope, QObject* parent);
+    PlatformTabViewModel(PlatformContext context, QObject* parent);
 
     // The derived tab hands over its provider once it has made it.
     template <typename T>
@@ -94,7 +111,7 @@ protected:
     // A toast of the run, while this tab is shown.
     void toast(const QString& text, bool error = false) const;
 
-    AppScope* m_scope = nullptr;
+    PlatformContext m_context;
 
 private:
     struct State {
@@ -117,7 +134,7 @@ class PlatformOverviewViewModel : public PlatformTabViewModel {
     Q_PROPERTY(QVariantList topChurches READ topChurches NOTIFY stateChanged)
 public:
     explicit PlatformOverviewViewModel(QObject* parent = nullptr);
-    PlatformOverviewViewModel(AppScope* scope, QObject* parent = nullptr);
+    explicit PlatformOverviewViewModel(PlatformContext context, QObject* parent = nullptr);
 
     QVariantList tiles() const;
     QVariantList topChurches() const;
@@ -139,7 +156,7 @@ class PlatformChurchesViewModel : public PlatformTabViewModel {
     Q_PROPERTY(bool empty READ empty NOTIFY stateChanged)
 public:
     explicit PlatformChurchesViewModel(QObject* parent = nullptr);
-    PlatformChurchesViewModel(AppScope* scope, QObject* parent = nullptr);
+    explicit PlatformChurchesViewModel(PlatformContext context, QObject* parent = nullptr);
 
     MapRowsModel* churchesModel() const { return m_rows; }
     QVariantList churches() const { return m_rows->rows(); }
@@ -165,7 +182,7 @@ class PlatformSettingsViewModel : public PlatformTabViewModel {
     Q_PROPERTY(QVariantList rows READ rows NOTIFY stateChanged)
 public:
     explicit PlatformSettingsViewModel(QObject* parent = nullptr);
-    PlatformSettingsViewModel(AppScope* scope, QObject* parent = nullptr);
+    explicit PlatformSettingsViewModel(PlatformContext context, QObject* parent = nullptr);
 
     QVariantList rows() const;
     // The stored value of a key; false until the settings have been read.

@@ -27,27 +27,27 @@ QCoro::Task<void> saveThrough(std::shared_ptr<ChurchRepository> repository, std:
 
 }  // namespace
 
-UserFormServices userFormServices(AppScope& scope, QPointer<Sheets> sheets)
+UserFormContext userFormContextOf(AppScope& scope, QPointer<Sheets> sheets)
 {
-    UserFormServices services;
-    services.saveUser = [&scope](std::optional<AppUser> existing, UserSave save) {
+    UserFormContext context;
+    context.saveUser = [&scope](std::optional<AppUser> existing, UserSave save) {
         return saveThrough(scope.repository(), std::move(existing), std::move(save));
     };
     if (const std::optional<Me>& me = scope.meProvider().read())
-        services.signedInUserName = me->userName;
+        context.signedInUserName = me->userName;
     if (const std::shared_ptr<LocalDatabase>& database = scope.localDatabaseProvider().read())
-        services.localKey = database->tenant();
-    services.invalidateLists = [&scope] {
+        context.localKey = database->tenant();
+    context.invalidateLists = [&scope] {
         scope.usersProvider().invalidate();
         scope.rolesProvider().invalidate();
     };
-    services.toast = [&scope](QString text, bool error) { scope.toasterProvider().show(text, error); };
-    services.sheets = std::move(sheets);
-    return services;
+    context.toast = [&scope](QString text, bool error) { scope.toasterProvider().show(text, error); };
+    context.sheets = std::move(sheets);
+    return context;
 }
 
-UserFormViewModel::UserFormViewModel(UserFormServices services, QList<AppRole> roles, std::optional<AppUser> user, QObject* parent)
-    : QObject(parent), m_services(std::move(services)), m_roleList(std::move(roles)), m_user(std::move(user))
+UserFormViewModel::UserFormViewModel(UserFormContext context, QList<AppRole> roles, std::optional<AppUser> user, QObject* parent)
+    : QObject(parent), m_context(std::move(context)), m_roleList(std::move(roles)), m_user(std::move(user))
 {
     if (m_user) {
         m_roles = m_user->roles;
@@ -66,11 +66,11 @@ QString UserFormViewModel::heading() const
 QString UserFormViewModel::domain() const
 {
     // A church file numbered by the server takes only names at its key, so that is the example.
-    if (m_services.localKey && !isEmailDomainKey(*m_services.localKey))
-        return *m_services.localKey;
-    if (!m_services.signedInUserName)
+    if (m_context.localKey && !isEmailDomainKey(*m_context.localKey))
+        return *m_context.localKey;
+    if (!m_context.signedInUserName)
         return kExampleDomain;
-    const QString& name = *m_services.signedInUserName;
+    const QString& name = *m_context.signedInUserName;
     const qsizetype at = name.lastIndexOf(u'@');
     return at < 0 ? name : name.mid(at + 1);
 }
@@ -163,14 +163,14 @@ void UserFormViewModel::pickMember()
 QCoro::Task<void> UserFormViewModel::runPickMember()
 {
     QCoro::Task<void> run = runGuarded(
-        this, [sheets = m_services.sheets] { return ::pickMember(sheets); },
+        this, [sheets = m_context.sheets] { return ::pickMember(sheets); },
         [this](std::optional<MemberSummary> picked) {
             if (!picked)
                 return;
             m_picked = std::move(picked);
             Q_EMIT fieldsChanged();
         },
-        [toast = m_services.toast](const QString& error) {
+        [toast = m_context.toast](const QString& error) {
             if (toast)
                 toast(error, true);
         });
@@ -184,8 +184,8 @@ std::optional<UserSave> UserFormViewModel::validated()
     m_emailError.clear();
     if (isNew()) {
         static const QRegularExpression email(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[A-Za-z]{2,}$"));
-        const bool numberedFile = m_services.localKey && !isEmailDomainKey(*m_services.localKey);
-        const bool fits = numberedFile ? isLocalUserName(trimmed, *m_services.localKey) : email.match(trimmed).hasMatch();
+        const bool numberedFile = m_context.localKey && !isEmailDomainKey(*m_context.localKey);
+        const bool fits = numberedFile ? isLocalUserName(trimmed, *m_context.localKey) : email.match(trimmed).hasMatch();
         if (!fits)
             m_emailError = QStringLiteral("Enter an email address, e.g. jane@") + domain();
     }
@@ -225,23 +225,23 @@ QCoro::Task<void> UserFormViewModel::runSave()
         co_return;
     }
     setSaving(true);
-    const UserFormServices services = m_services;
+    const UserFormContext context = m_context;
     // The lists follow a saved user whether or not the sheet is still there.
-    auto saveUser = [services, existing = m_user, save = *save]() -> QCoro::Task<void> {
-        co_await services.saveUser(existing, save);
-        services.invalidateLists();
+    auto saveUser = [context, existing = m_user, save = *save]() -> QCoro::Task<void> {
+        co_await context.saveUser(existing, save);
+        context.invalidateLists();
     };
     QCoro::Task<void> run = runGuarded(
         this, std::move(saveUser),
-        [this, services, created = isNew()] {
+        [this, context, created = isNew()] {
             if (!m_shown)
                 return;
             Q_EMIT saved();
-            services.toast(created ? QStringLiteral("User created") : QStringLiteral("User updated"), false);
+            context.toast(created ? QStringLiteral("User created") : QStringLiteral("User updated"), false);
         },
-        [this, services](const QString& error) {
+        [this, context](const QString& error) {
             if (m_shown)
-                services.toast(error, true);  // the sheet stays with everything typed
+                context.toast(error, true);  // the sheet stays with everything typed
         },
         [this] { setSaving(false); });
     co_await std::move(run);
@@ -255,12 +255,12 @@ void UserFormViewModel::setSaving(bool saving)
     Q_EMIT savingChanged();
 }
 
-QCoro::Task<std::optional<bool>> showUserSheet(QPointer<Sheets> sheets, QList<AppRole> roles, std::optional<AppUser> user)
+QCoro::Task<std::optional<bool>> showUserSheet(UserFormContext context, QList<AppRole> roles, std::optional<AppUser> user)
 {
-    AppScope* scope = AppScope::current();
-    if (!sheets || !scope)
+    const QPointer<Sheets> sheets = context.sheets;
+    if (!sheets)
         co_return std::nullopt;
-    auto* form = new UserFormViewModel(userFormServices(*scope, sheets), std::move(roles), std::move(user));
+    auto* form = new UserFormViewModel(std::move(context), std::move(roles), std::move(user));
     QPointer<UserFormViewModel> guard(form);
     QVariantMap properties{{QStringLiteral("model"), QVariant::fromValue<QObject*>(form)}};
     const QUrl sheet(QStringLiteral("qrc:/Solvendara/ui/features/users/UserSheet.qml"));

@@ -21,8 +21,9 @@
 class AppScope;
 class Sheets;
 
-// What the form stands on; userFormServices fills it from the run's scope.
-struct UserFormServices {
+// What the form stands on; everything outlives the view models made on it. userFormContextOf
+// fills it from the run's scope when the sheet opens.
+struct UserFormContext {
     // The repository's saveUser, taken at the moment of the save.
     std::function<QCoro::Task<void>(std::optional<AppUser> existing, UserSave save)> saveUser;
     std::optional<QString> signedInUserName;
@@ -35,7 +36,7 @@ struct UserFormServices {
     QPointer<Sheets> sheets;
 };
 
-UserFormServices userFormServices(AppScope& scope, QPointer<Sheets> sheets);
+UserFormContext userFormContextOf(AppScope& scope, QPointer<Sheets> sheets);
 
 class UserFormViewModel : public QObject {
     Q_OBJECT
@@ -60,7 +61,7 @@ class UserFormViewModel : public QObject {
     Q_PROPERTY(QString buttonText READ buttonText CONSTANT)
     Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
 public:
-    UserFormViewModel(UserFormServices services, QList<AppRole> roles, std::optional<AppUser> user, QObject* parent = nullptr);
+    UserFormViewModel(UserFormContext context, QList<AppRole> roles, std::optional<AppUser> user, QObject* parent = nullptr);
 
     bool isNew() const { return !m_user.has_value(); }
     QString heading() const;
@@ -80,7 +81,7 @@ public:
     QString roleError() const;
     bool active() const { return m_active; }
     void setActive(bool active);
-    bool showServerFields() const { return !m_services.localKey.has_value(); }
+    bool showServerFields() const { return !m_context.localKey.has_value(); }
     bool mustChange() const { return m_mustChange; }
     void setMustChange(bool mustChange);
     QString memberText() const;
@@ -113,7 +114,7 @@ private:
     void setSaving(bool saving);
     void showRoleRows();
 
-    UserFormServices m_services;
+    UserFormContext m_context;
     QList<AppRole> m_roleList;
     std::optional<AppUser> m_user;
     QString m_email;
@@ -130,6 +131,6 @@ private:
     MapRowsModel* m_roleRows = new MapRowsModel({"name", "subtitle", "checked"}, this);
 };
 
-// Opens the user sheet over the role list (the account to change, or none for a new one);
-// true once it saved, none when dismissed.
-QCoro::Task<std::optional<bool>> showUserSheet(QPointer<Sheets> sheets, QList<AppRole> roles, std::optional<AppUser> user = std::nullopt);
+// Opens the user sheet on the context's sheets over the role list (the account to change, or
+// none for a new one); true once it saved, none when dismissed.
+QCoro::Task<std::optional<bool>> showUserSheet(UserFormContext context, QList<AppRole> roles, std::optional<AppUser> user = std::nullopt);

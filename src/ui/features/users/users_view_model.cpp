@@ -10,12 +10,25 @@
 
 namespace {
 
-Sheets* sheetsOf(AppScope* scope)
+UsersContext usersScopeContext()
 {
-    return scope ? &scope->sheetsProvider() : nullptr;
+    AppScope* scope = AppScope::current();
+    return scope ? usersContextOf(*scope) : UsersContext{};
 }
 
 }  // namespace
+
+UsersContext usersContextOf(AppScope& scope)
+{
+    return UsersContext{.users = &scope.usersProvider(),
+                        .roles = &scope.rolesProvider(),
+                        .permissions = &scope.permissionsProvider(),
+                        // The form's context is taken when the sheet opens: the signed-in user and
+                        // the church file of that moment.
+                        .userSheet = [&scope](QList<AppRole> roles, std::optional<AppUser> user) {
+                            return showUserSheet(userFormContextOf(scope, &scope.sheetsProvider()), std::move(roles), std::move(user));
+                        }};
+}
 
 QString userSubtitle(const AppUser& user)
 {
@@ -37,48 +50,47 @@ QString roleSubtitle(const AppRole& role)
            (role.userCount == 1 ? QString() : QStringLiteral("s"));
 }
 
-UsersViewModel::UsersViewModel(QObject* parent) : UsersViewModel(AppScope::current(), sheetsOf(AppScope::current()), parent) {}
+UsersViewModel::UsersViewModel(QObject* parent) : UsersViewModel(usersScopeContext(), parent) {}
 
-UsersViewModel::UsersViewModel(AppScope* scope, QPointer<Sheets> sheets, QObject* parent)
-    : QObject(parent), m_scope(scope), m_sheets(std::move(sheets))
+UsersViewModel::UsersViewModel(UsersContext context, QObject* parent) : QObject(parent), m_context(std::move(context))
 {
     // First of the listeners, so whoever follows `changed` reads the new rows.
     connect(this, &UsersViewModel::changed, this, &UsersViewModel::showRows);
-    if (!m_scope)
+    if (!m_context.isComplete())
         return;
     // Both lists are asked for even for someone who may not see them.
-    m_usersWatch = m_scope->usersProvider().watch([this](const AsyncValue<QList<AppUser>>&) { Q_EMIT changed(); });
-    m_rolesWatch = m_scope->rolesProvider().watch([this](const AsyncValue<QList<AppRole>>& roles) {
+    m_usersWatch = m_context.users->watch([this](const AsyncValue<QList<AppUser>>&) { Q_EMIT changed(); });
+    m_rolesWatch = m_context.roles->watch([this](const AsyncValue<QList<AppRole>>& roles) {
         if (roles.hasValue())
             m_roles = roles.value();
         Q_EMIT changed();
     });
-    if (m_scope->rolesProvider().state().hasValue())
-        m_roles = m_scope->rolesProvider().state().value();
-    m_rightsWatch = m_scope->permissionsProvider().watch([this](const Permissions&) { Q_EMIT changed(); });
+    if (m_context.roles->state().hasValue())
+        m_roles = m_context.roles->state().value();
+    m_rightsWatch = m_context.permissions->watch([this](const Permissions&) { Q_EMIT changed(); });
     showRows();
 }
 
 bool UsersViewModel::canManage() const
 {
-    return m_scope && m_scope->permissionsProvider().read().canManageUsers;
+    return m_context.isComplete() && m_context.permissions->read().canManageUsers;
 }
 
 bool UsersViewModel::usersLoading() const
 {
-    return m_scope && m_scope->usersProvider().state().isLoading() && !m_scope->usersProvider().state().hasValue();
+    return m_context.isComplete() && m_context.users->state().isLoading() && !m_context.users->state().hasValue();
 }
 
 QString UsersViewModel::usersError() const
 {
-    return m_scope ? m_scope->usersProvider().state().errorText() : QString();
+    return m_context.isComplete() ? m_context.users->state().errorText() : QString();
 }
 
 void UsersViewModel::showRows()
 {
     QList<QVariantMap> users;
-    if (m_scope && m_scope->usersProvider().state().hasValue()) {
-        for (const AppUser& user : m_scope->usersProvider().state().value()) {
+    if (m_context.isComplete() && m_context.users->state().hasValue()) {
+        for (const AppUser& user : m_context.users->state().value()) {
             users.append(QVariantMap{{QStringLiteral("userName"), user.userName},
                                      {QStringLiteral("subtitle"), userSubtitle(user)},
                                      {QStringLiteral("inactive"), !user.isActive}});
@@ -86,8 +98,8 @@ void UsersViewModel::showRows()
     }
     m_users->setRows(users);
     QList<QVariantMap> roles;
-    if (m_scope && m_scope->rolesProvider().state().hasValue()) {
-        for (const AppRole& role : m_scope->rolesProvider().state().value()) {
+    if (m_context.isComplete() && m_context.roles->state().hasValue()) {
+        for (const AppRole& role : m_context.roles->state().value()) {
             roles.append(QVariantMap{{QStringLiteral("name"), role.name},
                                      {QStringLiteral("subtitle"), roleSubtitle(role)},
                                      {QStringLiteral("iconName"),
@@ -99,36 +111,36 @@ void UsersViewModel::showRows()
 
 bool UsersViewModel::rolesLoading() const
 {
-    return m_scope && m_scope->rolesProvider().state().isLoading() && !m_scope->rolesProvider().state().hasValue();
+    return m_context.isComplete() && m_context.roles->state().isLoading() && !m_context.roles->state().hasValue();
 }
 
 QString UsersViewModel::rolesError() const
 {
-    return m_scope ? m_scope->rolesProvider().state().errorText() : QString();
+    return m_context.isComplete() ? m_context.roles->state().errorText() : QString();
 }
 
 bool UsersViewModel::showAddButton() const
 {
-    return canManage() && m_roles.has_value() && !m_scope->rolesProvider().state().hasError();
+    return canManage() && m_roles.has_value() && !m_context.roles->state().hasError();
 }
 
 bool UsersViewModel::refreshing() const
 {
-    return m_scope && (m_scope->usersProvider().state().isRefreshing() || m_scope->rolesProvider().state().isRefreshing());
+    return m_context.isComplete() && (m_context.users->state().isRefreshing() || m_context.roles->state().isRefreshing());
 }
 
 void UsersViewModel::refresh()
 {
-    if (!m_scope)
+    if (!m_context.isComplete())
         return;
-    m_scope->rolesProvider().invalidate();
-    m_scope->usersProvider().invalidate();
+    m_context.roles->invalidate();
+    m_context.users->invalidate();
 }
 
 void UsersViewModel::retryUsers()
 {
-    if (m_scope)
-        m_scope->usersProvider().invalidate();
+    if (m_context.isComplete())
+        m_context.users->invalidate();
 }
 
 void UsersViewModel::addUser()
@@ -138,9 +150,9 @@ void UsersViewModel::addUser()
 
 void UsersViewModel::editUser(int row)
 {
-    if (!m_scope || !m_scope->usersProvider().state().hasValue())
+    if (!m_context.isComplete() || !m_context.users->state().hasValue())
         return;
-    const QList<AppUser>& users = m_scope->usersProvider().state().value();
+    const QList<AppUser>& users = m_context.users->state().value();
     if (row < 0 || row >= users.size())
         return;
     openSheet(users.at(row));
@@ -148,9 +160,9 @@ void UsersViewModel::editUser(int row)
 
 void UsersViewModel::openSheet(std::optional<AppUser> user)
 {
-    if (!m_roles || !canManage())
+    if (!m_roles || !canManage() || !m_context.userSheet)
         return;
-    ErrorReporter::detached([](QPointer<Sheets> sheets, QList<AppRole> roles, std::optional<AppUser> account) -> QCoro::Task<void> {
-        co_await showUserSheet(std::move(sheets), std::move(roles), std::move(account));
-    }(m_sheets, *m_roles, std::move(user)));
+    ErrorReporter::detached([](UsersContext context, QList<AppRole> roles, std::optional<AppUser> account) -> QCoro::Task<void> {
+        co_await context.userSheet(std::move(roles), std::move(account));
+    }(m_context, *m_roles, std::move(user)));
 }

@@ -3,21 +3,35 @@
 // and the sheet that adds or changes an account. Only for those who may manage users.
 #include "data/models/models.h"
 #include "data/providers/async_provider.h"
+#include "data/providers/provider.h"
 #include "ui/features/shared/map_rows_model.h"
 
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
 #include <QCoro/QCoroTask>
 
+#include <functional>
 #include <optional>
 
 class AppScope;
-class Sheets;
+
+// What the users screen stands on: the two lists, the rights and the user sheet. Everything
+// outlives the view models made on it.
+struct UsersContext {
+    AsyncProvider<QList<AppUser>>* users = nullptr;
+    AsyncProvider<QList<AppRole>>* roles = nullptr;
+    Provider<Permissions>* permissions = nullptr;
+    // Opens the user sheet over the role list (the account to change, or none for a new one).
+    std::function<QCoro::Task<std::optional<bool>>(QList<AppRole> roles, std::optional<AppUser> user)> userSheet;
+
+    bool isComplete() const { return users && roles && permissions; }
+};
+
+UsersContext usersContextOf(AppScope& scope);
 
 class UsersViewModel : public QObject {
     Q_OBJECT
@@ -36,7 +50,7 @@ class UsersViewModel : public QObject {
 public:
     // Over the run's scope and its sheets.
     explicit UsersViewModel(QObject* parent = nullptr);
-    UsersViewModel(AppScope* scope, QPointer<Sheets> sheets, QObject* parent = nullptr);
+    explicit UsersViewModel(UsersContext context, QObject* parent = nullptr);
 
     bool canManage() const;
     bool usersLoading() const;
@@ -68,8 +82,7 @@ private:
     void openSheet(std::optional<AppUser> user);
     void showRows();
 
-    AppScope* m_scope = nullptr;
-    QPointer<Sheets> m_sheets;
+    UsersContext m_context;
     std::optional<QList<AppRole>> m_roles;
     Subscription m_usersWatch;
     Subscription m_rolesWatch;

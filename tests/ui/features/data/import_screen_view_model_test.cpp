@@ -57,7 +57,7 @@ class ImportScreenTest : public ScreenScopeTest {
 protected:
     std::unique_ptr<ImportScreenViewModel> screen(ImportKind kind)
     {
-        return std::make_unique<ImportScreenViewModel>(scope.get(), kind);
+        return std::make_unique<ImportScreenViewModel>(importContextOf(*scope), kind);
     }
 
     QUrl file(const QString& name, const QByteArray& bytes)

@@ -43,9 +43,9 @@ protected:
         fake->exportTableCalls.answer = [this](const QString& key, const ExportFilter&) { return tableOf(key, rows); };
     }
 
-    ExportsServices services()
+    ExportsContext context()
     {
-        ExportsServices s;
+        ExportsContext s;
         s.kinds = &data->exportKindsProvider;
         s.table = [this](const ExportKey& key) -> AsyncProvider<ExportTable>& { return data->exportProvider(key); };
         s.me = [this] { return me; };
@@ -65,7 +65,7 @@ protected:
     // A screen with its registers loaded.
     std::unique_ptr<ExportsScreenViewModel> screen()
     {
-        auto vm = std::make_unique<ExportsScreenViewModel>(services());
+        auto vm = std::make_unique<ExportsScreenViewModel>(context());
         EXPECT_TRUE(QTest::qWaitFor([&] { return vm->state() != ExportsScreenViewModel::State::Loading; }, 5000));
         return vm;
     }
@@ -98,7 +98,7 @@ TEST_F(ExportsScreenTest, ARoleThatMayReadNoListSeesOnlyThatItCannot)
 TEST_F(ExportsScreenTest, AFailedListOfRegistersIsShownAndRetried)
 {
     fake->exportKindsCalls.answer = nullptr;
-    auto vm = std::make_unique<ExportsScreenViewModel>(services());
+    auto vm = std::make_unique<ExportsScreenViewModel>(context());
     EXPECT_EQ(vm->state(), ExportsScreenViewModel::State::Loading);
     fake->exportKindsCalls.failNext(QStringLiteral("The church server is down."));
     EXPECT_TRUE(QTest::qWaitFor([&] { return vm->state() == ExportsScreenViewModel::State::Error; }, 5000));
@@ -285,7 +285,7 @@ TEST_F(ExportsScreenTest, SavesOrSharesTheWholeList)
 TEST_F(ExportsScreenTest, ASaveDialogCancelledOrNotShownGivesTheButtonsBack)
 {
     Dialogs dialogs;
-    ExportsServices withDialogs = services();
+    ExportsContext withDialogs = context();
     withDialogs.desktop = std::make_shared<SystemDesktop>(&dialogs);
     auto vm = std::make_unique<ExportsScreenViewModel>(withDialogs);
     ASSERT_TRUE(QTest::qWaitFor([&] { return vm->state() == ExportsScreenViewModel::State::Form; }, 5000));

@@ -64,6 +64,7 @@ protected:
     }
 
     Toaster& toaster() { return scope->toasterProvider(); }
+    PlatformContext context() { return platformContextOf(*scope); }
     // Waits for the next toast after `serial`.
     bool toastAfter(int serial) { return QTest::qWaitFor([&] { return toaster().serial() > serial; }, 10000); }
 
@@ -82,7 +83,7 @@ QVariantMap tileNamed(const QVariantList& tiles, const QString& label)
 
 TEST_F(ConsoleTest, TheFrameNamesTheOperatorAndSignsOutAtOnce)
 {
-    PlatformViewModel frame(scope.get());
+    PlatformViewModel frame(context());
     EXPECT_EQ(frame.subtitle(), QStringLiteral("Platform console · operator@solvendara.test"));
     EXPECT_EQ(frame.tabs(), (QStringList{QStringLiteral("Overview"), QStringLiteral("Churches"), QStringLiteral("Settings")}));
     EXPECT_EQ(frame.currentTab(), 0);
@@ -103,7 +104,7 @@ TEST_F(ConsoleTest, OverviewTilesReadTheStatisticsLeniently)
                      {"users", Json{{"total", 58}}},
                      {"members", 2400},
                      {"giving", Json{{"total", 2540000}, {"thisMonth", 125000}}}});
-    PlatformOverviewViewModel overview(scope.get());
+    PlatformOverviewViewModel overview(context());
     settle(overview);
     ASSERT_TRUE(overview.ready());
 
@@ -141,7 +142,7 @@ TEST_F(ConsoleTest, MissingGivingAndTopShowZeroMoneyAndNoSection)
                             Json::object()};
     for (const Json& answer : answers) {
         answerStats(answer);
-        PlatformOverviewViewModel overview(scope.get());
+        PlatformOverviewViewModel overview(context());
         settle(overview);
         const QVariantMap giving = tileNamed(overview.tiles(), QStringLiteral("Giving"));
         EXPECT_EQ(giving.value(QStringLiteral("value")).toString(), QStringLiteral("KES 0")) << answer.dump();
@@ -163,7 +164,7 @@ TEST_F(ConsoleTest, PullingDownReloadsAndADroppedTabLoadsAfresh)
 {
     answerStats(Json{{"members", 10}});
     {
-        PlatformOverviewViewModel overview(scope.get());
+        PlatformOverviewViewModel overview(context());
         settle(overview);
         answerStats(Json{{"members", 11}});
         overview.refresh();
@@ -174,7 +175,7 @@ TEST_F(ConsoleTest, PullingDownReloadsAndADroppedTabLoadsAfresh)
         EXPECT_EQ(tileNamed(overview.tiles(), QStringLiteral("Members")).value(QStringLiteral("value")).toString(), QStringLiteral("11"));
     }
     EXPECT_EQ(server.received("GET", kStats), 2);
-    PlatformOverviewViewModel again(scope.get());
+    PlatformOverviewViewModel again(context());
     settle(again);
     EXPECT_EQ(server.received("GET", kStats), 3) << "a tab shown again asks again";
 }
@@ -183,7 +184,7 @@ TEST_F(ConsoleTest, ChurchCardsAndATextTrueCountsAsSuspended)
 {
     hostedChurches()[0]["isSuspended"] = "TRUE";
     hostedChurches().append(Json{{"id", 14}, {"name", "New Life"}, {"members", 1200}, {"users", 1}});
-    PlatformChurchesViewModel churches(scope.get());
+    PlatformChurchesViewModel churches(context());
     settle(churches);
     EXPECT_FALSE(churches.empty());
     const QVariantList rows = churches.churches();
@@ -202,7 +203,7 @@ TEST_F(ConsoleTest, ChurchCardsAndATextTrueCountsAsSuspended)
 TEST_F(ConsoleTest, NoChurchesShowTheEmptyState)
 {
     hostedChurches().clear();
-    PlatformChurchesViewModel churches(scope.get());
+    PlatformChurchesViewModel churches(context());
     settle(churches);
     EXPECT_TRUE(churches.ready());
     EXPECT_TRUE(churches.empty());
@@ -210,7 +211,7 @@ TEST_F(ConsoleTest, NoChurchesShowTheEmptyState)
 
 TEST_F(ConsoleTest, SuspendingSendsTheOppositeReloadsAndToasts)
 {
-    PlatformChurchesViewModel churches(scope.get());
+    PlatformChurchesViewModel churches(context());
     settle(churches);
     ASSERT_FALSE(churches.churches()[0].toMap().value(QStringLiteral("suspended")).toBool());
 
@@ -235,7 +236,7 @@ TEST_F(ConsoleTest, SuspendingSendsTheOppositeReloadsAndToasts)
 
 TEST_F(ConsoleTest, ARefusedSuspendToastsAndChangesNothing)
 {
-    PlatformChurchesViewModel churches(scope.get());
+    PlatformChurchesViewModel churches(context());
     settle(churches);
     const QVariantList before = churches.churches();
     server.fault("POST", kSuspend, TestFault{.status = 400, .body = R"({"success":false,"message":"Only the owner may do that."})"});
@@ -253,7 +254,7 @@ TEST_F(ConsoleTest, ARefusedSuspendToastsAndChangesNothing)
 
 TEST_F(ConsoleTest, ASettingsTurnSendsOneKeyAndTheSwitchFollowsTheReload)
 {
-    PlatformSettingsViewModel settings(scope.get());
+    PlatformSettingsViewModel settings(context());
     settle(settings);
     const QVariantList rows = settings.rows();
     ASSERT_EQ(rows.size(), 2);
@@ -282,7 +283,7 @@ TEST_F(ConsoleTest, ASettingsTurnSendsOneKeyAndTheSwitchFollowsTheReload)
 
 TEST_F(ConsoleTest, ARefusedSettingsSaveKeepsTheStoredValue)
 {
-    PlatformSettingsViewModel settings(scope.get());
+    PlatformSettingsViewModel settings(context());
     settle(settings);
     server.fault("PUT", kSettings, TestFault{.status = 500});
     const int serial = toaster().serial();
@@ -298,15 +299,15 @@ TEST_F(ConsoleTest, ARefusedSettingsSaveKeepsTheStoredValue)
 TEST_F(ConsoleTest, AnEndedSessionSignsOutAndTheTabsFailPlainly)
 {
     server.fault("GET", kStats, TestFault{.status = 401, .body = R"({"success":false,"message":"Unauthorized"})"});
-    PlatformOverviewViewModel overview(scope.get());
+    PlatformOverviewViewModel overview(context());
     ASSERT_TRUE(QTest::qWaitFor([&] { return std::holds_alternative<SignedOut>(scope->authControllerProvider().state()); }, 10000));
     EXPECT_EQ(std::get<SignedOut>(scope->authControllerProvider().state()).message, ErrorText::sessionExpired);
     settle(overview);
     EXPECT_EQ(overview.error(), ErrorText::generic) << "without the operator calls nothing is asked";
 
     server.clearRequests();
-    PlatformChurchesViewModel churches(scope.get());
-    PlatformSettingsViewModel settings(scope.get());
+    PlatformChurchesViewModel churches(context());
+    PlatformSettingsViewModel settings(context());
     settle(churches);
     settle(settings);
     EXPECT_EQ(churches.error(), ErrorText::generic);
@@ -317,7 +318,7 @@ TEST_F(ConsoleTest, AnEndedSessionSignsOutAndTheTabsFailPlainly)
 TEST_F(ConsoleTest, AFailedLoadOffersARetry)
 {
     server.fault("GET", kChurches, TestFault{.status = 500, .times = 1});
-    PlatformChurchesViewModel churches(scope.get());
+    PlatformChurchesViewModel churches(context());
     settle(churches);
     EXPECT_FALSE(churches.error().isEmpty());
     EXPECT_FALSE(churches.ready());

@@ -150,7 +150,7 @@ namespace {
 // The screens of one sign-in, made as their pages make them, once loaded.
 struct Screens {
     explicit Screens(AppScope& scope, qint64 member, qint64 group)
-        : scope(scope), groupDetail(screenContextOf(scope), group, QStringLiteral("CHOIR")), users(&scope, &scope.sheetsProvider()),
+        : scope(scope), groupDetail(screenContextOf(scope), group, QStringLiteral("CHOIR")), users(usersContextOf(scope)),
           profilePage(scope.accountServicesProvider().context()), data(&scope)
     {
         home.componentComplete();

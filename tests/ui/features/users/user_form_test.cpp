@@ -48,10 +48,10 @@ QCoro::Task<void> recordSave(std::shared_ptr<SaveRecorder> recorder, std::option
         recorder->failure();
 }
 
-UserFormServices services(const std::shared_ptr<SaveRecorder>& recorder, std::optional<QString> me = QStringLiteral("admin@grace.org"),
-                          std::optional<QString> localKey = std::nullopt)
+UserFormContext formContext(const std::shared_ptr<SaveRecorder>& recorder, std::optional<QString> me = QStringLiteral("admin@grace.org"),
+                            std::optional<QString> localKey = std::nullopt)
 {
-    UserFormServices s;
+    UserFormContext s;
     s.saveUser = [recorder](std::optional<AppUser> existing, UserSave save) { return recordSave(recorder, std::move(existing), std::move(save)); };
     s.signedInUserName = std::move(me);
     s.localKey = std::move(localKey);
@@ -69,7 +69,7 @@ protected:
 
 TEST_F(UserFormTest, ANewAccountAndAnEditShowTheirOwnTexts)
 {
-    UserFormViewModel added(services(recorder), kRoles, std::nullopt);
+    UserFormViewModel added(formContext(recorder), kRoles, std::nullopt);
     EXPECT_TRUE(added.isNew());
     EXPECT_EQ(added.heading(), QStringLiteral("Add a user"));
     EXPECT_EQ(added.emailHint(), QStringLiteral("jane@grace.org"));
@@ -85,7 +85,7 @@ TEST_F(UserFormTest, ANewAccountAndAnEditShowTheirOwnTexts)
     EXPECT_EQ(rows[1].toMap().value(QStringLiteral("subtitle")).toString(), QString());
     EXPECT_FALSE(rows[2].toMap().value(QStringLiteral("checked")).toBool());
 
-    UserFormViewModel edited(services(recorder), kRoles, kLinked);
+    UserFormViewModel edited(formContext(recorder), kRoles, kLinked);
     EXPECT_EQ(edited.heading(), QStringLiteral("mary@grace.org"));
     EXPECT_EQ(edited.passwordLabel(), QStringLiteral("New password (leave empty to keep)"));
     EXPECT_EQ(edited.buttonText(), QStringLiteral("Save"));
@@ -109,7 +109,7 @@ TEST_F(UserFormTest, TheHintsDomain)
                           {QStringLiteral("admin@grace.org"), QStringLiteral("grace.org"), "grace.org"},
                           {QStringLiteral("admin@grace.org"), QStringLiteral("church-12"), "church-12"}};
     for (const Case& c : cases) {
-        UserFormViewModel form(services(recorder, c.me, c.localKey), kRoles, std::nullopt);
+        UserFormViewModel form(formContext(recorder, c.me, c.localKey), kRoles, std::nullopt);
         EXPECT_EQ(form.domain(), QString::fromLatin1(c.domain)) << c.me.value_or(QStringLiteral("nobody")).toStdString();
         EXPECT_EQ(form.emailHint(), QStringLiteral("jane@") + QString::fromLatin1(c.domain));
     }
@@ -145,7 +145,7 @@ TEST_F(UserFormTest, InputsBecomeASaveOrMessages)
         SCOPED_TRACE(c.what);
         Haptics::resetCounts();
         auto rec = std::make_shared<SaveRecorder>();
-        UserFormViewModel form(services(rec), kRoles, c.edit ? std::optional<AppUser>(kLinked) : std::nullopt);
+        UserFormViewModel form(formContext(rec), kRoles, c.edit ? std::optional<AppUser>(kLinked) : std::nullopt);
         form.setEmail(QString::fromUtf8(c.email));
         form.setPassword(QString::fromUtf8(c.password));
         for (const QString& role : c.roles)
@@ -173,7 +173,7 @@ TEST_F(UserFormTest, InputsBecomeASaveOrMessages)
 
 TEST_F(UserFormTest, WhatANewAccountSends)
 {
-    UserFormViewModel form(services(recorder), kRoles, std::nullopt);
+    UserFormViewModel form(formContext(recorder), kRoles, std::nullopt);
     QSignalSpy saved(&form, &UserFormViewModel::saved);
     form.setEmail(QStringLiteral("  jane@grace.org "));
     form.setPassword(QStringLiteral(" pass 1 "));
@@ -203,7 +203,7 @@ TEST_F(UserFormTest, WhatANewAccountSends)
 
 TEST_F(UserFormTest, AnEditSendsNoNameNoPasswordAndNoLink)
 {
-    UserFormViewModel form(services(recorder), kRoles, kLinked);
+    UserFormViewModel form(formContext(recorder), kRoles, kLinked);
     form.toggleRole(QStringLiteral("Administrators"));
     form.setActive(true);
     form.save();
@@ -223,7 +223,7 @@ TEST_F(UserFormTest, AnEditSendsNoNameNoPasswordAndNoLink)
 
 TEST_F(UserFormTest, TheLocalModeSendsNeitherTheFlagNorALink)
 {
-    UserFormViewModel form(services(recorder, QStringLiteral("admin@grace.org"), QStringLiteral("grace.org")), kRoles, std::nullopt);
+    UserFormViewModel form(formContext(recorder, QStringLiteral("admin@grace.org"), QStringLiteral("grace.org")), kRoles, std::nullopt);
     EXPECT_FALSE(form.showServerFields());
     form.setEmail(QStringLiteral("jane@grace.org"));
     form.setPassword(QStringLiteral("secret"));
@@ -238,7 +238,7 @@ TEST_F(UserFormTest, TheLocalModeSendsNeitherTheFlagNorALink)
 TEST_F(UserFormTest, ARefusalKeepsTheSheetAsTyped)
 {
     recorder->failure = [] { throw ApiException(QStringLiteral("A user with this name already exists."), 400); };
-    UserFormViewModel form(services(recorder), kRoles, std::nullopt);
+    UserFormViewModel form(formContext(recorder), kRoles, std::nullopt);
     QSignalSpy saved(&form, &UserFormViewModel::saved);
     form.setEmail(QStringLiteral("jane@grace.org"));
     form.setPassword(QStringLiteral("secret"));
@@ -257,7 +257,7 @@ TEST_F(UserFormTest, ARefusalKeepsTheSheetAsTyped)
 TEST_F(UserFormTest, AThrowThatIsNoExceptionShowsTheGeneralTextAndKeepsTheSheet)
 {
     recorder->failure = [] { throw 42; };
-    UserFormViewModel form(services(recorder), kRoles, kLinked);
+    UserFormViewModel form(formContext(recorder), kRoles, kLinked);
     QSignalSpy saved(&form, &UserFormViewModel::saved);
     runTask(form.runSave());
     EXPECT_FALSE(form.saving());
@@ -269,7 +269,7 @@ TEST_F(UserFormTest, AThrowThatIsNoExceptionShowsTheGeneralTextAndKeepsTheSheet)
 
 TEST_F(UserFormTest, ASheetClosedDuringTheSaveShowsNothing)
 {
-    UserFormViewModel form(services(recorder), kRoles, kLinked);
+    UserFormViewModel form(formContext(recorder), kRoles, kLinked);
     QSignalSpy saved(&form, &UserFormViewModel::saved);
     form.save();
     form.setShown(false);

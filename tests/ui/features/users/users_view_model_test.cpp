@@ -114,7 +114,7 @@ protected:
         ASSERT_NE(scope->localDatabaseProvider().read(), nullptr);
     }
 
-    std::unique_ptr<UsersViewModel> screen() { return std::make_unique<UsersViewModel>(scope.get(), &scope->sheetsProvider()); }
+    std::unique_ptr<UsersViewModel> screen() { return std::make_unique<UsersViewModel>(usersContextOf(*scope)); }
 
     static void loaded(UsersViewModel& vm)
     {
@@ -347,9 +347,9 @@ TEST_F(UsersScopeTest, NewNamesOnAChurchFileFollowItsKey)
 
 class LinkedAccountTest : public ::testing::Test, public ApiRepositoryFixture {
 protected:
-    UserFormServices servicesFor()
+    UserFormContext contextFor()
     {
-        UserFormServices s;
+        UserFormContext s;
         ApiChurchRepository* repository = repo.get();
         s.saveUser = [repository](std::optional<AppUser> existing, UserSave save) { return repository->saveUser(std::move(existing), std::move(save)); };
         s.signedInUserName = kAdminEmail;
@@ -376,7 +376,7 @@ TEST_F(LinkedAccountTest, AnEditOfALinkedAccountKeepsItsLink)
 {
     const AppUser linked = account(QStringLiteral("u-1"));
     ASSERT_EQ(linked.memberId, 1);
-    UserFormViewModel form(servicesFor(), runTask(repo->roles()), linked);
+    UserFormViewModel form(contextFor(), runTask(repo->roles()), linked);
     form.toggleRole(QStringLiteral("Treasurer"));
     form.save();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form.saving(); }, 10000));
@@ -396,7 +396,7 @@ TEST_F(LinkedAccountTest, APickLinksAndADismissedPickerKeepsIt)
     mary.id = 3;
     mary.memberNumber = QStringLiteral("MBR/2024/000003");
     mary.fullName = QStringLiteral("MARY ACHIENG");
-    UserFormViewModel form(servicesFor(), runTask(repo->roles()), account(QStringLiteral("u-2")));
+    UserFormViewModel form(contextFor(), runTask(repo->roles()), account(QStringLiteral("u-2")));
     EXPECT_EQ(form.memberText(), QStringLiteral("Link to a member (optional)"));
 
     answers.queue(QVariant::fromValue(mary));
