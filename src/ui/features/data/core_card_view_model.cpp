@@ -1,6 +1,7 @@
 #include "ui/features/data/core_card_view_model.h"
 
 #include "ui/app/app_scope.h"
+#include "core/config/app_settings.h"
 #include "core/error_reporter/error_reporter.h"
 #include "core/network/api_exception.h"
 #include "core/utils/fmt.h"
@@ -14,17 +15,16 @@
 
 #include <exception>
 
-CoreCardViewModel::CoreCardViewModel(AppScope* scope, QObject* parent) : ScopeViewModel(scope, parent)
-{
-    startNow();
-}
+CoreCardViewModel::CoreCardViewModel(QObject* parent) : CoreCardViewModel(dataContextOf(AppScope::current()), parent) {}
 
-void CoreCardViewModel::start()
+CoreCardViewModel::CoreCardViewModel(DataContext context, QObject* parent) : QObject(parent), m_context(std::move(context))
 {
-    connect(&m_scope->coreConnectionProvider(), &CoreConnectionController::stateChanged, this, &CoreCardViewModel::changed);
-    connect(&m_scope->appSettingsProvider(), &AppSettingsController::stateChanged, this, &CoreCardViewModel::autoSyncChanged);
-    m_autoSyncWatch = m_scope->autoSyncProvider().watch([this](const std::shared_ptr<AutoSyncController>& c) { followAutoSync(c); });
-    followAutoSync(m_scope->autoSyncProvider().read());
+    if (!m_context.connection || !m_context.settings || !m_context.autoSync)
+        return;
+    connect(m_context.connection, &CoreConnectionController::stateChanged, this, &CoreCardViewModel::changed);
+    connect(m_context.settings, &AppSettingsController::stateChanged, this, &CoreCardViewModel::autoSyncChanged);
+    m_autoSyncWatch = m_context.autoSync->watch([this](const std::shared_ptr<AutoSyncController>& c) { followAutoSync(c); });
+    followAutoSync(m_context.autoSync->read());
     Q_EMIT changed();
     Q_EMIT autoSyncChanged();
 }
@@ -42,10 +42,10 @@ void CoreCardViewModel::followAutoSync(const std::shared_ptr<AutoSyncController>
 
 bool CoreCardViewModel::valid() const
 {
-    if (!m_scope)
+    if (!m_context.connection)
         return false;
-    const std::optional<CoreConnection>& c = m_scope->coreConnectionProvider().state();
-    return c && c->isValid(*m_scope->clock());
+    const std::optional<CoreConnection>& c = m_context.connection->state();
+    return c && c->isValid(*m_context.clock);
 }
 
 QString CoreCardViewModel::statusFor(const std::optional<CoreConnection>& connection, const Clock& clock)
@@ -87,7 +87,7 @@ QString CoreCardViewModel::problemLineOf(const AutoSyncState& s)
 
 QString CoreCardViewModel::statusText() const
 {
-    return m_scope ? statusFor(m_scope->coreConnectionProvider().state(), *m_scope->clock()) : QString();
+    return m_context.connection ? statusFor(m_context.connection->state(), *m_context.clock) : QString();
 }
 
 QColor CoreCardViewModel::statusColor() const
@@ -102,7 +102,7 @@ QString CoreCardViewModel::statusIcon() const
 
 QString CoreCardViewModel::detailText() const
 {
-    return m_scope ? detailFor(m_scope->coreConnectionProvider().state(), *m_scope->clock()) : QString();
+    return m_context.connection ? detailFor(m_context.connection->state(), *m_context.clock) : QString();
 }
 
 bool CoreCardViewModel::running() const
@@ -117,7 +117,7 @@ QString CoreCardViewModel::syncButtonText() const
 
 bool CoreCardViewModel::autoSync() const
 {
-    return m_scope && m_scope->appSettingsProvider().state().autoSync;
+    return m_context.settings && m_context.settings->state().autoSync;
 }
 
 QString CoreCardViewModel::syncLine() const
@@ -146,21 +146,23 @@ void CoreCardViewModel::setAutoSync(bool on)
 
 QCoro::Task<void> CoreCardViewModel::runSetAutoSync(bool on)
 {
-    if (!m_scope)
+    if (!m_context.settings)
         co_return;
-    AppScope* scope = m_scope;
+    AppSettingsController* settings = m_context.settings;
+    Toaster* toaster = m_context.toaster;
     // The controller that runs next, once the value is stored and the card is still there.
     std::shared_ptr<AutoSyncController> sync;
     // The switch lets go of its binding when toggled: show the stored value again.
     QCoro::Task<void> write = runGuarded(
-        this, [scope, on] { return scope->appSettingsProvider().setAutoSync(on); },
+        this, [settings, on] { return settings->setAutoSync(on); },
         [this, &sync, on] {
             if (on)
                 sync = m_autoSync;
             Q_EMIT autoSyncChanged();
         },
-        [this, scope](const QString& error) {
-            scope->toasterProvider().show(error, true);
+        [this, toaster](const QString& error) {
+            if (toaster)
+                toaster->show(error, true);
             Q_EMIT autoSyncChanged();
         });
     co_await std::move(write);
@@ -170,6 +172,5 @@ QCoro::Task<void> CoreCardViewModel::runSetAutoSync(bool on)
 
 void CoreCardViewModel::resume()
 {
-    if (m_scope)
-        openResumeSyncSheet(*m_scope);
+    openResumeSyncSheet(m_context);
 }

@@ -4,18 +4,20 @@
 #include "core/auth/core_connection.h"
 #include "data/providers/provider.h"
 #include "data/sync/auto_sync_controller.h"
-#include "ui/features/data/scope_view_model.h"
+#include "ui/features/data/data_context.h"
 
 #include <QColor>
 #include <QMetaObject>
+#include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <QCoro/QCoroTask>
 
 #include <memory>
 #include <optional>
 
-class CoreCardViewModel : public ScopeViewModel {
+class CoreCardViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool valid READ valid NOTIFY changed)
@@ -29,8 +31,9 @@ class CoreCardViewModel : public ScopeViewModel {
     Q_PROPERTY(QString syncLine READ syncLine NOTIFY changed)
     Q_PROPERTY(QString problemLine READ problemLine NOTIFY changed)
 public:
-    explicit CoreCardViewModel(QObject* parent = nullptr) : ScopeViewModel(nullptr, parent) {}
-    explicit CoreCardViewModel(AppScope* scope, QObject* parent = nullptr);
+    // Over the run's scope.
+    explicit CoreCardViewModel(QObject* parent = nullptr);
+    explicit CoreCardViewModel(DataContext context, QObject* parent = nullptr);
 
     // The card's texts of a connection (none or ended: the paused card) and of a run state.
     static QString statusFor(const std::optional<CoreConnection>& connection, const Clock& clock);
@@ -65,12 +68,10 @@ Q_SIGNALS:
     void changed();
     void autoSyncChanged();
 
-protected:
-    void start() override;
-
 private:
     void followAutoSync(const std::shared_ptr<AutoSyncController>& controller);
 
+    DataContext m_context;
     std::shared_ptr<AutoSyncController> m_autoSync;
     QMetaObject::Connection m_autoSyncState;
     Subscription m_autoSyncWatch;

@@ -1,45 +1,44 @@
 #include "ui/features/data/data_screen_view_model.h"
 
 #include "ui/app/app_scope.h"
+#include "data/auth/auth_controller.h"
 
-DataScreenViewModel::DataScreenViewModel(AppScope* scope, QObject* parent) : ScopeViewModel(scope, parent)
-{
-    startNow();
-}
+DataScreenViewModel::DataScreenViewModel(QObject* parent) : DataScreenViewModel(dataContextOf(AppScope::current()), parent) {}
 
-void DataScreenViewModel::start()
+DataScreenViewModel::DataScreenViewModel(DataContext context, QObject* parent) : QObject(parent), m_context(std::move(context))
 {
+    if (!m_context.database || !m_context.permissions || !m_context.isDemo || !m_context.auth)
+        return;
     const auto changedNow = [this](const auto&) { Q_EMIT changed(); };
-    m_database = m_scope->localDatabaseProvider().watch(changedNow);
-    m_permissions = m_scope->permissionsProvider().watch(changedNow);
-    m_demo = m_scope->isDemoProvider().watch(changedNow);
-    connect(&m_scope->authControllerProvider(), &AuthController::stateChanged, this, &DataScreenViewModel::changed);
+    m_database = m_context.database->watch(changedNow);
+    m_permissions = m_context.permissions->watch(changedNow);
+    m_demo = m_context.isDemo->watch(changedNow);
+    connect(m_context.auth, &AuthController::stateChanged, this, &DataScreenViewModel::changed);
     Q_EMIT changed();
 }
 
 bool DataScreenViewModel::importMembersEnabled() const
 {
-    return m_scope && m_scope->permissionsProvider().read().canEditMembers;
+    return m_context.permissions && m_context.permissions->read().canEditMembers;
 }
 
 bool DataScreenViewModel::importContributionsEnabled() const
 {
-    return m_scope && m_scope->permissionsProvider().read().canRecordGiving;
+    return m_context.permissions && m_context.permissions->read().canRecordGiving;
 }
 
 bool DataScreenViewModel::hasLocalDatabase() const
 {
-    if (!m_scope)
+    if (!m_context.database || !m_context.auth)
         return false;
-    return m_scope->localDatabaseProvider().read() != nullptr
-        && std::holds_alternative<SignedIn>(m_scope->authControllerProvider().state());
+    return m_context.database->read() != nullptr && std::holds_alternative<SignedIn>(m_context.auth->state());
 }
 
 QString DataScreenViewModel::notice() const
 {
-    if (!m_scope || hasLocalDatabase())
+    if (!m_context.isDemo || hasLocalDatabase())
         return QString();
-    if (m_scope->isDemoProvider().read())
+    if (m_context.isDemo->read())
         return QStringLiteral("The demo church lives in memory only; sign in on this phone (offline) to keep data and sync it.");
     return QStringLiteral(
         "You're signed in to the church's server, so everything you record is already in the church database. "
@@ -48,10 +47,10 @@ QString DataScreenViewModel::notice() const
 
 void DataScreenViewModel::openImport(const QString& kind)
 {
-    if (!m_scope)
+    if (!m_context.push)
         return;
     if (kind == QLatin1String("members") && importMembersEnabled())
-        m_scope->routerProvider().push(QStringLiteral("/data/import/members"));
+        m_context.push(QStringLiteral("/data/import/members"));
     else if (kind == QLatin1String("contributions") && importContributionsEnabled())
-        m_scope->routerProvider().push(QStringLiteral("/data/import/contributions"));
+        m_context.push(QStringLiteral("/data/import/contributions"));
 }

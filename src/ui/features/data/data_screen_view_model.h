@@ -2,11 +2,13 @@
 // The data screen: the import rows by right, and whether the church file's cards show or the
 // demo or server text instead.
 #include "data/providers/provider.h"
-#include "ui/features/data/scope_view_model.h"
+#include "ui/features/data/data_context.h"
 
+#include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
-class DataScreenViewModel : public ScopeViewModel {
+class DataScreenViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool importMembersEnabled READ importMembersEnabled NOTIFY changed)
@@ -16,8 +18,9 @@ class DataScreenViewModel : public ScopeViewModel {
     // Without the cards: why there is nothing to export or sync.
     Q_PROPERTY(QString notice READ notice NOTIFY changed)
 public:
-    explicit DataScreenViewModel(QObject* parent = nullptr) : ScopeViewModel(nullptr, parent) {}
-    explicit DataScreenViewModel(AppScope* scope, QObject* parent = nullptr);
+    // Over the run's scope.
+    explicit DataScreenViewModel(QObject* parent = nullptr);
+    explicit DataScreenViewModel(DataContext context, QObject* parent = nullptr);
 
     bool importMembersEnabled() const;
     bool importContributionsEnabled() const;
@@ -30,9 +33,7 @@ public:
 Q_SIGNALS:
     void changed();
 
-protected:
-    void start() override;
-
 private:
+    DataContext m_context;
     Subscription m_database, m_permissions, m_demo;
 };

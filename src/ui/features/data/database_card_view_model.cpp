@@ -3,24 +3,17 @@
 #include "ui/app/app_scope.h"
 #include "core/utils/fmt.h"
 #include "ui/widgets/toaster.h"
-#include "ui/features/data/database_copy.h"
 #include "core/utils/guarded_task.h"
 #include "data/local/local_database.h"
 
 #include <cmath>
 
-DatabaseCardViewModel::DatabaseCardViewModel(AppScope* scope, DatabaseCopyExport exporter, QObject* parent)
-    : ScopeViewModel(scope, parent), m_export(std::move(exporter))
-{
-    startNow();
-}
+DatabaseCardViewModel::DatabaseCardViewModel(QObject* parent) : DatabaseCardViewModel(dataContextOf(AppScope::current()), parent) {}
 
-void DatabaseCardViewModel::start()
+DatabaseCardViewModel::DatabaseCardViewModel(DataContext context, QObject* parent) : QObject(parent), m_context(std::move(context))
 {
-    m_database = m_scope->localDatabaseProvider().read();
-    if (!m_export)
-        m_export = applicationDatabaseCopyExport(*m_scope);
-    Q_EMIT started();
+    if (m_context.database)
+        m_database = m_context.database->read();
     if (!m_database)
         return;
     // While the figures cannot be read the bar stays: nothing else to show for it.
@@ -75,22 +68,14 @@ void DatabaseCardViewModel::setExporting(bool on)
 
 void DatabaseCardViewModel::exportDatabase()
 {
-    if (m_exporting || !m_database || !m_export)
+    if (m_exporting || !m_database || !m_context.exportCopy)
         return;
     setExporting(true);
     runGuarded(
-        this, [exporter = m_export, database = m_database] { return exporter(database); }, [] {},
+        this, [exporter = m_context.exportCopy, database = m_database] { return exporter(database); }, [] {},
         [this](const QString& error) {
-            if (m_scope)
-                m_scope->toasterProvider().show(QStringLiteral("Export failed: %1").arg(error), true);
+            if (m_context.toaster)
+                m_context.toaster->show(QStringLiteral("Export failed: %1").arg(error), true);
         },
         [this] { setExporting(false); });
-}
-
-DatabaseCopyExport applicationDatabaseCopyExport(AppScope& scope)
-{
-    // A plain lambda: the copy's coroutine keeps its own arguments, whatever becomes of this one.
-    return [clock = scope.clock(), desktop = scope.desktop()](std::shared_ptr<LocalDatabase> database) {
-        return exportDatabaseCopy(std::move(database), clock, desktop);
-    };
 }

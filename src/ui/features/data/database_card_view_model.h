@@ -2,32 +2,29 @@
 // The church file's card on the data screen: its figures, read once while the card lives,
 // and the export of a copy of the file.
 #include "data/local/database_figures.h"
-#include "ui/features/data/scope_view_model.h"
+#include "ui/features/data/data_context.h"
 
+#include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <QCoro/QCoroTask>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
-class LocalDatabase;
-
-// Copies the church file and hands it to the desktop; failures reach the card.
-using DatabaseCopyExport = std::function<QCoro::Task<void>(std::shared_ptr<LocalDatabase>)>;
-
-class DatabaseCardViewModel : public ScopeViewModel {
+class DatabaseCardViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString title READ title NOTIFY started)
+    Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(bool loaded READ loaded NOTIFY figuresChanged)
     Q_PROPERTY(QString countsLine READ countsLine NOTIFY figuresChanged)
     Q_PROPERTY(QString detailLine READ detailLine NOTIFY figuresChanged)
     Q_PROPERTY(bool exporting READ exporting NOTIFY exportingChanged)
 public:
-    explicit DatabaseCardViewModel(QObject* parent = nullptr) : ScopeViewModel(nullptr, parent) {}
-    DatabaseCardViewModel(AppScope* scope, DatabaseCopyExport exporter, QObject* parent = nullptr);
+    // Over the run's scope.
+    explicit DatabaseCardViewModel(QObject* parent = nullptr);
+    explicit DatabaseCardViewModel(DataContext context, QObject* parent = nullptr);
 
     // The figures, read by the data layer in one job.
     static QCoro::Task<DatabaseFigures> load(std::shared_ptr<LocalDatabase> database);
@@ -46,21 +43,14 @@ public:
     Q_INVOKABLE void exportDatabase();
 
 Q_SIGNALS:
-    void started();
     void figuresChanged();
     void exportingChanged();
-
-protected:
-    void start() override;
 
 private:
     void setExporting(bool on);
 
+    DataContext m_context;
     std::shared_ptr<LocalDatabase> m_database;
-    DatabaseCopyExport m_export;
     std::optional<DatabaseFigures> m_figures;
     bool m_exporting = false;
 };
-
-// The copy the card exports with in the running application.
-DatabaseCopyExport applicationDatabaseCopyExport(AppScope& scope);

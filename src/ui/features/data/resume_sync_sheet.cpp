@@ -1,15 +1,16 @@
 #include "ui/features/data/resume_sync_view_model.h"
 
-#include "ui/app/app_scope.h"
 #include "core/error_reporter/error_reporter.h"
 #include "ui/widgets/sheets.h"
 
 #include <QPointer>
 
-QCoro::Task<void> showResumeSyncSheet(AppScope& scope)
+QCoro::Task<void> showResumeSyncSheet(DataContext context)
 {
-    QPointer<Sheets> sheets(&scope.sheetsProvider());
-    QPointer<ResumeSyncViewModel> model(new ResumeSyncViewModel(&scope));
+    QPointer<Sheets> sheets(context.sheets);
+    if (!sheets)
+        co_return;
+    QPointer<ResumeSyncViewModel> model(new ResumeSyncViewModel(std::move(context)));
     const QVariantMap properties{{QStringLiteral("model"), QVariant::fromValue<QObject*>(model.data())}};
     co_await sheets->open(resumeSyncSheetUrl, properties);
     if (model) {
@@ -19,7 +20,7 @@ QCoro::Task<void> showResumeSyncSheet(AppScope& scope)
     }
 }
 
-void openResumeSyncSheet(AppScope& scope)
+void openResumeSyncSheet(DataContext context)
 {
-    ErrorReporter::detached(showResumeSyncSheet(scope));
+    ErrorReporter::detached(showResumeSyncSheet(std::move(context)));
 }

@@ -8,14 +8,13 @@
 #include "data/sync/auto_sync_controller.h"
 #include "data/sync/core_connection_controller.h"
 
-ResumeSyncViewModel::ResumeSyncViewModel(AppScope* scope, QObject* parent) : ScopeViewModel(scope, parent)
-{
-    startNow();
-}
+ResumeSyncViewModel::ResumeSyncViewModel(QObject* parent) : ResumeSyncViewModel(dataContextOf(AppScope::current()), parent) {}
+
+ResumeSyncViewModel::ResumeSyncViewModel(DataContext context, QObject* parent) : QObject(parent), m_context(std::move(context)) {}
 
 QString ResumeSyncViewModel::message() const
 {
-    const Session* session = m_scope ? sessionOf(m_scope->authControllerProvider().state()) : nullptr;
+    const Session* session = m_context.auth ? sessionOf(m_context.auth->state()) : nullptr;
     const QString user = session ? session->userName : QString();
     return QStringLiteral("Your sync session with the church server has ended. Enter the password of %1 to continue.").arg(user);
 }
@@ -51,20 +50,21 @@ void ResumeSyncViewModel::resume()
 
 QCoro::Task<void> ResumeSyncViewModel::runResume()
 {
-    if (!m_scope || m_busy)
+    if (!m_context.connection || m_busy)
         co_return;
     setBusy(true);
     setError(QString());
     // A resume still under way changes nothing on a sheet that has been dismissed.
     QCoro::Task<void> run = runGuarded(
-        this, [scope = m_scope, password = m_password] { return scope->coreConnectionProvider().resume(password); },
+        this, [connection = m_context.connection, password = m_password] { return connection->resume(password); },
         [this] {
             if (!m_shown)
                 return;
             Q_EMIT finished();
-            m_scope->toasterProvider().show(QStringLiteral("Syncing resumed"));
+            if (m_context.toaster)
+                m_context.toaster->show(QStringLiteral("Syncing resumed"));
             // Not awaited: the sheet is gone, the cards follow the run.
-            if (const std::shared_ptr<AutoSyncController> sync = m_scope->autoSyncProvider().read())
+            if (const std::shared_ptr<AutoSyncController> sync = m_context.autoSync ? m_context.autoSync->read() : nullptr)
                 ErrorReporter::detached([](std::shared_ptr<AutoSyncController> controller) -> QCoro::Task<void> {
                     co_await controller->run();
                 }(sync));

@@ -1,23 +1,27 @@
 #pragma once
 // The resume sheet: the signed-in user's password renews the saved connection, then a sync
 // starts.
-#include "ui/features/data/scope_view_model.h"
+#include "ui/features/data/data_context.h"
 
+#include <QObject>
 #include <QString>
 #include <QUrl>
+#include <QtQml/qqmlregistration.h>
 
 #include <QCoro/QCoroTask>
 
-class ResumeSyncViewModel : public ScopeViewModel {
+class ResumeSyncViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString message READ message NOTIFY started)
+    // Read when the sheet opens.
+    Q_PROPERTY(QString message READ message CONSTANT)
     Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY passwordChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
 public:
-    explicit ResumeSyncViewModel(QObject* parent = nullptr) : ScopeViewModel(nullptr, parent) {}
-    explicit ResumeSyncViewModel(AppScope* scope, QObject* parent = nullptr);
+    // Over the run's scope.
+    explicit ResumeSyncViewModel(QObject* parent = nullptr);
+    explicit ResumeSyncViewModel(DataContext context, QObject* parent = nullptr);
 
     // "Your sync session with the church server has ended. Enter the password of <user> to continue."
     QString message() const;
@@ -35,20 +39,17 @@ public:
     QCoro::Task<void> runResume();
 
 Q_SIGNALS:
-    void started();
     void passwordChanged();
     void busyChanged();
     void errorChanged();
     // The connection is renewed: the sheet closes.
     void finished();
 
-protected:
-    void start() override { Q_EMIT started(); }
-
 private:
     void setBusy(bool busy);
     void setError(const QString& error);
 
+    DataContext m_context;
     QString m_password;
     bool m_busy = false;
     QString m_error;
@@ -58,6 +59,6 @@ private:
 inline const QUrl resumeSyncSheetUrl{QStringLiteral("qrc:/Solvendara/ui/features/data/ResumeSyncSheet.qml")};
 
 // Opens the resume sheet over the window; ends when it closes.
-QCoro::Task<void> showResumeSyncSheet(AppScope& scope);
+QCoro::Task<void> showResumeSyncSheet(DataContext context);
 // The same without waiting, for the cards' buttons.
-void openResumeSyncSheet(AppScope& scope);
+void openResumeSyncSheet(DataContext context);

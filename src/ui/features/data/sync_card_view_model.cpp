@@ -15,17 +15,16 @@
 
 #include <exception>
 
-SyncCardViewModel::SyncCardViewModel(AppScope* scope, QObject* parent) : ScopeViewModel(scope, parent)
-{
-    startNow();
-}
+SyncCardViewModel::SyncCardViewModel(QObject* parent) : SyncCardViewModel(dataContextOf(AppScope::current()), parent) {}
 
-void SyncCardViewModel::start()
+SyncCardViewModel::SyncCardViewModel(DataContext context, QObject* parent) : QObject(parent), m_context(std::move(context))
 {
-    m_database = m_scope->localDatabaseProvider().read();
-    connect(&m_scope->coreConnectionProvider(), &CoreConnectionController::stateChanged, this, &SyncCardViewModel::connectionChanged);
-    m_autoSyncWatch = m_scope->autoSyncProvider().watch([this](const std::shared_ptr<AutoSyncController>& c) { followAutoSync(c); });
-    followAutoSync(m_scope->autoSyncProvider().read());
+    if (!m_context.database || !m_context.connection || !m_context.autoSync)
+        return;
+    m_database = m_context.database->read();
+    connect(m_context.connection, &CoreConnectionController::stateChanged, this, &SyncCardViewModel::connectionChanged);
+    m_autoSyncWatch = m_context.autoSync->watch([this](const std::shared_ptr<AutoSyncController>& c) { followAutoSync(c); });
+    followAutoSync(m_context.autoSync->read());
     Q_EMIT connectionChanged();
 }
 
@@ -42,17 +41,17 @@ void SyncCardViewModel::followAutoSync(const std::shared_ptr<AutoSyncController>
 
 bool SyncCardViewModel::connected() const
 {
-    if (!m_scope)
+    if (!m_context.connection)
         return false;
-    const std::optional<CoreConnection>& c = m_scope->coreConnectionProvider().state();
-    return c && c->isValid(*m_scope->clock());
+    const std::optional<CoreConnection>& c = m_context.connection->state();
+    return c && c->isValid(*m_context.clock);
 }
 
 QString SyncCardViewModel::userName() const
 {
-    if (!m_scope)
+    if (!m_context.connection)
         return QString();
-    const std::optional<CoreConnection>& c = m_scope->coreConnectionProvider().state();
+    const std::optional<CoreConnection>& c = m_context.connection->state();
     return c ? c->userName : QString();
 }
 
@@ -116,22 +115,21 @@ void SyncCardViewModel::sync()
 
 void SyncCardViewModel::resume()
 {
-    if (m_scope)
-        openResumeSyncSheet(*m_scope);
+    openResumeSyncSheet(m_context);
 }
 
 QCoro::Task<void> SyncCardViewModel::runRecon()
 {
-    if (!m_scope || m_busy || running() || !m_database)
+    if (!m_context.connection || m_busy || running() || !m_database)
         co_return;
-    const std::optional<CoreConnection> connection = m_scope->coreConnectionProvider().state();
+    const std::optional<CoreConnection> connection = m_context.connection->state();
     if (!connection)
         co_return;
     setError(QString());
     setBusy(true, QStringLiteral("Comparing with the church database"));
 
-    auto recon = [service = std::make_shared<SyncService>(m_database, createDio(connection->serverUrl, connection->token), m_scope->clock()),
-                  connections = QPointer<CoreConnectionController>(&m_scope->coreConnectionProvider())]() -> QCoro::Task<SyncReport> {
+    auto recon = [service = std::make_shared<SyncService>(m_database, createDio(connection->serverUrl, connection->token), m_context.clock),
+                  connections = QPointer<CoreConnectionController>(m_context.connection)]() -> QCoro::Task<SyncReport> {
         std::optional<SyncReport> report;
         std::optional<ApiException> refusal;
         try {
@@ -165,7 +163,7 @@ QCoro::Task<void> SyncCardViewModel::runRecon()
 
 QCoro::Task<void> SyncCardViewModel::runSync()
 {
-    if (!m_scope || m_busy || running())
+    if (!m_context.autoSync || m_busy || running())
         co_return;
     setError(QString());
     setBusy(true, QStringLiteral("Connecting to the server"));

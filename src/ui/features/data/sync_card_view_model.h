@@ -3,22 +3,21 @@
 // with the church database, their progress, error, outcome and report.
 #include "data/providers/provider.h"
 #include "data/sync/sync_service.h"
-#include "ui/features/data/scope_view_model.h"
+#include "ui/features/data/data_context.h"
 
 #include <QMetaObject>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 
 #include <QCoro/QCoroTask>
 
 #include <memory>
 #include <optional>
 
-class AutoSyncController;
-class LocalDatabase;
-
-class SyncCardViewModel : public ScopeViewModel {
+class SyncCardViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     // A saved connection that is still valid: recon and sync; otherwise only the resume.
@@ -36,8 +35,9 @@ class SyncCardViewModel : public ScopeViewModel {
     Q_PROPERTY(bool hasReport READ hasReport NOTIFY resultChanged)
     Q_PROPERTY(QVariantMap report READ reportView NOTIFY resultChanged)
 public:
-    explicit SyncCardViewModel(QObject* parent = nullptr) : ScopeViewModel(nullptr, parent) {}
-    explicit SyncCardViewModel(AppScope* scope, QObject* parent = nullptr);
+    // Over the run's scope.
+    explicit SyncCardViewModel(QObject* parent = nullptr);
+    explicit SyncCardViewModel(DataContext context, QObject* parent = nullptr);
 
     bool connected() const;
     QString userName() const;
@@ -67,15 +67,13 @@ Q_SIGNALS:
     void stateChanged();
     void resultChanged();
 
-protected:
-    void start() override;
-
 private:
     void followAutoSync(const std::shared_ptr<AutoSyncController>& controller);
     void setBusy(bool busy, const QString& progress = QString());
     void setProgress(const QString& text);
     void setError(const QString& error);
 
+    DataContext m_context;
     std::shared_ptr<LocalDatabase> m_database;
     std::shared_ptr<AutoSyncController> m_autoSync;
     QMetaObject::Connection m_autoSyncState;

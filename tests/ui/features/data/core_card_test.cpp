@@ -87,7 +87,7 @@ protected:
     {
         DataScopeTest::SetUp();
         signInLocal();
-        card = std::make_unique<CoreCardViewModel>(scope.get());
+        card = std::make_unique<CoreCardViewModel>(context());
     }
     void TearDown() override
     {
@@ -196,7 +196,7 @@ protected:
         CoreCardTest::SetUp();
         runTask(scope->coreConnectionProvider().disconnect());
         ASSERT_FALSE(card->valid());
-        sheet = std::make_unique<ResumeSyncViewModel>(scope.get());
+        sheet = std::make_unique<ResumeSyncViewModel>(context());
     }
     void TearDown() override
     {
@@ -210,7 +210,7 @@ protected:
 TEST_F(ResumeSheetTest, BothCardsOpenTheSheetWithItsModelAndReleaseIt)
 {
     SheetAnswers answers(scope->sheetsProvider());
-    SyncCardViewModel syncCard(scope.get());
+    SyncCardViewModel syncCard(context());
     EXPECT_FALSE(syncCard.connected());
     card->resume();
     syncCard.resume();

@@ -9,6 +9,7 @@
 #include "data/sync/auto_sync_controller.h"
 #include "data/sync/core_connection_controller.h"
 #include "data/auth/auth_controller.h"
+#include "ui/features/data/data_context.h"
 
 #include "support/fixed_clock.h"
 #include "support/recording_desktop.h"
@@ -90,6 +91,9 @@ protected:
         runTask(auth().signIn(data_fixture::kClerk, data_fixture::kClerkPassword));
         ASSERT_TRUE(QTest::qWaitFor([this] { return scope->coreConnectionProvider().state().has_value(); }, 5000));
     }
+
+    // What the cards stand on, taken from the scope as the composition root takes it.
+    DataContext context() { return dataContextOf(*scope); }
 
     std::shared_ptr<LocalDatabase> church() { return runTask(scope->databases().open(data_fixture::kChurch)); }
     std::shared_ptr<AutoSyncController> autoSync() { return scope->autoSyncProvider().read(); }

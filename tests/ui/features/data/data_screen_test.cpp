@@ -20,13 +20,13 @@ class DataScreenTest : public DataScopeTest {};
 TEST_F(DataScreenTest, TheDemoAndTheServerModeExplainWhyThereIsNothingToSync)
 {
     runTask(auth().signInDemo());
-    DataScreenViewModel demo(scope.get());
+    DataScreenViewModel demo(context());
     EXPECT_FALSE(demo.hasLocalDatabase());
     EXPECT_EQ(demo.notice(), QStringLiteral("The demo church lives in memory only; sign in on this phone (offline) to keep data and sync it."));
 
     runTask(auth().signOut());
     runTask(auth().signIn(data_fixture::kOperator, data_fixture::kOperatorPassword));
-    DataScreenViewModel online(scope.get());
+    DataScreenViewModel online(context());
     EXPECT_FALSE(online.hasLocalDatabase());
     EXPECT_EQ(online.notice(), QStringLiteral("You're signed in to the church's server, so everything you record is already in the church "
                                               "database. Sign in \"On this phone\" to work offline; then export or sync from here."));
@@ -35,7 +35,7 @@ TEST_F(DataScreenTest, TheDemoAndTheServerModeExplainWhyThereIsNothingToSync)
 TEST_F(DataScreenTest, TheLocalModeShowsTheCardsAndFollowsTheSignIn)
 {
     signInLocal();
-    DataScreenViewModel vm(scope.get());
+    DataScreenViewModel vm(context());
     QSignalSpy changed(&vm, &DataScreenViewModel::changed);
     EXPECT_TRUE(vm.hasLocalDatabase());
     EXPECT_EQ(vm.notice(), QString());
@@ -62,7 +62,7 @@ TEST_F(DataScreenTest, TheImportRowsFollowTheRights)
         SCOPED_TRACE(c.name);
         server.church().accounts.first().me = clerkProfile(c.permissions);
         runTask(auth().signIn(data_fixture::kClerk, data_fixture::kClerkPassword));
-        DataScreenViewModel vm(scope.get());
+        DataScreenViewModel vm(context());
         EXPECT_EQ(vm.importMembersEnabled(), c.members);
         EXPECT_EQ(vm.importContributionsEnabled(), c.contributions);
         EXPECT_TRUE(vm.hasLocalDatabase()) << "the rest of the screen is the same";
@@ -87,7 +87,9 @@ protected:
                 ++exports;
                 co_return;
             };
-        return std::make_unique<DatabaseCardViewModel>(scope.get(), std::move(exporter));
+        DataContext c = context();
+        c.exportCopy = std::move(exporter);
+        return std::make_unique<DatabaseCardViewModel>(std::move(c));
     }
     static bool loaded(DatabaseCardViewModel& vm) { return QTest::qWaitFor([&] { return vm.loaded(); }, 5000); }
 
@@ -202,7 +204,7 @@ TEST_F(DatabaseCardTest, TheApplicationsExportSharesACopyOfTheChurchFile)
     signInLocal();
     desktop->shareChoice = ShareChoice::saveCopy;
     desktop->savePath = path(QStringLiteral("kept.db"));
-    DatabaseCardViewModel vm(scope.get(), {});  // no exporter given: the application's own
+    DatabaseCardViewModel vm(context());  // the application's own export
     ASSERT_TRUE(loaded(vm));
     vm.exportDatabase();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !vm.exporting(); }, 5000));

@@ -14,7 +14,7 @@ protected:
     {
         DataScopeTest::SetUp();
         signInLocal();
-        card = std::make_unique<SyncCardViewModel>(scope.get());
+        card = std::make_unique<SyncCardViewModel>(context());
     }
     void TearDown() override
     {

@@ -151,7 +151,7 @@ namespace {
 struct Screens {
     explicit Screens(AppScope& scope, qint64 member, qint64 group)
         : scope(scope), groupDetail(screenContextOf(scope), group, QStringLiteral("CHOIR")), users(usersContextOf(scope)),
-          profilePage(scope.accountServicesProvider().context()), data(&scope)
+          profilePage(scope.accountServicesProvider().context()), data(dataContextOf(scope))
     {
         home.componentComplete();
         community.componentComplete();
