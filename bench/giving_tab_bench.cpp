@@ -6,7 +6,7 @@
 #include "ui/app/app_scope.h"
 #include "data/auth/auth_controller.h"
 #include "ui/features/giving/contributions_view_model.h"
-#include "ui/features/giving/giving_scope.h"
+#include "ui/features/giving/giving_context.h"
 #include "manual_debouncer.h"
 #include "memory_secure_store.h"
 #include "memory_settings_store.h"
@@ -69,7 +69,9 @@ void firstPageModel(benchmark::State& state)
         list.invalidate();
         untilTrue([&] { return !list.state().hasValue(); });
         state.ResumeTiming();
-        ContributionsViewModel tab(givingScope(signedIn.scope.get()), manualDebouncers());
+        GivingContext context = givingContextOf(*signedIn.scope);
+        context.debouncers = manualDebouncers();
+        ContributionsViewModel tab(std::move(context));
         untilTrue([&] { return tab.state() != ContributionsViewModel::State::Loading; });
         if (tab.state() != ContributionsViewModel::State::List)
             throw std::runtime_error(std::string("bench: the giving tab shows ") + QMetaEnum::fromType<ContributionsViewModel::State>().valueToKey(int(tab.state())) + ", not its list");

@@ -3,6 +3,7 @@
 #include "core/error_reporter/error_reporter.h"
 #include "core/utils/fmt.h"
 #include "core/utils/guarded_task.h"
+#include "data/repositories/church_repository.h"
 #include "ui/widgets/sheets.h"
 #include "ui/features/shared/quick_forms/quick_form_sheets.h"
 #include "ui/features/shared/crud/record_actions.h"
@@ -23,38 +24,38 @@ double clamped(double fraction)
 
 }  // namespace
 
-CampaignsViewModel::CampaignsViewModel(QObject* parent) : CampaignsViewModel(givingScope(), parent) {}
+CampaignsViewModel::CampaignsViewModel(QObject* parent) : CampaignsViewModel(currentGivingContext(), parent) {}
 
-CampaignsViewModel::CampaignsViewModel(GivingScope scope, QObject* parent)
-    : QObject(parent), m_scope(std::move(scope)),
+CampaignsViewModel::CampaignsViewModel(GivingContext context, QObject* parent)
+    : QObject(parent), m_context(std::move(context)),
       m_cards(new MapRowsModel({"title", "subtitle", "canEdit", "canDelete", "ring", "percentText", "received", "pledged", "goal",
                                 "pledgedTrack", "receivedTrack", "footer", "entrance"},
                                this))
 {
     // First of the listeners, so whoever follows `changed` reads the new cards.
     connect(this, &CampaignsViewModel::changed, this, &CampaignsViewModel::showCards);
-    if (m_scope.scope) {
-        AsyncProvider<QList<Campaign>>& provider = m_scope.scope->campaignsProvider();
-        m_watch = provider.watch([this](const auto&) { Q_EMIT changed(); });
-        m_me = m_scope.scope->meProvider().watch([this](const auto&) { Q_EMIT changed(); });
-        provider.read();
+    if (m_context.campaigns) {
+        m_watch = m_context.campaigns->watch([this](const auto&) { Q_EMIT changed(); });
+        if (m_context.me)
+            m_me = m_context.me->watch([this](const auto&) { Q_EMIT changed(); });
+        m_context.campaigns->read();
     }
     showCards();
 }
 
 const QList<Campaign>* CampaignsViewModel::campaigns() const
 {
-    if (!m_scope.scope)
+    if (!m_context.campaigns)
         return nullptr;
-    const AsyncValue<QList<Campaign>>& state = m_scope.scope->campaignsProvider().state();
+    const AsyncValue<QList<Campaign>>& state = m_context.campaigns->state();
     return state.hasValue() ? &state.value() : nullptr;
 }
 
 CampaignsViewModel::State CampaignsViewModel::state() const
 {
-    if (!m_scope.scope)
+    if (!m_context.campaigns)
         return State::Loading;
-    const AsyncValue<QList<Campaign>>& state = m_scope.scope->campaignsProvider().state();
+    const AsyncValue<QList<Campaign>>& state = m_context.campaigns->state();
     if (state.hasError())
         return State::Error;
     if (!state.hasValue())
@@ -64,7 +65,7 @@ CampaignsViewModel::State CampaignsViewModel::state() const
 
 QString CampaignsViewModel::errorText() const
 {
-    return m_scope.scope ? m_scope.scope->campaignsProvider().state().errorText() : QString();
+    return m_context.campaigns ? m_context.campaigns->state().errorText() : QString();
 }
 
 QVariantMap CampaignsViewModel::card(const Campaign& c, const QString& currency)
@@ -97,9 +98,9 @@ void CampaignsViewModel::showCards()
         m_cards->clear();
         return;
     }
-    const QString currency = m_scope.baseCurrency();
-    const bool canEdit = m_scope.canDo(kCampaignsEntity, EntityAction::write);
-    const bool canDelete = m_scope.canDo(kCampaignsEntity, EntityAction::remove);
+    const QString currency = m_context.baseCurrency();
+    const bool canEdit = m_context.canDo(kCampaignsEntity, EntityAction::write);
+    const bool canDelete = m_context.canDo(kCampaignsEntity, EntityAction::remove);
     for (qsizetype i = 0; i < list->size(); ++i) {
         QVariantMap one = card(list->at(i), currency);
         one.insert(QStringLiteral("canEdit"), canEdit);
@@ -112,15 +113,15 @@ void CampaignsViewModel::showCards()
 
 void CampaignsViewModel::retry()
 {
-    if (m_scope.scope)
-        m_scope.scope->campaignsProvider().invalidate();
+    if (m_context.campaigns)
+        m_context.campaigns->invalidate();
 }
 
 void CampaignsViewModel::refresh()
 {
-    if (!m_scope.scope || m_refreshing)
+    if (!m_context.campaigns || m_refreshing)
         return;
-    AsyncProvider<QList<Campaign>>* provider = &m_scope.scope->campaignsProvider();
+    AsyncProvider<QList<Campaign>>* provider = m_context.campaigns;
     m_refreshing = true;
     Q_EMIT refreshingChanged();
     runGuarded(
@@ -134,9 +135,9 @@ void CampaignsViewModel::refresh()
 void CampaignsViewModel::edit(int index)
 {
     const QList<Campaign>* list = campaigns();
-    if (!list || index < 0 || index >= list->size() || !m_scope.canDo(kCampaignsEntity, EntityAction::write))
+    if (!list || index < 0 || index >= list->size() || !m_context.canDo(kCampaignsEntity, EntityAction::write))
         return;
-    const QPointer<Sheets> sheets(&m_scope.scope->sheetsProvider());
+    const QPointer<Sheets> sheets = m_context.sheets;
     ErrorReporter::detached([](QCoro::Task<std::optional<bool>> task) -> QCoro::Task<void> { co_await std::move(task); }(
         showNewCampaignSheet(sheets, list->at(index))));
 }
@@ -149,13 +150,12 @@ void CampaignsViewModel::remove(int index)
 QCoro::Task<bool> CampaignsViewModel::runRemove(int index)
 {
     const QList<Campaign>* list = campaigns();
-    if (!list || index < 0 || index >= list->size() || !m_scope.canDo(kCampaignsEntity, EntityAction::remove))
+    if (!list || index < 0 || index >= list->size() || !m_context.canDo(kCampaignsEntity, EntityAction::remove))
         co_return false;
     const Campaign campaign = list->at(index);
-    AppScope* scope = m_scope.scope;
-    const std::shared_ptr<ChurchRepository> repository = scope->repository();
+    const std::shared_ptr<ChurchRepository> repository = m_context.repository();
     RecordAction action = [repository, campaign] { return repository->deleteCampaign(campaign); };
-    co_return co_await deleteWithConfirm(scope->deleteFlow(), this, QStringLiteral("Delete ") + Fmt::title(campaign.name) + QLatin1Char('?'),
+    co_return co_await deleteWithConfirm(m_context.deleteFlow, this, QStringLiteral("Delete ") + Fmt::title(campaign.name) + QLatin1Char('?'),
                                          QStringLiteral("Campaigns with pledges cannot be deleted."), std::move(action),
                                          QStringLiteral("Campaign deleted"));
 }

@@ -2,7 +2,7 @@
 // The pledges tab: the active campaigns as cards with their pledges and receipts against
 // the goal, and editing or deleting a campaign for those allowed to. It watches the
 // campaigns only while it lives, so coming back to the tab reads them anew.
-#include "ui/features/giving/giving_scope.h"
+#include "ui/features/giving/giving_context.h"
 #include "ui/features/shared/map_rows_model.h"
 
 #include <QObject>
@@ -27,7 +27,7 @@ public:
     Q_ENUM(State)
 
     explicit CampaignsViewModel(QObject* parent = nullptr);
-    explicit CampaignsViewModel(GivingScope scope, QObject* parent = nullptr);
+    explicit CampaignsViewModel(GivingContext context, QObject* parent = nullptr);
 
     State state() const;
     QString errorText() const;
@@ -52,7 +52,7 @@ private:
     const QList<Campaign>* campaigns() const;
     void showCards();
 
-    GivingScope m_scope;
+    GivingContext m_context;
     Subscription m_watch;
     Subscription m_me;
     bool m_refreshing = false;

@@ -6,10 +6,13 @@
 #include "ui/theme/app_colors.h"
 #include "core/utils/fmt.h"
 #include "core/utils/guarded_task.h"
+#include "data/repositories/church_repository.h"
 #include "ui/widgets/toaster.h"
 #include "ui/features/shared/contribution_tile/contribution_tile.h"
 #include "ui/features/shared/crud/record_actions.h"
 #include "ui/routing/routes.h"
+
+#include <QPointer>
 
 
 namespace {
@@ -31,12 +34,12 @@ QVariantMap row(const QString& label, const QString& value)
 
 }  // namespace
 
-ContributionDetailViewModel::ContributionDetailViewModel(QObject* parent) : ContributionDetailViewModel(givingScope(), parent) {}
+ContributionDetailViewModel::ContributionDetailViewModel(QObject* parent) : ContributionDetailViewModel(currentGivingContext(), parent) {}
 
-ContributionDetailViewModel::ContributionDetailViewModel(GivingScope scope, QObject* parent) : QObject(parent), m_scope(std::move(scope))
+ContributionDetailViewModel::ContributionDetailViewModel(GivingContext context, QObject* parent) : QObject(parent), m_context(std::move(context))
 {
-    if (m_scope.scope)
-        m_me = m_scope.scope->meProvider().watch([this](const auto&) { Q_EMIT changed(); });
+    if (m_context.me)
+        m_me = m_context.me->watch([this](const auto&) { Q_EMIT changed(); });
 }
 
 void ContributionDetailViewModel::setContributionId(qint64 id)
@@ -44,8 +47,8 @@ void ContributionDetailViewModel::setContributionId(qint64 id)
     if (id == m_id && m_watch.isActive())
         return;
     m_id = id;
-    if (m_scope.scope) {
-        AsyncProvider<ContributionDetail>& entry = m_scope.scope->contributionDetailProvider(id);
+    if (m_context.contributionDetail) {
+        AsyncProvider<ContributionDetail>& entry = m_context.contributionDetail(id);
         m_watch = entry.watch([this](const auto&) { Q_EMIT changed(); });
         entry.read();
     }
@@ -55,17 +58,17 @@ void ContributionDetailViewModel::setContributionId(qint64 id)
 
 const ContributionDetail* ContributionDetailViewModel::detail() const
 {
-    if (!m_scope.scope || !m_watch.isActive())
+    if (!m_context.contributionDetail || !m_watch.isActive())
         return nullptr;
-    const AsyncValue<ContributionDetail>& state = m_scope.scope->contributionDetailProvider(m_id).state();
+    const AsyncValue<ContributionDetail>& state = m_context.contributionDetail(m_id).state();
     return state.hasValue() ? &state.value() : nullptr;
 }
 
 ContributionDetailViewModel::State ContributionDetailViewModel::state() const
 {
-    if (!m_scope.scope || !m_watch.isActive())
+    if (!m_context.contributionDetail || !m_watch.isActive())
         return State::Loading;
-    const AsyncValue<ContributionDetail>& state = m_scope.scope->contributionDetailProvider(m_id).state();
+    const AsyncValue<ContributionDetail>& state = m_context.contributionDetail(m_id).state();
     if (state.hasError())
         return State::Error;
     return state.hasValue() ? State::Data : State::Loading;
@@ -73,9 +76,9 @@ ContributionDetailViewModel::State ContributionDetailViewModel::state() const
 
 QString ContributionDetailViewModel::errorText() const
 {
-    if (!m_scope.scope || !m_watch.isActive())
+    if (!m_context.contributionDetail || !m_watch.isActive())
         return QString();
-    return m_scope.scope->contributionDetailProvider(m_id).state().errorText();
+    return m_context.contributionDetail(m_id).state().errorText();
 }
 
 bool ContributionDetailViewModel::isLoadedDraft() const
@@ -86,17 +89,17 @@ bool ContributionDetailViewModel::isLoadedDraft() const
 
 bool ContributionDetailViewModel::canEdit() const
 {
-    return isLoadedDraft() && m_scope.canDo(kContributionsEntity, EntityAction::write);
+    return isLoadedDraft() && m_context.canDo(kContributionsEntity, EntityAction::write);
 }
 
 bool ContributionDetailViewModel::canDelete() const
 {
-    return isLoadedDraft() && m_scope.canDo(kContributionsEntity, EntityAction::remove);
+    return isLoadedDraft() && m_context.canDo(kContributionsEntity, EntityAction::remove);
 }
 
 bool ContributionDetailViewModel::showPostBar() const
 {
-    return isLoadedDraft() && m_scope.permissions().canRecordGiving;
+    return isLoadedDraft() && m_context.permissions().canRecordGiving;
 }
 
 QVariantMap ContributionDetailViewModel::hero() const
@@ -154,7 +157,7 @@ QVariantList ContributionDetailViewModel::fundLines(const ContributionDetail& de
 QVariantList ContributionDetailViewModel::details() const
 {
     const ContributionDetail* d = detail();
-    return d ? detailRows(*d, m_scope.baseCurrency()) : QVariantList();
+    return d ? detailRows(*d, m_context.baseCurrency()) : QVariantList();
 }
 
 QVariantList ContributionDetailViewModel::detailRows(const ContributionDetail& detail, const QString& base)
@@ -180,21 +183,21 @@ QVariantList ContributionDetailViewModel::detailRows(const ContributionDetail& d
 
 void ContributionDetailViewModel::retry()
 {
-    if (m_scope.scope)
-        m_scope.scope->contributionDetailProvider(m_id).invalidate();
+    if (m_context.contributionDetail)
+        m_context.contributionDetail(m_id).invalidate();
 }
 
 void ContributionDetailViewModel::edit()
 {
-    if (canEdit())
-        m_scope.scope->routerProvider().push(Routes::editContribution(m_id));
+    if (canEdit() && m_context.navigation.push)
+        m_context.navigation.push(Routes::editContribution(m_id));
 }
 
 void ContributionDetailViewModel::openGiver()
 {
     const ContributionDetail* d = detail();
-    if (d && d->summary.memberId)
-        m_scope.scope->routerProvider().push(Routes::member(*d->summary.memberId));
+    if (d && d->summary.memberId && m_context.navigation.push)
+        m_context.navigation.push(Routes::member(*d->summary.memberId));
 }
 
 void ContributionDetailViewModel::requestPost()
@@ -221,16 +224,26 @@ QCoro::Task<void> ContributionDetailViewModel::runPost()
     if (m_posting || !showPostBar())
         co_return;
     setPosting(true);
-    AppScope* scope = m_scope.scope;
+    const QPointer<Toaster> toaster = m_context.toaster;
     // The lists follow a posted gift whether or not its page is still open.
-    auto post = [scope, repository = scope->repository(), id = m_id, memberId = detail()->summary.memberId]() -> QCoro::Task<void> {
+    auto post = [refresh = m_context.refreshAfterWrite, repository = m_context.repository(), id = m_id,
+                 memberId = detail()->summary.memberId]() -> QCoro::Task<void> {
         co_await repository->postContribution(id);
-        refreshAfterGiftWrite(scope, id, memberId);
+        if (refresh)
+            refresh(id, memberId, std::nullopt);
         Haptics::mediumTap();
     };
     QCoro::Task<void> run = runGuarded(
-        this, std::move(post), [scope] { scope->toasterProvider().show(QStringLiteral("Contribution posted")); },
-        [scope](const QString& error) { scope->toasterProvider().show(error, true); }, [this] { setPosting(false); });
+        this, std::move(post),
+        [toaster] {
+            if (toaster)
+                toaster->show(QStringLiteral("Contribution posted"));
+        },
+        [toaster](const QString& error) {
+            if (toaster)
+                toaster->show(error, true);
+        },
+        [this] { setPosting(false); });
     co_await std::move(run);
 }
 
@@ -243,13 +256,15 @@ QCoro::Task<bool> ContributionDetailViewModel::runRemove()
 {
     if (!canDelete())
         co_return false;
-    AppScope* scope = m_scope.scope;
     const ContributionSummary summary = detail()->summary;
-    const std::shared_ptr<ChurchRepository> repository = scope->repository();
+    const std::shared_ptr<ChurchRepository> repository = m_context.repository();
     const QString message = QStringLiteral("Draft %1 (%2) will be deleted.").arg(summary.number, Fmt::money(summary.amount, summary.currency));
     RecordAction action = [repository, summary] { return repository->deleteContribution(summary); };
-    QCoro::Task<bool> deleting = deleteWithConfirm(scope->deleteFlow(), this, QStringLiteral("Delete draft?"), message, std::move(action),
-                                                   QStringLiteral("Draft deleted"), [scope] { scope->routerProvider().pop(); });
+    QCoro::Task<bool> deleting = deleteWithConfirm(m_context.deleteFlow, this, QStringLiteral("Delete draft?"), message, std::move(action),
+                                                   QStringLiteral("Draft deleted"), [pop = m_context.navigation.pop] {
+                                                       if (pop)
+                                                           pop();
+                                                   });
     const bool done = co_await std::move(deleting);
     co_return done;
 }

@@ -2,7 +2,7 @@
 // One contribution: its amount and status, the giver, the split over funds and the
 // bookkeeping details; while it is a draft, editing and deleting it (by entity right) and
 // posting it (by the giving right).
-#include "ui/features/giving/giving_scope.h"
+#include "ui/features/giving/giving_context.h"
 
 #include <QObject>
 #include <QString>
@@ -42,7 +42,7 @@ public:
         QStringLiteral("Posted contributions are final and count toward giving totals. Corrections then need a void or refund approval.");
 
     explicit ContributionDetailViewModel(QObject* parent = nullptr);
-    explicit ContributionDetailViewModel(GivingScope scope, QObject* parent = nullptr);
+    explicit ContributionDetailViewModel(GivingContext context, QObject* parent = nullptr);
 
     qint64 contributionId() const { return m_id; }
     // Starts watching that contribution.
@@ -88,7 +88,7 @@ private:
     bool isLoadedDraft() const;
     void setPosting(bool posting);
 
-    GivingScope m_scope;
+    GivingContext m_context;
     qint64 m_id = 0;
     Subscription m_watch;
     Subscription m_me;

@@ -7,6 +7,7 @@
 #include "core/utils/fmt.h"
 #include "core/utils/guarded_task.h"
 #include "core/utils/money.h"
+#include "data/repositories/church_repository.h"
 #include "ui/widgets/sheets.h"
 #include "ui/widgets/toaster.h"
 #include "ui/features/shared/member_picker/member_picker.h"
@@ -33,30 +34,29 @@ double ContributionFormViewModel::LineDraft::value() const
     return Money::round(AmountText::value(amountText));
 }
 
-ContributionFormViewModel::ContributionFormViewModel(QObject* parent) : ContributionFormViewModel(givingScope(), parent) {}
+ContributionFormViewModel::ContributionFormViewModel(QObject* parent) : ContributionFormViewModel(currentGivingContext(), parent) {}
 
-ContributionFormViewModel::ContributionFormViewModel(GivingScope scope, QObject* parent) : QObject(parent), m_scope(std::move(scope))
+ContributionFormViewModel::ContributionFormViewModel(GivingContext context, QObject* parent) : QObject(parent), m_context(std::move(context))
 {
     // First of the listeners, so whoever follows either signal reads the new lines.
     connect(this, &ContributionFormViewModel::linesChanged, this, &ContributionFormViewModel::showLines);
     connect(this, &ContributionFormViewModel::changed, this, &ContributionFormViewModel::showLines);
-    m_date = m_scope.scope ? m_scope.scope->clock()->now() : QDateTime::currentDateTime();
+    m_date = m_context.clock ? m_context.clock->now() : QDateTime::currentDateTime();
 }
 
 void ContributionFormViewModel::open(qint64 contributionId, const QString& member)
 {
-    if (m_opened || !m_scope.scope)
+    if (m_opened || !m_context.lookups)
         return;
     m_opened = true;
     m_id = contributionId;
     if (editing())
         m_post = false;
 
-    AsyncProvider<Lookups>& lookups = m_scope.scope->lookupsProvider();
-    m_lookups = lookups.watch([this](const auto&) { settle(); });
-    lookups.read();
+    m_lookups = m_context.lookups->watch([this](const auto&) { settle(); });
+    m_context.lookups->read();
     if (editing()) {
-        AsyncProvider<ContributionDetail>& detail = m_scope.scope->contributionDetailProvider(m_id);
+        AsyncProvider<ContributionDetail>& detail = m_context.contributionDetail(m_id);
         m_detail = detail.watch([this](const auto&) { settle(); });
         detail.read();
     }
@@ -69,9 +69,8 @@ void ContributionFormViewModel::open(qint64 contributionId, const QString& membe
 
 void ContributionFormViewModel::loadMember(qint64 id)
 {
-    AppScope* scope = m_scope.scope;
     runGuarded(
-        this, [scope, id] { return scope->memberDetailProvider(id).future(); },
+        this, [memberDetail = m_context.memberDetail, id] { return memberDetail(id).future(); },
         [this](const MemberDetail& detail) { setMember(detail.summary); },
         [](const QString&) {
             // The giver stays unchosen: the user picks one.
@@ -82,7 +81,7 @@ const Lookups* ContributionFormViewModel::lookups() const
 {
     if (!m_lookups.isActive())
         return nullptr;
-    const AsyncValue<Lookups>& state = m_scope.scope->lookupsProvider().state();
+    const AsyncValue<Lookups>& state = m_context.lookups->state();
     return state.hasValue() ? &state.value() : nullptr;
 }
 
@@ -90,7 +89,7 @@ const ContributionDetail* ContributionFormViewModel::existing() const
 {
     if (!editing() || !m_detail.isActive())
         return nullptr;
-    const AsyncValue<ContributionDetail>& state = m_scope.scope->contributionDetailProvider(m_id).state();
+    const AsyncValue<ContributionDetail>& state = m_context.contributionDetail(m_id).state();
     return state.hasValue() ? &state.value() : nullptr;
 }
 
@@ -111,7 +110,7 @@ ContributionFormViewModel::State ContributionFormViewModel::state() const
 {
     if (!m_lookups.isActive())
         return State::Loading;
-    const AsyncValue<Lookups>& codes = m_scope.scope->lookupsProvider().state();
+    const AsyncValue<Lookups>& codes = m_context.lookups->state();
     if (codes.hasError() || detailFailed())
         return State::Error;
     if (!codes.hasValue())
@@ -122,27 +121,27 @@ ContributionFormViewModel::State ContributionFormViewModel::state() const
 QString ContributionFormViewModel::errorText() const
 {
     if (detailFailed())
-        return m_scope.scope->contributionDetailProvider(m_id).state().errorText();
-    return m_lookups.isActive() ? m_scope.scope->lookupsProvider().state().errorText() : QString();
+        return m_context.contributionDetail(m_id).state().errorText();
+    return m_lookups.isActive() ? m_context.lookups->state().errorText() : QString();
 }
 
 bool ContributionFormViewModel::detailFailed() const
 {
-    return editing() && m_detail.isActive() && !m_initialised && m_scope.scope->contributionDetailProvider(m_id).state().hasError();
+    return editing() && m_detail.isActive() && !m_initialised && m_context.contributionDetail(m_id).state().hasError();
 }
 
 void ContributionFormViewModel::retry()
 {
     if (detailFailed())
-        m_scope.scope->contributionDetailProvider(m_id).invalidate();
-    else if (m_scope.scope)
-        m_scope.scope->lookupsProvider().invalidate();
+        m_context.contributionDetail(m_id).invalidate();
+    else if (m_context.lookups)
+        m_context.lookups->invalidate();
 }
 
 void ContributionFormViewModel::close()
 {
-    if (m_scope.scope)
-        m_scope.scope->routerProvider().pop();
+    if (m_context.navigation.pop)
+        m_context.navigation.pop();
 }
 
 ContributionFormViewModel::LineDraft ContributionFormViewModel::makeLine(std::optional<LookupItem> fund, std::optional<double> amount)
@@ -386,7 +385,7 @@ QDate ContributionFormViewModel::firstDate() const
 
 QDateTime ContributionFormViewModel::lastDate() const
 {
-    return m_scope.scope ? m_scope.scope->clock()->now() : QDateTime::currentDateTime();
+    return m_context.clock ? m_context.clock->now() : QDateTime::currentDateTime();
 }
 
 bool ContributionFormViewModel::showCurrency() const
@@ -525,16 +524,18 @@ void ContributionFormViewModel::chooseMember()
 
 QCoro::Task<void> ContributionFormViewModel::runChooseMember()
 {
-    if (!m_scope.scope)
+    if (!m_context.sheets)
         co_return;
-    AppScope* scope = m_scope.scope;
     QCoro::Task<void> run = runGuarded(
-        this, [sheets = QPointer<Sheets>(&scope->sheetsProvider())] { return pickMember(sheets); },
+        this, [sheets = m_context.sheets] { return pickMember(sheets); },
         [this](std::optional<MemberSummary> chosen) {
             if (chosen)
                 setMember(std::move(chosen));
         },
-        [scope](const QString& error) { scope->toasterProvider().show(error, true); });
+        [toaster = m_context.toaster](const QString& error) {
+            if (toaster)
+                toaster->show(error, true);
+        });
     co_await std::move(run);
 }
 
@@ -586,14 +587,15 @@ void ContributionFormViewModel::save()
 
 QCoro::Task<void> ContributionFormViewModel::runSave()
 {
-    if (m_saving || !m_scope.scope || !m_initialised)
+    if (m_saving || !m_context.repository || !m_initialised)
         co_return;
     m_submitted = true;
     bump();
-    AppScope* scope = m_scope.scope;
+    const QPointer<Toaster> toaster = m_context.toaster;
     if (!fieldsValid() || !giverComplete() || !linesComplete() || !m_method) {
         Haptics::mediumTap();
-        scope->toasterProvider().show(QStringLiteral("Please complete the highlighted fields."), true);
+        if (toaster)
+            toaster->show(QStringLiteral("Please complete the highlighted fields."), true);
         co_return;
     }
     m_saving = true;
@@ -606,29 +608,34 @@ QCoro::Task<void> ContributionFormViewModel::runSave()
     const bool isNew = !editing();
 
     // The lists follow a saved gift whether or not the form is still open.
-    auto saveGift = [scope, repository = scope->repository(), values, draft, chosenMember,
+    auto saveGift = [refresh = m_context.refreshAfterWrite, repository = m_context.repository(), values, draft, chosenMember,
                      previousMember]() -> QCoro::Task<ContributionDetail> {
         std::optional<ContributionDetail> saved;
         if (draft)
             saved.emplace(co_await repository->updateContribution(*draft, values));
         else
             saved.emplace(co_await repository->createContribution(values));
-        refreshAfterGiftWrite(scope, saved->summary.id, chosenMember, previousMember);
+        if (refresh)
+            refresh(saved->summary.id, chosenMember, previousMember);
         Haptics::mediumTap();
         co_return std::move(*saved);
     };
     QCoro::Task<void> run = runGuarded(
         this, std::move(saveGift),
-        [scope, isNew, post = values.post](ContributionDetail saved) {
+        [toaster, navigation = m_context.navigation, isNew, post = values.post](ContributionDetail saved) {
             const QString amount = Fmt::money(saved.summary.amount, saved.summary.currency);
-            scope->toasterProvider().show(saved.summary.number + QStringLiteral(" · ") + amount +
-                                          (post ? QStringLiteral(" posted") : QStringLiteral(" saved as draft")));
-            if (isNew)
-                scope->routerProvider().replace(Routes::contribution(saved.summary.id));
-            else
-                scope->routerProvider().pop();
+            if (toaster)
+                toaster->show(saved.summary.number + QStringLiteral(" · ") + amount +
+                              (post ? QStringLiteral(" posted") : QStringLiteral(" saved as draft")));
+            if (isNew && navigation.replace)
+                navigation.replace(Routes::contribution(saved.summary.id));
+            else if (!isNew && navigation.pop)
+                navigation.pop();
         },
-        [scope](const QString& error) { scope->toasterProvider().show(error, true); },
+        [toaster](const QString& error) {
+            if (toaster)
+                toaster->show(error, true);
+        },
         [this] {
             m_saving = false;
             bump();

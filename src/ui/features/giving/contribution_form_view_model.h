@@ -2,7 +2,7 @@
 // Recording a gift or changing a draft: the giver (a member, a named visitor or nobody), the
 // fund lines, the payment method with its reference, the date, the currency and whether to
 // post at once. Fields show their errors only after the first save attempt.
-#include "ui/features/giving/giving_scope.h"
+#include "ui/features/giving/giving_context.h"
 #include "ui/features/shared/map_rows_model.h"
 
 #include <QDateTime>
@@ -78,7 +78,7 @@ public:
     };
 
     explicit ContributionFormViewModel(QObject* parent = nullptr);
-    explicit ContributionFormViewModel(GivingScope scope, QObject* parent = nullptr);
+    explicit ContributionFormViewModel(GivingContext context, QObject* parent = nullptr);
 
     // The route's arguments: a draft's id (0 for a new gift) and the "member" query value
     // (read as a whole number; anything else means no member). Call once.
@@ -174,7 +174,7 @@ private:
     void showLines();
     bool fieldsValid() const;
 
-    GivingScope m_scope;
+    GivingContext m_context;
     qint64 m_id = 0;
     bool m_opened = false;
     Subscription m_lookups;

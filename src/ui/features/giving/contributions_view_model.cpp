@@ -21,13 +21,10 @@ const Chip kChips[] = {{ContributionStatusFilter::all, "All"},
 
 }  // namespace
 
-ContributionsViewModel::ContributionsViewModel(QObject* parent)
-    : ContributionsViewModel(givingScope(), timerDebouncers(), parent)
-{
-}
+ContributionsViewModel::ContributionsViewModel(QObject* parent) : ContributionsViewModel(currentGivingContext(), parent) {}
 
-ContributionsViewModel::ContributionsViewModel(GivingScope scope, DebouncerFactory debouncers, QObject* parent)
-    : QObject(parent), m_scope(std::move(scope)), m_search(debouncers(searchDelay))
+ContributionsViewModel::ContributionsViewModel(GivingContext context, QObject* parent)
+    : QObject(parent), m_context(std::move(context)), m_search(m_context.debouncers(searchDelay))
 {
     if (ContributionsController* list = controller()) {
         m_watch = list->watch([this](const auto&) { rebuild(); });
@@ -44,7 +41,7 @@ ContributionsViewModel::~ContributionsViewModel()
 
 ContributionsController* ContributionsViewModel::controller() const
 {
-    return m_scope.scope ? &m_scope.scope->contributionsControllerProvider() : nullptr;
+    return m_context.contributions;
 }
 
 void ContributionsViewModel::rebuild()
@@ -63,7 +60,7 @@ void ContributionsViewModel::rebuild()
             const ContributionsController::State& paged = state.value();
             shown = paged.items.isEmpty() ? State::Empty : State::List;
             more = paged.items.size() < paged.total;
-            m_groups.setGroups(groupContributionsByDay(paged.items, m_scope.scope->clock()->now()));
+            m_groups.setGroups(groupContributionsByDay(paged.items, m_context.clock->now()));
             // Sign-in, home, the giving reads and the page's first drawing free tens of
             // megabytes that the C library keeps unless asked: once, a moment after the
             // list's first page.

@@ -4,7 +4,7 @@
 // controller, which outlives the tab; the box itself starts empty each time the tab is made.
 #include "core/utils/debouncer.h"
 #include "ui/features/giving/contribution_groups.h"
-#include "ui/features/giving/giving_scope.h"
+#include "ui/features/giving/giving_context.h"
 
 #include <QObject>
 #include <QString>
@@ -39,7 +39,7 @@ public:
     static inline const QString searchHint = QStringLiteral("Search receipt, giver or M-Pesa code");
 
     explicit ContributionsViewModel(QObject* parent = nullptr);
-    ContributionsViewModel(GivingScope scope, DebouncerFactory debouncers, QObject* parent = nullptr);
+    explicit ContributionsViewModel(GivingContext context, QObject* parent = nullptr);
     ~ContributionsViewModel() override;
 
     State state() const { return m_state; }
@@ -69,7 +69,7 @@ private:
     ContributionsController* controller() const;
     void rebuild();
 
-    GivingScope m_scope;
+    GivingContext m_context;
     std::unique_ptr<Debouncer> m_search;
     Subscription m_watch;
     ContributionGroupsModel m_groups;

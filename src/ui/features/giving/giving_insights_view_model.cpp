@@ -13,30 +13,29 @@ const char* const kKpiIcons[] = {"savings", "receipt_long", "phone_android", "li
 
 }  // namespace
 
-GivingInsightsViewModel::GivingInsightsViewModel(QObject* parent) : GivingInsightsViewModel(givingScope(), parent) {}
+GivingInsightsViewModel::GivingInsightsViewModel(QObject* parent) : GivingInsightsViewModel(currentGivingContext(), parent) {}
 
-GivingInsightsViewModel::GivingInsightsViewModel(GivingScope scope, QObject* parent) : QObject(parent), m_scope(std::move(scope))
+GivingInsightsViewModel::GivingInsightsViewModel(GivingContext context, QObject* parent) : QObject(parent), m_context(std::move(context))
 {
-    if (m_scope.scope) {
-        AsyncProvider<GivingDashboard>& provider = m_scope.scope->givingDashboardProvider();
-        m_watch = provider.watch([this](const auto&) { Q_EMIT changed(); });
-        provider.read();
+    if (m_context.dashboard) {
+        m_watch = m_context.dashboard->watch([this](const auto&) { Q_EMIT changed(); });
+        m_context.dashboard->read();
     }
 }
 
 const GivingDashboard* GivingInsightsViewModel::dashboard() const
 {
-    if (!m_scope.scope)
+    if (!m_context.dashboard)
         return nullptr;
-    const AsyncValue<GivingDashboard>& state = m_scope.scope->givingDashboardProvider().state();
+    const AsyncValue<GivingDashboard>& state = m_context.dashboard->state();
     return state.hasValue() ? &state.value() : nullptr;
 }
 
 GivingInsightsViewModel::State GivingInsightsViewModel::state() const
 {
-    if (!m_scope.scope)
+    if (!m_context.dashboard)
         return State::Loading;
-    const AsyncValue<GivingDashboard>& state = m_scope.scope->givingDashboardProvider().state();
+    const AsyncValue<GivingDashboard>& state = m_context.dashboard->state();
     if (state.hasError())
         return State::Error;
     return state.hasValue() ? State::Data : State::Loading;
@@ -44,7 +43,7 @@ GivingInsightsViewModel::State GivingInsightsViewModel::state() const
 
 QString GivingInsightsViewModel::errorText() const
 {
-    return m_scope.scope ? m_scope.scope->givingDashboardProvider().state().errorText() : QString();
+    return m_context.dashboard ? m_context.dashboard->state().errorText() : QString();
 }
 
 QString GivingInsightsViewModel::currencyCode() const
@@ -135,15 +134,15 @@ QVariantList GivingInsightsViewModel::batches() const
 
 void GivingInsightsViewModel::retry()
 {
-    if (m_scope.scope)
-        m_scope.scope->givingDashboardProvider().invalidate();
+    if (m_context.dashboard)
+        m_context.dashboard->invalidate();
 }
 
 void GivingInsightsViewModel::refresh()
 {
-    if (!m_scope.scope || m_refreshing)
+    if (!m_context.dashboard || m_refreshing)
         return;
-    AsyncProvider<GivingDashboard>* provider = &m_scope.scope->givingDashboardProvider();
+    AsyncProvider<GivingDashboard>* provider = m_context.dashboard;
     m_refreshing = true;
     Q_EMIT refreshingChanged();
     runGuarded(

@@ -2,7 +2,7 @@
 // The insights tab over the giving dashboard: the key figures, this year against last by
 // month, how people give, the top givers and the batches still to post. It watches the
 // dashboard only while it lives, so coming back to the tab reads it anew.
-#include "ui/features/giving/giving_scope.h"
+#include "ui/features/giving/giving_context.h"
 
 #include <QObject>
 #include <QString>
@@ -33,7 +33,7 @@ public:
     Q_ENUM(State)
 
     explicit GivingInsightsViewModel(QObject* parent = nullptr);
-    explicit GivingInsightsViewModel(GivingScope scope, QObject* parent = nullptr);
+    explicit GivingInsightsViewModel(GivingContext context, QObject* parent = nullptr);
 
     State state() const;
     QString errorText() const;
@@ -60,7 +60,7 @@ Q_SIGNALS:
     void refreshingChanged();
 
 private:
-    GivingScope m_scope;
+    GivingContext m_context;
     Subscription m_watch;
     bool m_refreshing = false;
 };

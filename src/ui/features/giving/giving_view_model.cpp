@@ -8,17 +8,17 @@
 
 #include <QPointer>
 
-GivingViewModel::GivingViewModel(QObject* parent) : GivingViewModel(givingScope(), parent) {}
+GivingViewModel::GivingViewModel(QObject* parent) : GivingViewModel(currentGivingContext(), parent) {}
 
-GivingViewModel::GivingViewModel(GivingScope scope, QObject* parent) : QObject(parent), m_scope(std::move(scope))
+GivingViewModel::GivingViewModel(GivingContext context, QObject* parent) : QObject(parent), m_context(std::move(context))
 {
-    if (m_scope.scope)
-        m_rights = m_scope.scope->meProvider().watch([this](const auto&) { Q_EMIT rightsChanged(); });
+    if (m_context.me)
+        m_rights = m_context.me->watch([this](const auto&) { Q_EMIT rightsChanged(); });
 }
 
 bool GivingViewModel::canRecordGiving() const
 {
-    return m_scope.permissions().canRecordGiving;
+    return m_context.permissions().canRecordGiving;
 }
 
 QStringList GivingViewModel::tabs() const
@@ -40,23 +40,28 @@ void GivingViewModel::chooseAdd(const QString& key)
 
 QCoro::Task<void> GivingViewModel::runAdd(QString key)
 {
-    if (!m_scope.scope || !canRecordGiving())
+    if (!m_context.campaigns || !canRecordGiving())
         co_return;
-    AppScope* scope = m_scope.scope;
-    const QPointer<Sheets> sheets(&scope->sheetsProvider());
+    const QPointer<Sheets> sheets = m_context.sheets;
     if (key == QLatin1String("campaign")) {
         co_await showNewCampaignSheet(sheets);
         co_return;
     }
     if (key != QLatin1String("pledge"))
         co_return;
-    const auto toastError = [scope](const QString& error) { scope->toasterProvider().show(error, true); };
+    const QPointer<Toaster> toaster = m_context.toaster;
+    AsyncProvider<QList<Campaign>>* campaigns = m_context.campaigns;
+    const auto toastError = [toaster](const QString& error) {
+        if (toaster)
+            toaster->show(error, true);
+    };
     // The pledge sheet opens only while this screen is still there.
     QCoro::Task<void> run = runGuarded(
-        this, [scope] { return scope->campaignsProvider().future(); },
-        [this, scope, sheets, toastError](QList<Campaign> campaigns) {
+        this, [campaigns] { return campaigns->future(); },
+        [this, toaster, sheets, toastError](QList<Campaign> campaigns) {
             if (campaigns.isEmpty()) {
-                scope->toasterProvider().show(QStringLiteral("Create a campaign first."), true);
+                if (toaster)
+                    toaster->show(QStringLiteral("Create a campaign first."), true);
                 return noNextStep();
             }
             return runGuarded(
@@ -68,6 +73,6 @@ QCoro::Task<void> GivingViewModel::runAdd(QString key)
 
 void GivingViewModel::recordGift()
 {
-    if (m_scope.scope && canRecordGiving())
-        m_scope.scope->routerProvider().push(QStringLiteral("/contribution/new"));
+    if (m_context.navigation.push && canRecordGiving())
+        m_context.navigation.push(QStringLiteral("/contribution/new"));
 }

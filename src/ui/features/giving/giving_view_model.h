@@ -1,7 +1,7 @@
 #pragma once
 // The giving screen's frame: the title, the add menu and "Record gift" for those who may
 // record giving, and the three tabs.
-#include "ui/features/giving/giving_scope.h"
+#include "ui/features/giving/giving_context.h"
 
 #include <QObject>
 #include <QString>
@@ -20,7 +20,7 @@ class GivingViewModel : public QObject {
     Q_PROPERTY(QVariantList addMenu READ addMenu CONSTANT)
 public:
     explicit GivingViewModel(QObject* parent = nullptr);
-    explicit GivingViewModel(GivingScope scope, QObject* parent = nullptr);
+    explicit GivingViewModel(GivingContext context, QObject* parent = nullptr);
 
     bool canRecordGiving() const;
     QStringList tabs() const;
@@ -35,6 +35,6 @@ Q_SIGNALS:
     void rightsChanged();
 
 private:
-    GivingScope m_scope;
+    GivingContext m_context;
     Subscription m_rights;
 };

@@ -99,7 +99,9 @@ class ContributionsTabTest : public GivingTest {
 protected:
     std::unique_ptr<ContributionsViewModel> makeTab()
     {
-        auto tab = std::make_unique<ContributionsViewModel>(giving(), debouncers.factory());
+        GivingContext context = giving();
+        context.debouncers = debouncers.factory();
+        auto tab = std::make_unique<ContributionsViewModel>(std::move(context));
         settle(list());
         return tab;
     }

@@ -4,7 +4,7 @@
 #include "ui/app/app_scope.h"
 #include "ui/widgets/sheets.h"
 #include "ui/widgets/toaster.h"
-#include "ui/features/giving/giving_scope.h"
+#include "ui/features/giving/giving_context.h"
 
 #include "support/fixed_clock.h"
 #include "support/memory_secure_store.h"
@@ -21,6 +21,7 @@
 
 #include <memory>
 #include <ostream>
+#include <vector>
 
 
 class GivingTest : public TempDirTest {
@@ -41,15 +42,17 @@ protected:
     {
         QTest::qWait(10);
         answers.reset();
+        otherUsers.clear();
         scope.reset();
     }
 
     // The signed-in demo user, or one whose rights a test changed.
-    GivingScope giving() { return givingScope(scope.get()); }
-    GivingScope givingAs(Me me)
+    GivingContext giving() { return givingContextOf(*scope); }
+    GivingContext givingAs(Me me)
     {
-        GivingScope out = givingScope(scope.get());
-        out.me = [me] { return std::optional<Me>(me); };
+        GivingContext out = givingContextOf(*scope);
+        otherUsers.push_back(std::make_unique<Provider<std::optional<Me>>>([me] { return std::optional<Me>(me); }));
+        out.me = otherUsers.back().get();
         return out;
     }
     Me demoMe() { return *scope->meProvider().read(); }
@@ -71,4 +74,6 @@ protected:
     std::shared_ptr<MemorySecureStore> secure = std::make_shared<MemorySecureStore>();
     std::unique_ptr<AppScope> scope;
     std::unique_ptr<SheetAnswers> answers;
+    // The users of givingAs, kept until the test ends.
+    std::vector<std::unique_ptr<Provider<std::optional<Me>>>> otherUsers;
 };

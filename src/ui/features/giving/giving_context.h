@@ -1,0 +1,65 @@
+#pragma once
+// What the giving screens' view models stand on. The composition root fills it
+// (givingContextOf); tests fill it from a test scope, and may give another signed-in user
+// to check the rights.
+#include "core/utils/clock.h"
+#include "core/utils/debouncer.h"
+#include "data/models/models.h"
+#include "data/providers/async_provider.h"
+#include "data/providers/paged_controller.h"
+#include "data/providers/provider.h"
+#include "ui/features/shared/crud/record_actions.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AppScope;
+class ChurchRepository;
+class Sheets;
+class Toaster;
+
+// Where the screens send the user; the router is looked up only when they do.
+struct GivingNavigation {
+    std::function<void(QString location)> push;
+    std::function<void(QString location)> replace;
+    std::function<void()> pop;
+};
+
+// The giving providers, the user, writes, sheets and navigation; everything outlives the view models made on it.
+struct GivingContext {
+    Provider<std::optional<Me>>* me = nullptr;
+    AsyncProvider<Lookups>* lookups = nullptr;
+    AsyncProvider<QList<Campaign>>* campaigns = nullptr;
+    AsyncProvider<GivingDashboard>* dashboard = nullptr;
+    ContributionsController* contributions = nullptr;
+    std::function<AsyncProvider<ContributionDetail>&(qint64 id)> contributionDetail;
+    std::function<AsyncProvider<MemberDetail>&(qint64 id)> memberDetail;
+    // Taken at the moment of a write.
+    std::function<std::shared_ptr<ChurchRepository>()> repository;
+    // After a gift was saved or posted: its detail, the giving list, both dashboards and the
+    // profile of its member (and of the member it had before, when that was another one) read
+    // again. It stands on the run, not on a page, so it also works after the page has closed.
+    std::function<void(qint64 contributionId, std::optional<qint64> memberId, std::optional<qint64> previousMemberId)> refreshAfterWrite;
+    DeleteFlow deleteFlow;
+    QPointer<Sheets> sheets;
+    QPointer<Toaster> toaster;
+    GivingNavigation navigation;
+    std::shared_ptr<Clock> clock;
+    DebouncerFactory debouncers = timerDebouncers();
+
+    // The signed-in user's rights, all false when nobody is signed in.
+    Permissions permissions() const;
+    bool canDo(const QString& entity, const QString& action) const;
+    // The church's reporting currency, "KES" when nobody is signed in.
+    QString baseCurrency() const;
+};
+
+GivingContext givingContextOf(AppScope& scope);
+// The run's (AppScope::current()) for the view models QML makes; an empty one, on which the
+// screens show nothing and write nothing, when there is no run.
+GivingContext currentGivingContext();
