@@ -344,7 +344,9 @@ void AppScope::joinShell()
             ErrorReporter::detached(auth->signInDemo());
     };
     deps.interval = m_options.autoSyncInterval;
-    deps.applicationState = qGuiApp ? QGuiApplication::applicationState() : Qt::ApplicationInactive;
+    // A tool may run under a plain QCoreApplication, which qGuiApp would cast to the wrong type.
+    auto* guiApp = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    deps.applicationState = guiApp ? QGuiApplication::applicationState() : Qt::ApplicationInactive;
     deps.hasConnection = connection.state().has_value();
     deps.themeMode = settings.state().themeMode;
     m_appState = std::make_unique<TavrilonAppState>(std::move(deps));
@@ -352,8 +354,8 @@ void AppScope::joinShell()
     QObject::connect(&connection, &CoreConnectionController::stateChanged, state,
                      [state, &connection] { state->connectionChanged(connection.state().has_value()); });
     QObject::connect(&settings, &AppSettingsController::stateChanged, state, [state, &settings] { state->setThemeMode(settings.state().themeMode); });
-    if (qGuiApp)
-        QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, state, &TavrilonAppState::applicationStateChanged);
+    if (guiApp)
+        QObject::connect(guiApp, &QGuiApplication::applicationStateChanged, state, &TavrilonAppState::applicationStateChanged);
 
     m_router = std::make_unique<Router>();
     joinSignIn(auth, *m_router, *state);
