@@ -437,23 +437,30 @@ GivingSearchIndex::AddedRows::~AddedRows()
 
 void GivingSearchIndex::AddedRows::index(std::int64_t first, std::int64_t last)
 {
-    if (!m_setAside || first > last)
+    if (!m_setAside)
         return;
     QString sql;
     if (m_table == Table::contributions) {
+        // The ids the entries can hold, as bounds: a second range on the id would make SQLite
+        // walk the whole table between the bounds it picks.
+        first = std::max<std::int64_t>(first, 1);
+        last = std::min(last, kMaxId);
         // As the insert trigger: the row's entry replaced by its texts.
         sql = QStringLiteral("INSERT OR REPLACE INTO search.giving_search (rowid, number, reference, giver, member) "
-                             "SELECT %1, %2 FROM main.contributions c WHERE c.id BETWEEN ? AND ? AND %3")
-                  .arg(keyOf("c"), textsOf("c"), inRange("c"));
+                             "SELECT %1, %2 FROM main.contributions c WHERE c.id BETWEEN ? AND ?")
+                  .arg(keyOf("c"), textsOf("c"));
     } else {
         // As the insert trigger: gifts already naming a new member's id show that member's name.
+        // The id's range is a filter (unary +), so the gifts are found through their member's index.
         sql = QStringLiteral("UPDATE search.giving_search SET member = (SELECT %1 FROM main.contributions g JOIN main.members m "
                              "ON m.id = g.member_id WHERE g.id = (giving_search.rowid >> %2) & %3) "
-                             "WHERE rowid IN (SELECT %4 FROM main.contributions c WHERE c.member_id BETWEEN ? AND ? AND %5)")
+                             "WHERE rowid IN (SELECT %4 FROM main.contributions c WHERE c.member_id BETWEEN ? AND ? AND +%5)")
                   .arg(nameOf("m"))
                   .arg(kIdShift)
                   .arg(QLatin1String(kMaxIdText), keyOf("c"), inRange("c"));
     }
+    if (first > last)
+        return;
     SQLite::Statement write(m_db, sql.toStdString());
     write.bind(1, static_cast<int64_t>(first));
     write.bind(2, static_cast<int64_t>(last));

@@ -4,7 +4,8 @@
 // in SQLite's upper case), in a file of its own beside the church file. The church file
 // stays as other tools know it: the index file is attached on the file's connection as
 // "search", and triggers of that connection alone (TEMP) keep the index in step with every
-// write made through it, in the same statement.
+// write made through it, in the same statement (an import's batch indexes its new rows itself,
+// a chunk at a time; see AddedRows).
 //
 // Each entry's rowid orders like the list (date, then id, newest first) and carries the
 // status, so a page and its total come straight from the index.
