@@ -388,6 +388,85 @@ bool GivingSearchIndex::indexNextRows(SQLite::Database& db)
     return done;
 }
 
+// ---- a batch of new rows ----
+
+namespace {
+
+// Where each table's insert trigger stands in kTriggers and triggerStatements().
+int insertTrigger(GivingSearchIndex::Table table) { return table == GivingSearchIndex::Table::members ? 3 : 0; }
+
+bool triggerExists(SQLite::Database& db, const char* name)
+{
+    SQLite::Statement q(db, "SELECT 1 FROM sqlite_temp_master WHERE type = 'trigger' AND name = ?");
+    q.bind(1, name);
+    return q.executeStep();
+}
+
+}  // namespace
+
+GivingSearchIndex::AddedRows::AddedRows(GivingSearchIndex& index, SQLite::Database& db, Table table)
+    : m_index(index), m_db(db), m_table(table)
+{
+    // No trigger, no index to keep (off, or never attached).
+    const char* name = kTriggers[insertTrigger(table)];
+    if (!triggerExists(db, name))
+        return;
+    try {
+        db.exec(std::string("DROP TRIGGER temp.") + name);
+        m_setAside = true;
+    } catch (const std::exception& e) {
+        // The trigger stays and indexes each row as before, only slower.
+        qInfo("giving search index: trigger %s kept for the batch: %s", name, e.what());
+    }
+}
+
+GivingSearchIndex::AddedRows::~AddedRows()
+{
+    if (!m_setAside)
+        return;
+    const int at = insertTrigger(m_table);
+    const char* name = kTriggers[at];
+    try {
+        m_db.exec(triggerStatements().at(at).toStdString());
+    } catch (const std::exception& e) {
+        // Later writes would go unindexed: the index is not trusted until it is made again.
+        qWarning("giving search index: trigger %s not restored: %s", name, e.what());
+        m_index.distrust("a trigger could not be restored");
+    }
+}
+
+void GivingSearchIndex::AddedRows::index(std::int64_t first, std::int64_t last)
+{
+    if (!m_setAside)
+        return;
+    QString sql;
+    if (m_table == Table::contributions) {
+        // The ids the entries can hold, as bounds: a second range on the id would make SQLite
+        // walk the whole table between the bounds it picks.
+        first = std::max<std::int64_t>(first, 1);
+        last = std::min(last, kMaxId);
+        // As the insert trigger: the row's entry replaced by its texts.
+        sql = QStringLiteral("INSERT OR REPLACE INTO search.giving_search (rowid, number, reference, giver, member) "
+                             "SELECT %1, %2 FROM main.contributions c WHERE c.id BETWEEN ? AND ?")
+                  .arg(keyOf("c"), textsOf("c"));
+    } else {
+        // As the insert trigger: gifts already naming a new member's id show that member's name.
+        // The id's range is a filter (unary +), so the gifts are found through their member's index.
+        sql = QStringLiteral("UPDATE search.giving_search SET member = (SELECT %1 FROM main.contributions g JOIN main.members m "
+                             "ON m.id = g.member_id WHERE g.id = (giving_search.rowid >> %2) & %3) "
+                             "WHERE rowid IN (SELECT %4 FROM main.contributions c WHERE c.member_id BETWEEN ? AND ? AND +%5)")
+                  .arg(nameOf("m"))
+                  .arg(kIdShift)
+                  .arg(QLatin1String(kMaxIdText), keyOf("c"), inRange("c"));
+    }
+    if (first > last)
+        return;
+    SQLite::Statement write(m_db, sql.toStdString());
+    write.bind(1, static_cast<int64_t>(first));
+    write.bind(2, static_cast<int64_t>(last));
+    write.exec();
+}
+
 // ---- searching ----
 
 std::string GivingSearchIndex::phraseOf(const QString& term)

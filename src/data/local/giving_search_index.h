@@ -4,7 +4,8 @@
 // in SQLite's upper case), in a file of its own beside the church file. The church file
 // stays as other tools know it: the index file is attached on the file's connection as
 // "search", and triggers of that connection alone (TEMP) keep the index in step with every
-// write made through it, in the same statement.
+// write made through it, in the same statement (an import's batch indexes its new rows itself,
+// a chunk at a time; see AddedRows).
 //
 // Each entry's rowid orders like the list (date, then id, newest first) and carries the
 // status, so a page and its total come straight from the index.
@@ -65,6 +66,30 @@ public:
     void close(SQLite::Database& db);
 
     Status status() const { return m_status; }
+
+    // A batch of new rows in one table. While it lives, the trigger that indexes each new row
+    // of that table is set aside and the batch indexes its rows itself, a run of ids at a time:
+    // with a row trigger every insert keeps a statement journal of each page it changes, which
+    // inside a long savepoint grows to megabytes in a temporary file, and every new gift leaves
+    // a full-text segment of its own. Made and ended outside any transaction, inside one job.
+    enum class Table { members, contributions };
+    class AddedRows {
+    public:
+        AddedRows(GivingSearchIndex& index, SQLite::Database& db, Table table);
+        // Puts the trigger back. Never throws: an index that could not get it back is made again.
+        ~AddedRows();
+        AddedRows(const AddedRows&) = delete;
+        AddedRows& operator=(const AddedRows&) = delete;
+        // What the trigger would have written for the table's rows with ids from `first` to
+        // `last`, in one statement, inside the batch's transaction.
+        void index(std::int64_t first, std::int64_t last);
+
+    private:
+        GivingSearchIndex& m_index;
+        SQLite::Database& m_db;
+        Table m_table;
+        bool m_setAside = false;
+    };
 
     // The page and total of a search for `term` (trimmed, upper case), or none when the index
     // cannot answer it now (short term, not ready, the file changed elsewhere); the caller

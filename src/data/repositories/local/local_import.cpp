@@ -9,17 +9,21 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
 // What one batch shares: its moment (the rows are committed together), its transaction,
-// the chunk's savepoint statements prepared once, and the device numbers. The first number comes
+// the chunk's savepoint statements prepared once, the search index's upkeep of its new rows
+// (a statement per chunk instead of a trigger per row), and the device numbers. The first number comes
 // from the file; each later one counts on from it, since the batch's transaction is the
 // only writer (asking the file again per row would read every number of the year each time).
 class Batch {
 public:
-    Batch(SQLite::Database& db, QString stamp, std::function<QString()> firstNumber)
+    Batch(SQLite::Database& db, GivingSearchIndex& index, GivingSearchIndex::Table table, QString stamp,
+          std::function<QString()> firstNumber)
         : m_cache(db),
+          m_indexing(index, db, table),
           m_transaction(db),
           m_chunk(db, "SAVEPOINT import_chunk"),
           m_chunkRelease(db, "RELEASE import_chunk"),
@@ -43,6 +47,12 @@ public:
         return m_head + QString::number(m_last + 1).rightJustified(6, u'0');
     }
     void takeNumber() { ++m_last; }
+    // A row the chunk wrote to the batch's table, for the search index.
+    void added(qint64 id)
+    {
+        m_firstId = std::min(m_firstId, id);
+        m_lastId = std::max(m_lastId, id);
+    }
 
     // Saves every item chunk by chunk and commits what was kept. `check(item)` gives a row's
     // values without writing anything, or refuses the row with an ApiException that has a
@@ -64,8 +74,12 @@ public:
             const qsizetype to = std::clamp(ends.at(c), from, items.size());
             try {
                 run(m_chunk);
+                m_firstId = std::numeric_limits<qint64>::max();
+                m_lastId = 0;
                 for (qsizetype k = from; k < to; ++k)
                     result.outcomes.append(row(items.at(k), check, write));
+                // Inside the savepoint: a chunk that goes takes its entries with it.
+                m_indexing.index(m_firstId, m_lastId);
                 run(m_chunkRelease);
             } catch (const std::exception& e) {
                 result.stopped = asSaveFailure(e);
@@ -127,6 +141,8 @@ private:
 
     // First, so it outlives the transaction: the commit still finds its pages.
     const LargerPageCache m_cache;
+    // Before the transaction: its triggers are set aside and put back outside it.
+    GivingSearchIndex::AddedRows m_indexing;
     SQLite::Transaction m_transaction;
     SQLite::Statement m_chunk, m_chunkRelease, m_chunkRollback;
     QString m_stamp;
@@ -134,6 +150,7 @@ private:
     std::function<QString()> m_firstNumber;
     bool m_counting = false;
     qint64 m_last = 0;
+    qint64 m_firstId = 0, m_lastId = 0;
 };
 
 // The one-chunk form: its outcomes, or its failure thrown.
@@ -152,7 +169,8 @@ QCoro::Task<LocalChurchRepository::BatchResult> LocalChurchRepository::insertMem
     auto job = [this, members, options] {
         SQLite::Database& db = this->db();
         const QString table = QStringLiteral("members"), column = QStringLiteral("member_number"), prefix = QStringLiteral("APP-MBR");
-        Batch batch(db, now(), [&] { return nextNumber(table, column, prefix); });
+        Batch batch(db, m_database->givingSearch(), GivingSearchIndex::Table::members, now(),
+                    [&] { return nextNumber(table, column, prefix); });
         const QVariant joinedToday = dateColumn(today());
         // The lists' defaults, looked up once rather than per member.
         const auto idOf = [&](const QString& kindKey) -> std::optional<qint64> {
@@ -172,7 +190,7 @@ QCoro::Task<LocalChurchRepository::BatchResult> LocalChurchRepository::insertMem
             Columns values{{QStringLiteral("sync_id"), newSyncId()}, {column, number}};
             values << memberColumns;
             values << Columns{{QStringLiteral("created_at"), batch.stamp()}, {QStringLiteral("updated_at"), batch.stamp()}};
-            insertRow(table, values);
+            batch.added(insertRow(table, values));
             batch.takeNumber();
             return number;
         };
@@ -187,12 +205,13 @@ QCoro::Task<LocalChurchRepository::BatchResult> LocalChurchRepository::insertCon
     auto job = [this, inputs, options] {
         SQLite::Database& db = this->db();
         const QString table = QStringLiteral("contributions"), column = QStringLiteral("number"), prefix = QStringLiteral("APP-PMT");
-        Batch batch(db, now(), [&] { return nextNumber(table, column, prefix); });
+        Batch batch(db, m_database->givingSearch(), GivingSearchIndex::Table::contributions, now(),
+                    [&] { return nextNumber(table, column, prefix); });
         // The checks of insertContribution, which refuse a row before it writes; then its writes.
         const auto check = [&](const ContributionInput& input) { return contributionValues(input, std::nullopt); };
         const auto write = [&](const ContributionInput& input, Columns values) {
             const QString number = batch.peekNumber();
-            storeContribution(input, std::move(values), number, batch.stamp());
+            batch.added(storeContribution(input, std::move(values), number, batch.stamp()));
             batch.takeNumber();
             return number;
         };

@@ -402,6 +402,52 @@ TEST_F(GivingSearchWritesTest, TheImportsRowsAreFoundAtOnce)
     EXPECT_EQ(indexStatus(), Status::ready);
 }
 
+// An import indexes its rows a chunk at a time: the chunks kept are found, a chunk that failed
+// leaves no entry and no name behind, and the connection's own writes are indexed again after.
+TEST_F(GivingSearchWritesTest, AnImportsKeptChunksAreFoundAndAFailedChunkIsNot)
+{
+    using Input = LocalChurchRepository::ContributionInput;
+    here("CREATE TEMP TRIGGER boom BEFORE INSERT ON main.contribution_lines WHEN NEW.amount = 9999 BEGIN SELECT RAISE(ABORT, 'disk on fire'); END");
+    QList<Input> gifts;
+    for (const char* reference : {"chunk-a-1", "chunk-a-2", "chunk-b-1", "chunk-b-2"})
+        gifts << Input::of(gift(reference), QStringLiteral("IMPORT"));
+    gifts[3].lines[0].amount = 9999;  // the second chunk fails at its last row, after its first is written
+    const LocalChurchRepository::BatchResult saved = runTask(indexedRepo->insertContributions(gifts, {.chunkEnds = {2}}));
+    EXPECT_TRUE(saved.stopped);
+    ASSERT_EQ(saved.outcomes.size(), 2);
+    const QList<qint64> kept = search("chunk-a");
+    EXPECT_EQ(kept.size(), 2);
+    EXPECT_EQ(search(qPrintable(*saved.outcomes.at(0).number)).size(), 1);
+    EXPECT_EQ(search("chunk-b"), QList<qint64>{});
+    here("DROP TRIGGER temp.boom");
+
+    // Members whose ids gifts already name (the sync can leave such gifts) give those gifts their
+    // names; the member of a failed chunk gives none.
+    here("PRAGMA foreign_keys = OFF");
+    here("INSERT INTO contributions (sync_id, number, member_id, date, status) SELECT 'orphan-' || k, 'PMT/2026/90000' || k, "
+         "MAX(IFNULL((SELECT seq FROM sqlite_sequence WHERE name = 'members'), 0), (SELECT MAX(id) FROM members)) + k, '2026-03-10', 'posted' "
+         "FROM (SELECT 1 AS k UNION ALL SELECT 3)");
+    here("PRAGMA foreign_keys = ON");
+    here("CREATE TEMP TRIGGER boom BEFORE INSERT ON main.members WHEN NEW.first_name = 'BOOM' BEGIN SELECT RAISE(ABORT, 'disk on fire'); END");
+    const QList<NewMember> people = {person("Nekesa", "Wafula"), person("Baraka", "Wafula"), person("Chebet", "Rotich"), person("Boom", "Boom")};
+    const LocalChurchRepository::BatchResult members = runTask(indexedRepo->insertMembers(people, {.chunkEnds = {2}}));
+    EXPECT_TRUE(members.stopped);
+    ASSERT_EQ(members.outcomes.size(), 2);
+    EXPECT_EQ(search("nekesa wafula").size(), 1);
+    EXPECT_EQ(search("chebet"), QList<qint64>{});
+    here("DROP TRIGGER temp.boom");
+
+    // After the batches every write of the connection is indexed by its triggers again.
+    const qint64 later = runTask(indexedRepo->createContribution(gift("after-import-1"))).summary.id;
+    EXPECT_EQ(search("after-import-1"), QList<qint64>{later});
+    here("PRAGMA foreign_keys = OFF");
+    here("INSERT INTO members (id, first_name, last_name, sync_id) SELECT member_id, 'CHEBET', 'ROTICH', 'chebet' FROM contributions "
+         "WHERE sync_id = 'orphan-3'");
+    here("PRAGMA foreign_keys = ON");
+    EXPECT_EQ(search("chebet rotich").size(), 1);
+    EXPECT_EQ(indexStatus(), Status::ready);
+}
+
 TEST_F(GivingSearchWritesTest, WritesOfAnyStatementOnTheFilesConnectionAreFoundAtOnce)
 {
     // What the sync and other writers of the connection do in plain SQL, the index follows.
