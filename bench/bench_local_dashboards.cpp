@@ -260,6 +260,69 @@ void exportAll(const char* kind)
     benchmark::DoNotOptimize(runTask(repo().exportTable(QString::fromLatin1(kind), {})).rows.size());
 }
 
+// Reads the one row of a statement prepared once and run again for each value bound.
+void readFirst(Sql& q)
+{
+    if (q.step())
+        q.readRow();
+    q.reset();
+}
+
+// Each pledge asks what posted lines paid towards it, one statement prepared once.
+BENCH_COMPARE(
+    "exports/pledges_all", [] { exportAll("pledges"); },
+    [] {
+        meFloor();
+        const ReadTransaction snapshot;
+        std::vector<qint64> pledges;
+        {
+            // x.* first: the pledge's id is column 0.
+            Sql all("SELECT x.*, c.name AS campaign_name, m.member_number AS m_member_number, m.first_name AS m_first_name, m.middle_name AS "
+                    "m_middle_name, m.last_name AS m_last_name FROM pledges x LEFT JOIN members m ON m.id = x.member_id LEFT JOIN campaigns c ON "
+                    "c.id = x.campaign_id WHERE 1 = 1 ORDER BY x.number");
+            while (all.step()) {
+                all.readRow();
+                pledges.push_back(all.integer(0));
+            }
+        }
+        Sql paid("SELECT IFNULL(SUM(l.amount), 0) AS paid FROM contribution_lines l JOIN contributions c ON c.id = l.contribution_id WHERE "
+                 "l.pledge_id = ? AND c.status = 'posted'");
+        for (qint64 id : pledges) {
+            paid.bind(1, std::int64_t(id));
+            readFirst(paid);
+        }
+    });
+
+// The active campaigns' figures first, two statements each, in a read of their own; then
+// the register.
+BENCH_COMPARE(
+    "exports/campaigns_all", [] { exportAll("campaigns"); },
+    [] {
+        meFloor();
+        {
+            const ReadTransaction snapshot;
+            std::vector<qint64> active;
+            {
+                Sql list("SELECT * FROM campaigns WHERE is_active = 1 ORDER BY start_date");
+                while (list.step()) {
+                    list.readRow();
+                    active.push_back(list.integer(0));
+                }
+            }
+            Sql pledged("SELECT IFNULL(SUM(amount), 0) AS pledged, COUNT(DISTINCT member_id) AS pledgers FROM pledges WHERE campaign_id = ?");
+            Sql received("SELECT IFNULL(SUM(l.amount), 0) AS received FROM contribution_lines l JOIN contributions x ON x.id = l.contribution_id "
+                         "JOIN pledges p ON p.id = l.pledge_id WHERE p.campaign_id = ? AND +x.status = 'posted'");
+            for (qint64 id : active) {
+                pledged.bind(1, std::int64_t(id));
+                readFirst(pledged);
+                received.bind(1, std::int64_t(id));
+                readFirst(received);
+            }
+        }
+        const ReadTransaction snapshot;
+        count("SELECT * FROM campaigns WHERE 1 = 1 ORDER BY start_date");
+    });
+
 BENCH_COMPARE(
     "exports/groups_all", [] { exportAll("groups"); },
     [] {

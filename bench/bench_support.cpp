@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -130,8 +131,17 @@ bool registerComparison(const std::string& name, std::function<void()> repositor
     for (const auto& [side, body] : {std::pair{"repository", repository}, std::pair{"sqlite", sqlite}}) {
         benchmark::RegisterBenchmark((name + "/" + side).c_str(),
                                      [body = body](benchmark::State& state) {
-                                         for (auto _ : state)
+                                         for (auto _ : state) {
                                              body();
+                                             // A large export table let go is freed on a pool
+                                             // thread. Run straight after, the next export
+                                             // would build its table while that free holds
+                                             // the allocator's lock, which an export the user
+                                             // starts does not meet; the free is not timed.
+                                             state.PauseTiming();
+                                             QThreadPool::globalInstance()->waitForDone();
+                                             state.ResumeTiming();
+                                         }
                                      })
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
@@ -248,6 +258,8 @@ void Sql::run()
     }
     sqlite3_reset(m_statement);
 }
+
+void Sql::reset() { sqlite3_reset(m_statement); }
 
 bool Sql::isNull(int column) const { return sqlite3_column_type(m_statement, column) == SQLITE_NULL; }
 std::int64_t Sql::integer(int column) const { return sqlite3_column_int64(m_statement, column); }

@@ -79,6 +79,7 @@ public:
 
     bool step();  // true while there is a row
     void run();   // steps to the end and resets, so the statement can be bound again
+    void reset();  // back to before its first step, its values still bound
     bool isNull(int column) const;
     std::int64_t integer(int column) const;
     double real(int column) const;

@@ -47,6 +47,13 @@ public:
         return false;
     }
 
+    // Runs the statement again for another value of its one parameter.
+    void restart(qint64 value)
+    {
+        sqlite3_reset(m_q);
+        check(sqlite3_bind_int64(m_q, 1, value));
+    }
+
     int at(const char* column) const
     {
         const auto it = m_index.find(column);
@@ -55,13 +62,23 @@ public:
         return it->second;
     }
 
+    // Each column read takes the connection's lock, so the readers below ask as little
+    // as they can: a text's pointer is null for NULL alone, an id of 0 is rare.
     bool isNull(int i) { return sqlite3_column_type(m_q, i) == SQLITE_NULL; }
     std::optional<QString> text(int i)
     {
-        if (isNull(i))
-            return std::nullopt;
         const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_q, i));
+        if (p == nullptr)
+            return std::nullopt;
         return QString::fromUtf8(p, sqlite3_column_bytes(m_q, i));
+    }
+    // The bytes of a column as text (numbers as SQLite prints them); none for NULL.
+    std::optional<std::string_view> textBytes(int i)
+    {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_q, i));
+        if (p == nullptr)
+            return std::nullopt;
+        return std::string_view(p, size_t(sqlite3_column_bytes(m_q, i)));
     }
     // The stored bytes of a text column; none for NULL and for values of other types.
     std::optional<std::string_view> utf8(int i)
@@ -73,9 +90,10 @@ public:
     }
     std::optional<qint64> integer(int i)
     {
-        if (isNull(i))
+        const qint64 v = sqlite3_column_int64(m_q, i);
+        if (v == 0 && isNull(i))
             return std::nullopt;
-        return qint64(sqlite3_column_int64(m_q, i));
+        return v;
     }
     qint64 count(int i) { return qint64(sqlite3_column_int64(m_q, i)); }  // NULL reads as 0
     double real(int i) { return sqlite3_column_double(m_q, i); }

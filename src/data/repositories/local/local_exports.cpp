@@ -8,6 +8,8 @@
 #include <QTimeZone>
 
 #include <algorithm>
+#include <array>
+#include <new>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -92,6 +94,105 @@ ExportCell cell(const std::optional<QString>& v)
     return *v;
 }
 
+// A text read for the cell alone moves into it.
+ExportCell cell(std::optional<QString>&& v)
+{
+    if (!v)
+        return std::monostate{};
+    return std::move(*v);
+}
+
+// The texts of one row as cells, the plain ASCII ones in one shared block: a member's row
+// has a dozen texts, and an allocation each cost more than reading them. Each text is a
+// QString of its own over the block (the block counts them as its owners and goes with the
+// last); changing one copies it out first, as for any shared text. NULL gives no cell;
+// empty and other texts are made one by one, as before.
+template <size_t N>
+std::array<ExportCell, N> rowTexts(const std::array<std::optional<std::string_view>, N>& bytes)
+{
+    const auto plain = [](std::string_view v) {
+        return !v.empty() && std::all_of(v.begin(), v.end(), [](char ch) { return (static_cast<unsigned char>(ch) & 0x80) == 0; });
+    };
+    qsizetype units = 0;
+    int shared = 0;
+    for (const std::optional<std::string_view>& b : bytes) {
+        if (b && plain(*b)) {
+            units += qsizetype(b->size()) + 1;  // with its terminating null
+            ++shared;
+        }
+    }
+    std::array<ExportCell, N> out;
+    QTypedArrayData<char16_t>* block = nullptr;
+    char16_t* at = nullptr;
+    if (shared > 0) {
+        auto [header, data] = QTypedArrayData<char16_t>::allocate(units);
+        if (header == nullptr)
+            throw std::bad_alloc();
+        header->ref_.storeRelaxed(shared);
+        block = header;
+        at = data;
+    }
+    for (size_t i = 0; i < N; ++i) {
+        if (!bytes[i])
+            continue;
+        const std::string_view v = *bytes[i];
+        if (!plain(v)) {
+            out[i] = QString::fromUtf8(v.data(), qsizetype(v.size()));
+            continue;
+        }
+        char16_t* const start = at;
+        for (char ch : v)
+            *at++ = char16_t(static_cast<unsigned char>(ch));
+        *at++ = u'\0';
+        out[i] = QString(QString::DataPointer(block, start, qsizetype(v.size())));
+    }
+    return out;
+}
+
+// A kept value and whether it was made yet.
+template <typename T>
+struct Slot {
+    T value{};
+    bool made = false;
+};
+
+// Values by a key from a narrow range (days, months, lookup ids) in one vector that grows to
+// take in each key asked for, at least doubling: a hash lookup per cell costs more than the
+// cell. A key that would stretch it past `span` slots is not kept.
+template <typename T>
+class DenseSlots {
+public:
+    explicit DenseSlots(qint64 span) : m_span(span) {}
+
+    // The slot of the key, or null when the range would grow too wide for it.
+    T* at(qint64 key)
+    {
+        const qint64 size = qint64(m_slots.size());
+        if (size == 0) {
+            m_first = key;
+            m_slots.resize(1);
+        } else if (key < m_first) {
+            const qint64 need = m_first - key;
+            if (size + need > m_span)
+                return nullptr;
+            const qint64 add = std::min(std::max(need, size), m_span - size);
+            m_slots.insert(m_slots.begin(), size_t(add), T{});
+            m_first -= add;
+        } else if (key >= m_first + size) {
+            const qint64 need = key - m_first - size + 1;
+            if (size + need > m_span)
+                return nullptr;
+            m_slots.resize(size_t(size + std::min(std::max(need, size), m_span - size)));
+        }
+        return &m_slots[size_t(key - m_first)];
+    }
+
+private:
+    qint64 m_span;
+    qint64 m_first = 0;
+    std::vector<T> m_slots;
+};
+
 // Appends one row, each cell made in place.
 template <typename... Cells>
 void addRow(ExportTable& t, Cells&&... cells)
@@ -146,7 +247,20 @@ public:
 private:
     SQLite::Database& db() const { return m_repo.db(); }
 
-    ExportCell name(std::optional<qint64> id) const { return cell(m_repo.name(id)); }
+    // A lookup's name, made once per lookup for the table: the cells share its text.
+    ExportCell name(std::optional<qint64> id)
+    {
+        if (!id)
+            return std::monostate{};
+        Slot<ExportCell>* slot = m_names.at(*id);
+        if (slot == nullptr)
+            return cell(m_repo.name(id));
+        if (!slot->made) {
+            slot->value = cell(m_repo.name(id));
+            slot->made = true;
+        }
+        return slot->value;
+    }
     // Currency columns show the code rather than the name.
     ExportCell code(std::optional<qint64> id) const
     {
@@ -162,17 +276,24 @@ private:
     // The same from a column of the row, read from its bytes without making a text first.
     ExportCell day(RowCursor& c, int column)
     {
-        if (const std::optional<std::string_view> bytes = c.utf8(column))
-            return startOf(storedDay(bytes->data(), qsizetype(bytes->size())));
-        return day(c.text(column));
+        const std::optional<std::string_view> bytes = c.textBytes(column);
+        return bytes ? startOf(storedDay(bytes->data(), qsizetype(bytes->size()))) : ExportCell{};
     }
     ExportCell startOf(const std::optional<QDate>& d)
     {
         if (!d)
             return std::monostate{};
-        auto it = m_days.constFind(d->toJulianDay());
-        if (it == m_days.constEnd())
-            it = m_days.insert(d->toJulianDay(), midnightOf(*d));
+        const qint64 julian = d->toJulianDay();
+        if (Slot<QDateTime>* slot = m_days.at(julian)) {
+            if (!slot->made) {
+                slot->value = midnightOf(*d);
+                slot->made = true;
+            }
+            return slot->value;
+        }
+        auto it = m_farDays.constFind(julian);
+        if (it == m_farDays.constEnd())
+            it = m_farDays.insert(julian, midnightOf(*d));
         return *it;
     }
     // Midnight of a day in the system's zone, worked out from the zone's rules as Qt reads
@@ -191,24 +312,34 @@ private:
     }
     // The zone's offset through the whole month of the day, looked up once per month: each
     // midnight asked of the zone's rules costs a search of them. None when the offset
-    // changes in that month; those days are worked out one by one.
+    // changes in that month; those days are worked out one by one. A year without a change
+    // answers for all its months at once, which is every year in most zones of the world.
     std::optional<int> steadyOffset(const QDate& d)
     {
-        const qint64 month = qint64(d.year()) * 12 + d.month();
-        auto it = m_monthOffsets.constFind(month);
-        if (it == m_monthOffsets.constEnd()) {
-            const QDate first(d.year(), d.month(), 1);
-            const QDateTime start(first, QTime(0, 0), *m_zone);
-            const QDateTime end(first.addMonths(1), QTime(0, 0), *m_zone);
-            std::optional<int> offset;
-            if (start.isValid() && end.isValid()) {
-                const QTimeZone::OffsetData next = m_zone->nextTransition(start);
-                if (!next.atUtc.isValid() || next.atUtc >= end)
-                    offset = start.offsetFromUtc();
-            }
-            it = m_monthOffsets.insert(month, offset);
+        if (const std::optional<int> wholeYear = steadyOver(m_yearOffsets, d.year(), QDate(d.year(), 1, 1), 12))
+            return wholeYear;
+        return steadyOver(m_monthOffsets, qint64(d.year()) * 12 + d.month() - 1, QDate(d.year(), d.month(), 1), 1);
+    }
+    // The offset from `first` for `months` months, kept under `key`; none when it changes
+    // in them or the zone cannot say.
+    std::optional<int> steadyOver(DenseSlots<Slot<std::optional<int>>>& kept, qint64 key, const QDate& first, int months)
+    {
+        Slot<std::optional<int>>* slot = kept.at(key);
+        if (slot != nullptr && slot->made)
+            return slot->value;
+        const QDateTime start(first, QTime(0, 0), *m_zone);
+        const QDateTime end(first.addMonths(months), QTime(0, 0), *m_zone);
+        std::optional<int> offset;
+        if (start.isValid() && end.isValid()) {
+            const QTimeZone::OffsetData next = m_zone->nextTransition(start);
+            if (!next.atUtc.isValid() || next.atUtc >= end)
+                offset = start.offsetFromUtc();
         }
-        return *it;
+        if (slot != nullptr) {
+            slot->value = offset;
+            slot->made = true;
+        }
+        return offset;
     }
     // A stored time stamp in local time. The offset from UTC is looked up once per UTC day
     // and the cell carries it as a fixed offset: a local-time value would ask the system's
@@ -302,8 +433,11 @@ private:
     const LocalChurchRepository& m_repo;
     const ExportFilter& m_filter;
     const QList<Campaign>& m_progress;
-    QHash<qint64, QDateTime> m_days;  // by Julian day
-    QHash<qint64, std::optional<int>> m_monthOffsets;  // by year * 12 + month
+    DenseSlots<Slot<QDateTime>> m_days{400 * 366};  // by Julian day, some centuries about the first
+    QHash<qint64, QDateTime> m_farDays;  // by Julian day, beyond those
+    DenseSlots<Slot<std::optional<int>>> m_yearOffsets{1000};
+    DenseSlots<Slot<std::optional<int>>> m_monthOffsets{400 * 12};  // by year * 12 + month - 1
+    DenseSlots<Slot<ExportCell>> m_names{1 << 16};  // by lookup id
     std::optional<QTimeZone> m_zone;
     QHash<QString, QString> m_upper;
     BytePool m_statuses;
@@ -347,11 +481,13 @@ void LocalExportTables::members(ExportTable& t)
               baptism = c.at("baptism_date");
     while (c.next()) {
         const bool isBaptised = c.flag(baptised);
-        addRow(t, cell(c.text(number)), cell(c.text(first)), cell(c.text(middle)), cell(c.text(last)), name(c.integer(gender)),
-                       day(c, birth), name(c.integer(marital)), cell(c.text(phone)), cell(c.text(altPhone)), cell(c.text(email)),
-                       cell(c.text(idNumber)), cell(c.text(address)), cell(c.text(residence)), cell(c.text(occupation)),
-                       name(c.integer(status)), name(c.integer(type)), name(c.integer(campus)), day(c, joined), isBaptised,
-                       isBaptised ? day(c, baptism) : ExportCell{});
+        std::array<ExportCell, 11> texts =
+            rowTexts<11>({c.textBytes(number), c.textBytes(first), c.textBytes(middle), c.textBytes(last), c.textBytes(phone), c.textBytes(altPhone),
+                          c.textBytes(email), c.textBytes(idNumber), c.textBytes(address), c.textBytes(residence), c.textBytes(occupation)});
+        addRow(t, std::move(texts[0]), std::move(texts[1]), std::move(texts[2]), std::move(texts[3]), name(c.integer(gender)), day(c, birth),
+                       name(c.integer(marital)), std::move(texts[4]), std::move(texts[5]), std::move(texts[6]), std::move(texts[7]),
+                       std::move(texts[8]), std::move(texts[9]), std::move(texts[10]), name(c.integer(status)), name(c.integer(type)),
+                       name(c.integer(campus)), day(c, joined), isBaptised, isBaptised ? day(c, baptism) : ExportCell{});
     }
 }
 
@@ -493,19 +629,24 @@ void LocalExportTables::pledges(ExportTable& t)
                            {"Balance", money}, {"Pledge Date", date}, {"Frequency", text}, {"Start Date", date}, {"End Date", date},
                            {"Status", text}});
     const Condition where = range(QStringLiteral("x.pledge_date"), m_filter);
-    // Each pledge goes through the pledge helper for what posted lines have paid.
-    for (const LocalChurchRepository::Row& r :
-         m_repo.query(QStringLiteral("SELECT x.*, c.name AS campaign_name, ") + memberColumns + QStringLiteral(" FROM pledges x ") + joinMember +
-                          QStringLiteral(" LEFT JOIN campaigns c ON c.id = x.campaign_id WHERE ") + where.sql + QStringLiteral(" ORDER BY x.number"),
-                      QVariantList(where.args.begin(), where.args.end()))) {
-        const Pledge p = m_repo.pledge(r);
-        const std::optional<QString> member =
-            r.value(QStringLiteral("m_first_name")).isNull() ? std::nullopt : std::optional<QString>(LocalChurchRepository::fullName(r, QStringLiteral("m_")));
-        addRow(t, cell(textOrNone(r.value(QStringLiteral("number")))), cell(textOrNone(r.value(QStringLiteral("campaign_name")))),
-                       cell(textOrNone(r.value(QStringLiteral("m_member_number")))), cell(member), p.pledged, p.paid, p.balance,
-                       day(textOrNone(r.value(QStringLiteral("pledge_date")))), name(integerOrNone(r.value(QStringLiteral("frequency_id")))),
-                       day(textOrNone(r.value(QStringLiteral("start_date")))), day(textOrNone(r.value(QStringLiteral("end_date")))),
-                       name(integerOrNone(r.value(QStringLiteral("status_id")))));
+    RowCursor c(db(), QStringLiteral("SELECT x.*, c.name AS campaign_name, ") + memberColumns + QStringLiteral(" FROM pledges x ") + joinMember +
+                       QStringLiteral(" LEFT JOIN campaigns c ON c.id = x.campaign_id WHERE ") + where.sql + QStringLiteral(" ORDER BY x.number"),
+             where.args);
+    // What posted lines paid towards each pledge, one statement prepared once for them all.
+    RowCursor paidBy(db(), QStringLiteral("SELECT IFNULL(SUM(l.amount), 0) AS paid FROM contribution_lines l "
+                                       "JOIN contributions c ON c.id = l.contribution_id WHERE l.pledge_id = ? AND c.status = 'posted'"));
+    const int id = c.at("id"), number = c.at("number"), campaign = c.at("campaign_name"), memberNumber = c.at("m_member_number"),
+              first = c.at("m_first_name"), middle = c.at("m_middle_name"), last = c.at("m_last_name"), amount = c.at("amount"),
+              pledgedOn = c.at("pledge_date"), frequency = c.at("frequency_id"), start = c.at("start_date"), end = c.at("end_date"),
+              status = c.at("status_id");
+    while (c.next()) {
+        paidBy.restart(c.count(id));
+        const double pledged = c.real(amount);
+        const double paid = paidBy.next() ? paidBy.real(0) : 0.0;
+        // Paying more than was promised leaves nothing owing.
+        addRow(t, cell(c.text(number)), cell(c.text(campaign)), cell(c.text(memberNumber)), cell(memberName(c, first, middle, last)), pledged,
+                       paid, std::max(pledged - paid, 0.0), day(c, pledgedOn), name(c.integer(frequency)), day(c, start), day(c, end),
+                       name(c.integer(status)));
     }
 }
 

@@ -276,6 +276,41 @@ TEST_F(LocalExportsTest, MemberCellsAndJoinDateRange)
                            "B-2|JOHN|-|DOE|MALE|1990-05-04 00:00|-|254712000001|-|-|-|-|-|-|ACTIVE|MEMBER|MAIN CAMPUS|2026-02-01 00:00|no|-"}));
 }
 
+// Birth dates far apart and in no order, in a zone whose clocks change: each cell is that
+// day's local midnight whatever days came before it, in years with and without a change and
+// on both sides of one.
+TEST_F(LocalExportsTest, MemberDatesAreLocalMidnightsInAnyOrder)
+{
+    const LocalZone zone("Europe/Berlin");
+    const QStringList births{"1990-07-01", "1935-01-15", "2025-12-31", "1990-07-01", "1900-01-01", "2026-03-28",
+                             "2026-03-30", "2026-07-01", "2600-08-15", "1979-10-15", "1935-01-15", "1979-06-30"};
+    QStringList expected;
+    for (int i = 0; i < births.size(); ++i) {
+        member("A", "B", {{"member_number", QStringLiteral("M-%1").arg(i, 2, 10, QLatin1Char('0'))}, {"date_of_birth", births.at(i)}});
+        expected << births.at(i) + QStringLiteral(" 00:00");
+    }
+    EXPECT_EQ(column(table(QStringLiteral("members")), 5), expected);
+}
+
+// A member's texts are made together: each still reads as its own, accents and empty
+// texts included, and changing one after the table has gone leaves the others as they were.
+TEST_F(LocalExportsTest, MemberTextsStayApartWhenOneChanges)
+{
+    member("JOSÉ", "WANJIRŨ", {{"member_number", "M-1"}, {"middle_name", ""}, {"phone", "0712"}, {"email", "jose@example.org"}});
+    ExportTable t = table(QStringLiteral("members"));
+    ASSERT_EQ(t.rows.size(), 1);
+    EXPECT_EQ(show(t.rows.at(0)), QStringLiteral("M-1|JOSÉ||WANJIRŨ|-|-|-|0712|-|jose@example.org|-|-|-|-|ACTIVE|-|-|-|no|-"));
+
+    QString number = std::get<QString>(t.rows.at(0).at(0));
+    const QString phone = std::get<QString>(t.rows.at(0).at(7));
+    t.rows.clear();
+    number.append(QStringLiteral("-CHANGED"));
+    number[0] = u'X';
+    EXPECT_EQ(number, QStringLiteral("X-1-CHANGED"));
+    EXPECT_EQ(phone, QStringLiteral("0712"));
+    EXPECT_EQ(QString::fromUtf16(phone.utf16()), QStringLiteral("0712"));
+}
+
 TEST_F(LocalExportsTest, DocumentSizesInWholeKilobytesAndOwners)
 {
     const qint64 jane = member("JANE", "WANJIRU", {{"member_number", "M-1"}});
