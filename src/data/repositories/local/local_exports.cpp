@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <array>
-#include <new>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -102,49 +101,18 @@ ExportCell cell(std::optional<QString>&& v)
     return std::move(*v);
 }
 
-// The texts of one row as cells, the plain ASCII ones in one shared block: a member's row
-// has a dozen texts, and an allocation each cost more than reading them. Each text is a
-// QString of its own over the block (the block counts them as its owners and goes with the
-// last); changing one copies it out first, as for any shared text. NULL gives no cell;
-// empty and other texts are made one by one, as before.
+// The texts of one row as cells, read from their bytes: plain ASCII is widened without a
+// UTF-8 decode. NULL gives no cell.
 template <size_t N>
 std::array<ExportCell, N> rowTexts(const std::array<std::optional<std::string_view>, N>& bytes)
 {
-    const auto plain = [](std::string_view v) {
-        return !v.empty() && std::all_of(v.begin(), v.end(), [](char ch) { return (static_cast<unsigned char>(ch) & 0x80) == 0; });
-    };
-    qsizetype units = 0;
-    int shared = 0;
-    for (const std::optional<std::string_view>& b : bytes) {
-        if (b && plain(*b)) {
-            units += qsizetype(b->size()) + 1;  // with its terminating null
-            ++shared;
-        }
-    }
     std::array<ExportCell, N> out;
-    QTypedArrayData<char16_t>* block = nullptr;
-    char16_t* at = nullptr;
-    if (shared > 0) {
-        auto [header, data] = QTypedArrayData<char16_t>::allocate(units);
-        if (header == nullptr)
-            throw std::bad_alloc();
-        header->ref_.storeRelaxed(shared);
-        block = header;
-        at = data;
-    }
     for (size_t i = 0; i < N; ++i) {
         if (!bytes[i])
             continue;
         const std::string_view v = *bytes[i];
-        if (!plain(v)) {
-            out[i] = QString::fromUtf8(v.data(), qsizetype(v.size()));
-            continue;
-        }
-        char16_t* const start = at;
-        for (char ch : v)
-            *at++ = char16_t(static_cast<unsigned char>(ch));
-        *at++ = u'\0';
-        out[i] = QString(QString::DataPointer(block, start, qsizetype(v.size())));
+        const bool plain = std::all_of(v.begin(), v.end(), [](char ch) { return (static_cast<unsigned char>(ch) & 0x80) == 0; });
+        out[i] = plain ? QString::fromLatin1(v.data(), qsizetype(v.size())) : QString::fromUtf8(v.data(), qsizetype(v.size()));
     }
     return out;
 }

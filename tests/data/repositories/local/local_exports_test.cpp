@@ -292,8 +292,8 @@ TEST_F(LocalExportsTest, MemberDatesAreLocalMidnightsInAnyOrder)
     EXPECT_EQ(column(table(QStringLiteral("members")), 5), expected);
 }
 
-// A member's texts are made together: each still reads as its own, accents and empty
-// texts included, and changing one after the table has gone leaves the others as they were.
+// A member's texts are read from their bytes: each reads as its own, accents and empty texts
+// included, and changing one after the table has gone leaves the others as they were.
 TEST_F(LocalExportsTest, MemberTextsStayApartWhenOneChanges)
 {
     member("JOSÉ", "WANJIRŨ", {{"member_number", "M-1"}, {"middle_name", ""}, {"phone", "0712"}, {"email", "jose@example.org"}});
