@@ -48,6 +48,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 class AccountServices;
 class Desktop;
@@ -252,3 +253,12 @@ private:
     std::unique_ptr<AccountServices> m_accountServices;
     Subscription m_accountServicesApi;
 };
+
+// The context `make` builds on the run's scope, for a view model QML makes; the context's
+// empty form when no run is open.
+template <typename Make>
+std::invoke_result_t<Make&, AppScope&> contextOfCurrentScope(Make make)
+{
+    AppScope* scope = AppScope::current();
+    return scope ? make(*scope) : std::invoke_result_t<Make&, AppScope&>{};
+}

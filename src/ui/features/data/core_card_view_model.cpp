@@ -15,7 +15,7 @@
 
 #include <exception>
 
-CoreCardViewModel::CoreCardViewModel(QObject* parent) : CoreCardViewModel(dataContextOf(AppScope::current()), parent) {}
+CoreCardViewModel::CoreCardViewModel(QObject* parent) : CoreCardViewModel(contextOfCurrentScope(dataContextOf), parent) {}
 
 CoreCardViewModel::CoreCardViewModel(DataContext context, QObject* parent) : QObject(parent), m_context(std::move(context))
 {

@@ -25,8 +25,3 @@ DataContext dataContextOf(AppScope& scope)
     c.push = [router](QString location) { router->push(location); };
     return c;
 }
-
-DataContext dataContextOf(AppScope* scope)
-{
-    return scope ? dataContextOf(*scope) : DataContext{};
-}

@@ -43,5 +43,3 @@ struct DataContext {
 };
 
 DataContext dataContextOf(AppScope& scope);
-// For the view models QML makes: the run's scope's, empty without one.
-DataContext dataContextOf(AppScope* scope);

@@ -3,7 +3,7 @@
 #include "ui/app/app_scope.h"
 #include "data/auth/auth_controller.h"
 
-DataScreenViewModel::DataScreenViewModel(QObject* parent) : DataScreenViewModel(dataContextOf(AppScope::current()), parent) {}
+DataScreenViewModel::DataScreenViewModel(QObject* parent) : DataScreenViewModel(contextOfCurrentScope(dataContextOf), parent) {}
 
 DataScreenViewModel::DataScreenViewModel(DataContext context, QObject* parent) : QObject(parent), m_context(std::move(context))
 {

@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-DatabaseCardViewModel::DatabaseCardViewModel(QObject* parent) : DatabaseCardViewModel(dataContextOf(AppScope::current()), parent) {}
+DatabaseCardViewModel::DatabaseCardViewModel(QObject* parent) : DatabaseCardViewModel(contextOfCurrentScope(dataContextOf), parent) {}
 
 DatabaseCardViewModel::DatabaseCardViewModel(DataContext context, QObject* parent) : QObject(parent), m_context(std::move(context))
 {

@@ -124,12 +124,6 @@ QCoro::Task<void> shareTemplateFile(std::shared_ptr<ExcelImporter> importer, Imp
                             QStringLiteral("Solvendara %1 template").arg(kindWord));
 }
 
-ImportContext importScopeContext()
-{
-    AppScope* scope = AppScope::current();
-    return scope ? importContextOf(*scope) : ImportContext{};
-}
-
 }  // namespace
 
 ImportContext importContextOf(AppScope& scope)
@@ -148,7 +142,7 @@ ImportContext importContextOf(AppScope& scope)
                          .toaster = &scope.toasterProvider()};
 }
 
-ImportScreenViewModel::ImportScreenViewModel(QObject* parent) : ImportScreenViewModel(importScopeContext(), ImportKind::contributions, parent) {}
+ImportScreenViewModel::ImportScreenViewModel(QObject* parent) : ImportScreenViewModel(contextOfCurrentScope(importContextOf), ImportKind::contributions, parent) {}
 
 ImportScreenViewModel::ImportScreenViewModel(ImportContext context, ImportKind kind, QObject* parent)
     : QObject(parent), m_context(std::move(context)), m_kind(kind)

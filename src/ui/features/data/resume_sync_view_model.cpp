@@ -8,7 +8,7 @@
 #include "data/sync/auto_sync_controller.h"
 #include "data/sync/core_connection_controller.h"
 
-ResumeSyncViewModel::ResumeSyncViewModel(QObject* parent) : ResumeSyncViewModel(dataContextOf(AppScope::current()), parent) {}
+ResumeSyncViewModel::ResumeSyncViewModel(QObject* parent) : ResumeSyncViewModel(contextOfCurrentScope(dataContextOf), parent) {}
 
 ResumeSyncViewModel::ResumeSyncViewModel(DataContext context, QObject* parent) : QObject(parent), m_context(std::move(context)) {}
 

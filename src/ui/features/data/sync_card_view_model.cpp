@@ -15,7 +15,7 @@
 
 #include <exception>
 
-SyncCardViewModel::SyncCardViewModel(QObject* parent) : SyncCardViewModel(dataContextOf(AppScope::current()), parent) {}
+SyncCardViewModel::SyncCardViewModel(QObject* parent) : SyncCardViewModel(contextOfCurrentScope(dataContextOf), parent) {}
 
 SyncCardViewModel::SyncCardViewModel(DataContext context, QObject* parent) : QObject(parent), m_context(std::move(context))
 {

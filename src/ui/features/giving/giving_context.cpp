@@ -65,6 +65,5 @@ GivingContext givingContextOf(AppScope& scope)
 
 GivingContext currentGivingContext()
 {
-    AppScope* scope = AppScope::current();
-    return scope ? givingContextOf(*scope) : GivingContext{};
+    return contextOfCurrentScope(givingContextOf);
 }

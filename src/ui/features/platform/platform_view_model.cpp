@@ -24,12 +24,6 @@ Provider<Api>& accountApiOf(const PlatformContext& context)
     return *none;
 }
 
-PlatformContext platformScopeContext()
-{
-    AppScope* scope = AppScope::current();
-    return scope ? platformContextOf(*scope) : PlatformContext{};
-}
-
 // The calls exist only while an operator is signed in; during a sign-out they fail plainly.
 AccountApi& present(const Api& api)
 {
@@ -93,7 +87,7 @@ PlatformContext platformContextOf(AppScope& scope)
 
 // ---- the frame ----
 
-PlatformViewModel::PlatformViewModel(QObject* parent) : PlatformViewModel(platformScopeContext(), parent) {}
+PlatformViewModel::PlatformViewModel(QObject* parent) : PlatformViewModel(contextOfCurrentScope(platformContextOf), parent) {}
 
 PlatformViewModel::PlatformViewModel(PlatformContext context, QObject* parent) : QObject(parent), m_context(std::move(context))
 {
@@ -165,7 +159,7 @@ void PlatformTabViewModel::toast(const QString& text, bool error) const
 
 // ---- Overview ----
 
-PlatformOverviewViewModel::PlatformOverviewViewModel(QObject* parent) : PlatformOverviewViewModel(platformScopeContext(), parent) {}
+PlatformOverviewViewModel::PlatformOverviewViewModel(QObject* parent) : PlatformOverviewViewModel(contextOfCurrentScope(platformContextOf), parent) {}
 
 PlatformOverviewViewModel::PlatformOverviewViewModel(PlatformContext context, QObject* parent)
     : PlatformTabViewModel(context, parent), m_stats(Lifetime::autoDispose, accountApiOf(context), statsOf)
@@ -217,7 +211,7 @@ QVariantList PlatformOverviewViewModel::topChurches() const
 
 // ---- Churches ----
 
-PlatformChurchesViewModel::PlatformChurchesViewModel(QObject* parent) : PlatformChurchesViewModel(platformScopeContext(), parent) {}
+PlatformChurchesViewModel::PlatformChurchesViewModel(QObject* parent) : PlatformChurchesViewModel(contextOfCurrentScope(platformContextOf), parent) {}
 
 PlatformChurchesViewModel::PlatformChurchesViewModel(PlatformContext context, QObject* parent)
     : PlatformTabViewModel(context, parent), m_churches(Lifetime::autoDispose, accountApiOf(context), churchesOf)
@@ -275,7 +269,7 @@ QCoro::Task<void> PlatformChurchesViewModel::runToggle(qint64 id, bool suspended
 
 // ---- Settings ----
 
-PlatformSettingsViewModel::PlatformSettingsViewModel(QObject* parent) : PlatformSettingsViewModel(platformScopeContext(), parent) {}
+PlatformSettingsViewModel::PlatformSettingsViewModel(QObject* parent) : PlatformSettingsViewModel(contextOfCurrentScope(platformContextOf), parent) {}
 
 PlatformSettingsViewModel::PlatformSettingsViewModel(PlatformContext context, QObject* parent)
     : PlatformTabViewModel(context, parent), m_settings(Lifetime::autoDispose, accountApiOf(context), settingsOf)

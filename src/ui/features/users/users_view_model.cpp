@@ -8,16 +8,6 @@
 
 #include <QVariantMap>
 
-namespace {
-
-UsersContext usersScopeContext()
-{
-    AppScope* scope = AppScope::current();
-    return scope ? usersContextOf(*scope) : UsersContext{};
-}
-
-}  // namespace
-
 UsersContext usersContextOf(AppScope& scope)
 {
     return UsersContext{.users = &scope.usersProvider(),
@@ -50,7 +40,7 @@ QString roleSubtitle(const AppRole& role)
            (role.userCount == 1 ? QString() : QStringLiteral("s"));
 }
 
-UsersViewModel::UsersViewModel(QObject* parent) : UsersViewModel(usersScopeContext(), parent) {}
+UsersViewModel::UsersViewModel(QObject* parent) : UsersViewModel(contextOfCurrentScope(usersContextOf), parent) {}
 
 UsersViewModel::UsersViewModel(UsersContext context, QObject* parent) : QObject(parent), m_context(std::move(context))
 {
