@@ -65,13 +65,6 @@ public:
     // Each column read takes the connection's lock, so the readers below ask as little
     // as they can: a text's pointer is null for NULL alone, an id of 0 is rare.
     bool isNull(int i) { return sqlite3_column_type(m_q, i) == SQLITE_NULL; }
-    std::optional<QString> text(int i)
-    {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_q, i));
-        if (p == nullptr)
-            return std::nullopt;
-        return QString::fromUtf8(p, sqlite3_column_bytes(m_q, i));
-    }
     // The bytes of a column as text (numbers as SQLite prints them); none for NULL.
     std::optional<std::string_view> textBytes(int i)
     {
@@ -79,6 +72,13 @@ public:
         if (p == nullptr)
             return std::nullopt;
         return std::string_view(p, size_t(sqlite3_column_bytes(m_q, i)));
+    }
+    std::optional<QString> text(int i)
+    {
+        const std::optional<std::string_view> bytes = textBytes(i);
+        if (!bytes)
+            return std::nullopt;
+        return QString::fromUtf8(bytes->data(), qsizetype(bytes->size()));
     }
     // The stored bytes of a text column; none for NULL and for values of other types.
     std::optional<std::string_view> utf8(int i)

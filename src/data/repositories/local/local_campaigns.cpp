@@ -124,12 +124,17 @@ QCoro::Task<void> LocalChurchRepository::deleteCampaign(Campaign c)
 
 // ---- pledges ----
 
+const QString& LocalChurchRepository::pledgePaidSql()
+{
+    static const QString sql = QStringLiteral("SELECT IFNULL(SUM(l.amount), 0) AS paid FROM contribution_lines l "
+                                              "JOIN contributions c ON c.id = l.contribution_id WHERE l.pledge_id = ? AND c.status = 'posted'");
+    return sql;
+}
+
 Pledge LocalChurchRepository::pledge(const Row& r) const
 {
     const qint64 id = r.value(QStringLiteral("id")).toLongLong();
-    const std::optional<Row> paidRow = queryRow(QStringLiteral("SELECT IFNULL(SUM(l.amount), 0) AS paid FROM contribution_lines l "
-                                                               "JOIN contributions c ON c.id = l.contribution_id WHERE l.pledge_id = ? AND c.status = 'posted'"),
-                                                {id});
+    const std::optional<Row> paidRow = queryRow(pledgePaidSql(), {id});
     const std::optional<Row> campaign =
         queryRow(QStringLiteral("SELECT name FROM campaigns WHERE id = ? LIMIT 1"), {r.value(QStringLiteral("campaign_id"))});
 
@@ -139,8 +144,8 @@ Pledge LocalChurchRepository::pledge(const Row& r) const
     p.campaign = campaign ? campaign->value(QStringLiteral("name")).toString() : QString();
     p.pledged = r.value(QStringLiteral("amount")).toDouble();
     p.paid = paidRow ? paidRow->value(QStringLiteral("paid")).toDouble() : 0.0;
-    // Paying more than was promised leaves nothing owing and counts as complete.
-    p.balance = std::max(p.pledged - p.paid, 0.0);
+    // Paying more than was promised counts as complete.
+    p.balance = pledgeBalance(p.pledged, p.paid);
     p.percent = p.pledged > 0 ? std::min(p.paid / p.pledged * 100, 100.0) : 0.0;
     p.status = name(integerOrNone(r.value(QStringLiteral("status_id"))));
     p.frequency = name(integerOrNone(r.value(QStringLiteral("frequency_id"))));

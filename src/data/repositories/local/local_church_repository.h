@@ -27,6 +27,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <functional>
@@ -381,6 +382,10 @@ private:
     static Columns campaignValues(const NewCampaign& c);
     // A pledges row with what posted lines have paid against it.
     Pledge pledge(const Row& row) const;
+    // What posted lines paid towards a pledge, its id the one parameter (one row, "paid").
+    static const QString& pledgePaidSql();
+    // Paying more than was promised leaves nothing owing.
+    static double pledgeBalance(double pledged, double paid) { return std::max(pledged - paid, 0.0); }
 
     // ---- Groups, group members and services (local_community.cpp) ----
 

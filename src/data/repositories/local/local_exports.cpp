@@ -601,8 +601,7 @@ void LocalExportTables::pledges(ExportTable& t)
                        QStringLiteral(" LEFT JOIN campaigns c ON c.id = x.campaign_id WHERE ") + where.sql + QStringLiteral(" ORDER BY x.number"),
              where.args);
     // What posted lines paid towards each pledge, one statement prepared once for them all.
-    RowCursor paidBy(db(), QStringLiteral("SELECT IFNULL(SUM(l.amount), 0) AS paid FROM contribution_lines l "
-                                       "JOIN contributions c ON c.id = l.contribution_id WHERE l.pledge_id = ? AND c.status = 'posted'"));
+    RowCursor paidBy(db(), LocalChurchRepository::pledgePaidSql());
     const int id = c.at("id"), number = c.at("number"), campaign = c.at("campaign_name"), memberNumber = c.at("m_member_number"),
               first = c.at("m_first_name"), middle = c.at("m_middle_name"), last = c.at("m_last_name"), amount = c.at("amount"),
               pledgedOn = c.at("pledge_date"), frequency = c.at("frequency_id"), start = c.at("start_date"), end = c.at("end_date"),
@@ -611,9 +610,8 @@ void LocalExportTables::pledges(ExportTable& t)
         paidBy.restart(c.count(id));
         const double pledged = c.real(amount);
         const double paid = paidBy.next() ? paidBy.real(0) : 0.0;
-        // Paying more than was promised leaves nothing owing.
         addRow(t, cell(c.text(number)), cell(c.text(campaign)), cell(c.text(memberNumber)), cell(memberName(c, first, middle, last)), pledged,
-                       paid, std::max(pledged - paid, 0.0), day(c, pledgedOn), name(c.integer(frequency)), day(c, start), day(c, end),
+                       paid, LocalChurchRepository::pledgeBalance(pledged, paid), day(c, pledgedOn), name(c.integer(frequency)), day(c, start), day(c, end),
                        name(c.integer(status)));
     }
 }
