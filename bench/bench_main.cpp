@@ -2,6 +2,7 @@
 // it so write benchmarks leave the generated file as it was, times every registered pair
 // and ends with a table of medians and ratios.
 #include "bench_support.h"
+#include "core/utils/free_memory.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -99,6 +100,8 @@ qint64 scalar(const char* text)
 
 int main(int argc, char** argv)
 {
+    // As the application sets its allocator up.
+    tuneAllocator();
     QCoreApplication app(argc, argv);
 
     GeneratorOptions options;

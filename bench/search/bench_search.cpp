@@ -10,6 +10,7 @@
 #include "generator/church_generator.h"
 #include "loop_watch.h"
 #include "run_task.h"
+#include "core/utils/free_memory.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -77,6 +78,8 @@ struct Term {
 
 int main(int argc, char** argv)
 {
+    // As the application sets its allocator up.
+    tuneAllocator();
     QCoreApplication app(argc, argv);
     GeneratorOptions options;
     std::vector<std::string> rest;

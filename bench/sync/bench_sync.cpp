@@ -10,6 +10,7 @@
 #include "data/local/local_database.h"
 #include "data/sync/sync_service.h"
 #include "run_task.h"
+#include "core/utils/free_memory.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -90,6 +91,8 @@ QString mb(const std::optional<double>& value) { return value ? QString::number(
 
 int main(int argc, char** argv)
 {
+    // As the application sets its allocator up.
+    tuneAllocator();
     QCoreApplication app(argc, argv);
     int repetitions = 3;
     QString dir;

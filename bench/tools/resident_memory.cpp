@@ -19,6 +19,7 @@
 #include "memory_secure_store.h"
 #include "memory_settings_store.h"
 #include "ui/routing/router.h"
+#include "core/utils/free_memory.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -141,6 +142,8 @@ void report(const char* point)
 
 int main(int argc, char** argv)
 {
+    // As the application sets its allocator up.
+    tuneAllocator();
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 

@@ -3,6 +3,7 @@
 #include "core/auth/keychain_secure_store.h"
 #include "core/config/app_settings.h"
 #include "core/error_reporter/error_reporter.h"
+#include "core/utils/free_memory.h"
 #include "ui/app/reporting_application.h"
 #include "core/network/api_exception.h"
 
@@ -32,6 +33,7 @@ int failedToStart(const std::exception_ptr& error)
 
 int main(int argc, char* argv[])
 {
+    tuneAllocator();
     // Exceptions escaping an event handler go to the error reporter.
     ReportingApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Solvendara"));

@@ -16,3 +16,10 @@ void returnFreedMemory()
     QThreadPool::globalInstance()->start([] { malloc_trim(0); });
 #endif
 }
+
+void tuneAllocator()
+{
+#if defined(__GLIBC__)
+    mallopt(M_MXFAST, 0);
+#endif
+}

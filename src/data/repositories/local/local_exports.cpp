@@ -117,6 +117,17 @@ std::array<ExportCell, N> rowTexts(const std::array<std::optional<std::string_vi
     return out;
 }
 
+// A text column as a cell, plain ASCII widened without a UTF-8 decode; NULL gives no cell.
+ExportCell textCell(RowCursor& c, int column)
+{
+    const std::optional<std::string_view> bytes = c.textBytes(column);
+    if (!bytes)
+        return std::monostate{};
+    const std::string_view v = *bytes;
+    const bool plain = std::all_of(v.begin(), v.end(), [](char ch) { return (static_cast<unsigned char>(ch) & 0x80) == 0; });
+    return plain ? QString::fromLatin1(v.data(), qsizetype(v.size())) : QString::fromUtf8(v.data(), qsizetype(v.size()));
+}
+
 // A kept value and whether it was made yet.
 template <typename T>
 struct Slot {
@@ -315,21 +326,54 @@ private:
     // converted one by one.
     ExportCell postedOn(RowCursor& c, int column)
     {
-        const std::optional<QString> stamp = c.text(column);
-        if (!stamp)
+        const std::optional<std::string_view> bytes = c.textBytes(column);
+        if (!bytes)
             return std::monostate{};
-        const std::optional<QDateTime> utc = parseTimestamp(*stamp);
-        if (!utc)
-            return std::monostate{};
+        // The stored form is read from its bytes; any other text as the file's reader reads it.
+        std::optional<QDateTime> utc = storedStamp(*bytes);
+        if (!utc) {
+            utc = parseTimestamp(QString::fromUtf8(bytes->data(), qsizetype(bytes->size())));
+            if (!utc)
+                return std::monostate{};
+        }
         const QDate day = utc->toUTC().date();
-        auto it = m_offsets.constFind(day.toJulianDay());
-        if (it == m_offsets.constEnd()) {
+        const qint64 julian = day.toJulianDay();
+        Slot<std::optional<int>>* slot = m_offsets.at(julian);
+        std::optional<int> offset;
+        if (slot != nullptr && slot->made) {
+            offset = slot->value;
+        } else {
             const QDateTime start(day, QTime(0, 0), Qt::UTC);
             const int atStart = start.toLocalTime().offsetFromUtc();
             const int atEnd = start.addDays(1).toLocalTime().offsetFromUtc();
-            it = m_offsets.insert(day.toJulianDay(), atStart == atEnd ? std::optional<int>(atStart) : std::nullopt);
+            offset = atStart == atEnd ? std::optional<int>(atStart) : std::nullopt;
+            if (slot != nullptr)
+                *slot = {offset, true};
         }
-        return *it ? utc->toOffsetFromUtc(**it) : utc->toLocalTime();
+        return offset ? utc->toOffsetFromUtc(*offset) : utc->toLocalTime();
+    }
+    // The stored form 2026-03-01T07:15:30.123Z, read by position; none for any other text.
+    static std::optional<QDateTime> storedStamp(std::string_view text)
+    {
+        static constexpr std::string_view form = "0000-00-00T00:00:00.000Z";
+        if (text.size() != form.size())
+            return std::nullopt;
+        for (size_t i = 0; i < form.size(); ++i) {
+            const bool digit = text[i] >= '0' && text[i] <= '9';
+            if (form[i] == '0' ? !digit : text[i] != form[i])
+                return std::nullopt;
+        }
+        const auto at = [&text](size_t from, size_t count) {
+            int v = 0;
+            for (size_t i = from; i < from + count; ++i)
+                v = v * 10 + (text[i] - '0');
+            return v;
+        };
+        const QDate d(at(0, 4), at(5, 2), at(8, 2));
+        const QTime t(at(11, 2), at(14, 2), at(17, 2), at(20, 3));
+        if (!d.isValid() || !t.isValid())
+            return std::nullopt;
+        return QDateTime(d, t, Qt::UTC);
     }
     // Texts of few values (statuses, sources), kept once and shared between the rows.
     static ExportCell pooled(QHash<QString, QString>& pool, const std::optional<QString>& v, QString (*form)(const QString&))
@@ -394,6 +438,9 @@ private:
     struct Members {
         std::vector<qint64> ids;  // ascending, beside their members: a dense search
         std::vector<JoinedMember> members;
+        // Where ids run with few gaps, each id's place in `members` (-1 for none) from the
+        // first id on: one read per gift instead of a search.
+        std::vector<qint32> places;
     };
     // "ANONYMOUS", else the member's name, else the name the giver gave, else empty.
     static QString giver(RowCursor& c, int anonymous, const JoinedMember* m, int contributor);
@@ -411,7 +458,7 @@ private:
     BytePool m_statuses;
     BytePool m_sources;
     std::optional<Members> m_members;
-    QHash<qint64, std::optional<int>> m_offsets;  // by UTC day; none where it changes that day
+    DenseSlots<Slot<std::optional<int>>> m_offsets{400 * 366};  // by UTC Julian day; none where it changes that day
 };
 
 LocalExportTables::Builder LocalExportTables::builderOf(const QString& kind)
@@ -479,9 +526,23 @@ const LocalExportTables::JoinedMember* LocalExportTables::member(std::optional<q
             all.ids.push_back(key);
             all.members.push_back(std::move(m));
         }
+        if (!all.ids.empty()) {
+            const qint64 span = all.ids.back() - all.ids.front() + 1;
+            if (span <= 4 * qint64(all.ids.size()) + 1024) {
+                all.places.assign(size_t(span), -1);
+                for (size_t i = 0; i < all.ids.size(); ++i)
+                    all.places[size_t(all.ids[i] - all.ids.front())] = qint32(i);
+            }
+        }
     }
     if (!id)
         return nullptr;
+    if (!m_members->places.empty()) {
+        const qint64 at = *id - m_members->ids.front();
+        if (at < 0 || at >= qint64(m_members->places.size()) || m_members->places[size_t(at)] < 0)
+            return nullptr;
+        return &m_members->members[size_t(m_members->places[size_t(at)])];
+    }
     const auto it = std::lower_bound(m_members->ids.begin(), m_members->ids.end(), *id);
     if (it == m_members->ids.end() || *it != *id)
         return nullptr;
@@ -515,6 +576,7 @@ void LocalExportTables::contributions(ExportTable& t)
     };
     std::vector<Line> lines;
     QHash<qint64, QString> prefixes;  // "<fund name> " by fund id; empty for a fund without a name
+    DenseSlots<const QString*> prefixSlots{1 << 16};  // the same by fund id, read per line
     {
         RowCursor l(db(), where.args.isEmpty() ? QStringLiteral("SELECT contribution_id, fund_id, amount FROM contribution_lines ORDER BY id")
                                                : QStringLiteral("SELECT l.contribution_id, l.fund_id, l.amount FROM contribution_lines l "
@@ -531,6 +593,15 @@ void LocalExportTables::contributions(ExportTable& t)
             lines.push_back(Line{l.count(owner), fundId, l.real(amount)});
         }
     }
+    // QHash keeps its values where they are while nothing is inserted.
+    const auto prefixOf = [&](qint64 fund) -> const QString& {
+        if (const QString** slot = prefixSlots.at(fund)) {
+            if (*slot == nullptr)
+                *slot = &*prefixes.constFind(fund);
+            return **slot;
+        }
+        return *prefixes.constFind(fund);
+    };
     const auto byOwner = [](const Line& a, const Line& b) { return a.owner < b.owner; };
     if (!std::is_sorted(lines.begin(), lines.end(), byOwner))
         std::stable_sort(lines.begin(), lines.end(), byOwner);
@@ -542,12 +613,12 @@ void LocalExportTables::contributions(ExportTable& t)
             return text;
         qsizetype size = 0;
         for (auto line = from; line != to; ++line)
-            size += prefixes.value(line->fund).size() + 26;
+            size += prefixOf(line->fund).size() + 26;
         text.reserve(size);
         for (auto line = from; line != to; ++line) {
             if (line != from)
                 text += QLatin1String("; ");
-            text += prefixes.value(line->fund);
+            text += prefixOf(line->fund);
             char figure[64];
             const auto end = std::to_chars(figure, figure + sizeof figure, line->amount, std::chars_format::fixed, 2).ptr;
             text += QLatin1String(figure, end - figure);
@@ -564,8 +635,8 @@ void LocalExportTables::contributions(ExportTable& t)
         const JoinedMember* m = member(c.integer(memberId));
         const double amount = c.real(total);
         const double exchange = c.isNull(rate) ? 1.0 : c.real(rate);
-        addRow(t, cell(c.text(number)), day(c, dateOf), m ? cell(m->number) : ExportCell{}, giver(c, anonymous, m, contributor),
-                       c.flag(anonymous), name(c.integer(method)), cell(c.text(reference)), code(c.integer(currency)), amount, amount * exchange,
+        addRow(t, textCell(c, number), day(c, dateOf), m ? cell(m->number) : ExportCell{}, giver(c, anonymous, m, contributor),
+                       c.flag(anonymous), name(c.integer(method)), textCell(c, reference), code(c.integer(currency)), amount, amount * exchange,
                        pooled(m_statuses, c, status, upperText), fundsOf(c.count(id)), postedOn(c, postedAt),
                        pooled(m_sources, c, source, sameText));
     }

@@ -225,6 +225,46 @@ TEST_F(LocalExportsTest, ContributionCells)
     EXPECT_EQ(std::get<QDateTime>(t.rows.at(0).at(12)).toMSecsSinceEpoch(), posted.toMSecsSinceEpoch());
 }
 
+// Givers found by the gift's member id whether the members' ids run close together or far
+// apart, a gift whose member is gone or was never there; and posting times in the stored
+// form and in the other forms a file may hold.
+TEST_F(LocalExportsTest, GiversByIdAndPostingTimesInEveryForm)
+{
+    const qint64 jane = member("JANE", "WANJIRU", {{"member_number", "MBR-1"}});
+    const qint64 paul = member("PAUL", "OTIENO", {{"member_number", "MBR-2"}});
+    const qint64 gone = member("GONE", "AWAY", {{"member_number", "MBR-3"}});
+    sql().exec("PRAGMA foreign_keys = OFF");
+    gift("2026-03-01", 1, "posted", {{"member_id", jane}, {"posted_at", "2026-03-01T07:15:30.123Z"}});
+    gift("2026-03-02", 1, "posted", {{"member_id", paul}, {"posted_at", "2026-03-02T07:15:30Z"}});
+    gift("2026-03-03", 1, "posted", {{"member_id", gone}, {"contributor_name", "AT THE DOOR"}, {"posted_at", "2026-03-03T09:00:00+02:00"}});
+    gift("2026-03-04", 1, "posted", {{"member_id", jane + 1000}, {"posted_at", "yesterday"}});
+    gift("2026-03-05", 1, "posted", {{"member_id", 0}, {"posted_at", "2026-03-05T07:15:30.123"}});
+    sql().exec("DELETE FROM members WHERE id = " + std::to_string(gone));
+    const auto local = [](const QDateTime& t) { return t.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")); };
+    const QStringList posted{local(QDateTime(QDate(2026, 3, 1), QTime(7, 15, 30, 123), QTimeZone::utc())),
+                             local(QDateTime(QDate(2026, 3, 2), QTime(7, 15, 30), QTimeZone::utc())),
+                             local(QDateTime(QDate(2026, 3, 3), QTime(7, 0), QTimeZone::utc())), QStringLiteral("-"),
+                             local(QDateTime(QDate(2026, 3, 5), QTime(7, 15, 30, 123), Qt::LocalTime))};
+    const QStringList givers{"MBR-1 JANE WANJIRU", "MBR-2 PAUL OTIENO", "- AT THE DOOR", "- ", "- "};
+    const auto giversOf = [](const ExportTable& t) {
+        QStringList out;
+        for (const ExportRow& r : t.rows)
+            out << show(r.at(2)) + u' ' + show(r.at(3));
+        return out;
+    };
+    const ExportTable close = table(QStringLiteral("contributions"));
+    EXPECT_EQ(giversOf(close), givers);
+    EXPECT_EQ(column(close, 12), posted);
+
+    // A member whose id is far from the others' changes how the rest are found, not who.
+    const qint64 far = member("FAR", "AFIELD", {{"member_number", "MBR-9"}});
+    sql().exec("UPDATE members SET id = 50000000 WHERE id = " + std::to_string(far));
+    gift("2026-03-06", 1, "posted", {{"member_id", 50000000}});
+    const ExportTable apart = table(QStringLiteral("contributions"));
+    EXPECT_EQ(giversOf(apart), givers + QStringList{"MBR-9 FAR AFIELD"});
+    EXPECT_EQ(column(apart, 12), posted + QStringList{"-"});
+}
+
 // Lines of several gifts stored interleaved, as when a gift gains a line after later gifts
 // were saved: each gift lists its own, in the order they were stored, with or without a filter.
 TEST_F(LocalExportsTest, FundsOfInterleavedLines)
