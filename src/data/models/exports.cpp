@@ -59,22 +59,7 @@ ExportRows::~ExportRows()
     if (pool == nullptr)
         return;
     QList<ExportRow> rows(std::move(static_cast<QList<ExportRow>&>(*this)));
-    pool->start([rows = std::move(rows)]() mutable { freeInSteps(std::move(rows)); });
-}
-
-void ExportRows::freeInSteps(QList<ExportRow> rows)
-{
-    // The rows were allocated on the file's thread, so each free takes that arena's lock. A
-    // loop of frees holds it nearly all the time, and a free of the window's thread into the
-    // same arena (the rest of the table, any value the file's thread made) would wait for
-    // the whole loop: the lock is not fair. A short pause after each step lets it in.
-    constexpr qsizetype step = 2000;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        rows[i] = ExportRow();
-        if ((i + 1) % step == 0)
-            QThread::usleep(100);
-    }
-    rows = QList<ExportRow>();
+    pool->start([rows = std::move(rows)]() mutable { rows = QList<ExportRow>(); });
 }
 
 ExportColumn ExportColumn::fromJson(const Json& json)

@@ -84,9 +84,6 @@ public:
 
     // Fewer rows are freed where they are let go: handing them over would cost more.
     static constexpr qsizetype freedOnWorkerFrom = 4096;
-
-private:
-    static void freeInSteps(QList<ExportRow> rows);
 };
 
 struct ExportTable {
