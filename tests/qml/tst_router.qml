@@ -108,18 +108,29 @@ TestCase {
             compare(view.currentItem.route.location, data.under)
     }
 
-    // Samples the entering page midway through its transition.
-    function midway(push, ms) {
+    // Every place and opacity the entering page passes through on its transition, frame by
+    // frame: a sample at a fixed time misses the middle when a loaded machine skips frames.
+    function transitionOf(push) {
         push()
         verify(view.busy)
         const item = view.currentItem
-        wait(ms)
-        const sample = { x: item.x, y: item.y, opacity: item.opacity }
+        const frames = []
+        const record = () => frames.push({ x: item.x, y: item.y, opacity: item.opacity })
+        item.xChanged.connect(record)
+        item.yChanged.connect(record)
+        item.opacityChanged.connect(record)
         settle()
+        item.xChanged.disconnect(record)
+        item.yChanged.disconnect(record)
+        item.opacityChanged.disconnect(record)
         compare(item.x, 0)
         compare(item.y, 0)
         compare(item.opacity, 1)
-        return sample
+        return frames
+    }
+
+    function shown(frames) {
+        return JSON.stringify(frames.slice(0, 12))
     }
 
     function test_transitions() {
@@ -127,36 +138,45 @@ TestCase {
         settle()
 
         // Plain: fades in while moving in from 24 px to the right.
-        let s = midway(() => Router.push("/documents"), 120)
-        verify(s.x > 0 && s.x < 24, "x " + s.x)
-        verify(s.opacity > 0 && s.opacity < 1, "opacity " + s.opacity)
-        compare(s.y, 0)
+        let frames = transitionOf(() => Router.push("/documents"))
+        verify(frames.some(f => f.x > 0 && f.x < 24 && f.opacity > 0 && f.opacity < 1), shown(frames))
+        verify(frames.every(f => f.y === 0 && f.x >= 0 && f.x <= 24), shown(frames))
 
         // Modal: rises from 12% of the height while fading in.
-        s = midway(() => Router.push("/member/new"), 150)
-        verify(s.y > 0 && s.y < 0.12 * view.height, "y " + s.y)
-        verify(s.opacity > 0 && s.opacity < 1, "opacity " + s.opacity)
-        compare(s.x, 0)
+        frames = transitionOf(() => Router.push("/member/new"))
+        verify(frames.some(f => f.y > 0 && f.y < 0.12 * view.height && f.opacity > 0 && f.opacity < 1), shown(frames))
+        verify(frames.every(f => f.x === 0 && f.y >= 0 && f.y <= 0.12 * view.height), shown(frames))
 
-        // The modal goes back down on its pop, over 280 ms.
+        // The modal goes back down on its pop.
         const form = view.currentItem
+        let lowest = 0
+        const down = () => { lowest = Math.max(lowest, form.y) }
+        form.yChanged.connect(down)
         Router.pop()
         verify(view.busy)
-        wait(120)
-        verify(form.y > 0, "y " + form.y)
         settle()
+        verify(lowest > 0, "the form went down to " + lowest)
         compare(view.currentItem.route.path, "/documents")
         compare(view.currentItem.opacity, 1)
         compare(view.currentItem.x, 0)
 
-        // Fade: the sign-in page fades in over the pages it replaces.
+        // Fade: the sign-in page fades in over the pages it replaces. It takes a moment to
+        // build on a busy machine, so its fade is followed from the moment it is current.
+        let faded = false
+        const follow = () => {
+            const page = view.currentItem
+            if (page)
+                page.opacityChanged.connect(() => { if (page.opacity > 0 && page.opacity < 1) faded = true })
+        }
+        view.currentItemChanged.connect(follow)
         testKit.signOut()
         verify(view.busy)
-        // The sign-in page takes a moment to build on a busy machine: the fade is seen once it runs.
-        tryVerify(() => view.currentItem.opacity > 0 && view.currentItem.opacity < 1, 2000, "the page fades in")
+        tryVerify(() => view.currentItem && view.currentItem.route && view.currentItem.route.path === "/login", 5000)
         const login = view.currentItem
-        compare(login.x, 0)
         settle()
+        view.currentItemChanged.disconnect(follow)
+        verify(faded, "the page fades in")
+        compare(login.x, 0)
         compare(view.depth, 1)
         compare(login.route.path, "/login")
     }

@@ -484,21 +484,22 @@ namespace {
 
 // The stored form 2026-03-01T07:15:30.123Z, read by position: lists and export tables
 // read two of them per receipt. None for any other text.
-std::optional<QDateTime> storedForm(const QString& text)
+// `Char` is a QString character or a byte of a column's text.
+template <typename Char>
+std::optional<QDateTime> storedForm(const Char* c, qsizetype size)
 {
-    static constexpr char16_t form[] = u"0000-00-00T00:00:00.000Z";
-    if (text.size() != 24)
+    static constexpr char form[] = "0000-00-00T00:00:00.000Z";
+    if (size != 24)
         return std::nullopt;
-    const char16_t* c = reinterpret_cast<const char16_t*>(text.constData());
     for (int i = 0; i < 24; ++i) {
-        const bool digit = c[i] >= u'0' && c[i] <= u'9';
-        if (form[i] == u'0' ? !digit : c[i] != form[i])
+        const bool digit = c[i] >= '0' && c[i] <= '9';
+        if (form[i] == '0' ? !digit : c[i] != Char(form[i]))
             return std::nullopt;
     }
     const auto at = [c](int from, int count) {
         int v = 0;
         for (int i = from; i < from + count; ++i)
-            v = v * 10 + (c[i] - u'0');
+            v = v * 10 + int(c[i] - '0');
         return v;
     };
     const QDate d(at(0, 4), at(5, 2), at(8, 2));
@@ -512,7 +513,7 @@ std::optional<QDateTime> storedForm(const QString& text)
 
 std::optional<QDateTime> parseTimestamp(const QString& value)
 {
-    if (std::optional<QDateTime> stored = storedForm(value))
+    if (std::optional<QDateTime> stored = storedForm(value.utf16(), value.size()))
         return stored;
     // ISO-8601 date, optionally with a time (T or space), fraction and zone.
     static const QRegularExpression re(QStringLiteral(
@@ -535,6 +536,11 @@ std::optional<QDateTime> parseTimestamp(const QString& value)
         utc = utc.addSecs(m.captured(9) == QStringLiteral("-") ? offset : -offset);
     }
     return utc;
+}
+
+std::optional<QDateTime> parseStoredTimestamp(std::string_view bytes)
+{
+    return storedForm(bytes.data(), qsizetype(bytes.size()));
 }
 
 std::optional<QDateTime> parseTimestamp(const Json& value)

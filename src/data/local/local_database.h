@@ -17,6 +17,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -215,5 +216,7 @@ QString isoTimestamp(const QDateTime& time);
 // names a zone and local time otherwise. None for null, a number or a text that is no date.
 std::optional<QDateTime> parseTimestamp(const Json& value);
 std::optional<QDateTime> parseTimestamp(const QString& value);
+// The stored form alone, from a column's bytes; none for any other text.
+std::optional<QDateTime> parseStoredTimestamp(std::string_view bytes);
 // A new random version-4 UUID, lower case, 8-4-4-4-12.
 QString newSyncId();

@@ -101,31 +101,30 @@ ExportCell cell(std::optional<QString>&& v)
     return std::move(*v);
 }
 
-// The texts of one row as cells, read from their bytes: plain ASCII is widened without a
-// UTF-8 decode. NULL gives no cell.
+// A text read from its bytes: plain ASCII is widened without a UTF-8 decode.
+QString textOf(std::string_view v)
+{
+    const bool plain = std::all_of(v.begin(), v.end(), [](char ch) { return (static_cast<unsigned char>(ch) & 0x80) == 0; });
+    return plain ? QString::fromLatin1(v.data(), qsizetype(v.size())) : QString::fromUtf8(v.data(), qsizetype(v.size()));
+}
+
+// The texts of one row as cells, read from their bytes. NULL gives no cell.
 template <size_t N>
 std::array<ExportCell, N> rowTexts(const std::array<std::optional<std::string_view>, N>& bytes)
 {
     std::array<ExportCell, N> out;
     for (size_t i = 0; i < N; ++i) {
-        if (!bytes[i])
-            continue;
-        const std::string_view v = *bytes[i];
-        const bool plain = std::all_of(v.begin(), v.end(), [](char ch) { return (static_cast<unsigned char>(ch) & 0x80) == 0; });
-        out[i] = plain ? QString::fromLatin1(v.data(), qsizetype(v.size())) : QString::fromUtf8(v.data(), qsizetype(v.size()));
+        if (bytes[i])
+            out[i] = textOf(*bytes[i]);
     }
     return out;
 }
 
-// A text column as a cell, plain ASCII widened without a UTF-8 decode; NULL gives no cell.
+// A text column as a cell, the same way; NULL gives no cell.
 ExportCell textCell(RowCursor& c, int column)
 {
     const std::optional<std::string_view> bytes = c.textBytes(column);
-    if (!bytes)
-        return std::monostate{};
-    const std::string_view v = *bytes;
-    const bool plain = std::all_of(v.begin(), v.end(), [](char ch) { return (static_cast<unsigned char>(ch) & 0x80) == 0; });
-    return plain ? QString::fromLatin1(v.data(), qsizetype(v.size())) : QString::fromUtf8(v.data(), qsizetype(v.size()));
+    return bytes ? ExportCell(textOf(*bytes)) : ExportCell{};
 }
 
 // A kept value and whether it was made yet.
@@ -330,7 +329,7 @@ private:
         if (!bytes)
             return std::monostate{};
         // The stored form is read from its bytes; any other text as the file's reader reads it.
-        std::optional<QDateTime> utc = storedStamp(*bytes);
+        std::optional<QDateTime> utc = parseStoredTimestamp(*bytes);
         if (!utc) {
             utc = parseTimestamp(QString::fromUtf8(bytes->data(), qsizetype(bytes->size())));
             if (!utc)
@@ -351,29 +350,6 @@ private:
                 *slot = {offset, true};
         }
         return offset ? utc->toOffsetFromUtc(*offset) : utc->toLocalTime();
-    }
-    // The stored form 2026-03-01T07:15:30.123Z, read by position; none for any other text.
-    static std::optional<QDateTime> storedStamp(std::string_view text)
-    {
-        static constexpr std::string_view form = "0000-00-00T00:00:00.000Z";
-        if (text.size() != form.size())
-            return std::nullopt;
-        for (size_t i = 0; i < form.size(); ++i) {
-            const bool digit = text[i] >= '0' && text[i] <= '9';
-            if (form[i] == '0' ? !digit : text[i] != form[i])
-                return std::nullopt;
-        }
-        const auto at = [&text](size_t from, size_t count) {
-            int v = 0;
-            for (size_t i = from; i < from + count; ++i)
-                v = v * 10 + (text[i] - '0');
-            return v;
-        };
-        const QDate d(at(0, 4), at(5, 2), at(8, 2));
-        const QTime t(at(11, 2), at(14, 2), at(17, 2), at(20, 3));
-        if (!d.isValid() || !t.isValid())
-            return std::nullopt;
-        return QDateTime(d, t, Qt::UTC);
     }
     // Texts of few values (statuses, sources), kept once and shared between the rows.
     static ExportCell pooled(QHash<QString, QString>& pool, const std::optional<QString>& v, QString (*form)(const QString&))
