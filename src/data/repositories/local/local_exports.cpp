@@ -503,19 +503,22 @@ const LocalExportTables::JoinedMember* LocalExportTables::member(std::optional<q
             all.members.push_back(std::move(m));
         }
         if (!all.ids.empty()) {
-            const qint64 span = all.ids.back() - all.ids.front() + 1;
-            if (span <= 4 * qint64(all.ids.size()) + 1024) {
-                all.places.assign(size_t(span), -1);
+            // Unsigned: ids may be any 64-bit values, and their distance must not overflow.
+            const quint64 span = quint64(all.ids.back()) - quint64(all.ids.front());
+            if (span < 4 * quint64(all.ids.size()) + 1024) {
+                all.places.assign(size_t(span + 1), -1);
                 for (size_t i = 0; i < all.ids.size(); ++i)
-                    all.places[size_t(all.ids[i] - all.ids.front())] = qint32(i);
+                    all.places[size_t(quint64(all.ids[i]) - quint64(all.ids.front()))] = qint32(i);
             }
         }
     }
     if (!id)
         return nullptr;
     if (!m_members->places.empty()) {
-        const qint64 at = *id - m_members->ids.front();
-        if (at < 0 || at >= qint64(m_members->places.size()) || m_members->places[size_t(at)] < 0)
+        if (*id < m_members->ids.front())
+            return nullptr;
+        const quint64 at = quint64(*id) - quint64(m_members->ids.front());
+        if (at >= m_members->places.size() || m_members->places[size_t(at)] < 0)
             return nullptr;
         return &m_members->members[size_t(m_members->places[size_t(at)])];
     }

@@ -4,6 +4,8 @@
 
 #include <QTimeZone>
 
+#include <limits>
+
 namespace {
 
 // A cell as text: "-" for none, reals with two decimals, integers plain, date-times as
@@ -226,7 +228,7 @@ TEST_F(LocalExportsTest, ContributionCells)
 }
 
 // Givers found by the gift's member id whether the members' ids run close together or far
-// apart, a gift whose member is gone or was never there; and posting times in the stored
+// apart, a gift whose member is gone or was never there (ids at either end of their range); and posting times in the stored
 // form and in the other forms a file may hold.
 TEST_F(LocalExportsTest, GiversByIdAndPostingTimesInEveryForm)
 {
@@ -239,13 +241,16 @@ TEST_F(LocalExportsTest, GiversByIdAndPostingTimesInEveryForm)
     gift("2026-03-03", 1, "posted", {{"member_id", gone}, {"contributor_name", "AT THE DOOR"}, {"posted_at", "2026-03-03T09:00:00+02:00"}});
     gift("2026-03-04", 1, "posted", {{"member_id", jane + 1000}, {"posted_at", "yesterday"}});
     gift("2026-03-05", 1, "posted", {{"member_id", 0}, {"posted_at", "2026-03-05T07:15:30.123"}});
+    gift("2026-03-05", 1, "posted", {{"member_id", std::numeric_limits<qint64>::min()}});
+    gift("2026-03-05", 1, "posted", {{"member_id", std::numeric_limits<qint64>::max()}});
     sql().exec("DELETE FROM members WHERE id = " + std::to_string(gone));
     const auto local = [](const QDateTime& t) { return t.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")); };
     const QStringList posted{local(QDateTime(QDate(2026, 3, 1), QTime(7, 15, 30, 123), QTimeZone::utc())),
                              local(QDateTime(QDate(2026, 3, 2), QTime(7, 15, 30), QTimeZone::utc())),
                              local(QDateTime(QDate(2026, 3, 3), QTime(7, 0), QTimeZone::utc())), QStringLiteral("-"),
-                             local(QDateTime(QDate(2026, 3, 5), QTime(7, 15, 30, 123), Qt::LocalTime))};
-    const QStringList givers{"MBR-1 JANE WANJIRU", "MBR-2 PAUL OTIENO", "- AT THE DOOR", "- ", "- "};
+                             local(QDateTime(QDate(2026, 3, 5), QTime(7, 15, 30, 123), Qt::LocalTime)), QStringLiteral("-"),
+                             QStringLiteral("-")};
+    const QStringList givers{"MBR-1 JANE WANJIRU", "MBR-2 PAUL OTIENO", "- AT THE DOOR", "- ", "- ", "- ", "- "};
     const auto giversOf = [](const ExportTable& t) {
         QStringList out;
         for (const ExportRow& r : t.rows)
