@@ -133,6 +133,10 @@ TestCase {
         compare(Router.location, "/documents")
         testKit.setThemeMode("light")
         compare(Theme.mode, "light")
+        // A window queued for deletion loses its script data at the next collection; the
+        // fade back must not still be re-evaluating its bindings by then.
+        tryCompare(Theme, "fraction", 0, 2000)
         window.destroy()
+        wait(0)
     }
 }
