@@ -34,8 +34,12 @@ public:
         for (const Run& r : runs) {
             const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
             const bool single = r.run_type == Run::RT_Iteration && r.repetitions <= 1;
-            if (!r.error_occurred && (median || single))
+            if (!r.error_occurred && (median || single)) {
                 m_ms[r.run_name.function_name] = r.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(r.time_unit) * 1000.0;
+                const auto pages = r.counters.find("fresh_pages");
+                if (pages != r.counters.end())
+                    m_pages[r.run_name.function_name] = pages->second.value;
+            }
         }
     }
 
@@ -58,11 +62,15 @@ public:
             }
             return out;
         };
-        std::printf("\n%-44s %14s %14s %8s %16s\n", "operation (median)", "repository", "sqlite floor", "ratio", "longest UI block");
+        // Fresh pages: what the repository's side was given by the system in a run; the
+        // floor builds nothing and takes none.
+        std::printf("\n%-44s %14s %14s %8s %16s %12s\n", "operation (median)", "repository", "sqlite floor", "ratio", "longest UI block",
+                    "fresh pages");
         for (const auto& [op, t] : pairs("repository", "sqlite")) {
             const double ratio = t.second > 0 ? t.first / t.second : 0;
-            std::printf("%-44s %11.3f ms %11.3f ms %8.2f %13.3f ms%s\n", op.c_str(), t.first, t.second, ratio, longestBlockMs(op),
-                        ratio > allowedRatio ? "  over 1.5x" : "");
+            const auto pages = m_pages.find(op + "/repository");
+            std::printf("%-44s %11.3f ms %11.3f ms %8.2f %13.3f ms %12.0f%s\n", op.c_str(), t.first, t.second, ratio, longestBlockMs(op),
+                        pages == m_pages.end() ? 0.0 : pages->second, ratio > allowedRatio ? "  over 1.5x" : "");
         }
         const auto imports = pairs("importer", "floor");
         if (!imports.empty()) {
@@ -84,6 +92,7 @@ public:
 
 private:
     std::map<std::string, double> m_ms;
+    std::map<std::string, double> m_pages;
 };
 
 qint64 scalar(const char* text)

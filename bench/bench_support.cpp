@@ -12,7 +12,24 @@
 #include <stdexcept>
 #include <vector>
 
+#if defined(Q_OS_UNIX)
+#include <sys/resource.h>
+#endif
+
 namespace {
+
+// The pages the process has been given since it started (minor faults): a body that
+// builds a large result in memory the allocator has just handed back to the system pays
+// for each page again, and on some virtual machines that costs more than the work.
+double pagesTaken()
+{
+#if defined(Q_OS_UNIX)
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) == 0)
+        return double(usage.ru_minflt);
+#endif
+    return 0;
+}
 
 struct Comparison {
     std::string name;
@@ -131,8 +148,11 @@ bool registerComparison(const std::string& name, std::function<void()> repositor
     for (const auto& [side, body] : {std::pair{"repository", repository}, std::pair{"sqlite", sqlite}}) {
         benchmark::RegisterBenchmark((name + "/" + side).c_str(),
                                      [body = body](benchmark::State& state) {
+                                         double pages = 0;
                                          for (auto _ : state) {
+                                             const double before = pagesTaken();
                                              body();
+                                             pages += pagesTaken() - before;
                                              // A large export table let go is freed on a pool
                                              // thread. Run straight after, the next export
                                              // would build its table while that free holds
@@ -142,6 +162,7 @@ bool registerComparison(const std::string& name, std::function<void()> repositor
                                              QThreadPool::globalInstance()->waitForDone();
                                              state.ResumeTiming();
                                          }
+                                         state.counters["fresh_pages"] = benchmark::Counter(pages, benchmark::Counter::kAvgIterations);
                                      })
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();

@@ -590,17 +590,21 @@ void LocalExportTables::contributions(ExportTable& t)
         QString text;
         if (from == to)
             return text;
-        qsizetype size = 0;
+        char figure[64];
+        const auto figureOf = [&figure](double amount) {
+            return QLatin1String(figure, std::to_chars(figure, figure + sizeof figure, amount, std::chars_format::fixed, 2).ptr - figure);
+        };
+        // Made at its exact length: half a million of these texts fill a few thousand
+        // fresh pages more when each keeps room it never uses.
+        qsizetype size = 2 * (to - from - 1);
         for (auto line = from; line != to; ++line)
-            size += prefixOf(line->fund).size() + 26;
+            size += prefixOf(line->fund).size() + figureOf(line->amount).size();
         text.reserve(size);
         for (auto line = from; line != to; ++line) {
             if (line != from)
                 text += QLatin1String("; ");
             text += prefixOf(line->fund);
-            char figure[64];
-            const auto end = std::to_chars(figure, figure + sizeof figure, line->amount, std::chars_format::fixed, 2).ptr;
-            text += QLatin1String(figure, end - figure);
+            text += figureOf(line->amount);
         }
         return text;
     };
