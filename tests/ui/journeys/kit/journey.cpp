@@ -408,13 +408,13 @@ bool drawsSomething(QQuickItem* item)
     return ::testing::AssertionSuccess();
 }
 
-QStringList Journey::shownTexts() const
+QStringList Journey::shownTexts(QQuickItem* within) const
 {
     QList<QQuickItem*> all;
     QStringList texts;
     if (!m_window)
         return texts;
-    collect(m_window->contentItem(), all);
+    collect(within ? within : m_window->contentItem(), all);
     for (QQuickItem* item : std::as_const(all)) {
         if (!isReadable(item))
             continue;
@@ -477,6 +477,34 @@ QQuickItem* Journey::focusItem() const
         QTest::qWait(10);
     }
     return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult Journey::waitForSearch(const QString& field, const QString& query, const QRegularExpression& rows, int timeoutMs)
+{
+    // The field's placeholder names it, and it hides once something is typed.
+    const QList<QQuickItem*> named = namedItems(field, nullptr);
+    QPointer<QQuickItem> scope;
+    for (QQuickItem* p = named.isEmpty() ? nullptr : named.last(); p; p = p->parentItem()) {
+        if (p->inherits("QQuickPopupItem")) {
+            scope = p;
+            break;
+        }
+    }
+    const bool inPopup = !scope.isNull();
+    const auto answered = [&] {
+        if (inPopup && !scope)
+            return false;
+        bool any = false;
+        for (const QString& text : shownTexts(scope)) {
+            if (!rows.match(text).hasMatch())
+                continue;
+            if (!text.contains(query, Qt::CaseInsensitive))
+                return false;
+            any = true;
+        }
+        return any;
+    };
+    return waitUntil(answered, QStringLiteral("only rows with ") + quoted(query), timeoutMs);
 }
 
 ::testing::AssertionResult Journey::waitFor(const QString& name, int timeoutMs)
