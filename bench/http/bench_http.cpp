@@ -5,9 +5,11 @@
 #include "run_task.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QHash>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -119,5 +121,13 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     benchClient.reset();
+    // No loop of the application's runs here, so the replies let go of with deleteLater are
+    // still there. Left to the application object's end, each reply's part on the access
+    // manager's own thread is asked to go just as that thread is stopped, and on a busy
+    // machine it stays behind. They go now, and that thread is given time to finish them.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QEventLoop settle;
+    QTimer::singleShot(100, &settle, &QEventLoop::quit);
+    settle.exec();
     return 0;
 }
