@@ -584,29 +584,25 @@ void LocalExportTables::contributions(ExportTable& t)
     const auto byOwner = [](const Line& a, const Line& b) { return a.owner < b.owner; };
     if (!std::is_sorted(lines.begin(), lines.end(), byOwner))
         std::stable_sort(lines.begin(), lines.end(), byOwner);
-    // Each line reads "<fund> 1500.00"; a gift without lines has an empty text.
+    // Each line reads "<fund> 1500.00"; a gift without lines has an empty text. The text is
+    // written once into a buffer kept between gifts and copied out at its exact length: half
+    // a million of these texts fill a few thousand fresh pages more when each keeps room it
+    // never uses.
+    QString written;
     const auto fundsOf = [&](qint64 contribution) {
         const auto [from, to] = std::equal_range(lines.begin(), lines.end(), Line{contribution, 0, 0.0}, byOwner);
-        QString text;
         if (from == to)
-            return text;
-        char figure[64];
-        const auto figureOf = [&figure](double amount) {
-            return QLatin1String(figure, std::to_chars(figure, figure + sizeof figure, amount, std::chars_format::fixed, 2).ptr - figure);
-        };
-        // Made at its exact length: half a million of these texts fill a few thousand
-        // fresh pages more when each keeps room it never uses.
-        qsizetype size = 2 * (to - from - 1);
-        for (auto line = from; line != to; ++line)
-            size += prefixOf(line->fund).size() + figureOf(line->amount).size();
-        text.reserve(size);
+            return QString();
+        written.resize(0);
         for (auto line = from; line != to; ++line) {
             if (line != from)
-                text += QLatin1String("; ");
-            text += prefixOf(line->fund);
-            text += figureOf(line->amount);
+                written += QLatin1String("; ");
+            written += prefixOf(line->fund);
+            char figure[64];
+            const auto end = std::to_chars(figure, figure + sizeof figure, line->amount, std::chars_format::fixed, 2).ptr;
+            written += QLatin1String(figure, end - figure);
         }
-        return text;
+        return QString(written.constData(), written.size());
     };
 
     RowCursor c(db(), QStringLiteral("SELECT x.* FROM contributions x WHERE ") + where.sql + QStringLiteral(" ORDER BY x.date, x.number"), where.args);
