@@ -21,8 +21,6 @@ void PrintTo(const GiftCase& c, std::ostream* out)
 }
 
 const QRegularExpression kKamau(QStringLiteral("^[A-Z][a-z]+ Kamau$"));
-// A member's name in a list row: two or three words, each capitalised.
-const QRegularExpression kPersonName(QStringLiteral("^[A-Z][a-z]+( [A-Z][a-z]+){1,2}$"));
 
 ::testing::AssertionResult chooseGiver(Journey& j, QString& giver)
 {
@@ -31,7 +29,7 @@ const QRegularExpression kPersonName(QStringLiteral("^[A-Z][a-z]+( [A-Z][a-z]+){
     if (auto search = j.click("Search members"); !search)
         return search;
     j.type("Kamau");
-    if (auto answered = j.waitForSearch("Search members", "Kamau", kPersonName); !answered)
+    if (auto answered = j.waitForSearch("Search members", "Kamau"); !answered)
         return answered;
     giver = j.textMatching(kKamau);
     return j.click(giver);
@@ -58,7 +56,7 @@ const GiftCase kGifts[] = {
          if (auto search = j.click("Search by name, number or phone"); !search)
              return search;
          j.type("Kamau");
-         if (auto answered = j.waitForSearch("Search by name, number or phone", "Kamau", kPersonName); !answered)
+         if (auto answered = j.waitForSearch("Search by name, number or phone", "Kamau"); !answered)
              return answered;
          giver = j.textMatching(kKamau);
          if (auto profile = j.click(giver); !profile)

@@ -101,7 +101,7 @@ void PrintTo(const EscapeCase& c, std::ostream* out)
     if (auto done = clicks(j, {"Members", "Search by name, number or phone"}); !done)
         return done;
     j.type("kamau");
-    if (auto answered = j.waitForSearch("Search by name, number or phone", "kamau", QRegularExpression(QStringLiteral("^[A-Z][a-z]+( [A-Z][a-z]+){1,2}$"))); !answered)
+    if (auto answered = j.waitForSearch("Search by name, number or phone", "kamau"); !answered)
         return answered;
     const QString name = j.textMatching(QRegularExpression(QStringLiteral("^[A-Z][a-z]+ Kamau$")));
     if (auto done = j.click(name); !done)

@@ -479,8 +479,9 @@ QQuickItem* Journey::focusItem() const
     return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult Journey::waitForSearch(const QString& field, const QString& query, const QRegularExpression& rows, int timeoutMs)
+::testing::AssertionResult Journey::waitForSearch(const QString& field, const QString& query, int timeoutMs)
 {
+    static const QRegularExpression rows(QStringLiteral("^[A-Z][a-z]+( [A-Z][a-z]+){1,2}$"));
     // The field's placeholder names it, and it hides once something is typed.
     const QList<QQuickItem*> named = namedItems(field, nullptr);
     QPointer<QQuickItem> scope;

@@ -107,12 +107,12 @@ public:
     ::testing::AssertionResult waitFor(const QString& name, int timeoutMs = kWaitMs);
     ::testing::AssertionResult waitGone(const QString& name, int timeoutMs = kWaitMs);
     ::testing::AssertionResult waitUntil(const std::function<bool()>& condition, const QString& what, int timeoutMs = kWaitMs);
-    // Until every showing text that matches `rows` contains `query` (in any case), among the
-    // texts of the popup that holds the search field `field`, or of the window when it is in
-    // none: a search typed a key at a time on a slow machine is answered for "K" and "Ka"
-    // first, and those rows are bound anew under a click when the whole query's answer comes.
-    ::testing::AssertionResult waitForSearch(const QString& field, const QString& query, const QRegularExpression& rows,
-                                             int timeoutMs = kWaitMs);
+    // Until every person's name showing (two or three capitalised words) contains `query`
+    // (in any case), among the texts of the popup that holds the search field `field`, or of
+    // the window when it is in none: a search typed a key at a time on a slow machine is
+    // answered for "K" and "Ka" first, and those rows are bound anew under a click when the
+    // whole query's answer comes.
+    ::testing::AssertionResult waitForSearch(const QString& field, const QString& query, int timeoutMs = kWaitMs);
     // Until nothing moves: the stacks' transitions and the popups' entrances are over and
     // the item stays in place; with `quietMs`, also until the window has drawn no frame for
     // that long (an animation draws frames, an idle window none), which waits out an
