@@ -21,7 +21,7 @@ namespace {
 const QString kAll = QStringLiteral("all");
 const QString kSpreadsheetType = QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.sheet");
 
-QVariantMap item(const QString& key, const QString& label)
+QVariantMap exportOption(const QString& key, const QString& label)
 {
     return QVariantMap{{QStringLiteral("key"), key}, {QStringLiteral("label"), label}};
 }
@@ -229,7 +229,7 @@ QVariantList ExportsScreenViewModel::kindItems() const
 {
     QVariantList out;
     for (const ExportKind& kind : allowedKinds())
-        out.append(item(kind.kind, kind.label));
+        out.append(exportOption(kind.kind, kind.label));
     return out;
 }
 
@@ -255,8 +255,8 @@ QString ExportsScreenViewModel::toError() const
 
 QVariantList ExportsScreenViewModel::statusItems() const
 {
-    return {item(kAll, QStringLiteral("All")), item(QStringLiteral("posted"), QStringLiteral("Posted")),
-            item(QStringLiteral("draft"), QStringLiteral("Drafts")), item(QStringLiteral("voided"), QStringLiteral("Voided / refunded"))};
+    return {exportOption(kAll, QStringLiteral("All")), exportOption(QStringLiteral("posted"), QStringLiteral("Posted")),
+            exportOption(QStringLiteral("draft"), QStringLiteral("Drafts")), exportOption(QStringLiteral("voided"), QStringLiteral("Voided / refunded"))};
 }
 
 ExportsScreenViewModel::State ExportsScreenViewModel::previewState() const

@@ -21,7 +21,7 @@ const QString kMember = QStringLiteral("member");
 const QString kVisitor = QStringLiteral("visitor");
 const QString kAnonymous = QStringLiteral("anonymous");
 
-QVariantMap item(const QString& label, const QVariant& key)
+QVariantMap choiceItem(const QString& label, const QVariant& key)
 {
     return QVariantMap{{QStringLiteral("label"), label}, {QStringLiteral("key"), key}};
 }
@@ -237,7 +237,7 @@ QString ContributionFormViewModel::saveLabel() const
 
 QVariantList ContributionFormViewModel::giverSegments() const
 {
-    return {item(QStringLiteral("Member"), kMember), item(QStringLiteral("Visitor"), kVisitor), item(QStringLiteral("Anonymous"), kAnonymous)};
+    return {choiceItem(QStringLiteral("Member"), kMember), choiceItem(QStringLiteral("Visitor"), kVisitor), choiceItem(QStringLiteral("Anonymous"), kAnonymous)};
 }
 
 void ContributionFormViewModel::setGiverKind(const QString& kind)
@@ -329,7 +329,7 @@ QVariantList ContributionFormViewModel::fundItems() const
     QVariantList out;
     if (const Lookups* codes = lookups()) {
         for (const LookupItem& fund : codes->funds)
-            out.append(item(Fmt::title(fund.name), fund.id));
+            out.append(choiceItem(Fmt::title(fund.name), fund.id));
     }
     return out;
 }
@@ -339,7 +339,7 @@ QVariantList ContributionFormViewModel::methodItems() const
     QVariantList out;
     if (const Lookups* codes = lookups()) {
         for (const PaymentMethodItem& method : codes->paymentMethods)
-            out.append(item(Fmt::title(method.name), method.id));
+            out.append(choiceItem(Fmt::title(method.name), method.id));
     }
     return out;
 }
@@ -399,7 +399,7 @@ QVariantList ContributionFormViewModel::currencyItems() const
     QVariantList out;
     if (const Lookups* codes = lookups()) {
         for (const CurrencyItem& c : codes->currencies)
-            out.append(item(c.code, c.id));
+            out.append(choiceItem(c.code, c.id));
     }
     return out;
 }
