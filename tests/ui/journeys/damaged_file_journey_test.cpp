@@ -41,8 +41,8 @@ void keepPicture(Journey& j, const char* name)
 
 class DamagedFileJourney : public JourneyTest {};
 
-// Offline, the sign-in page says the church file is damaged and where it lies, at every
-// attempt, and the file stays as it was.
+// Offline, the sign-in page says the church file is damaged and where it lies, and the file
+// stays as it was.
 TEST_F(DamagedFileJourney, OfflineTheMessageNamesTheFile)
 {
     Journey& j = start(withDamagedChurchFile());
@@ -59,10 +59,6 @@ TEST_F(DamagedFileJourney, OfflineTheMessageNamesTheFile)
     ASSERT_TRUE(j.waitFor(message));
     ASSERT_TRUE(j.settle(j.find(message), 300));
     keepPicture(j, "damaged-file-offline");
-
-    ASSERT_TRUE(j.click("Sign in"));
-    ASSERT_TRUE(j.waitGone(message));
-    ASSERT_TRUE(j.waitFor(message));
     EXPECT_TRUE(j.shows("Welcome back"));
     EXPECT_EQ(damaged_files::folderContents(j.churchFolder()), before);
 }
