@@ -11,6 +11,7 @@
 #include "data/repositories/local/local_user_names.h"
 #include "data/sync/core_connection_controller.h"
 
+#include <QDir>
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QTimer>
@@ -35,6 +36,31 @@ QString unknowablePassword()
 ApiException refused(const QString& message)
 {
     return ApiException(message, 401);
+}
+
+// An opening of a church file that failed, as the user hears of it: the failure's own text
+// after AuthText::localNotOpened; SQLite's text where the failure has no more to say than
+// the prefix; the place of a damaged file, which stays as it is.
+ApiException churchFileNotOpened(const ApiException& failure, const QString& path)
+{
+    if (isDamagedChurchFile(failure))
+        return ApiException(AuthText::localNotOpened + AuthText::damagedFileLeft(path), {.details = failure.details()});
+    QString text = failure.message();
+    if (text == LocalStoreText::notOpened && failure.details() && failure.details()->is_object()) {
+        if (const auto it = failure.details()->find("sqlite"); it != failure.details()->end() && it->is_string())
+            text = QString::fromStdString(it->get<std::string>());
+    }
+    return ApiException(AuthText::localNotOpened + text, {.statusCode = failure.statusCode(), .details = failure.details()});
+}
+
+// The path a church file's failure names, else the one of its key.
+QString churchFilePathOf(const ApiException& failure, const LocalDatabaseRegistry& databases, const QString& key)
+{
+    if (failure.details() && failure.details()->is_object()) {
+        if (const auto it = failure.details()->find("path"); it != failure.details()->end() && it->is_string())
+            return QString::fromStdString(it->get<std::string>());
+    }
+    return LocalDatabase::isValidTenant(key) ? databases.pathFor(key) : QString();
 }
 
 // What a sign-in may leave behind, as it found it before it began: the church file, the
@@ -104,6 +130,19 @@ QCoro::Task<void> putBack(LeftBehind before, std::shared_ptr<LocalDatabaseRegist
 }
 
 }  // namespace
+
+QString AuthText::damagedFileLeft(const QString& path)
+{
+    return QStringLiteral("The church file is damaged. It is left as it is at ") + QDir::toNativeSeparators(path) +
+           QStringLiteral(". To work with it again, put back a copy of it saved earlier, under that name.");
+}
+
+QString AuthText::damagedFileSetAside(const QString& aside)
+{
+    return QStringLiteral("The church data on this phone was damaged, so its file was moved to ") + QDir::toNativeSeparators(aside) +
+           QStringLiteral(" and a new one was made, which the first sync fills from the church database. Anything the damaged file "
+                          "held that the church database does not have, such as changes not yet synced, is now only in that file.");
+}
 
 // ---- the server's login ----
 
@@ -213,20 +252,24 @@ QCoro::Task<void> AuthController::restore()
     const Session session = *stored;
 
     if (session.mode == SessionMode::local) {
+        const QString key = session.tenant.value_or(QString());
         std::exception_ptr failure;
+        std::optional<ApiException> notOpened;
         try {
-            std::shared_ptr<LocalDatabase> database = co_await databases->open(session.tenant.value_or(QString()));
+            std::shared_ptr<LocalDatabase> database = co_await databases->open(key);
             LocalChurchRepository repository(database, session.userName, {}, clock);
             Me me = co_await repository.me();
             if (self)
                 setState(SignedIn{session, std::move(me), std::move(database)});
             co_return;
+        } catch (const ApiException& e) {
+            notOpened = churchFileNotOpened(e, churchFilePathOf(e, *databases, key));
         } catch (...) {
             failure = std::current_exception();
         }
         co_await storage->clear();
         if (self)
-            setState(SignedOut{AuthText::localNotOpened + describeError(failure)});
+            setState(SignedOut{notOpened ? notOpened->message() : AuthText::localNotOpened + describeError(failure)});
         co_return;
     }
 
@@ -278,6 +321,15 @@ QCoro::Task<void> AuthController::signIn(QString userName, QString password)
         co_await signInLocal(name, password);
         co_return;
     }
+    // So does a preset church's administrator and any account made in a church file at an
+    // e-mail domain ("jane@grace.org" added in Users and roles): the server would refuse them.
+    const bool fileAlone = co_await answeredByTheFileAlone(name);
+    if (!self)
+        co_return;
+    if (fileAlone) {
+        co_await signInLocalAt(name, password, tenantOf(name));
+        co_return;
+    }
 
     std::optional<ServerLogin> login;
     std::optional<ApiException> failure;
@@ -304,6 +356,31 @@ QCoro::Task<void> AuthController::signIn(QString userName, QString password)
 
     ServerSignIn answer{.expiresAt = login->expiresAt, .me = login->me, .token = login->token, .userName = name, .password = password};
     co_await completeServerSignIn(std::move(answer));
+}
+
+QCoro::Task<bool> AuthController::answeredByTheFileAlone(QString name)
+{
+    const std::shared_ptr<LocalDatabaseRegistry> databases = m_services.databases;
+    const QString key = tenantOf(name);
+    if (!LocalDatabase::isValidTenant(key))
+        co_return false;
+    const PresetChurches& presets = databases->presets();
+    const bool presetAdministrator = presets.contains(key) && !presets.adminPassword.isEmpty() &&
+                                     name.compare(QStringLiteral("Admin@") + key, Qt::CaseInsensitive) == 0;
+    if (!co_await databases->exists(key))
+        co_return presetAdministrator;  // its file is made, with that account, at the sign-in
+    // An account mirrored from the server keeps the server first: it may have changed there.
+    bool own = false;
+    bool unreadable = false;
+    try {
+        const std::shared_ptr<LocalDatabase> database = co_await databases->open(key);
+        own = co_await holdsOwnAccount(database, name, LocalChurchRepository::profileKey(name));
+    } catch (...) {
+        unreadable = true;
+    }
+    // A preset file that cannot be read is reported by its own sign-in; the server knows
+    // nothing of that account.
+    co_return own || (unreadable && presetAdministrator);
 }
 
 QCoro::Task<void> AuthController::completeServerSignIn(ServerSignIn answer)
@@ -337,24 +414,62 @@ QCoro::Task<void> AuthController::mirrorChurchUser(ServerSignIn answer, Me me, Q
     QPointer<AuthController> self(this);
     const std::shared_ptr<LocalDatabaseRegistry> databases = m_services.databases;
     const std::shared_ptr<SecureStore> secure = m_services.secureStore;
+    const std::shared_ptr<Clock> clock = m_services.clock;
     const QString name = answer.userName.trimmed();
     const QString server = serverUrl();
     co_await rememberLocalKey(name, key);
-    const std::shared_ptr<LocalDatabase> database = co_await databases->open(key);
 
-    LocalUserInput account{.userName = name,
-                           .displayName = me.displayName,
-                           .password = answer.password ? *answer.password : unknowablePassword(),
-                           .isAdministrator = me.isAdministrator};
-    co_await database->saveUser(std::move(account));
-    co_await database->setMeta(LocalChurchRepository::profileKey(name), QString::fromUtf8(json::dump(answer.me)));
-    if (!me.church.name.isEmpty())
-        co_await database->setMeta(QStringLiteral("church_name"), me.church.name);
+    std::shared_ptr<LocalDatabase> database;
+    std::optional<ApiException> notOpened;
+    try {
+        database = co_await databases->open(key);
+    } catch (const ApiException& e) {
+        notOpened = e;
+    }
+    // The server has just vouched for the church's records: a new file, filled by the sync,
+    // takes a damaged one's place, which is moved aside untouched. Anything else that keeps
+    // the file from opening changes nothing.
+    std::optional<QString> setAside;
+    if (notOpened) {
+        if (!isDamagedChurchFile(*notOpened))
+            throw churchFileNotOpened(*notOpened, churchFilePathOf(*notOpened, *databases, key));
+        try {
+            setAside = databases->setAsideDamaged(key, clock->now());
+        } catch (const ApiException&) {
+            throw churchFileNotOpened(*notOpened, churchFilePathOf(*notOpened, *databases, key));
+        }
+    }
 
-    CoreConnection connection{server, name, answer.token, answer.expiresAt};
-    co_await CoreConnectionController::save(secure, database->tenant(), std::move(connection));
-    if (self)
-        co_await openLocal(database, name);
+    std::exception_ptr failure;
+    try {
+        if (!database)
+            database = co_await databases->open(key);
+        LocalUserInput account{.userName = name,
+                               .displayName = me.displayName,
+                               .password = answer.password ? *answer.password : unknowablePassword(),
+                               .isAdministrator = me.isAdministrator};
+        co_await database->saveUser(std::move(account));
+        co_await database->setMeta(LocalChurchRepository::profileKey(name), QString::fromUtf8(json::dump(answer.me)));
+        if (!me.church.name.isEmpty())
+            co_await database->setMeta(QStringLiteral("church_name"), me.church.name);
+
+        CoreConnection connection{server, name, answer.token, answer.expiresAt};
+        co_await CoreConnectionController::save(secure, database->tenant(), std::move(connection));
+        if (self)
+            co_await openLocal(database, name);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // A sign-in that fails puts the damaged file back where it was, with no new one.
+        if (setAside) {
+            database.reset();
+            databases->putBackDamaged(key, *setAside);
+        }
+        std::rethrow_exception(failure);
+    }
+    if (setAside && self)
+        Q_EMIT noticed(AuthText::damagedFileSetAsideTitle, AuthText::damagedFileSetAside(*setAside));
 }
 
 QCoro::Task<void> AuthController::openLocal(std::shared_ptr<LocalDatabase> database, QString userName)
@@ -376,7 +491,11 @@ QCoro::Task<void> AuthController::openLocal(std::shared_ptr<LocalDatabase> datab
 QCoro::Task<void> AuthController::signInLocal(QString userName, QString password)
 {
     const QString name = userName.trimmed();
-    const QString key = localKeyOf(name);
+    co_await signInLocalAt(name, password, localKeyOf(name));
+}
+
+QCoro::Task<void> AuthController::signInLocalAt(QString name, QString password, QString key)
+{
     if (key.isEmpty())
         throw refused(AuthText::incorrect);
     // A preset church's file is made on first use, with its administrator.
@@ -394,7 +513,18 @@ QCoro::Task<void> AuthController::signInLocal(QString userName, QString password
 QCoro::Task<void> AuthController::openLocalAccount(QString name, QString password, QString key)
 {
     QPointer<AuthController> self(this);
-    const std::shared_ptr<LocalDatabase> database = co_await m_services.databases->open(key);
+    const std::shared_ptr<LocalDatabaseRegistry> databases = m_services.databases;
+    std::shared_ptr<LocalDatabase> database;
+    std::optional<ApiException> notOpened;
+    try {
+        database = co_await databases->open(key);
+    } catch (const ApiException& e) {
+        notOpened = e;
+    }
+    // Without the server nothing can take a damaged file's place: it stays, and the user
+    // hears where it lies.
+    if (notOpened)
+        throw churchFileNotOpened(*notOpened, churchFilePathOf(*notOpened, *databases, key));
     const LocalAccountCheck account = co_await checkLocalAccount(database, name, password);
     if (!account.passwordMatches)
         throw refused(AuthText::incorrect);

@@ -31,6 +31,11 @@ inline const QString deactivated = QStringLiteral("This account has been deactiv
 inline const QString needsInternet = QStringLiteral(" The first sign-in on this phone needs the internet.");
 inline const QString unexpectedAnswer = QStringLiteral("The server returned an unexpected response. Is the app up to date?");
 inline const QString localNotOpened = QStringLiteral("The church data on this phone could not be opened: ");
+// After the prefix above: a damaged church file that stays as it is, where it lies.
+QString damagedFileLeft(const QString& path);
+// A damaged church file a server sign-in has just moved aside, and where to.
+inline const QString damagedFileSetAsideTitle = QStringLiteral("The church file was damaged");
+QString damagedFileSetAside(const QString& aside);
 inline const QString demoHasNoPassword = QStringLiteral("The demo church has no password to change.");
 inline const QString passwordNeedsServer =
     QStringLiteral("Changing your password needs the church server. Resume syncing in Profile first, then try again.");
@@ -106,6 +111,9 @@ public:
 
 Q_SIGNALS:
     void stateChanged();
+    // A sign-in that succeeded did something the user must be told of (a damaged church
+    // file moved aside); sent once the state is signed in.
+    void noticed(const QString& title, const QString& message);
 
 private:
     QCoro::Task<void> restore();
@@ -114,8 +122,13 @@ private:
     // The church user's part of a server sign-in: the church file with the mirrored
     // account, profile and church name, the remembered key, the saved connection.
     QCoro::Task<void> mirrorChurchUser(ServerSignIn answer, Me me, QString key);
+    // The offline sign-in against the file of that key.
+    QCoro::Task<void> signInLocalAt(QString name, QString password, QString key);
     // The offline sign-in once its church key is known to have a file or be a preset one.
     QCoro::Task<void> openLocalAccount(QString name, QString password, QString key);
+    // The name is one the church file of its part after "@" answers for alone: the preset
+    // church's administrator before the file is made, or an account made in that file.
+    QCoro::Task<bool> answeredByTheFileAlone(QString name);
     // Runs a sign-in's `step`; when it fails, what the step made of the church file, the
     // remembered key, the saved connection (when it saves one) and the session goes again,
     // so a failed sign-in leaves nothing new behind, and the failure goes on.

@@ -29,3 +29,19 @@ QCoro::Task<LocalAccountCheck> checkLocalAccount(std::shared_ptr<LocalDatabase> 
     // failed sign-in could not discard the file it made.
     return database->run(std::move(check));
 }
+
+QCoro::Task<bool> holdsOwnAccount(std::shared_ptr<LocalDatabase> database, QString userName, QString profileKey)
+{
+    auto check = [userName, profileKey](SQLite::Database& db) {
+        try {
+            SQLite::Statement query(db, "SELECT COUNT(*) FROM users WHERE user_name = ? AND NOT EXISTS (SELECT 1 FROM meta WHERE key = ?)");
+            query.bind(1, userName.toStdString());
+            query.bind(2, profileKey.toStdString());
+            return query.executeStep() && query.getColumn(0).getInt64() > 0;
+        } catch (const SQLite::Exception& e) {
+            throw databaseFailure(LocalStoreText::notRead, e);
+        }
+    };
+    // Not a coroutine, as above.
+    return database->run(std::move(check));
+}

@@ -28,6 +28,9 @@ constexpr int kHashIterations = 20000;
 constexpr int kHashBytes = 32;
 constexpr int kSaltBytes = 16;
 
+// A church file's own companions, the file itself first.
+const QString kFileCompanions[] = {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")};
+
 const QString kInvalidTenant =
     QStringLiteral("This church key is not valid. Use only letters, digits, dots, hyphens and underscores.");
 
@@ -59,6 +62,17 @@ bool isBusy(const std::exception& error)
         return false;
     const int code = failure->getErrorCode() & 0xff;
     return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
+// SQLite found the file damaged: no database at all, or a malformed one. A lock, a
+// permission or a full disk is something else, which the file itself does not show.
+bool isDamage(const std::exception& error)
+{
+    const auto* failure = dynamic_cast<const SQLite::Exception*>(&error);
+    if (failure == nullptr)
+        return false;
+    const int code = failure->getErrorCode() & 0xff;
+    return code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
 }
 
 int userVersion(SQLite::Database& db) { return db.execAndGet("PRAGMA user_version").getInt(); }
@@ -248,6 +262,9 @@ QCoro::Task<void> LocalDatabase::openOnWorker(PresetChurches presets, int busyTi
         } catch (const ApiException&) {
             throw;
         } catch (const std::exception& e) {
+            if (isDamage(e))
+                throw ApiException(LocalStoreText::damaged, {.code = LocalStoreText::damagedCode,
+                                                             .details = Json{{"sqlite", e.what()}, {"path", path.toStdString()}}});
             throw databaseFailure(isBusy(e) ? LocalStoreText::inUse : LocalStoreText::notOpened, e);
         }
         // Never fails the opening: without its index the search scans.
@@ -355,9 +372,65 @@ bool LocalDatabaseRegistry::discard(const QString& tenant)
         last.reset();  // ends its worker, which closes the connection first
     }
     const QString file = pathFor(key);
-    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")})
+    // The search index beside it was made with it: it goes too, journals and all.
+    const QString index = GivingSearchIndex::pathFor(file);
+    for (const QString& suffix : kFileCompanions) {
         QFile::remove(file + suffix);
+        QFile::remove(index + suffix);
+    }
     return !QFileInfo::exists(file);
+}
+
+QString LocalDatabaseRegistry::setAsideDamaged(const QString& tenant, const QDateTime& at)
+{
+    const QString key = LocalDatabase::normalizeTenant(tenant);
+    const QString file = pathFor(key);
+    const auto refuse = [&file](const char* why) {
+        return ApiException(LocalStoreText::damaged, {.code = LocalStoreText::damagedCode,
+                                                      .details = Json{{"path", file.toStdString()}, {"setAside", why}}});
+    };
+    if (m_open->contains(key))
+        throw refuse("the file is open");
+    const QString stem = QDir(m_directory).filePath(QStringLiteral("tavrilon_") + key + QStringLiteral(".damaged-") +
+                                                    at.toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    // Never over another file: a second damage in the same second gets a number.
+    QString aside;
+    for (int n = 1; aside.isEmpty() && n < 100; ++n) {
+        const QString candidate = stem + (n == 1 ? QString() : QStringLiteral("-%1").arg(n)) + QStringLiteral(".db");
+        bool taken = false;
+        for (const QString& suffix : kFileCompanions)
+            taken = taken || QFileInfo::exists(candidate + suffix);
+        if (!taken)
+            aside = candidate;
+    }
+    if (aside.isEmpty())
+        throw refuse("no free name");
+    if (!QFile::rename(file, aside))
+        throw refuse("the file could not be moved");
+    // Its journals go with it: a journal left under the old name would be played into the
+    // new file. The search index is only a cache of the damaged file.
+    for (const QString& suffix : {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
+        if (QFileInfo::exists(file + suffix))
+            QFile::rename(file + suffix, aside + suffix);
+    }
+    const QString index = GivingSearchIndex::pathFor(file);
+    for (const QString& suffix : kFileCompanions)
+        QFile::remove(index + suffix);
+    return aside;
+}
+
+bool LocalDatabaseRegistry::putBackDamaged(const QString& tenant, const QString& aside)
+{
+    if (!LocalDatabase::isValidTenant(tenant) || !discard(tenant))
+        return false;
+    const QString file = pathFor(tenant);
+    if (!QFile::rename(aside, file))
+        return false;
+    for (const QString& suffix : {QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
+        if (QFileInfo::exists(aside + suffix))
+            QFile::rename(aside + suffix, file + suffix);
+    }
+    return true;
 }
 
 // --- meta -------------------------------------------------------------------------
@@ -468,6 +541,11 @@ QCoro::Task<void> LocalDatabase::setPassword(QString userName, QString password)
 }
 
 // --- shared helpers ---------------------------------------------------------------
+
+bool isDamagedChurchFile(const ApiException& failure)
+{
+    return failure.code() == LocalStoreText::damagedCode;
+}
 
 ApiException databaseFailure(const QString& message, const std::exception& error)
 {

@@ -162,6 +162,15 @@ public:
     // undoing of a file that a sign-in made and then failed on. False when the file is in
     // use or being opened, or could not be deleted; it then stays as it is.
     bool discard(const QString& tenant);
+    // Moves a church file that SQLite found damaged out of the way, with its journals, to
+    // "tavrilon_<key>.damaged-<yyyyMMdd-HHmmss>.db" beside it (`at` is local time), and
+    // deletes its search index; the next open makes a new file. Yields the new path. The
+    // file is never written to. Throws ApiException (LocalStoreText::damaged) and changes
+    // nothing when the key is open or the file cannot be moved.
+    QString setAsideDamaged(const QString& tenant, const QDateTime& at);
+    // Undoes a setting aside: discards the new file of the key and moves the damaged one
+    // back. False when either cannot be done.
+    bool putBackDamaged(const QString& tenant, const QString& aside);
     // Full path of a church's file; throws ApiException (400) for an invalid key.
     QString pathFor(const QString& tenant) const;
     const QString& directory() const { return m_directory; }

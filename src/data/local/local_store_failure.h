@@ -16,7 +16,14 @@ inline const QString noFolder = QStringLiteral("The folder for the church data c
 inline const QString newerVersion =
     QStringLiteral("This church data was saved by a newer version of Solvendara. Update Solvendara to open it.");
 inline const QString unknownFormat = QStringLiteral("This church data file has an unknown format and cannot be opened.");
+inline const QString damaged = QStringLiteral("The church file is damaged.");
+// The code of an opening that SQLite found damaged (not a database, or corrupt); its details
+// carry SQLite's text and the file's path ({"sqlite": text, "path": path}).
+inline const QString damagedCode = QStringLiteral("church_file_damaged");
 }  // namespace LocalStoreText
+
+// The failure is an opening of a church file that SQLite found damaged.
+bool isDamagedChurchFile(const ApiException& failure);
 
 // A storage failure in the form every operation reports: the plain message, with
 // SQLite's own text in the details ({"sqlite": text}), never in the message.

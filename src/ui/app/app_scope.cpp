@@ -359,6 +359,10 @@ void AppScope::joinShell()
 
     m_router = std::make_unique<Router>();
     joinSignIn(auth, *m_router, *state);
+    // What a sign-in must tell the user stays on screen until it is read.
+    Dialogs& dialogs = dialogsProvider();
+    QObject::connect(&auth, &AuthController::noticed, &dialogs,
+                     [&dialogs](const QString& title, const QString& message) { dialogs.post(QStringLiteral("notice"), title, message); });
 }
 
 Router& AppScope::routerProvider()

@@ -1,13 +1,13 @@
 import QtQuick
 import Solvendara
 
-// Answers the window's Dialogs one at a time: the delete confirmation, the share sheet
-// and the save-file dialog. Place one in the root window.
+// Answers the window's Dialogs one at a time: the delete confirmation, the share sheet,
+// the save-file dialog and a notice to read. Place one in the root window.
 Item {
     id: host
 
     readonly property var request: Dialogs.current
-    readonly property bool busy: confirm.visible || share.visible || saving
+    readonly property bool busy: confirm.visible || share.visible || notice.visible || saving
 
     property bool saving: false
 
@@ -18,6 +18,9 @@ Item {
         if (r.kind === "confirmDelete") {
             confirm.request = r
             confirm.open()
+        } else if (r.kind === "notice") {
+            notice.request = r
+            notice.open()
         } else if (r.kind === "share") {
             share.request = r
             share.open()
@@ -38,7 +41,7 @@ Item {
     Component.onDestruction: {
         if (confirm.request && !confirm.request.answered)
             confirm.request.answer(false)
-        for (const r of [share.request, saveDialog.request]) {
+        for (const r of [share.request, notice.request, saveDialog.request]) {
             if (r && !r.answered)
                 r.answer(null)
         }
@@ -84,6 +87,34 @@ Item {
                 width: Math.max(110, implicitWidth)
                 implicitHeight: 44
                 onClicked: confirm.answer(true)
+            }
+        ]
+    }
+
+    AppDialog {
+        id: notice
+        objectName: "noticeDialog"
+
+        property var request: null
+
+        iconName: "warning"
+        iconColor: Theme.error
+        title: request ? request.title : ""
+        message: request ? request.message : ""
+        onClosed: {
+            if (request && !request.answered)
+                request.answer(null)
+            request = null
+            Qt.callLater(host.showNext)
+        }
+
+        actions: [
+            FilledButton {
+                objectName: "okButton"
+                text: "OK"
+                width: Math.max(96, implicitWidth)
+                implicitHeight: 44
+                onClicked: notice.close()
             }
         ]
     }

@@ -34,7 +34,7 @@ inline const QString fileDialogFailed = QStringLiteral("The file dialog could no
 class DialogRequest : public QObject {
     Q_OBJECT
     QML_ANONYMOUS
-    // "confirmDelete", "save" or "share"
+    // "confirmDelete", "save", "share" or "notice"
     Q_PROPERTY(QString kind READ kind CONSTANT)
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString message READ message CONSTANT)
@@ -85,7 +85,8 @@ public:
     DialogRequest* current() const { return m_queue.isEmpty() ? nullptr : m_queue.first().data(); }
     int pending() const { return int(m_queue.size()); }
 
-    // Queues a question without waiting ("confirmDelete", "save" or "share"); the request
+    // Queues a question without waiting ("confirmDelete", "save", "share" or "notice", a
+    // message with one button to close it); the request
     // goes once answered. For QML and the waiting asks below.
     Q_INVOKABLE DialogRequest* post(const QString& kind, const QString& title, const QString& message = QString(),
                                     const QString& fileName = QString());

@@ -2,6 +2,7 @@
 
 #include "data/repositories/local/local_church_repository.h"
 
+#include "support/damaged_church_file.h"
 #include "support/local_zone.h"
 
 namespace {
@@ -252,6 +253,7 @@ TEST_F(SignInTest, ASecureStoreFailingOnWriteLeavesTheStateAsItWas)
         if (c.fileBefore)
             signInAndOut(kClerk, kClerkPassword);
         const Stored before = stored(kClerk, QStringLiteral("church-12"));
+        const auto folderBefore = damaged_files::folderContents(databases->directory());
         if (c.unusable)
             secure->unusable = keychain;
         else
@@ -265,6 +267,9 @@ TEST_F(SignInTest, ASecureStoreFailingOnWriteLeavesTheStateAsItWas)
         secure->unusable.reset();
         EXPECT_EQ(stored(kClerk, QStringLiteral("church-12")), before);
         EXPECT_EQ(fileExists(QStringLiteral("church-12")), c.fileBefore);
+        if (!c.fileBefore) {  // a file from before stays open, and its search index with it
+            EXPECT_EQ(damaged_files::folderContents(databases->directory()).keys(), folderBefore.keys());
+        }
         EXPECT_EQ(settingsStore->text(SettingsKeys::lastUserName), before.lastUserName);
         if (c.fileBefore) {
             secure->failWrites.clear();
@@ -354,8 +359,9 @@ TEST_F(SignInTest, APresetChurchIsMadeOnFirstUseWithItsAdministrator)
         {"no server", true, 0, QStringLiteral("First#1"), std::nullopt},
         {"a server error", false, 503, QStringLiteral("First#1"), std::nullopt},
         {"no server, wrong password", true, 0, QStringLiteral("wrong"), AuthText::incorrect},
-        // A refusal never falls back, preset church or not.
-        {"the server refuses the name", false, 401, QStringLiteral("First#1"), AuthText::incorrect},
+        // The server knows nothing of that account: it is not asked.
+        {"a server that would refuse the name", false, 0, QStringLiteral("First#1"), std::nullopt},
+        {"a server that would refuse the name, wrong password", false, 0, QStringLiteral("wrong"), AuthText::incorrect},
     };
     int run = 0;
     for (const Case& c : cases) {
@@ -369,18 +375,22 @@ TEST_F(SignInTest, APresetChurchIsMadeOnFirstUseWithItsAdministrator)
             start(closedAddress());
         else
             start();
-        if (c.status != 0 && c.status != 401)
+        if (c.status != 0)
             server.fault("POST", QStringLiteral("/api/v1/auth/login"), TestFault{.status = c.status});
+        server.clearRequests();
         if (!c.failure) {
             runTask(auth().signIn(admin.toLower(), c.password));
             EXPECT_EQ(signedIn().session.tenant, QStringLiteral("grace.test"));
             EXPECT_EQ(signedIn().session.userName, admin);
             EXPECT_TRUE(signedIn().me.isAdministrator);
+            EXPECT_EQ(loginRequests(), 0);
             continue;
         }
         EXPECT_EQ(failureOf(auth().signIn(admin, c.password)).message(), *c.failure);
         EXPECT_FALSE(fileExists(QStringLiteral("grace.test"))) << "a failed sign-in leaves no file it made";
+        EXPECT_EQ(damaged_files::folderContents(databases->directory()).keys(), QStringList()) << "nor anything beside it";
         EXPECT_EQ(sessionKeys(), QStringList());
+        EXPECT_EQ(loginRequests(), 0);
     }
     // The offline sign-in makes the file as well.
     runTask(auth().signInLocal(admin, QStringLiteral("First#1")));
@@ -435,6 +445,64 @@ TEST_F(SignInTest, ANameAtAChurchNumberSignsInAgainstTheChurchFileAlone)
         EXPECT_EQ(loginRequests(), c.serverAsked);
     }
     EXPECT_FALSE(fileExists(QStringLiteral("church-99")));
+}
+
+// A preset church's administrator, and an account made in the file of a church keyed by its
+// e-mail domain, exist only in that file: they sign in against it while the server answers
+// and would refuse them. An account the server signed in and mirrored keeps the server first.
+TEST_F(SignInTest, AccountsOfAChurchFileAtAnEmailDomainSignInAgainstTheFile)
+{
+    const QString admin = QStringLiteral("Admin@stmark.local");
+    databases = std::make_shared<LocalDatabaseRegistry>(path(QStringLiteral("stmark")),
+                                                        PresetChurches::fromText(QStringLiteral("stmark.local"), QStringLiteral("First#1")));
+    start();
+    server.clearRequests();
+    runTask(auth().signIn(admin, QStringLiteral("First#1")));
+    EXPECT_EQ(signedIn().session.tenant, QStringLiteral("stmark.local"));
+    EXPECT_EQ(loginRequests(), 0) << "the file is made without asking the server";
+    LocalChurchRepository repository(signedIn().localDatabase, admin);
+    runTask(repository.saveUser(std::nullopt, UserSave{.userName = QStringLiteral("jane@stmark.local"), .password = QStringLiteral("Jane#123"),
+                                                       .roles = {QStringLiteral("Users")}, .isActive = true}));
+    runTask(auth().signOut());
+    // The usher's server sign-in mirrors the account into the file of hope.test.
+    signInAndOut(kUsher, kUsherPassword);
+    ASSERT_TRUE(fileExists(QStringLiteral("hope.test")));
+
+    struct Case {
+        const char* name;
+        QString user;
+        QString password;
+        std::optional<QString> failure;  // none: signed in
+        int serverAsked;
+    };
+    const Case cases[] = {
+        {"the preset administrator, file made", admin, QStringLiteral("First#1"), std::nullopt, 0},
+        {"in other case, with blanks", QStringLiteral(" admin@STMARK.local "), QStringLiteral("First#1"), std::nullopt, 0},
+        {"the preset administrator, wrong password", admin, QStringLiteral("wrong"), AuthText::incorrect, 0},
+        {"an account made in the file", QStringLiteral("jane@stmark.local"), QStringLiteral("Jane#123"), std::nullopt, 0},
+        {"an account made in the file, wrong password", QStringLiteral("jane@stmark.local"), QStringLiteral("wrong"), AuthText::incorrect, 0},
+        // The file could only refuse a name it does not hold; the server decides, and its 401 is final.
+        {"no such account in the file", QStringLiteral("nobody@stmark.local"), QStringLiteral("First#1"), AuthText::incorrect, 1},
+        {"a mirrored account", kUsher, kUsherPassword, std::nullopt, 1},
+        {"a mirrored account, wrong password", kUsher, QStringLiteral("First#1"), AuthText::incorrect, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        if (!c.failure) {
+            runTask(auth().signIn(c.user, c.password));
+            EXPECT_EQ(signedIn().session.userName.toLower(), c.user.trimmed().toLower());
+            // Only a server sign-in saves a connection for sync.
+            EXPECT_EQ(savedConnection(signedIn().session.tenant.value_or(QString())).has_value(), c.serverAsked == 1);
+            runTask(auth().signOut());
+        } else {
+            const ApiException e = failureOf(auth().signIn(c.user, c.password));
+            EXPECT_EQ(e.message(), *c.failure);
+            EXPECT_EQ(e.statusCode(), 401);
+        }
+        EXPECT_EQ(loginRequests(), c.serverAsked);
+    }
+    EXPECT_FALSE(fileExists(QStringLiteral("nobody.stmark.local")));
 }
 
 TEST_F(SignInTest, TheDemoSignInStoresTheDemoSessionOnly)

@@ -1,5 +1,7 @@
 #include "local_db_fixture.h"
 
+#include "support/damaged_church_file.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -85,6 +87,53 @@ TEST_F(LocalDatabaseTest, ADiscardedFileGoesOnlyOnceNothingHoldsIt)
     // Opened again, it is a new file.
     EXPECT_EQ(runTask(open(QStringLiteral("grace"))->meta(QStringLiteral("note"))), std::nullopt);
     EXPECT_FALSE(registry().discard(QStringLiteral("../grace")));
+}
+
+// A file SQLite finds damaged is refused as such, and moved aside whole: its journal goes with
+// it, its search index is deleted, and no other file is ever overwritten.
+TEST_F(LocalDatabaseTest, ADamagedFileIsMovedAsideUnderAFreeName)
+{
+    const QDateTime at(QDate(2026, 3, 10), QTime(9, 30, 5));
+    const auto damage = [this](const QString& key) {
+        open(key);
+        reopenLater();
+        damaged_files::truncateToHalf(pathFor(key));
+        try {
+            open(key);
+            ADD_FAILURE() << "a damaged file opened";
+        } catch (const ApiException& e) {
+            EXPECT_TRUE(isDamagedChurchFile(e)) << e.message().toStdString();
+            EXPECT_EQ(e.message(), LocalStoreText::damaged);
+            EXPECT_EQ(e.details()->value("path", std::string()), pathFor(key).toStdString());
+        }
+        return damaged_files::folderContents(dir()).value(QStringLiteral("tavrilon_") + key + QStringLiteral(".db"));
+    };
+
+    const QByteArray first = damage(QStringLiteral("grace"));
+    QFile journal(pathFor(QStringLiteral("grace")) + QStringLiteral("-journal"));
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    journal.write("left by a crash");
+    journal.close();
+    const QString aside = registry().setAsideDamaged(QStringLiteral("GRACE"), at);
+    EXPECT_EQ(aside, QDir(dir()).filePath(QStringLiteral("tavrilon_grace.damaged-20260310-093005.db")));
+    auto files = damaged_files::folderContents(dir());
+    EXPECT_EQ(files.keys(), (QStringList{QStringLiteral("tavrilon_grace.damaged-20260310-093005.db"),
+                                         QStringLiteral("tavrilon_grace.damaged-20260310-093005.db-journal")}));
+    EXPECT_EQ(files.value(QStringLiteral("tavrilon_grace.damaged-20260310-093005.db")), first);
+
+    // Damaged again within the same second: the first stays as it is.
+    const QByteArray second = damage(QStringLiteral("grace"));
+    EXPECT_EQ(registry().setAsideDamaged(QStringLiteral("grace"), at), QDir(dir()).filePath(QStringLiteral("tavrilon_grace.damaged-20260310-093005-2.db")));
+    files = damaged_files::folderContents(dir());
+    EXPECT_EQ(files.value(QStringLiteral("tavrilon_grace.damaged-20260310-093005.db")), first);
+    EXPECT_EQ(files.value(QStringLiteral("tavrilon_grace.damaged-20260310-093005-2.db")), second);
+    EXPECT_FALSE(exists(QStringLiteral("grace")));
+
+    // An open file is never moved.
+    open(QStringLiteral("grace"));
+    const auto before = damaged_files::folderContents(dir());
+    EXPECT_THROW(registry().setAsideDamaged(QStringLiteral("grace"), at), ApiException);
+    EXPECT_EQ(damaged_files::folderContents(dir()), before);
 }
 
 TEST_F(LocalDatabaseTest, MetaReadsAndReplaces)

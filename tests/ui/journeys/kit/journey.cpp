@@ -242,9 +242,11 @@ Journey::Journey(JourneyOptions options) : m_options(std::move(options))
     m_server->church().addAccount(QString::fromLatin1(kUnverifiedUser), QString::fromLatin1(kChurchPassword), newcomer).pendingCode =
         QString::fromLatin1(kUnverifiedCode);
 
+    if (m_options.beforeStart)
+        m_options.beforeStart(churchFolder(), *m_settings);
     AppScopeOptions scopeOptions{.settingsStore = m_settings,
                                  .secureStore = std::make_shared<MemorySecureStore>(),
-                                 .databases = std::make_shared<LocalDatabaseRegistry>(m_dir.filePath(QStringLiteral("churches")), PresetChurches{}),
+                                 .databases = std::make_shared<LocalDatabaseRegistry>(churchFolder(), PresetChurches{}),
                                  .clock = m_clock,
                                  .serverUrl = m_server->baseUrl(),
                                  .demoWait = m_options.demoWait,

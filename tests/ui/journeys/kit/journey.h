@@ -42,6 +42,9 @@ struct JourneyOptions {
     std::chrono::milliseconds demoWait{0};
     // The first-run tour counts as seen for every user, so it does not cover a journey.
     bool tourSeen = true;
+    // Runs before the window opens, with the folder of the church files (not made yet) and
+    // the settings: what this computer holds from before.
+    std::function<void(const QString& churchFolder, MemorySettingsStore& settings)> beforeStart;
 };
 
 // The church server's users a journey can sign in as (password for both: kChurchPassword):
@@ -67,6 +70,8 @@ public:
     AppScope& scope() { return *m_scope; }
     TestChurchServer& server() { return *m_server; }
     FixedClock& clock() { return *m_clock; }
+    // The folder of the church files.
+    QString churchFolder() const { return m_dir.filePath(QStringLiteral("churches")); }
     RecordingDesktop& desktop() { return *m_desktop; }
     QQuickWindow* window() const { return m_window; }
     // What the QML engines printed as a warning or an error since the start.
