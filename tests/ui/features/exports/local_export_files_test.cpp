@@ -4,6 +4,8 @@
 
 #include "ui/features/exports/export_writers.h"
 
+#include "support/qt_printers.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -11,12 +13,12 @@ namespace {
 class LocalExportFilesTest : public LocalReportTest {
 protected:
     // The CSV line of the row that holds `text`, without its line end.
-    QByteArray csvLineWith(const QString& kind, const QByteArray& text)
+    QString csvLineWith(const QString& kind, const QByteArray& text)
     {
         const QByteArray csv = exportToCsv(runTask(fresh()->exportTable(kind, {})));
         for (QByteArray line : csv.split('\n')) {
             if (line.contains(text))
-                return line.endsWith('\r') ? line.chopped(1) : line;
+                return QString::fromUtf8(line.endsWith('\r') ? line.chopped(1) : line);
         }
         ADD_FAILURE() << "no line with " << text.toStdString() << " in\n" << csv.toStdString();
         return {};
@@ -34,15 +36,15 @@ TEST_F(LocalExportFilesTest, APledgePaidByTenGiftsOfTenCentsIsPaidInFull)
         gift("2026-02-01", {{"006", 0.1}});
     exec("UPDATE contribution_lines SET pledge_id = " + std::to_string(pledge));
 
-    EXPECT_EQ(csvLineWith(QStringLiteral("pledges"), "PLG/2026/000001"), QByteArray("PLG/2026/000001,ROOF,,ANN NJERI,1.0,1.0,0.0,2026-01-05,,,,"));
-    EXPECT_EQ(csvLineWith(QStringLiteral("campaigns"), "ROOF"), QByteArray("ROOF,BUILDING FUND,1.0,1.0,1.0,1,2026-01-01,,Yes"));
+    EXPECT_EQ(csvLineWith(QStringLiteral("pledges"), "PLG/2026/000001"), QStringLiteral("PLG/2026/000001,ROOF,,ANN NJERI,1.0,1.0,0.0,2026-01-05,,,,"));
+    EXPECT_EQ(csvLineWith(QStringLiteral("campaigns"), "ROOF"), QStringLiteral("ROOF,BUILDING FUND,1.0,1.0,1.0,1,2026-01-01,,Yes"));
 }
 
 TEST_F(LocalExportFilesTest, AResidenceTypedAsAFormulaIsWrittenAsText)
 {
     member("JANE", "WANJIKU", {{"member_number", "MBR/2026/000001"}, {"residence", "=1+1"}, {"occupation", "=HYPERLINK(\"http://x.example\")"}});
-    const QByteArray line = csvLineWith(QStringLiteral("members"), "MBR/2026/000001");
-    EXPECT_TRUE(line.contains(",'=1+1,\"'=HYPERLINK(\"\"http://x.example\"\")\",")) << line.toStdString();
+    EXPECT_EQ(csvLineWith(QStringLiteral("members"), "MBR/2026/000001"),
+              QStringLiteral("MBR/2026/000001,JANE,,WANJIKU,,,,,,,,,'=1+1,\"'=HYPERLINK(\"\"http://x.example\"\")\",ACTIVE,,,,No,"));
 }
 
 }  // namespace
