@@ -5,6 +5,7 @@
 #include "core/auth/secure_store.h"
 #include "core/auth/session_storage.h"
 #include "core/config/app_settings.h"
+#include "core/network/answer_texts.h"
 #include "core/utils/clock.h"
 #include "core/utils/json.h"
 #include "data/repositories/demo/demo_church_repository.h"
@@ -29,7 +30,7 @@ namespace AuthText {
 inline const QString incorrect = QStringLiteral("Incorrect user name or password.");
 inline const QString deactivated = QStringLiteral("This account has been deactivated. Ask your church administrator.");
 inline const QString needsInternet = QStringLiteral(" The first sign-in on this phone needs the internet.");
-inline const QString unexpectedAnswer = QStringLiteral("The server returned an unexpected response. Is the app up to date?");
+inline const QString& unexpectedAnswer = AnswerText::unexpected;
 inline const QString localNotOpened = QStringLiteral("The church data on this phone could not be opened: ");
 // After the prefix above: a damaged church file that stays as it is, where it lies.
 QString damagedFileLeft(const QString& path);

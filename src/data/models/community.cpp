@@ -120,10 +120,16 @@ ChurchDocument ChurchDocument::fromJson(const Json& json)
                           .date = r.date("date"),
                           .referenceNumber = r.strOrNull("referenceNumber"),
                           .description = r.strOrNull("description"),
-                          .fileName = r.str("fileName", QStringLiteral("document")),
+                          .fileName = fileNameBeforeNul(r.str("fileName", QStringLiteral("document"))),
                           .contentType = r.strOrNull("contentType"),
                           .size = r.integer("size"),
                           .hasContent = true};
+}
+
+QString fileNameBeforeNul(const QString& fileName)
+{
+    const qsizetype nul = fileName.indexOf(QChar(u'\0'));
+    return nul < 0 ? fileName : fileName.left(nul);
 }
 
 QString contentTypeOf(const QString& fileName)

@@ -185,6 +185,10 @@ struct NewDocument {
 
 // The media type of a file name, by its extension.
 QString contentTypeOf(const QString& fileName);
+// A file name from outside up to its first NUL. No file system keeps what follows one, so a
+// check that read past it ("evil.sh\0.pdf" as a PDF) would judge a name other than the one
+// the file is written under.
+QString fileNameBeforeNul(const QString& fileName);
 // "1023 B", "2 KB", "1.5 MB".
 QString fileSize(qint64 bytes);
 // The 11-character video id of a link to the video site, or none.

@@ -4,6 +4,10 @@
 
 QCoro::Task<QByteArray> downloadDocumentContent(std::shared_ptr<HttpClient> client, QString syncId)
 {
+    // Percent-encoding leaves dots as they are, and a path's "." and ".." segments move up
+    // the route: ".." would fetch "/api/v1/sync/content" and take its answer for the file.
+    if (syncId.isEmpty() || syncId == QLatin1String(".") || syncId == QLatin1String(".."))
+        throw ApiException(DocumentDownloadText::unusableId);
     HttpOptions options;
     options.rawBytes = true;
     // The sync id is percent-encoded, so nothing in it can change the route.

@@ -3,6 +3,7 @@
 #include "data/sync/sync_service.h"
 
 #include "data/local/local_database.h"
+#include "data/models/community.h"
 #include "data/models/json.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -38,6 +39,7 @@ enum class In {
     SyncIdOf,        // localId(ref, value), null when unknown
     SyncIdRequired,  // localId(ref, value), refused when unknown
     MemberIfGiven,   // null unless a non-blank text; then required
+    FileName,        // as AsIs, a text cut at its first NUL (fileNameBeforeNul)
     Skip,            // sent for information only
 };
 
@@ -170,7 +172,7 @@ const QList<KindFields>& allKinds()
              {asIs("title", "title", ""), code("category", "category_id", "document_category"),
               syncId("memberSyncId", "member_id", "members", In::MemberIfGiven), label("memberNumber", "member_id", "members"),
               date("documentDate", "document_date"), asIs("referenceNumber", "reference_number"), asIs("description", "description"),
-              asIs("fileName", "file_name"), asIs("contentType", "content_type"), asIs("size", "size", 0)},
+              Field{"fileName", "file_name", Out::AsIs, In::FileName}, asIs("contentType", "content_type"), asIs("size", "size", 0)},
              "its member is not on this phone"),
         kindOf("sermons", "sermons",
              {asIs("title", "title", ""), code("type", "type_id", "sermon_type"), code("topic", "topic_id", "sermon_topic"),
@@ -689,6 +691,9 @@ SyncValues SyncService::valuesOf(SQLite::Database& db, const SyncLookups& lookup
         QVariant value;
         switch (f.in) {
         case In::AsIs: value = columnValue(v.is_null() ? f.fallback : v); break;
+        case In::FileName:
+            value = v.is_string() ? QVariant(fileNameBeforeNul(QString::fromStdString(v.get_ref<const std::string&>()))) : columnValue(v);
+            break;
         case In::Date: value = day(v) ? QVariant(*day(v)) : QVariant(); break;
         case In::DateOrToday: value = day(v).value_or(today); break;
         case In::Code: value = idOrNull(lookups.lookupId(QString::fromLatin1(f.ref), v)); break;

@@ -2,6 +2,7 @@
 // row never synced by its natural key (or a contribution's payment method and reference).
 #include "data/sync/sync_service.h"
 
+#include "core/network/answer_texts.h"
 #include "data/local/local_database.h"
 #include "data/models/json.h"
 
@@ -163,6 +164,9 @@ private:
 struct Manifest {
     Json answer;  // the envelope's "data" (or the body) when an object, else an empty object
     std::vector<SyncEntry> entries;
+    // False when the answer is no JSON object: it then says nothing of any kind, and leaving
+    // every kind out would read as a user who may read none.
+    bool readable = false;
 };
 
 // The manifest from the answer's bytes, read as every answer is: JSON by its content type,
@@ -180,8 +184,10 @@ Manifest readManifest(const QByteArray& bytes, const QByteArray& contentType)
         return out;
     Json& body = reader.root;
     Json data = body.is_object() && body.contains("success") && body.contains("data") ? std::move(body["data"]) : std::move(body);
-    if (data.is_object())
+    if (data.is_object()) {
         out.answer = std::move(data);
+        out.readable = true;
+    }
     out.entries = std::move(reader.entries);
     return out;
 }
@@ -402,6 +408,8 @@ QCoro::Task<SyncMatch> SyncService::match()
     }
     if (failure)
         std::rethrow_exception(failure);
+    if (!manifest.readable)
+        throw ApiException(AnswerText::unexpected);
 
     SyncMatch result;
     for (const SyncEntityTable& k : kinds()) {
@@ -409,6 +417,10 @@ QCoro::Task<SyncMatch> SyncService::match()
         // reading, so it is held once.
         QList<SyncEntry> server;
         const Json* found = JsonRead(manifest.answer).value(k.key.toStdString());
+        // A kind left out (or null) is one the user may not read; any other value than a list
+        // is an answer that cannot be read, not a kind with no records.
+        if (found != nullptr && !found->is_array() && !found->is_null())
+            throw ApiException(AnswerText::unexpected);
         if (found != nullptr && found->is_array()) {
             result.listed.insert(k.key);
             server.reserve(qsizetype(found->size()));

@@ -2,6 +2,7 @@
 // descriptions of records that the report and the run's problems show.
 #include "data/sync/sync_service.h"
 
+#include "core/utils/money.h"
 #include "data/local/local_database.h"
 #include "data/models/json.h"
 
@@ -80,12 +81,12 @@ QString appVersusServer(const QString& app, const QString& server)
     return QStringLiteral("app: ") + app + QStringLiteral(", church DB: ") + server;
 }
 
-// Two amounts that differ by more than half a cent, as real numbers (the phone's first).
+// Two amounts that differ to the cent, as real numbers (the phone's first).
 std::optional<QString> amountDifference(const Json& local, const Json& server)
 {
     const auto a = numberOf(local);
     const auto b = numberOf(server);
-    if (!a || !b || std::fabs(*a - *b) <= 0.005)
+    if (!a || !b || Money::round(*a) == Money::round(*b))
         return std::nullopt;
     return appVersusServer(SyncService::realText(*a), SyncService::realText(*b));
 }

@@ -15,6 +15,7 @@
 namespace {
 
 const QString kDash = QStringLiteral(" \u2014 ");
+const QString kUnansweredText = QStringLiteral("no answer from the church database");
 const QString kMePath = QStringLiteral("/api/v1/auth/me");
 
 QString text(const Json& v) { return v.is_string() ? QString::fromStdString(v.get_ref<const std::string&>()) : QString(); }
@@ -104,9 +105,9 @@ QCoro::Task<SyncOutcome> SyncService::sync(SyncProgress onProgress)
     const StepResult deletions = co_await sendDeletions(onProgress);
     add(deletions);
 
-    // The manifest is read again only after a step that may have changed the church
-    // database, and the local rows only after a step that wrote here: each read of a large
-    // church costs seconds and holds every row.
+    // Until the report, the manifest is read again only after a step that may have changed
+    // the church database, and the local rows only after a step that wrote here: each read
+    // of a large church costs seconds and holds every row.
     report(onProgress, QStringLiteral("Comparing with the church database"));
     SyncMatch matched = co_await match();
     const int adopted = co_await adoptIdentities(matched);
@@ -122,7 +123,7 @@ QCoro::Task<SyncOutcome> SyncService::sync(SyncProgress onProgress)
         matched = co_await match();
     }
 
-    // The same reading serves the fetch, the removals and, when neither wrote, the report.
+    // The same reading serves the fetch and the removals.
     QSet<QString> pushedIds = pushed.pushed;
     QSet<QString> keptIds = pushed.kept;
     const StepResult fetched = co_await fetch(matched, std::move(pushedIds), std::move(keptIds), onProgress);
@@ -135,11 +136,11 @@ QCoro::Task<SyncOutcome> SyncService::sync(SyncProgress onProgress)
 
     outcome.documents = co_await downloadMissingDocuments(&outcome.problems, onProgress);
 
-    // Neither a fetch, a removal nor a file changes the church database: its manifest as last
-    // read is still the one to compare with.
+    // The report reads both sides afresh, as a recon does: the church database may have
+    // changed while the run fetched (a member added there in the meantime is not here).
     report(onProgress, QStringLiteral("Checking the result"));
-    if (fetched.wroteHere || removed.wroteHere)
-        matched = co_await rematch(std::move(matched));
+    matched = SyncMatch{};  // not held twice
+    matched = co_await match();
     outcome.report = co_await reportOn(std::move(matched));
     // The run's readings of a large church are gone; their pages go back to the system.
     matched = SyncMatch{};
@@ -203,7 +204,7 @@ QCoro::Task<SyncService::StepResult> SyncService::sendDeletions(SyncProgress onP
             if (answered.at(i))
                 done << batch.at(i).id;
             else
-                out.problems << QStringLiteral("Deleting ") + batch.at(i).entity + QStringLiteral(": no answer from the church database");
+                out.problems << QStringLiteral("Deleting ") + batch.at(i).entity + QStringLiteral(": ") + kUnansweredText;
         }
         auto forget = [done](SQLite::Database& db) { SyncRunWrites::forgetDeletions(db, done); };
         co_await m_database->run(std::move(forget));
@@ -305,6 +306,7 @@ QCoro::Task<SyncService::StepResult> SyncService::push(SyncMatch matched, SyncPr
             // other answer leaves the record as it was, to go again next run.
             QList<SyncRunWrites::PushApply> applies;
             QList<qsizetype> sentIndex;
+            QList<bool> answered(records.size(), false);
             for (const Json& result : objectsIn(answer, kind)) {
                 const SyncPushResult r = SyncPushResult::fromJson(result);
                 qsizetype index = -1;
@@ -312,6 +314,8 @@ QCoro::Task<SyncService::StepResult> SyncService::push(SyncMatch matched, SyncPr
                     if (text(valueOf(records.at(i), "syncId")).compare(r.syncId, Qt::CaseInsensitive) == 0)
                         index = i;
                 }
+                if (index >= 0)
+                    answered[index] = true;
                 const bool accepted = r.status == QLatin1String("created") || r.status == QLatin1String("updated")
                                    || r.status == QLatin1String("exists");
                 if (!accepted) {
@@ -325,6 +329,12 @@ QCoro::Task<SyncService::StepResult> SyncService::push(SyncMatch matched, SyncPr
                 const bool keptChange = r.status == QLatin1String("exists") && isTrue(valueOf(record, "changed"));
                 applies.append(SyncRunWrites::PushApply{kind, r, valueOf(record, "updatedAt"), keptChange});
                 sentIndex << index;
+            }
+            // A record the answer says nothing readable of was not taken, as far as this phone
+            // can tell: it stays unsynced and the run says so.
+            for (qsizetype i = 0; i < records.size(); ++i) {
+                if (!answered.at(i))
+                    out.problems << k.label + QStringLiteral(": ") + describe(kind, records.at(i)) + kDash + kUnansweredText;
             }
             if (applies.isEmpty())
                 continue;
@@ -409,7 +419,6 @@ QCoro::Task<SyncService::StepResult> SyncService::fetch(SyncMatch matched, QSet<
             }
         }
         if (!serverTimes.isEmpty()) {
-            out.wroteHere = true;
             auto store = [table = k.table, serverTimes](SQLite::Database& db) { SyncRunWrites::storeServerTimes(db, table, serverTimes); };
             co_await m_database->run(std::move(store));
         }
@@ -418,7 +427,6 @@ QCoro::Task<SyncService::StepResult> SyncService::fetch(SyncMatch matched, QSet<
         for (qsizetype start = 0; start < ids.size(); start += size) {
             const QStringList batch = ids.mid(start, size);
             report(onProgress, batchText("Receiving", k, start, batch.size(), ids.size()));
-            out.wroteHere = true;
             const Json answer = co_await post(QStringLiteral("fetch"), fetchBody(kind, batch));
             const QList<Json> records = objectsIn(answer, kind);
             const QString now = isoTimestamp(m_clock->now());
@@ -483,7 +491,6 @@ QCoro::Task<SyncService::StepResult> SyncService::removeDeleted(SyncMatch matche
         const QHash<qint64, Json> records = co_await comparedById(k->key, goneIds);
         for (const SyncRow& row : gone) {
             const Json record = records.value(row.id, Json{{"syncId", row.syncId.toStdString()}});
-            out.wroteHere = true;
             auto remove = [table = k->table, syncId = row.syncId](SQLite::Database& db) {
                 return SyncRunWrites::removeLocal(db, table, syncId);
             };

@@ -1,5 +1,6 @@
 #include "data/sync/sync_service.h"
 
+#include "core/network/answer_texts.h"
 #include "data/local/local_database.h"
 #include "data/models/json.h"
 
@@ -21,11 +22,15 @@ const Json* field(const Json& object, const char* key)
 Json valueOf(const Json& object, const char* key) { return SyncService::valueOf(object, key); }
 
 // data() of an answer no longer needed, moved rather than copied: a large church's
-// manifest would otherwise be held twice.
+// manifest would otherwise be held twice. An answer that is no object (a page of HTML, a
+// list, nothing) cannot be read at all: read as an empty one, its records would seem to
+// have gone without a word, so the step fails instead.
 Json takeData(Json& body)
 {
     Json out = body.is_object() && body.contains("success") && body.contains("data") ? std::move(body["data"]) : std::move(body);
-    return out.is_object() ? out : Json::object();
+    if (!out.is_object())
+        throw ApiException(AnswerText::unexpected);
+    return out;
 }
 
 std::optional<QString> trimmedText(const Json& value)

@@ -228,7 +228,8 @@ private:
     // ---- messages (sync_service.cpp) ----
 
     // GET or POST under "/api/v1/sync/", the answer through data(). An HTTP failure
-    // becomes ApiException::fromDio; anything else passes through.
+    // becomes ApiException::fromDio, an answer that is no JSON object ApiException with
+    // AnswerText::unexpected; anything else passes through.
     QCoro::Task<Json> get(QString path);
     // The same GET with the answer undecoded.
     QCoro::Task<HttpResponse> getBytes(QString path);
@@ -307,7 +308,9 @@ private:
 
     // ---- matching (sync_match.cpp) ----
 
-    // Reads the manifest once and every kind's local records once; changes nothing.
+    // Reads the manifest once and every kind's local records once; changes nothing. A
+    // manifest that is no JSON object, or holds a kind as anything but a list or null, fails
+    // with AnswerText::unexpected.
     QCoro::Task<SyncMatch> match();
     // The same against the manifest a match already read, with the local records read
     // afresh: for a phase after one that changed only this phone's rows.
@@ -335,10 +338,8 @@ private:
         QStringList problems;
         QSet<QString> pushed;
         QSet<QString> kept;
-        // A batch went to the church (its manifest may differ now), or something was written
-        // here (the local records may differ now).
+        // A batch went to the church: its manifest may differ now.
         bool wroteThere = false;
-        bool wroteHere = false;
     };
 
     QCoro::Task<void> pullLookups();

@@ -132,6 +132,9 @@ TEST(CommunityRecords, FieldsTheServerDoesNotSend)
     EXPECT_EQ(doc.fileName, "document");
     EXPECT_EQ(doc.memberId, std::nullopt);
     EXPECT_EQ(doc.size, 2048);
+    // A name ends at its first NUL: what follows it would pass a check the file never meets.
+    EXPECT_EQ(ChurchDocument::fromJson(j(R"({"fileName": "evil.sh\u0000.pdf"})")).fileName, "evil.sh");
+    EXPECT_EQ(contentTypeOf(ChurchDocument::fromJson(j(R"({"fileName": "evil.sh\u0000.pdf"})")).fileName), "application/octet-stream");
 }
 
 TEST(CommunityRecords, CampaignAndGroupMember)

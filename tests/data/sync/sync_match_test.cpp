@@ -1,7 +1,9 @@
 // Pairing local rows with the manifest.
 #include "sync_rows.h"
+#include "support/api_failure.h"
 #include "support/json_text.h"
 
+#include "core/network/answer_texts.h"
 #include "data/models/json.h"
 
 namespace {
@@ -186,15 +188,10 @@ TEST_F(SyncMatchTest, TheManifestIsReadAsEveryAnswerIs)
         {"the envelope, keys in another case, bare values and lists among the entries",
          R"({"success":true,"data":{"Members":[0,1,null,"x",[{"syncId":"inner"}],{"syncId":"A","SyncId":"b","key":"MBR/1",)"
          R"("extra":{"deep":[1,{"syncId":"deeper"}]}},{"syncid":"c","Key":7,"updatedAt":"2024-03-01T10:00:00.000Z"},)"
-         R"({"syncId":"d","syncId":"e"}],"groups":{"syncId":"g"},"services":[],"contributions":[{"syncId":"k","status":"posted",)"
+         R"({"syncId":"d","syncId":"e"}],"groups":null,"services":[],"contributions":[{"syncId":"k","status":"posted",)"
          R"("total":1500.0,"paymentMethod":"002","reference":"QX12"}]}})"},
         {"the exact key before one in another case", R"({"MEMBERS":[{"syncId":"upper"}],"members":[{"syncId":"exact"}]})"},
         {"data without success is the body", R"({"data":{"members":[{"syncId":"under-data"}]},"members":[{"syncId":"top"}]})"},
-        {"success and data, data no object", R"({"success":true,"data":[{"syncId":"x"}],"members":[{"syncId":"y"}]})"},
-        {"a list at the top", R"([{"members":[{"syncId":"m"}]}])"},
-        {"not JSON by its type", R"({"members":[{"syncId":"m"}]})", "text/plain"},
-        {"no JSON", R"({"members":[{"syncId":"m"})"},
-        {"an empty body", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -225,6 +222,33 @@ TEST_F(SyncMatchTest, TheManifestIsReadAsEveryAnswerIs)
     for (const SyncEntry& e : match.server.value(QStringLiteral("members")))
         ids << QString::fromStdString(e.syncId.dump());
     EXPECT_EQ(ids, QStringList({QStringLiteral("\"A\""), QStringLiteral("\"c\""), QStringLiteral("\"e\"")}));
+}
+
+// An answer that is no JSON object says nothing of any kind; read as one that leaves every
+// kind out, it would judge nothing and stand at par.
+TEST_F(SyncMatchTest, AManifestThatIsNoObjectCannotBeRead)
+{
+    const struct {
+        const char* name;
+        const char* body;
+        QByteArray contentType = "application/json";
+        bool object = false;  // an object, so get() reads it; only the match refuses it
+    } cases[] = {
+        {"success and data, data no object", R"({"success":true,"data":[{"syncId":"x"}],"members":[{"syncId":"y"}]})"},
+        {"a list at the top", R"([{"members":[{"syncId":"m"}]}])"},
+        {"not JSON by its type", R"({"members":[{"syncId":"m"}]})", "text/plain"},
+        {"no JSON", R"({"members":[{"syncId":"m"})"},
+        {"an empty body", ""},
+        {"a kind as an object", R"({"members":[],"groups":{"syncId":"g"}})", "application/json", true},
+        {"a kind as text", R"({"members":"none"})", "application/json", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.fault("GET", QStringLiteral("/api/v1/sync/manifest"), TestFault{.status = 200, .body = QByteArray(c.body), .contentType = c.contentType});
+        if (!c.object)
+            EXPECT_EQ(failureOf(SI::get(*service, QStringLiteral("manifest"))).message(), AnswerText::unexpected);
+        EXPECT_EQ(failureOf(SI::match(*service)).message(), AnswerText::unexpected);
+    }
 }
 
 TEST_F(SyncMatchTest, AManifestThatCannotBeReadFailsAsTheServerSaid)

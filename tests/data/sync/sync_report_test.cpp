@@ -67,6 +67,13 @@ TEST(SyncDifferences, PairedCopiesComparedKindByKind)
          std::nullopt},
         {"totals apart", "contributions", R"({"status":"posted","total":1500.0})", R"({"status":"posted","total":1500.01})",
          QStringLiteral("app: 1500.0, church DB: 1500.01")},
+        // Compared to the cent by the money rule, not by a tolerance of their own: 10.004 and
+        // 10.006 show as 10.00 and 10.01, and binary dust of a sum is no difference.
+        {"totals that show other cents", "contributions", R"({"status":"posted","total":10.004})", R"({"status":"posted","total":10.006})",
+         QStringLiteral("app: 10.004, church DB: 10.006")},
+        {"a half cent on the server", "contributions", R"({"status":"posted","total":1500.0})", R"({"status":"posted","total":1500.005})",
+         QStringLiteral("app: 1500.0, church DB: 1500.005")},
+        {"a server's sum with binary dust", "pledges", R"({"amount":1.0})", R"({"total":0.9999999999999999})", std::nullopt},
         {"totals apart, the server's below", "contributions", R"({"status":"posted","total":1500.0})",
          R"({"status":"posted","total":1499})", QStringLiteral("app: 1500.0, church DB: 1499.0")},
         {"the status before the totals", "contributions", R"({"status":"posted","total":1500.0})", R"({"status":"voided","total":10})",

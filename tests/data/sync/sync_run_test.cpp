@@ -65,8 +65,8 @@ TEST_F(SyncRunSteps, AFirstRunSendsAndBringsEverythingAndASecondChangesNothing)
     church().covers.insert(QStringLiteral("srv-sr"), kCoverBytes);
 
     const SyncOutcome first = syncNow();
-    // Read before the push and again after it; the fetch's reading serves the report.
-    EXPECT_EQ(server.received("GET", QStringLiteral("/api/v1/sync/manifest")), 2);
+    // Read before the push, again after it, and afresh for the closing report.
+    EXPECT_EQ(server.received("GET", QStringLiteral("/api/v1/sync/manifest")), 3);
     EXPECT_EQ(first.sent, 12);
     EXPECT_EQ(first.received, 5);
     EXPECT_EQ(first.updated, 0);
@@ -125,8 +125,8 @@ TEST_F(SyncRunSteps, AFirstRunSendsAndBringsEverythingAndASecondChangesNothing)
     EXPECT_TRUE(second.report.atPar());
     EXPECT_EQ(server.received("POST", QStringLiteral("/api/v1/sync/push")), 0);
     EXPECT_EQ(server.received("POST", QStringLiteral("/api/v1/sync/fetch")), 0);
-    // Nothing sent, so the church database is as the one reading of its manifest found it.
-    EXPECT_EQ(server.received("GET", QStringLiteral("/api/v1/sync/manifest")), 1);
+    // Nothing sent: one reading serves the fetch, and the report reads its own.
+    EXPECT_EQ(server.received("GET", QStringLiteral("/api/v1/sync/manifest")), 2);
 }
 
 // ---- 1. code lists ------------------------------------------------------------------
@@ -247,7 +247,8 @@ TEST_F(SyncRunSteps, OnlyWhatTheChurchTookIsAppliedAndOnlyToARecordOfTheBatch)
     EXPECT_EQ(outcome.sent, 1);
     // An unchanged record the church already has gives no problem.
     EXPECT_EQ(outcome.problems, QStringList({QStringLiteral("Members: MEMBER N2 \u2014 Duplicate phone"), QStringLiteral("Members: MEMBER N3 \u2014 not accepted"),
-                                             QStringLiteral("Members: MEMBER N4 \u2014 not accepted"), QStringLiteral("Members: ghost-2 \u2014 Unknown record")}));
+                                             QStringLiteral("Members: MEMBER N4 \u2014 not accepted"), QStringLiteral("Members: ghost-2 \u2014 Unknown record"),
+                                             QStringLiteral("Members: MEMBER N6 \u2014 no answer from the church database")}));
     EXPECT_EQ(texts(QStringLiteral("SELECT sync_id || ' ' || ifnull(server_id, '-') || ' ' || ifnull(member_number, '-') || ' ' || "
                                    "(synced_at IS NOT NULL) FROM members ORDER BY id")),
               QStringList({QStringLiteral("srv-1 5 MBR/2024/000777 1"), QStringLiteral("n2 - - 0"), QStringLiteral("n3 - - 0"), QStringLiteral("n4 - - 0"),

@@ -1,4 +1,5 @@
 #include "core/network/api_exception.h"
+#include "core/utils/money.h"
 #include "data/repositories/demo/demo_church_data.h"
 #include "data/repositories/demo/demo_church_repository.h"
 
@@ -122,13 +123,14 @@ QCoro::Task<QList<Campaign>> DemoChurchRepository::campaigns()
     QList<Campaign> list;
     for (const DemoCampaign& c : std::as_const(m_church->campaigns)) {
         const bool first = c.id == 1;
-        const double received = (first ? 0.57 : 0.34) * c.goal;
+        // Shares of a goal typed with cents need not be whole cents.
+        const double received = Money::round((first ? 0.57 : 0.34) * c.goal);
         list << Campaign{.id = c.id,
                          .description = std::nullopt,
                          .name = c.name,
                          .fund = c.fund,
                          .goal = c.goal,
-                         .pledged = 0.82 * c.goal,
+                         .pledged = Money::round(0.82 * c.goal),
                          .received = received,
                          .percent = c.goal > 0 ? received / c.goal * 100 : 0.0,
                          .pledgers = first ? 31 : 14,
@@ -218,7 +220,7 @@ QCoro::Task<void> DemoChurchRepository::updatePledge(Pledge existing, NewPledge 
                     .campaign = stored.campaign,
                     .pledged = pledged,
                     .paid = paid,
-                    .balance = pledged - paid > 0 ? pledged - paid : 0.0,
+                    .balance = pledged - paid > 0 ? Money::round(pledged - paid) : 0.0,
                     .percent = pledged > 0 ? paid / pledged * 100 : 0.0,
                     .status = p.status ? std::optional<QString>(p.status->name) : stored.status,
                     .endDate = p.endDate};

@@ -1,4 +1,5 @@
 #include "core/utils/fmt.h"
+#include "core/utils/money.h"
 #include "data/repositories/demo/demo_church_data.h"
 #include "data/repositories/demo/demo_church_repository.h"
 
@@ -33,7 +34,8 @@ double sumBetween(const DemoChurch& church, const QDateTime& from, const QDateTi
         if (gift->date >= from && gift->date < to)
             sum += gift->total();
     }
-    return sum;
+    // Adding reals leaves binary dust: every figure of money is kept to the cent.
+    return Money::round(sum);
 }
 
 // Whole shillings with grouping below 100,000, the short compact form from there on.
@@ -67,6 +69,14 @@ void addTo(QList<ChartPoint>& points, const QString& label, double value)
     points << ChartPoint{.label = label, .value = value};
 }
 
+// Sums of money per label, each to the cent.
+QList<ChartPoint> inCents(QList<ChartPoint> points)
+{
+    for (ChartPoint& p : points)
+        p.value = Money::round(p.value);
+    return points;
+}
+
 QList<ChartPoint> countOf(const QStringList& labels)
 {
     QList<ChartPoint> points;
@@ -84,7 +94,7 @@ QList<ChartPoint> byFund(const DemoChurch& church, const QDateTime& from)
         for (const DemoFundLine& line : gift->lines)
             addTo(points, line.fund.name, line.amount);
     }
-    return largestFirst(points);
+    return largestFirst(inCents(std::move(points)));
 }
 
 // The change in percent with one decimal, none without a figure to compare with.
@@ -246,6 +256,10 @@ QCoro::Task<GivingDashboard> DemoChurchRepository::givingDashboard()
         }
     }
     const qint64 count = ofTheYear.size();
+    yearToDate = Money::round(yearToDate);
+    mobile = Money::round(mobile);
+    for (Giver& giver : givers)
+        giver.total = Money::round(giver.total);
 
     // The same stretch of last year, up to the same day, but never past the end of that month
     // (29 February against a common year).
@@ -271,7 +285,7 @@ QCoro::Task<GivingDashboard> DemoChurchRepository::givingDashboard()
             .lastYear = sumBetween(church, DemoChurch::date(y - 1, month, 1), DemoChurch::date(y - 1, month + 1, 1)),
         };
     }
-    dashboard.byPaymentMethod = largestFirst(methods);
+    dashboard.byPaymentMethod = largestFirst(inCents(std::move(methods)));
     dashboard.openBatches = {BatchSummary{.number = QStringLiteral("BAT/%1/000052").arg(y),
                                           .date = church.today.addDays(-1),
                                           .status = QStringLiteral("OPEN"),

@@ -1,4 +1,5 @@
 #include "core/network/api_exception.h"
+#include "core/utils/money.h"
 #include "data/repositories/demo/demo_church_data.h"
 #include "data/repositories/demo/demo_church_repository.h"
 
@@ -66,6 +67,9 @@ MemberDetail DemoChurch::detail(const DemoMember& member) const
         if (!giving.lastGiftDate)
             giving.lastGiftDate = gift->date;
     }
+    // Adding reals leaves binary dust: every figure of money is kept to the cent.
+    giving.yearToDate = Money::round(giving.yearToDate);
+    giving.lifetimeTotal = Money::round(giving.lifetimeTotal);
     for (qsizetype k = 0; k < own.size() && k < 10; ++k)
         giving.recent << summary(*own[k]);
 
@@ -87,14 +91,16 @@ MemberDetail DemoChurch::detail(const DemoMember& member) const
         const DemoCampaign& campaign = campaigns[campaignAt];
         const double f = double(i % 7) / 7;
         const double pledged = 50000 + 25000 * double(i % 5);
+        // A seventh of a pledge is no whole number of cents: paid is, and the balance is the rest.
+        const double paid = Money::round(pledged * f);
         pledges << Pledge{.id = i,
                           .frequency = std::nullopt,
                           .notes = std::nullopt,
                           .number = numbered(QStringLiteral("PLG"), year(), i),
                           .campaign = campaign.name,
                           .pledged = pledged,
-                          .paid = pledged * f,
-                          .balance = pledged * (1 - f),
+                          .paid = paid,
+                          .balance = Money::round(pledged - paid),
                           .percent = f * 100,
                           .status = QStringLiteral("ACTIVE"),
                           .endDate = campaign.endDate};

@@ -65,9 +65,10 @@ QList<Campaign> LocalChurchRepository::campaignList() const
         c.name = r.value(QStringLiteral("name")).toString();
         c.fund = name(integerOrNone(r.value(QStringLiteral("fund_id"))));
         c.goal = r.value(QStringLiteral("goal")).toDouble();
-        c.pledged = pledged ? pledged->value(QStringLiteral("pledged")).toDouble() : 0.0;
+        // Sums of stored reals carry binary dust: every figure of money is kept to the cent.
+        c.pledged = pledged ? Money::round(pledged->value(QStringLiteral("pledged")).toDouble()) : 0.0;
         c.pledgers = pledged ? pledged->value(QStringLiteral("pledgers")).toLongLong() : 0;
-        c.received = received ? received->value(QStringLiteral("received")).toDouble() : 0.0;
+        c.received = received ? Money::round(received->value(QStringLiteral("received")).toDouble()) : 0.0;
         c.percent = c.goal > 0 ? c.received / c.goal * 100 : 0.0;
         c.startDate = date(r.value(QStringLiteral("start_date"))).value_or(today());
         c.endDate = date(r.value(QStringLiteral("end_date")));
@@ -143,7 +144,7 @@ Pledge LocalChurchRepository::pledge(const Row& r) const
     p.number = r.value(QStringLiteral("number")).toString();
     p.campaign = campaign ? campaign->value(QStringLiteral("name")).toString() : QString();
     p.pledged = r.value(QStringLiteral("amount")).toDouble();
-    p.paid = paidRow ? paidRow->value(QStringLiteral("paid")).toDouble() : 0.0;
+    p.paid = paidRow ? Money::round(paidRow->value(QStringLiteral("paid")).toDouble()) : 0.0;
     // Paying more than was promised counts as complete.
     p.balance = pledgeBalance(p.pledged, p.paid);
     p.percent = p.pledged > 0 ? std::min(p.paid / p.pledged * 100, 100.0) : 0.0;

@@ -10,6 +10,7 @@
 // tasks run.
 #include "core/network/api_exception.h"
 #include "core/utils/clock.h"
+#include "core/utils/money.h"
 #include "data/local/local_database.h"
 #include "data/local/local_store_failure.h"
 #include "data/local/sync_entity_tables.h"
@@ -384,8 +385,8 @@ private:
     Pledge pledge(const Row& row) const;
     // What posted lines paid towards a pledge, its id the one parameter (one row, "paid").
     static const QString& pledgePaidSql();
-    // Paying more than was promised leaves nothing owing.
-    static double pledgeBalance(double pledged, double paid) { return std::max(pledged - paid, 0.0); }
+    // Paying more than was promised leaves nothing owing; to the cent, as every figure of money.
+    static double pledgeBalance(double pledged, double paid) { return Money::round(std::max(pledged - paid, 0.0)); }
 
     // ---- Groups, group members and services (local_community.cpp) ----
 

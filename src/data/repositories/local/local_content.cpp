@@ -239,7 +239,7 @@ ChurchDocument LocalChurchRepository::document(const Row& r) const
                           .date = date(r.value(QStringLiteral("document_date"))).value_or(today()),
                           .referenceNumber = textOrNone(r.value(QStringLiteral("reference_number"))),
                           .description = textOrNone(r.value(QStringLiteral("description"))),
-                          .fileName = textOrNone(r.value(QStringLiteral("file_name"))).value_or(defaultFileName),
+                          .fileName = fileNameBeforeNul(textOrNone(r.value(QStringLiteral("file_name"))).value_or(defaultFileName)),
                           .contentType = textOrNone(r.value(QStringLiteral("content_type"))),
                           .size = integerOrNone(r.value(QStringLiteral("size"))).value_or(0),
                           .hasContent = r.value(QStringLiteral("has_content")).toLongLong() == 1};

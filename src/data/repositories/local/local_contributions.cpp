@@ -376,7 +376,8 @@ ContributionDetail LocalChurchRepository::contributionDetail(qint64 id) const
     d.reference = textOrNone(r->value(QStringLiteral("reference")));
     d.contributorPhone = textOrNone(r->value(QStringLiteral("contributor_phone")));
     const QVariant rate = r->value(QStringLiteral("exchange_rate"));
-    d.baseAmount = r->value(QStringLiteral("total")).toDouble() * (rate.isNull() ? 1.0 : rate.toDouble());
+    // A converted figure is money too: to the cent, as the exports and dashboards give it.
+    d.baseAmount = Money::round(r->value(QStringLiteral("total")).toDouble() * (rate.isNull() ? 1.0 : rate.toDouble()));
     d.refundedAmount = 0.0;
     d.postedOn = localTime(r->value(QStringLiteral("posted_at")));
     d.postedBy = textOrNone(r->value(QStringLiteral("posted_by")));

@@ -104,7 +104,8 @@ double LocalChurchRepository::postedBetween(const QDate& from, const QDate& to) 
     const std::optional<Row> r =
         queryRow(QStringLiteral("SELECT IFNULL(SUM(total * exchange_rate), 0) AS s FROM contributions WHERE status = 'posted' AND date >= ? AND date < ?"),
                  {dateOnly(from), dateOnly(to)});
-    return r ? r->value(QStringLiteral("s")).toDouble() : 0.0;
+    // Sums of stored reals carry binary dust: every figure of money is kept to the cent.
+    return r ? Money::round(r->value(QStringLiteral("s")).toDouble()) : 0.0;
 }
 
 QList<ChartPoint> LocalChurchRepository::givingByFund(const QDate& from) const
@@ -114,7 +115,7 @@ QList<ChartPoint> LocalChurchRepository::givingByFund(const QDate& from) const
                                              "JOIN contributions c ON c.id = l.contribution_id WHERE c.status = 'posted' AND c.date >= ? "
                                              "GROUP BY l.fund_id ORDER BY s DESC"),
                               {dateOnly(from)})) {
-        points.append({name(integerOrNone(r.value(QStringLiteral("fund_id")))).value_or(QStringLiteral("OTHER")), r.value(QStringLiteral("s")).toDouble()});
+        points.append({name(integerOrNone(r.value(QStringLiteral("fund_id")))).value_or(QStringLiteral("OTHER")), Money::round(r.value(QStringLiteral("s")).toDouble())});
     }
     return points;
 }
@@ -266,7 +267,7 @@ GivingDashboard LocalChurchRepository::buildGivingDashboard() const
                                              "WHERE status = 'posted' AND date >= ? GROUP BY payment_method_id ORDER BY s DESC"),
                               {dateOnly(yearStart)})) {
         const Lookup* method = lookup(integerOrNone(r.value(QStringLiteral("payment_method_id"))));
-        const double s = r.value(QStringLiteral("s")).toDouble();
+        const double s = Money::round(r.value(QStringLiteral("s")).toDouble());
         d.byPaymentMethod.append({method != nullptr ? method->name : QStringLiteral("OTHER"), s});
         if (method != nullptr && method->flag("isMobileMoney"))
             mobileMoney += s;
@@ -278,7 +279,7 @@ GivingDashboard LocalChurchRepository::buildGivingDashboard() const
                               {dateOnly(yearStart)})) {
         d.topGivers.append(TopGiver{.name = fullName(memberRow(r.value(QStringLiteral("member_id")).toLongLong())),
                                     .gifts = r.value(QStringLiteral("n")).toLongLong(),
-                                    .total = r.value(QStringLiteral("s")).toDouble()});
+                                    .total = Money::round(r.value(QStringLiteral("s")).toDouble())});
     }
 
     for (int month = 1; month <= 12; ++month) {
@@ -289,6 +290,7 @@ GivingDashboard LocalChurchRepository::buildGivingDashboard() const
                                   postedBetween(firstLastYear, firstLastYear.addMonths(1))});
     }
 
+    mobileMoney = Money::round(mobileMoney);
     const double share = yearToDate == 0 ? 0.0 : std::round(mobileMoney / yearToDate * 100.0);
     d.kpis = {
         comparisonKpi(QStringLiteral("Year to date"), base, yearToDate, sameTimeLastYear, QStringLiteral("last year")),

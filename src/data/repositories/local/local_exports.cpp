@@ -615,7 +615,7 @@ void LocalExportTables::contributions(ExportTable& t)
         const double amount = c.real(total);
         const double exchange = c.isNull(rate) ? 1.0 : c.real(rate);
         addRow(t, textCell(c, number), day(c, dateOf), m ? cell(m->number) : ExportCell{}, giver(c, anonymous, m, contributor),
-                       c.flag(anonymous), name(c.integer(method)), textCell(c, reference), code(c.integer(currency)), amount, amount * exchange,
+                       c.flag(anonymous), name(c.integer(method)), textCell(c, reference), code(c.integer(currency)), amount, Money::round(amount * exchange),
                        pooled(m_statuses, c, status, upperText), fundsOf(c.count(id)), postedOn(c, postedAt),
                        pooled(m_sources, c, source, sameText));
     }
@@ -659,7 +659,7 @@ void LocalExportTables::pledges(ExportTable& t)
     while (c.next()) {
         paidBy.restart(c.count(id));
         const double pledged = c.real(amount);
-        const double paid = paidBy.next() ? paidBy.real(0) : 0.0;
+        const double paid = paidBy.next() ? Money::round(paidBy.real(0)) : 0.0;
         addRow(t, cell(c.text(number)), cell(c.text(campaign)), cell(c.text(memberNumber)), cell(memberName(c, first, middle, last)), pledged,
                        paid, LocalChurchRepository::pledgeBalance(pledged, paid), day(c, pledgedOn), name(c.integer(frequency)), day(c, start), day(c, end),
                        name(c.integer(status)));

@@ -191,8 +191,8 @@ MemberGiving LocalChurchRepository::memberGiving(qint64 id) const
         {yearStart, id});
     MemberGiving giving;
     if (totals) {
-        giving.lifetimeTotal = totals->value(QStringLiteral("lifetime")).toDouble();
-        giving.yearToDate = totals->value(QStringLiteral("ytd")).toDouble();
+        giving.lifetimeTotal = Money::round(totals->value(QStringLiteral("lifetime")).toDouble());
+        giving.yearToDate = Money::round(totals->value(QStringLiteral("ytd")).toDouble());
         giving.lastGiftDate = date(totals->value(QStringLiteral("last")));
     }
     // The latest gifts of every status, drafts and reversed ones included.

@@ -23,6 +23,21 @@ QString realText(double value)
 
 QString jsonText(const ExportJsonValue& v) { return QString::fromUtf8(json::dump(v.value)); }
 
+// A spreadsheet program opening the file runs a text that begins like a formula ("=1+1",
+// "@SUM(…)", "-2+3"): such a text goes with a leading apostrophe, which the program shows as
+// text. Numbers and dates are other cells and never get one.
+QString csvSafeText(const QString& s)
+{
+    if (s.isEmpty())
+        return s;
+    switch (s.front().unicode()) {
+    case '=': case '+': case '-': case '@': case '\t': case '\r':
+        return u'\'' + s;
+    default:
+        return s;
+    }
+}
+
 // A cell as the CSV file writes it.
 QString csvText(const ExportCell& cell)
 {
@@ -90,14 +105,16 @@ QByteArray exportToCsv(const ExportTable& table)
     for (qsizetype c = 0; c < table.columns.size(); ++c) {
         if (c > 0)
             text += u',';
-        appendCsvField(text, table.columns.at(c).title);
+        appendCsvField(text, csvSafeText(table.columns.at(c).title));
     }
     for (const ExportRow& row : table.rows) {
         text += QStringLiteral("\r\n");
         for (qsizetype c = 0; c < row.size(); ++c) {
             if (c > 0)
                 text += u',';
-            appendCsvField(text, csvText(row.at(c)));
+            const ExportCell& cell = row.at(c);
+            const QString* s = std::get_if<QString>(&cell);
+            appendCsvField(text, s != nullptr ? csvSafeText(*s) : csvText(cell));
         }
     }
     return QByteArray("\xEF\xBB\xBF") + text.toUtf8();

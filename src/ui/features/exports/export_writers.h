@@ -11,7 +11,9 @@
 #include <memory>
 
 // UTF-8 with a byte-order mark; cells separated by ",", lines by CRLF, none after the last.
-// Texts are written as they are (quoted when they hold a quote, a comma or a line break).
+// Texts are written as they are (quoted when they hold a quote, a comma or a line break),
+// but one that begins with "=", "+", "-", "@", a tab or a carriage return gets a leading
+// apostrophe, so that a spreadsheet program never runs it as a formula.
 QByteArray exportToCsv(const ExportTable& table);
 
 // One sheet named after the table: "<church name> · <title>" in A1, "<n> rows · <subtitle> ·

@@ -2,6 +2,7 @@
 
 #include "ui/theme/app_colors.h"
 #include "core/utils/fmt.h"
+#include "core/utils/money.h"
 #include "core/utils/guarded_task.h"
 #include "ui/widgets/charts/chart_data.h"
 
@@ -120,8 +121,9 @@ QVariantList GivingInsightsViewModel::batches() const
     if (!d)
         return out;
     for (const BatchSummary& batch : d->openBatches) {
-        const double variance = batch.actual - batch.expected;
-        const bool balanced = std::abs(variance) < 0.01;
+        // To the cent, as money is everywhere: a batch is balanced when no cent is missing.
+        const double variance = Money::round(batch.actual - batch.expected);
+        const bool balanced = variance == 0;
         out.append(QVariantMap{
             {QStringLiteral("number"), batch.number},
             {QStringLiteral("subtitle"), Fmt::date(batch.date) + QStringLiteral(" · ") + Fmt::title(batch.status)},

@@ -1,5 +1,7 @@
 #include "demo_test_kit.h"
 
+#include "core/utils/money.h"
+
 #include <algorithm>
 
 namespace {
@@ -556,4 +558,61 @@ TEST_F(DemoDashboardsTest, FollowUpsNameTheVisitorAndThreeMembers)
     const QList<FollowUpItem> fewer = runTask(repo.membershipDashboard()).followUps;
     ASSERT_EQ(fewer.size(), 2);
     EXPECT_EQ(fewer[1].type, "HOSPITAL VISIT");
+}
+
+// Sums of the gifts are kept to the cent: ten gifts of 0.10 are 1.00 on every tile and chart
+// and in the giver's profile, and 0.10 and 0.20 are 0.30.
+TEST(DemoMoneyFiguresTest, EverySumOfGiftsIsWholeCents)
+{
+    const struct {
+        const char* what;
+        QList<double> gifts;
+        double sum;
+    } cases[] = {
+        {"ten gifts of 0.10", QList<double>(10, 0.1), 1.0},
+        {"0.10 and 0.20", {0.1, 0.2}, 0.3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DayStore store(QDate(2025, 3, 12));
+        for (const double amount : c.gifts)
+            store.give(at(2025, 3, 3), amount);
+        const MainDashboard m = runTask(store.repo.mainDashboard());
+        EXPECT_EQ(m.monthlyGiving.last().value, c.sum);
+        ASSERT_EQ(m.givingByFund.size(), 1);
+        EXPECT_EQ(m.givingByFund.first().value, c.sum);
+        const GivingDashboard g = runTask(store.repo.givingDashboard());
+        EXPECT_EQ(g.monthComparison.at(2).thisYear, c.sum);
+        ASSERT_EQ(g.byPaymentMethod.size(), 1);
+        EXPECT_EQ(g.byPaymentMethod.first().value, c.sum);
+        ASSERT_EQ(g.topGivers.size(), 1);
+        EXPECT_EQ(g.topGivers.first().total, c.sum);
+        const MemberDetail member = runTask(store.repo.member(1));
+        ASSERT_TRUE(member.giving);
+        EXPECT_EQ(member.giving->lifetimeTotal, c.sum);
+        EXPECT_EQ(member.giving->yearToDate, c.sum);
+    }
+}
+
+// A sample pledge paid a seventh of its amount is paid to the cent, and owes the rest.
+TEST_F(DemoDashboardsTest, SamplePledgesArePaidToTheCent)
+{
+    int checked = 0;
+    for (const DemoMember& m : church().members) {
+        if (m.id % 7 == 0)
+            continue;
+        for (const Pledge& p : runTask(repo.member(m.id)).pledges) {
+            SCOPED_TRACE(p.number.toStdString());
+            EXPECT_EQ(p.paid, Money::round(p.pledged * double(m.id % 7) / 7));
+            EXPECT_EQ(p.balance, Money::round(p.pledged - p.paid));
+            ++checked;
+        }
+        if (checked >= 6)
+            break;
+    }
+    EXPECT_GE(checked, 6);
+    for (const Campaign& c : runTask(repo.campaigns())) {
+        EXPECT_EQ(c.pledged, Money::round(c.pledged));
+        EXPECT_EQ(c.received, Money::round(c.received));
+    }
 }

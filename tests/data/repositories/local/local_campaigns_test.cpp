@@ -380,6 +380,44 @@ TEST_F(LocalCampaignsTest, PledgeFiguresCountPostedPaymentsAndStayInBounds)
     EXPECT_EQ(pledges(ann).first().campaign, "");
 }
 
+// What posted lines paid is a sum of stored reals: shown to the cent, and the balance with it,
+// so a pledge paid by ten gifts of 0.10 is paid in full and owes nothing.
+TEST_F(LocalCampaignsTest, PaymentFiguresAreWholeCents)
+{
+    const Campaign roof = created(campaign("Roof", 3.0));
+    const struct {
+        const char* what;
+        double amount;
+        QList<double> payments;
+        double paid, balance, percent;
+    } cases[] = {
+        {"ten gifts of 0.10 against 1.00", 1.0, QList<double>(10, 0.1), 1.0, 0.0, 100.0},
+        {"0.10 and 0.20 against 1.00", 1.0, {0.1, 0.2}, 0.3, 0.7, 30.0},
+        {"three lines of 0.333 kept as 0.33 each", 1.0, {0.333, 0.333, 0.333}, 0.99, 0.01, 99.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec("DELETE FROM contributions");
+        exec("DELETE FROM pledges");
+        const Pledge p = pledged(roof, ann, c.amount);
+        for (const double amount : c.payments)
+            pay(p, ann, amount);
+        const Pledge shown = pledges(ann).first();
+        EXPECT_EQ(shown.paid, c.paid);
+        EXPECT_EQ(shown.balance, c.balance);
+        EXPECT_DOUBLE_EQ(shown.percent, c.percent);
+        const Campaign progress = byName(QStringLiteral("ROOF"));
+        EXPECT_EQ(progress.pledged, c.amount);
+        EXPECT_EQ(progress.received, c.paid);
+    }
+    // Pledged amounts of 0.10 and 0.20 make a campaign's 0.30.
+    exec("DELETE FROM contributions");
+    exec("DELETE FROM pledges");
+    pledged(roof, ann, 0.1);
+    pledged(roof, ben, 0.2);
+    EXPECT_EQ(byName(QStringLiteral("ROOF")).pledged, 0.3);
+}
+
 TEST_F(LocalCampaignsTest, PledgeDeletionIsRefusedWhileAnyLinePaysIt)
 {
     const Campaign roof = created(campaign("Roof"));

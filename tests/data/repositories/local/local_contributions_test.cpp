@@ -326,7 +326,8 @@ TEST_F(LocalContributionsTest, CurrencyRuleFallsBackToTheBaseCurrency)
         EXPECT_EQ(s["currency_id"], c.storedId);
         EXPECT_EQ(s["exchange_rate"].toDouble(), c.rate);
         EXPECT_EQ(d.summary.currency, QString::fromLatin1(c.shown));
-        EXPECT_DOUBLE_EQ(d.baseAmount, 10.0 * c.rate);
+        // To the cent: 10 at 0.035 is 0.35, not 0.35000000000000003.
+        EXPECT_EQ(d.baseAmount, Money::round(10.0 * c.rate));
     }
 }
 

@@ -479,3 +479,47 @@ TEST_F(LocalDashboardsTest, DatesOnADayWithoutMidnight)
     EXPECT_EQ(f.due.date(), day);
     EXPECT_FALSE(f.isOverdue);
 }
+
+// Sums of stored reals are kept to the cent wherever they are shown: ten gifts of 0.10 are
+// 1.00, not 0.9999999999999999, and a converted figure is rounded as the rule rounds.
+TEST_F(LocalDashboardsTest, EverySumOfMoneyIsWholeCents)
+{
+    const qint64 usd = lookupId("currency", "USD");
+    const struct {
+        const char* what;
+        QList<std::pair<QList<std::pair<const char*, double>>, double>> gifts;  // lines, exchange rate
+        double sum;
+    } cases[] = {
+        {"ten gifts of 0.10", QList<std::pair<QList<std::pair<const char*, double>>, double>>(10, {{{"001", 0.1}}, 1.0}), 1.0},
+        {"a gift of three lines of 0.333 from the church server", {{{{"001", 0.333}, {"001", 0.333}, {"001", 0.333}}, 1.0}}, 1.0},
+        {"0.10 and 0.20", {{{{"001", 0.1}}, 1.0}, {{{"001", 0.2}}, 1.0}}, 0.3},
+        {"three dollar gifts of 0.10 at 129.37", QList<std::pair<QList<std::pair<const char*, double>>, double>>(3, {{{"001", 0.1}}, 129.37}), 38.81},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec("DELETE FROM contributions");
+        exec("DELETE FROM members");
+        const qint64 jane = member("JANE", "WANJIRU");
+        for (const auto& [lines, rate] : c.gifts) {
+            if (rate == 1.0)
+                gift("2026-03-02", lines, "posted", {{"member_id", jane}});
+            else
+                gift("2026-03-02", lines, "posted", {{"member_id", jane}, {"currency_id", usd}, {"exchange_rate", rate}});
+        }
+
+        const MainDashboard m = main();
+        EXPECT_EQ(m.monthlyGiving.last().value, c.sum);
+        ASSERT_EQ(m.givingByFund.size(), 1);
+        EXPECT_EQ(m.givingByFund.first().value, c.sum);
+        const GivingDashboard g = giving();
+        EXPECT_EQ(g.monthComparison.at(2).thisYear, c.sum);
+        ASSERT_EQ(g.byPaymentMethod.size(), 1);
+        EXPECT_EQ(g.byPaymentMethod.first().value, c.sum);
+        ASSERT_EQ(g.topGivers.size(), 1);
+        EXPECT_EQ(g.topGivers.first().total, c.sum);
+        const std::optional<MemberGiving> given = runTask(fresh()->member(jane)).giving;
+        ASSERT_TRUE(given);
+        EXPECT_EQ(given->lifetimeTotal, c.sum);
+        EXPECT_EQ(given->yearToDate, c.sum);
+    }
+}

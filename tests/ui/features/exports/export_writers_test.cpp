@@ -40,9 +40,9 @@ TEST(ExportToCsv, WritesEveryCellAsTheFileExpects)
     const QByteArray expected = QByteArray("\xEF\xBB\xBF") +
                                 "Giver,Date,Total,Count,Posted,\"Notes, \"\"all\"\"\"\r\n"
                                 "\"Doe, Jane\",2026-03-01,1234.5,3,Yes,\"said \"\"thanks\"\"\"\r\n"
-                                "=1+2,2026-03-02,1500.0,0.1,No,\"line\nbreak\"\r\n"
+                                "'=1+2,2026-03-02,1500.0,0.1,No,\"line\nbreak\"\r\n"
                                 ",1899-12-31,7,100000.0,,\"{\"\"a\"\":1,\"\"b\"\":[1,2]}\"\r\n"
-                                "+254700000000,\r\n"
+                                "'+254700000000,\r\n"
                                 "x,,,,,y,beyond";
     EXPECT_EQ(exportToCsv(sampleTable()), expected);
 
@@ -59,6 +59,41 @@ TEST(ExportToCsv, WritesEveryCellAsTheFileExpects)
     EXPECT_EQ(lines.at(2), QByteArray("-0.5\r"));
     EXPECT_EQ(lines.at(3), QByteArray("0.6666666666666666\r"));
     EXPECT_EQ(lines.at(4).size(), 40000);
+}
+
+// A text a spreadsheet program would run as a formula gets a leading apostrophe, wherever it
+// came from (typed, imported, synced); numbers and dates, negative amounts too, stay as they are.
+TEST(ExportToCsv, ATextThatBeginsLikeAFormulaNeverRunsAsOne)
+{
+    ExportTable t;
+    t.columns = {{QStringLiteral("Residence"), ExportColumnType::text}, {QStringLiteral("Amount"), ExportColumnType::money},
+                 {QStringLiteral("Date"), ExportColumnType::date}};
+    const struct {
+        ExportCell cell;
+        QByteArray written;
+    } cases[] = {
+        {QStringLiteral("=1+1"), "'=1+1"},
+        {QStringLiteral("=HYPERLINK(\"http://x.example\",\"click\")"), "\"'=HYPERLINK(\"\"http://x.example\"\",\"\"click\"\")\""},
+        {QStringLiteral("+254700000000"), "'+254700000000"},
+        {QStringLiteral("-2+3"), "'-2+3"},
+        {QStringLiteral("@SUM(A1:A2)"), "'@SUM(A1:A2)"},
+        {QStringLiteral("\t=1+1"), "'\t=1+1"},
+        {QStringLiteral("\r=1+1"), "\"'\r=1+1\""},
+        {QStringLiteral("a=1+1"), "a=1+1"},
+        {QStringLiteral(" =1"), " =1"},
+        {QString(), ""},
+        {-1500.5, "-1500.5"},
+        {qint64(-3), "-3"},
+        {day(2026, 3, 1), "2026-03-01"},
+    };
+    for (const auto& c : cases) {
+        t.rows = {{c.cell}};
+        EXPECT_EQ(exportToCsv(t).mid(3).split('\n').at(1), c.written) << exportToCsv(t).toStdString();
+    }
+    // A column title from the server is a text like any other.
+    t.columns = {{QStringLiteral("=cmd"), ExportColumnType::text}};
+    t.rows.clear();
+    EXPECT_EQ(exportToCsv(t).mid(3), QByteArray("'=cmd"));
 }
 
 TEST(ExportDay, KeepsTheDateTimesOwnDay)

@@ -150,7 +150,10 @@ TEST_F(GivingTabsTest, InsightsDecorateTheFiguresAndShowOnlyTheSectionsThereAre)
     for (int i = 0; i < 10; ++i)
         d.topGivers.append(TopGiver{.name = QStringLiteral("GIVER %1").arg(i), .gifts = i, .total = 1000.0 * (10 - i)});
     d.openBatches = {BatchSummary{.number = "B-1", .date = QDateTime(QDate(2026, 12, 6), QTime(8, 0)), .status = "OPEN", .expected = 5000, .actual = 5000.004},
-                     BatchSummary{.number = "B-2", .date = QDateTime(QDate(2026, 12, 13), QTime(8, 0)), .status = "OPEN", .expected = 5000, .actual = 4750}};
+                     BatchSummary{.number = "B-2", .date = QDateTime(QDate(2026, 12, 13), QTime(8, 0)), .status = "OPEN", .expected = 5000, .actual = 4750},
+                     // To the cent, by the money rule: 100.006 shows as 100.01, a cent over.
+                     BatchSummary{.number = "B-3", .date = QDateTime(QDate(2026, 12, 13), QTime(8, 0)), .status = "OPEN", .expected = 100, .actual = 100.006},
+                     BatchSummary{.number = "B-4", .date = QDateTime(QDate(2026, 12, 13), QTime(8, 0)), .status = "OPEN", .expected = 0.3, .actual = 0.1 + 0.2}};
     scope->givingDashboardProvider().setValue(d);
 
     const QVariantList kpis = insights.kpis();
@@ -168,7 +171,9 @@ TEST_F(GivingTabsTest, InsightsDecorateTheFiguresAndShowOnlyTheSectionsThereAre)
     EXPECT_EQ(givers[1].toMap().value("subtitle").toString(), QStringLiteral("1 gifts"));
 
     const QVariantList batches = insights.batches();
-    ASSERT_EQ(batches.size(), 2);
+    ASSERT_EQ(batches.size(), 4);
+    EXPECT_FALSE(batches[2].toMap().value("balanced").toBool());
+    EXPECT_TRUE(batches[3].toMap().value("balanced").toBool());
     EXPECT_EQ(batches[0].toMap().value("balance").toString(), QStringLiteral("Balanced"));
     EXPECT_EQ(batches[0].toMap().value("subtitle").toString(), QStringLiteral("6 Dec 2026 · Open"));
     EXPECT_EQ(batches[1].toMap().value("balance").toString(), QStringLiteral("Variance KES -250"));

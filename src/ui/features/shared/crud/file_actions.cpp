@@ -1,6 +1,7 @@
 #include "ui/features/shared/crud/file_actions.h"
 
 #include "core/network/api_exception.h"
+#include "data/models/community.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,7 +32,7 @@ QString openedPath(const QString& name, const QByteArray& bytes, std::shared_ptr
 
 QString safeFileName(const QString& name)
 {
-    QString safe = name;
+    QString safe = fileNameBeforeNul(name);
     for (QChar& c : safe) {
         switch (c.unicode()) {
         case '\\': case '/': case ':': case '*': case '?': case '"': case '<': case '>': case '|':
@@ -187,7 +188,8 @@ bool runsAsProgram(const QString& fileName)
         QLatin1String("js"), QLatin1String("jse"), QLatin1String("vbs"), QLatin1String("vbe"), QLatin1String("wsf"),
         QLatin1String("wsh"), QLatin1String("ps1"), QLatin1String("reg"), QLatin1String("lnk"), QLatin1String("url"),
         QLatin1String("jar"), QLatin1String("desktop"), QLatin1String("sh"), QLatin1String("appimage")};
-    QString name = fileName;
+    // The name the file is written under ends at a NUL: "evil.sh\0.pdf" is written as "evil.sh".
+    QString name = fileNameBeforeNul(fileName);
     // Windows drops trailing dots and blanks, so "run.bat. " runs as "run.bat".
     while (!name.isEmpty() && (name.endsWith(QLatin1Char('.')) || name.back().isSpace()))
         name.chop(1);

@@ -11,8 +11,8 @@
 
 class QSaveFile;
 
-// A name that stays inside its folder: each \ / : * ? " < > | becomes "_", and a name then
-// empty, "." or ".." becomes "file".
+// A name that stays inside its folder: cut at its first NUL, each \ / : * ? " < > | becomes
+// "_", and a name then empty, "." or ".." becomes "file".
 QString safeFileName(const QString& name);
 
 // The folder of the files handed to other programs: private to this process (0700), made on
@@ -46,7 +46,8 @@ QCoro::Task<void> shareLocalFile(std::shared_ptr<Desktop> desktop, QString path,
 QCoro::Task<void> openFile(std::shared_ptr<Desktop> desktop, QString name, QByteArray bytes, QString mimeType);
 
 // True for a name whose program the system would run rather than open: its last extension,
-// without trailing dots and blanks and in lower case, is one of the executable kinds.
+// of the name cut at its first NUL, without trailing dots and blanks and in lower case, is one
+// of the executable kinds.
 bool runsAsProgram(const QString& fileName);
 
 namespace FileActionText {

@@ -48,6 +48,9 @@ TEST(SafeFileName, ReplacesWhatWouldLeaveTheFolder)
     };
     for (const auto& [name, safe] : cases)
         EXPECT_EQ(safeFileName(QString::fromUtf8(name)), QString::fromUtf8(safe)) << name;
+    // A name from outside ends at its first NUL, as the file system would end it.
+    EXPECT_EQ(safeFileName(QStringLiteral("evil.sh") + QChar(u'\0') + QStringLiteral(".pdf")), QStringLiteral("evil.sh"));
+    EXPECT_EQ(safeFileName(QChar(u'\0') + QStringLiteral("x.pdf")), QStringLiteral("file"));
 }
 
 TEST(TempFile, WritesIntoOnePrivateFolderAndReplaces)
@@ -188,6 +191,24 @@ TEST(RunsAsProgram, KnowsTheKindsTheSystemWouldRun)
     };
     for (const auto& [name, runs] : cases)
         EXPECT_EQ(runsAsProgram(QString::fromLatin1(name)), runs) << name;
+    // What follows a NUL is no part of the name the file gets.
+    const QChar nul(u'\0');
+    EXPECT_TRUE(runsAsProgram(QStringLiteral("evil.sh") + nul + QStringLiteral(".pdf")));
+    EXPECT_TRUE(runsAsProgram(QStringLiteral("run.bat") + nul));
+    EXPECT_FALSE(runsAsProgram(QStringLiteral("report.pdf") + nul + QStringLiteral(".sh")));
+}
+
+// A program named as a PDF behind a NUL is refused, and no file is written for it.
+TEST(HandOverOfANameWithANul, IsRefusedAsTheProgramItWouldBe)
+{
+    auto desktop = std::make_shared<RecordingDesktop>();
+    const QString name = QStringLiteral("evil.sh") + QChar(u'\0') + QStringLiteral(".pdf");
+    const QString written = QDir(privateTempDirectory()).filePath(QStringLiteral("evil.sh"));
+    QFile::remove(written);
+    EXPECT_EQ(failureOf([&] { runTask(openFile(desktop, name, "#!/bin/sh", QStringLiteral("application/pdf"))); }),
+              FileActionText::refusedProgram(name));
+    EXPECT_TRUE(desktop->opened.isEmpty());
+    EXPECT_FALSE(QFile::exists(written));
 }
 
 class HandOver : public ::testing::Test {
