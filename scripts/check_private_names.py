@@ -187,9 +187,9 @@ def _skip_angles(tokens, i):
     j = i
     while j < len(tokens):
         t = tokens[j].text
-        if t in "([{":
+        if t in ("(", "[", "{"):
             nested += 1
-        elif t in ")]}":
+        elif t in (")", "]", "}"):
             nested -= 1
             if nested < 0:
                 return j
@@ -271,12 +271,11 @@ def _statement_end(tokens, start):
 def _declarator_name(head):
     """The name a declaration's first declarator declares, its token and the index after it,
     or None for a qualified name (a member defined out of its class)."""
-    angle = 0
     i = 0
     while i < len(head):
         t = head[i]
         x = t.text
-        if x == "operator" and angle == 0:
+        if x == "operator":
             j = i + 1
             name = "operator"
             if j < len(head) and head[j].text == "(":
@@ -289,7 +288,7 @@ def _declarator_name(head):
         if x == "<" and i > 0 and head[i - 1].kind == "id":
             i = _skip_angles(head, i)
             continue
-        if x in ("(", "[") and angle == 0:
+        if x in ("(", "["):
             prev = head[i - 1] if i > 0 else None
             if prev is not None and prev.text in _PAREN_WORDS:
                 i = _matching(head, i, "(", ")") + 1
@@ -304,7 +303,7 @@ def _declarator_name(head):
                     return (inner[-1].text, inner[-1], close + 1)
                 return None
             break
-        if x in ("=", "{", ",", ";", ":") and angle == 0:
+        if x in ("=", "{", ",", ";", ":"):
             break
         i += 1
     # The name is the identifier before the stop, behind any template arguments of its own.
@@ -334,9 +333,9 @@ def _more_declarators(rest):
     i = 0
     while i < len(rest):
         x = rest[i].text
-        if x in "([{":
+        if x in ("(", "[", "{"):
             depth += 1
-        elif x in ")]}":
+        elif x in (")", "]", "}"):
             depth -= 1
         elif x == "," and depth == 0:
             j = i + 1
@@ -350,9 +349,9 @@ def _more_declarators(rest):
     return names
 
 
-def _class_statement(body_tokens, k):
-    """Names a struct/class/union/enum statement declares, the key at k."""
-    toks = body_tokens
+def _class_statement(toks, k):
+    """Names a struct/class/union/enum statement declares, its key at k; None when the key
+    only names a type in some other declaration."""
     key = toks[k].text
     i = k + 1
     scoped = False
@@ -391,9 +390,9 @@ def _class_statement(body_tokens, k):
         part_start = True
         depth = 0
         for t in toks[open_brace + 1:close]:
-            if t.text in "([{":
+            if t.text in ("(", "[", "{"):
                 depth += 1
-            elif t.text in ")]}":
+            elif t.text in (")", "]", "}"):
                 depth -= 1
             elif t.text == "," and depth == 0:
                 part_start = True
@@ -408,7 +407,7 @@ def _class_statement(body_tokens, k):
 
 
 def _declared(statement):
-    """(name token, is static, qualifier) for each name a namespace-scope declaration declares."""
+    """The name tokens a namespace-scope declaration declares, and whether it is static."""
     toks = _strip_attributes(statement)
     if toks and toks[-1].text == ";":
         toks = toks[:-1]

@@ -9,6 +9,7 @@ import tempfile
 import unittest
 from contextlib import redirect_stderr, redirect_stdout
 
+sys.dont_write_bytecode = True  # run from the source tree: leave no cache in it
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import check_private_names as check  # noqa: E402
 
