@@ -9,7 +9,7 @@ namespace {
 const QString kAuth = QStringLiteral("/api/v1/auth/");
 const QString kPlatform = QStringLiteral("/api/v1/platform/");
 
-Json text(const QString& value)
+Json bodyText(const QString& value)
 {
     return Json(value.toStdString());
 }
@@ -52,10 +52,10 @@ QCoro::Task<Json> AccountApi::send(QByteArray method, QString path, HttpBody bod
 QCoro::Task<AuthAnswer> AccountApi::registerChurch(ChurchRegistration registration)
 {
     Json body = Json::object();
-    body["churchName"] = text(registration.churchName);
-    body["name"] = text(registration.name);
-    body["email"] = text(registration.email);
-    body["password"] = text(registration.password);
+    body["churchName"] = bodyText(registration.churchName);
+    body["name"] = bodyText(registration.name);
+    body["email"] = bodyText(registration.email);
+    body["password"] = bodyText(registration.password);
     body["phone"] = json::orNull(registration.phone);
     body["country"] = json::orNull(registration.country);
     body["client"] = "mobile";
@@ -65,8 +65,8 @@ QCoro::Task<AuthAnswer> AccountApi::registerChurch(ChurchRegistration registrati
 QCoro::Task<AuthAnswer> AccountApi::verifyEmail(QString email, QString code)
 {
     Json body = Json::object();
-    body["email"] = text(email);
-    body["code"] = text(code);
+    body["email"] = bodyText(email);
+    body["code"] = bodyText(code);
     body["client"] = "mobile";
     co_return AuthAnswer::fromResult(co_await send("POST", kAuth + QStringLiteral("verify-email"), std::move(body)));
 }
@@ -74,7 +74,7 @@ QCoro::Task<AuthAnswer> AccountApi::verifyEmail(QString email, QString code)
 QCoro::Task<Json> AccountApi::resendCode(QString email)
 {
     Json body = Json::object();
-    body["email"] = text(email);
+    body["email"] = bodyText(email);
     body["purpose"] = "verify";
     co_return co_await send("POST", kAuth + QStringLiteral("resend-code"), std::move(body));
 }
@@ -82,23 +82,23 @@ QCoro::Task<Json> AccountApi::resendCode(QString email)
 QCoro::Task<Json> AccountApi::forgotPassword(QString email)
 {
     Json body = Json::object();
-    body["email"] = text(email);
+    body["email"] = bodyText(email);
     co_return co_await send("POST", kAuth + QStringLiteral("forgot-password"), std::move(body));
 }
 
 QCoro::Task<Json> AccountApi::resetPassword(QString email, QString code, QString password)
 {
     Json body = Json::object();
-    body["email"] = text(email);
-    body["code"] = text(code);
-    body["password"] = text(password);
+    body["email"] = bodyText(email);
+    body["code"] = bodyText(code);
+    body["password"] = bodyText(password);
     co_return co_await send("POST", kAuth + QStringLiteral("reset-password"), std::move(body));
 }
 
 QCoro::Task<AuthAnswer> AccountApi::google(QString idToken)
 {
     Json body = Json::object();
-    body["idToken"] = text(idToken);
+    body["idToken"] = bodyText(idToken);
     body["churchName"] = nullptr;
     body["phone"] = nullptr;
     body["country"] = nullptr;

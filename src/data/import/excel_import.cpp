@@ -126,7 +126,7 @@ ImportValue raw(const SheetRow& row, ImportField field)
 
 // The field as text: a whole real without decimals (its digits come from the real, so one
 // beyond the 64-bit range is never cut), Yes or No, a date as yyyy-MM-dd.
-std::optional<QString> text(const SheetRow& row, ImportField field)
+std::optional<QString> fieldText(const SheetRow& row, ImportField field)
 {
     const ImportValue v = raw(row, field);
     if (isNone(v))
@@ -217,12 +217,12 @@ ImportRow memberRow(const SheetRow& row)
     const std::optional<QDate> baptism = dateOf(ImportField::baptismDate, "Baptism date");
     const std::optional<QDate> joined = dateOf(ImportField::joinDate, "Join date");
 
-    std::optional<QString> number = text(row, ImportField::memberNo);
+    std::optional<QString> number = fieldText(row, ImportField::memberNo);
     if (number)
         number = number->toUpper();
-    const std::optional<QString> first = text(row, ImportField::firstName), middle = text(row, ImportField::middleName),
-                                 last = text(row, ImportField::lastName), gender = text(row, ImportField::gender),
-                                 phone = text(row, ImportField::phone);
+    const std::optional<QString> first = fieldText(row, ImportField::firstName), middle = fieldText(row, ImportField::middleName),
+                                 last = fieldText(row, ImportField::lastName), gender = fieldText(row, ImportField::gender),
+                                 phone = fieldText(row, ImportField::phone);
     Json& d = out.data;
     d["memberNumber"] = textJson(number);
     d["firstName"] = textJson(first);
@@ -230,17 +230,17 @@ ImportRow memberRow(const SheetRow& row)
     d["lastName"] = textJson(last);
     d["gender"] = textJson(gender);
     d["dateOfBirth"] = textJson(dayJson(birth));
-    d["maritalStatus"] = textJson(text(row, ImportField::maritalStatus));
+    d["maritalStatus"] = textJson(fieldText(row, ImportField::maritalStatus));
     d["phone"] = textJson(phone);
-    d["alternatePhone"] = textJson(text(row, ImportField::alternatePhone));
-    d["email"] = textJson(text(row, ImportField::email));
-    d["idNumber"] = textJson(text(row, ImportField::idNumber));
-    d["address"] = textJson(text(row, ImportField::address));
-    d["residence"] = textJson(text(row, ImportField::residence));
-    d["occupation"] = textJson(text(row, ImportField::occupation));
-    d["memberStatus"] = textJson(text(row, ImportField::memberStatus));
-    d["membershipType"] = textJson(text(row, ImportField::membershipType));
-    d["campus"] = textJson(text(row, ImportField::campus));
+    d["alternatePhone"] = textJson(fieldText(row, ImportField::alternatePhone));
+    d["email"] = textJson(fieldText(row, ImportField::email));
+    d["idNumber"] = textJson(fieldText(row, ImportField::idNumber));
+    d["address"] = textJson(fieldText(row, ImportField::address));
+    d["residence"] = textJson(fieldText(row, ImportField::residence));
+    d["occupation"] = textJson(fieldText(row, ImportField::occupation));
+    d["memberStatus"] = textJson(fieldText(row, ImportField::memberStatus));
+    d["membershipType"] = textJson(fieldText(row, ImportField::membershipType));
+    d["campus"] = textJson(fieldText(row, ImportField::campus));
     d["joinDate"] = textJson(dayJson(joined));
     d["isBaptized"] = yes(row, ImportField::baptised) || baptism.has_value();
     d["baptismDate"] = textJson(dayJson(baptism));
@@ -335,11 +335,11 @@ QList<ImportRow> contributionRows(const QList<SheetRow>& rows)
     QList<Receipt> receipts;
     QHash<QString, qsizetype> openedBy;  // receipt group -> its receipt
     for (const SheetRow& row : rows) {
-        std::optional<QString> group = text(row, ImportField::receiptGroup);
+        std::optional<QString> group = fieldText(row, ImportField::receiptGroup);
         if (group)
             group = group->toUpper();
         const auto [amount, amountError] = amountOf(row);
-        const Json line{{"fund", textJson(text(row, ImportField::fund))}, {"amount", amount}};
+        const Json line{{"fund", textJson(fieldText(row, ImportField::fund))}, {"amount", amount}};
 
         if (group && openedBy.contains(*group)) {
             // Only the line of a later row of the group counts.
@@ -357,7 +357,7 @@ QList<ImportRow> contributionRows(const QList<SheetRow>& rows)
             out.errors << *amountError;
         const std::optional<QDate> date =
             parseImportDate(raw(row, ImportField::date), [&](const QString& message) { out.errors << QStringLiteral("Date: ") + message; });
-        const QString statusText = text(row, ImportField::giftStatus).value_or(QString()).toLower();
+        const QString statusText = fieldText(row, ImportField::giftStatus).value_or(QString()).toLower();
         QString status = QStringLiteral("posted");
         if (statusText.startsWith(u'd')) {
             status = QStringLiteral("draft");
@@ -365,17 +365,17 @@ QList<ImportRow> contributionRows(const QList<SheetRow>& rows)
             out.errors << QStringLiteral("Status '%1' must be Posted or Draft.").arg(statusText);
             status = QStringLiteral("draft");
         }
-        std::optional<QString> number = text(row, ImportField::memberNo);
+        std::optional<QString> number = fieldText(row, ImportField::memberNo);
         if (number)
             number = number->toUpper();
         Json& d = out.data;
         d["date"] = textJson(dayJson(date));
         d["memberNumber"] = textJson(number);
-        d["contributorName"] = textJson(text(row, ImportField::giverName));
+        d["contributorName"] = textJson(fieldText(row, ImportField::giverName));
         d["isAnonymous"] = yes(row, ImportField::anonymous);
-        d["paymentMethod"] = textJson(text(row, ImportField::paymentMethod));
-        d["reference"] = textJson(text(row, ImportField::reference));
-        d["currency"] = textJson(text(row, ImportField::currency));
+        d["paymentMethod"] = textJson(fieldText(row, ImportField::paymentMethod));
+        d["reference"] = textJson(fieldText(row, ImportField::reference));
+        d["currency"] = textJson(fieldText(row, ImportField::currency));
         d["status"] = status.toStdString();
         d["lines"] = Json::array({line});
         receipt.rowNumbers << row.row;

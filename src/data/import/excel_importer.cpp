@@ -88,7 +88,7 @@ std::optional<QString> lineFund(const Json& line)
     return fund.is_string() ? std::optional<QString>(QString::fromStdString(fund.get<std::string>())) : std::nullopt;
 }
 
-bool flag(const Json& data, const char* key)
+bool jsonFlag(const Json& data, const char* key)
 {
     const auto it = data.find(key);
     return it != data.end() && it->is_boolean() && it->get<bool>();
@@ -103,7 +103,7 @@ std::optional<QDate> day(const Json& data, const char* key)
     return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
 }
 
-QDateTime midnight(const QDate& d) { return localDateTime(d, QTime(0, 0)); }
+QDateTime localMidnight(const QDate& d) { return localDateTime(d, QTime(0, 0)); }
 
 // The local midnights of one save, each day made once: the C library reads the zone's rules
 // for every local time it makes, and a sheet's gifts fall on few days.
@@ -113,7 +113,7 @@ public:
     {
         if (const auto it = m_days.constFind(d); it != m_days.constEnd())
             return *it;
-        return *m_days.insert(d, midnight(d));
+        return *m_days.insert(d, localMidnight(d));
     }
 
 private:
@@ -430,7 +430,7 @@ public:
         f.date = str(d, "date");
         f.reference = str(d, "reference");
         f.giver = str(d, "contributorName");
-        f.anonymous = flag(d, "isAnonymous");
+        f.anonymous = jsonFlag(d, "isAnonymous");
         const std::optional<PaymentMethodItem> method = find(m_lists->paymentMethods, str(d, "paymentMethod"));
         f.methodId = method ? method->id : 0;
         f.lookForStored = method && f.date;
@@ -680,7 +680,7 @@ StoreInput<NewMember> memberInput(const CodeLists& lists, const ImportRow& row, 
     m.residence = str(d, "residence");
     m.occupation = str(d, "occupation");
     m.joinDate = dateOf("joinDate");
-    m.isBaptized = flag(d, "isBaptized");
+    m.isBaptized = jsonFlag(d, "isBaptized");
     m.baptismDate = dateOf("baptismDate");
     return {std::move(m), QString()};
 }
@@ -707,7 +707,7 @@ StoreInput<NewContribution> contributionInput(const CodeLists& lists, const Impo
     NewContribution c;
     c.memberId = memberId;
     c.contributorName = str(d, "contributorName");
-    c.isAnonymous = flag(d, "isAnonymous");
+    c.isAnonymous = jsonFlag(d, "isAnonymous");
     const std::optional<QDate> date = day(d, "date");
     c.date = date ? midnights.of(*date) : QDateTime();
     c.paymentMethodId = method->id;

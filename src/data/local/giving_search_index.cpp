@@ -42,7 +42,7 @@ QString keyOf(const char* r)
         .arg(kIdShift);
 }
 
-QString inRange(const char* r) { return QStringLiteral("%1.id BETWEEN 1 AND %2").arg(QLatin1String(r), QLatin1String(kMaxIdText)); }
+QString idInRange(const char* r) { return QStringLiteral("%1.id BETWEEN 1 AND %2").arg(QLatin1String(r), QLatin1String(kMaxIdText)); }
 
 // A member's name as the search compares it.
 QString nameOf(const char* m)
@@ -63,7 +63,7 @@ QString textsOf(const char* r)
 QString giftsOf(const char* memberId)
 {
     return QStringLiteral("(SELECT %1 FROM main.contributions c WHERE c.member_id = %2 AND %3)")
-        .arg(keyOf("c"), QLatin1String(memberId), inRange("c"));
+        .arg(keyOf("c"), QLatin1String(memberId), idInRange("c"));
 }
 
 QStringList triggerStatements()
@@ -73,7 +73,7 @@ QStringList triggerStatements()
         QStringLiteral("CREATE TEMP TRIGGER giving_search_added AFTER INSERT ON main.contributions WHEN %1 BEGIN "
                        "DELETE FROM giving_search WHERE rowid = %2; "
                        "INSERT INTO %3 VALUES (%2, %4); END")
-            .arg(inRange("NEW"), keyOf("NEW"), columns, textsOf("NEW")),
+            .arg(idInRange("NEW"), keyOf("NEW"), columns, textsOf("NEW")),
         QStringLiteral("CREATE TEMP TRIGGER giving_search_changed AFTER UPDATE OF id, number, reference, contributor_name, member_id, date, "
                        "status ON main.contributions WHEN OLD.id IS NOT NEW.id OR OLD.number IS NOT NEW.number OR OLD.reference IS NOT "
                        "NEW.reference OR OLD.contributor_name IS NOT NEW.contributor_name OR OLD.member_id IS NOT NEW.member_id OR OLD.date "
@@ -81,10 +81,10 @@ QStringList triggerStatements()
                        "DELETE FROM giving_search WHERE %1 AND rowid = %2; "
                        "DELETE FROM giving_search WHERE %3 AND rowid = %4; "
                        "INSERT INTO %5 SELECT %4, %6 WHERE %3; END")
-            .arg(inRange("OLD"), keyOf("OLD"), inRange("NEW"), keyOf("NEW"), columns, textsOf("NEW")),
+            .arg(idInRange("OLD"), keyOf("OLD"), idInRange("NEW"), keyOf("NEW"), columns, textsOf("NEW")),
         QStringLiteral("CREATE TEMP TRIGGER giving_search_removed AFTER DELETE ON main.contributions WHEN %1 BEGIN "
                        "DELETE FROM giving_search WHERE rowid = %2; END")
-            .arg(inRange("OLD"), keyOf("OLD")),
+            .arg(idInRange("OLD"), keyOf("OLD")),
         // A member row that appears, changes its name or goes changes the name its gifts show.
         QStringLiteral("CREATE TEMP TRIGGER giving_search_member_added AFTER INSERT ON main.members BEGIN "
                        "UPDATE giving_search SET member = %1 WHERE rowid IN %2; END")
@@ -457,7 +457,7 @@ void GivingSearchIndex::AddedRows::index(std::int64_t first, std::int64_t last)
                              "WHERE rowid IN (SELECT %4 FROM main.contributions c WHERE c.member_id BETWEEN ? AND ? AND +%5)")
                   .arg(nameOf("m"))
                   .arg(kIdShift)
-                  .arg(QLatin1String(kMaxIdText), keyOf("c"), inRange("c"));
+                  .arg(QLatin1String(kMaxIdText), keyOf("c"), idInRange("c"));
     }
     if (first > last)
         return;

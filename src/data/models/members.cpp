@@ -114,17 +114,17 @@ MemberDetail MemberDetail::fromJson(const Json& json)
 }
 
 namespace {
-Json text(const QString& s) { return Json(s.toStdString()); }
+Json jsonString(const QString& s) { return Json(s.toStdString()); }
 }  // namespace
 
 Json NewMember::toJson() const
 {
     Json o = Json::object();
-    o["firstName"] = text(firstName);
+    o["firstName"] = jsonString(firstName);
     o["middleName"] = json::orNull(middleName);
-    o["lastName"] = text(lastName);
+    o["lastName"] = jsonString(lastName);
     o["genderId"] = genderId;
-    o["dateOfBirth"] = text(dateOnly(dateOfBirth));
+    o["dateOfBirth"] = jsonString(dateOnly(dateOfBirth));
     o["maritalStatusId"] = maritalStatusId;
     o["memberStatusId"] = json::orNull(memberStatusId);
     o["membershipTypeId"] = json::orNull(membershipTypeId);
@@ -154,7 +154,7 @@ Json NewContribution::toJson() const
     o["memberId"] = json::orNull(memberId);
     o["contributorName"] = json::orNull(contributorName);
     o["isAnonymous"] = isAnonymous;
-    o["date"] = text(dateOnly(date));
+    o["date"] = jsonString(dateOnly(date));
     o["paymentMethodId"] = paymentMethodId;
     o["currencyId"] = json::orNull(currencyId);
     o["reference"] = json::orNull(reference);

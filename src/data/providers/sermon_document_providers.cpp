@@ -2,21 +2,21 @@
 
 namespace {
 
-using Repository = std::shared_ptr<ChurchRepository>;
+using SharedRepository = std::shared_ptr<ChurchRepository>;
 
-QCoro::Task<QList<Sermon>> sermonsOf(Repository repository, SermonsKey key)
+QCoro::Task<QList<Sermon>> sermonsOf(SharedRepository repository, SermonsKey key)
 {
     co_return co_await repository->sermons(key.search, key.topic, key.type);
 }
 
-QCoro::Task<Sermon> sermonOf(Repository repository, qint64 id) { co_return co_await repository->sermon(id); }
+QCoro::Task<Sermon> sermonOf(SharedRepository repository, qint64 id) { co_return co_await repository->sermon(id); }
 
 QCoro::Task<std::optional<QByteArray>> sermonCoverOf(CoverSource source, qint64 id)
 {
     co_return co_await source.repository->sermonCover(coverRequestFor(id));
 }
 
-QCoro::Task<QList<ChurchDocument>> documentsOf(Repository repository, DocumentsKey key)
+QCoro::Task<QList<ChurchDocument>> documentsOf(SharedRepository repository, DocumentsKey key)
 {
     co_return co_await repository->documents(key.category, key.memberId, key.scope, key.search);
 }

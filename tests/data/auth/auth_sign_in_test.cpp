@@ -18,15 +18,16 @@ struct Stored {
     std::optional<QString> connectionUser;
 
     bool operator==(const Stored&) const = default;
-};
 
-void PrintTo(const Stored& s, std::ostream* os)
-{
-    *os << "{session " << s.sessionKeys.join(',').toStdString() << "; last " << s.lastUserName.value_or("-").toStdString() << "; church "
-        << s.localChurch.value_or("-").toStdString() << "; users " << s.users.join(',').toStdString() << "; profile "
-        << s.profileOwner.value_or("-").toStdString() << "; name " << s.churchName.value_or("-").toStdString() << "; connection "
-        << s.connectionUser.value_or("-").toStdString() << "}";
-}
+    // A friend: found for this type alone, it overloads no other file's PrintTo.
+    friend void PrintTo(const Stored& s, std::ostream* os)
+    {
+        *os << "{session " << s.sessionKeys.join(',').toStdString() << "; last " << s.lastUserName.value_or("-").toStdString() << "; church "
+            << s.localChurch.value_or("-").toStdString() << "; users " << s.users.join(',').toStdString() << "; profile "
+            << s.profileOwner.value_or("-").toStdString() << "; name " << s.churchName.value_or("-").toStdString() << "; connection "
+            << s.connectionUser.value_or("-").toStdString() << "}";
+    }
+};
 
 const QStringList kLocalSessionKeys = {QStringLiteral("tavrilon_mode"), QStringLiteral("tavrilon_tenant"), QStringLiteral("tavrilon_user")};
 

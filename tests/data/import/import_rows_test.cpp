@@ -18,7 +18,7 @@ QString failureOf(const std::function<void()>& call)
     return QStringLiteral("<no failure>");
 }
 
-QStringList keysOf(const SheetRow& row)
+QStringList rowKeys(const SheetRow& row)
 {
     QStringList keys = row.values.keys();
     keys.sort();
@@ -46,7 +46,7 @@ TEST(ReadSheet, ReadsHeadersFromRowOneOnly)
     }));
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows.at(0).row, 2);
-    EXPECT_EQ(keysOf(rows.at(0)), (QStringList{"dateofbirth", "firstname", "lastname"}));
+    EXPECT_EQ(rowKeys(rows.at(0)), (QStringList{"dateofbirth", "firstname", "lastname"}));
     EXPECT_EQ(rows.at(0).values.value("firstname"), ImportValue(QStringLiteral("Jane")));
     EXPECT_EQ(rows.at(0).values.value("dateofbirth"), ImportValue(QDate(1990, 3, 7)));
     // Blank rows are dropped but keep their place in the numbering.

@@ -139,7 +139,7 @@ protected:
     }
 };
 
-bool same(const XlsxValue& a, const XlsxValue& b) { return a == b; }
+bool sameValue(const XlsxValue& a, const XlsxValue& b) { return a == b; }
 
 std::string describeValue(const XlsxValue& v)
 {
@@ -220,7 +220,7 @@ TEST_F(XlsxReaderTest, ReadsTheCellsOtherProgramsWrite)
         EXPECT_EQ(sheet.name, QString::fromLatin1(c.sheet));
         for (const Expected& e : c.cells) {
             const XlsxValue got = at(sheet, e.row, e.column);
-            EXPECT_TRUE(same(got, e.value)) << "row " << e.row << " column " << e.column << ": " << describeValue(got) << ", expected "
+            EXPECT_TRUE(sameValue(got, e.value)) << "row " << e.row << " column " << e.column << ": " << describeValue(got) << ", expected "
                                             << describeValue(e.value);
         }
     }

@@ -61,9 +61,10 @@ private:
 struct StoreKind {
     const char* name;
     std::function<std::unique_ptr<Store>()> make;
-};
 
-void PrintTo(const StoreKind& kind, std::ostream* os) { *os << kind.name; }
+    // A friend: found for this type alone, it overloads no other file's PrintTo.
+    friend void PrintTo(const StoreKind& kind, std::ostream* os) { *os << kind.name; }
+};
 
 using Refusal = std::pair<QString, std::optional<int>>;
 

@@ -19,12 +19,13 @@ struct DropdownCase {
     const char* pick;
     // Checked again at every change once saved (the full forms); a sheet checks only on save.
     bool checksAtEachChange;
-};
 
-void PrintTo(const DropdownCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+    // A friend: found for this type alone, it overloads no other file's PrintTo.
+    friend void PrintTo(const DropdownCase& c, std::ostream* out)
+    {
+        *out << c.name;
+    }
+};
 
 QString fixed(const char* text)
 {

@@ -13,12 +13,13 @@ struct GiftCase {
     std::function<::testing::AssertionResult(Journey&, QString& giver)> open;
     // The pages Back goes through after the detail, each by a text only it shows.
     std::vector<std::function<::testing::AssertionResult(Journey&, const QString& giver)>> back;
-};
 
-void PrintTo(const GiftCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+    // A friend: found for this type alone, it overloads no other file's PrintTo.
+    friend void PrintTo(const GiftCase& c, std::ostream* out)
+    {
+        *out << c.name;
+    }
+};
 
 const QRegularExpression kKamau(QStringLiteral("^[A-Z][a-z]+ Kamau$"));
 
@@ -123,12 +124,13 @@ struct TabCase {
     const char* loaded;
     const char* next;       // the tab clicked after scrolling
     const char* nextShows;  // what that tab shows
-};
 
-void PrintTo(const TabCase& c, std::ostream* out)
-{
-    *out << c.tab;
-}
+    // A friend: found for this type alone, it overloads no other file's PrintTo.
+    friend void PrintTo(const TabCase& c, std::ostream* out)
+    {
+        *out << c.tab;
+    }
+};
 
 const TabCase kTabs[] = {
     {"Insights", "How people give", "Contributions", "Search receipt, giver or M-Pesa code"},

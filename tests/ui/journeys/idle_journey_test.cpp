@@ -16,14 +16,15 @@ struct IdleCase {
     const char* name;
     std::function<::testing::AssertionResult(Journey&)> open;
     const char* loaded;
+
+    // A friend: found for this type alone, it overloads no other file's PrintTo.
+    friend void PrintTo(const IdleCase& c, std::ostream* out)
+    {
+        *out << c.name;
+    }
 };
 
-void PrintTo(const IdleCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
-
-std::function<::testing::AssertionResult(Journey&)> clicks(std::initializer_list<const char*> names)
+std::function<::testing::AssertionResult(Journey&)> clickPath(std::initializer_list<const char*> names)
 {
     std::vector<QString> path;
     for (const char* name : names)
@@ -47,17 +48,17 @@ std::function<::testing::AssertionResult(Journey&)> opens(const char* location)
 }
 
 const IdleCase kIdleScreens[] = {
-    {"Home", clicks({"Home"}), "Find member"},
-    {"Members", clicks({"Members"}), "Search by name, number or phone"},
-    {"Contributions", clicks({"Giving"}), "Search receipt, giver or M-Pesa code"},
-    {"Pledges", clicks({"Giving", "Pledges"}), "Received"},
-    {"GivingInsights", clicks({"Giving", "Insights"}), "How people give"},
-    {"Profile", clicks({"Profile"}), "Your church"},
-    {"Sermons", clicks({"Profile", "Sermons & devotionals"}), "Sermons & devotionals"},
-    {"Documents", clicks({"Profile", "Documents"}), "Documents"},
-    {"CommunityGroups", clicks({"Community"}), "Men"},
-    {"CommunityAttendance", clicks({"Community", "Attendance"}), "Recent services"},
-    {"CommunityInsights", clicks({"Community", "Insights"}), "Growth"},
+    {"Home", clickPath({"Home"}), "Find member"},
+    {"Members", clickPath({"Members"}), "Search by name, number or phone"},
+    {"Contributions", clickPath({"Giving"}), "Search receipt, giver or M-Pesa code"},
+    {"Pledges", clickPath({"Giving", "Pledges"}), "Received"},
+    {"GivingInsights", clickPath({"Giving", "Insights"}), "How people give"},
+    {"Profile", clickPath({"Profile"}), "Your church"},
+    {"Sermons", clickPath({"Profile", "Sermons & devotionals"}), "Sermons & devotionals"},
+    {"Documents", clickPath({"Profile", "Documents"}), "Documents"},
+    {"CommunityGroups", clickPath({"Community"}), "Men"},
+    {"CommunityAttendance", clickPath({"Community", "Attendance"}), "Recent services"},
+    {"CommunityInsights", clickPath({"Community", "Insights"}), "Growth"},
     {"DataScreen", opens("/data"), "Excel import"},
     {"MemberProfile", opens("/member/1"), "This year"},
     {"GroupDetail", opens("/group/1?name=Men"), "Men"},

@@ -80,12 +80,13 @@ struct EscapeCase {
     std::function<QString(Journey&)> shown;  // a text only the open thing shows
     const char* page;       // a text of the page it was opened over, which stays
     const char* afterBack;  // what a second Escape shows: the page's back, if it has one
-};
 
-void PrintTo(const EscapeCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+    // A friend: found for this type alone, it overloads no other file's PrintTo.
+    friend void PrintTo(const EscapeCase& c, std::ostream* out)
+    {
+        *out << c.name;
+    }
+};
 
 ::testing::AssertionResult clicks(Journey& j, std::initializer_list<const char*> names)
 {
@@ -165,12 +166,13 @@ INSTANTIATE_TEST_SUITE_P(Keys, EscapeJourney, ::testing::ValuesIn(kEscapes), [](
 struct BackCase {
     const char* name;
     std::function<void(Journey&)> press;
-};
 
-void PrintTo(const BackCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+    // A friend: found for this type alone, it overloads no other file's PrintTo.
+    friend void PrintTo(const BackCase& c, std::ostream* out)
+    {
+        *out << c.name;
+    }
+};
 
 const BackCase kBacks[] = {
     {"Escape", [](Journey& j) { j.key(Qt::Key_Escape); }},

@@ -15,12 +15,13 @@ struct WindowCase {
     bool rail;  // a rail at the left, else a bar at the bottom
     int groupColumns;
     std::chrono::milliseconds demoWait;
-};
 
-void PrintTo(const WindowCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+    // A friend: found for this type alone, it overloads no other file's PrintTo.
+    friend void PrintTo(const WindowCase& c, std::ostream* out)
+    {
+        *out << c.name;
+    }
+};
 
 // Each branch by its label and a text only its first screen shows.
 const std::pair<const char*, const char*> kBranches[] = {

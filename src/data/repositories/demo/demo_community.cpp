@@ -80,7 +80,7 @@ PledgePlace addedPledge(const DemoChurch& church, qint64 id)
     throw ApiException(QStringLiteral("Sample pledges cannot be changed in the demo; add a pledge and change that one."), 400);
 }
 
-std::optional<QString> nameOf(const std::optional<LookupItem>& item)
+std::optional<QString> lookupItemName(const std::optional<LookupItem>& item)
 {
     return item ? std::optional<QString>(item->name) : std::nullopt;
 }
@@ -193,7 +193,7 @@ QCoro::Task<void> DemoChurchRepository::createPledge(NewPledge p)
         entry = church.extraPledges.end() - 1;
     }
     entry->pledges << Pledge{.id = id,
-                             .frequency = nameOf(p.frequency),
+                             .frequency = lookupItemName(p.frequency),
                              .notes = p.notes,
                              .number = DemoChurch::numbered(QStringLiteral("PLG"), church.year(), id),
                              .campaign = p.campaign.name,
@@ -214,7 +214,7 @@ QCoro::Task<void> DemoChurchRepository::updatePledge(Pledge existing, NewPledge 
     const double pledged = p.amount;
     const double paid = stored.paid;
     stored = Pledge{.id = stored.id,
-                    .frequency = nameOf(p.frequency),
+                    .frequency = lookupItemName(p.frequency),
                     .notes = p.notes,
                     .number = stored.number,
                     .campaign = stored.campaign,

@@ -39,13 +39,13 @@ double sumBetween(const DemoChurch& church, const QDateTime& from, const QDateTi
 }
 
 // Whole shillings with grouping below 100,000, the short compact form from there on.
-QString money(double x)
+QString shillings(double x)
 {
     return kKes + QLatin1Char(' ') + (x >= 100000.0 ? Fmt::compactForm(x) : Fmt::whole(x));
 }
 
 // Month labels stay English whatever the machine's locale.
-QString monthLabel(const QDateTime& month, const QString& pattern)
+QString monthText(const QDateTime& month, const QString& pattern)
 {
     return QLocale::c().toString(month.date(), pattern);
 }
@@ -105,7 +105,7 @@ std::optional<double> changeAgainst(double current, double previous)
     return QString::number((current - previous) / previous * 100, 'f', 1).toDouble();
 }
 
-QString toneOf(const std::optional<double>& change)
+QString toneOfChange(const std::optional<double>& change)
 {
     if (!change)
         return KpiTone::neutral;
@@ -119,7 +119,7 @@ Kpi tile(const QString& title, const QString& value, std::optional<QString> capt
 
 Kpi changeTile(const QString& title, const QString& value, const QString& caption, std::optional<double> change)
 {
-    return Kpi{.title = title, .value = value, .caption = caption, .changePercent = change, .tone = toneOf(change)};
+    return Kpi{.title = title, .value = value, .caption = caption, .changePercent = change, .tone = toneOfChange(change)};
 }
 
 // The members whose birthday falls within the next 13 days, today included, soonest first.
@@ -181,9 +181,9 @@ QCoro::Task<MainDashboard> DemoChurchRepository::mainDashboard()
     dashboard.currencyCode = kKes;
     dashboard.canViewGiving = true;
     dashboard.kpis = {
-        changeTile(QStringLiteral("Giving this month"), money(thisMonth),
-                   QStringLiteral("vs ") + money(lastMonth) + QStringLiteral(" same period last month"), changeAgainst(thisMonth, lastMonth)),
-        tile(QStringLiteral("Giving year to date"), money(yearToDate), QString::number(y)),
+        changeTile(QStringLiteral("Giving this month"), shillings(thisMonth),
+                   QStringLiteral("vs ") + shillings(lastMonth) + QStringLiteral(" same period last month"), changeAgainst(thisMonth, lastMonth)),
+        tile(QStringLiteral("Giving year to date"), shillings(yearToDate), QString::number(y)),
         tile(QStringLiteral("Givers this month"), QString::number(givers.size()), QStringLiteral("identified members who gave")),
         tile(QStringLiteral("Active members"), QString::number(active), QString::number(joined) + QStringLiteral(" joined this month"),
              KpiTone::positive),
@@ -192,7 +192,7 @@ QCoro::Task<MainDashboard> DemoChurchRepository::mainDashboard()
     for (int i = 0; i < 12; ++i) {
         const QDateTime month = DemoChurch::date(y, m + i - 11, 1);
         const QDateTime next = DemoChurch::date(month.date().year(), month.date().month() + 1, 1);
-        dashboard.monthlyGiving << ChartPoint{.label = monthLabel(month, QStringLiteral("MMM yy")), .value = sumBetween(church, month, next)};
+        dashboard.monthlyGiving << ChartPoint{.label = monthText(month, QStringLiteral("MMM yy")), .value = sumBetween(church, month, next)};
     }
     dashboard.givingByFund = byFund(church, DemoChurch::date(y, 1, 1));
 
@@ -271,16 +271,17 @@ QCoro::Task<GivingDashboard> DemoChurchRepository::givingDashboard()
     dashboard.currencyCode = kKes;
     dashboard.year = y;
     dashboard.kpis = {
-        changeTile(QStringLiteral("Year to date"), money(yearToDate), QStringLiteral("vs ") + money(lastYear) + QStringLiteral(" same period last year"),
-                   changeAgainst(yearToDate, lastYear)),
-        tile(QStringLiteral("Gifts recorded"), QString::number(count), QStringLiteral("average ") + money(count > 0 ? yearToDate / double(count) : 0.0)),
-        tile(QStringLiteral("Mobile money share"), QString::number(share) + QLatin1Char('%'), money(mobile) + QStringLiteral(" via M-Pesa")),
+        changeTile(QStringLiteral("Year to date"), shillings(yearToDate),
+                   QStringLiteral("vs ") + shillings(lastYear) + QStringLiteral(" same period last year"), changeAgainst(yearToDate, lastYear)),
+        tile(QStringLiteral("Gifts recorded"), QString::number(count),
+             QStringLiteral("average ") + shillings(count > 0 ? yearToDate / double(count) : 0.0)),
+        tile(QStringLiteral("Mobile money share"), QString::number(share) + QLatin1Char('%'), shillings(mobile) + QStringLiteral(" via M-Pesa")),
         tile(QStringLiteral("Unmatched M-Pesa"), QStringLiteral("2"), QStringLiteral("KES 3,500 awaiting a member"), KpiTone::negative),
     };
     for (int month = 1; month <= 12; ++month) {
         const QDateTime start = DemoChurch::date(y, month, 1);
         dashboard.monthComparison << MonthComparisonPoint{
-            .month = monthLabel(start, QStringLiteral("MMM")),
+            .month = monthText(start, QStringLiteral("MMM")),
             .thisYear = month <= m ? sumBetween(church, start, DemoChurch::date(y, month + 1, 1)) : 0.0,
             .lastYear = sumBetween(church, DemoChurch::date(y - 1, month, 1), DemoChurch::date(y - 1, month + 1, 1)),
         };
@@ -360,7 +361,7 @@ QCoro::Task<MembershipDashboard> DemoChurchRepository::membershipDashboard()
             const QDate joined = member.joinDate.date();
             return joined.year() == month.year() && joined.month() == month.month();
         };
-        dashboard.newMembersByMonth << ChartPoint{.label = monthLabel(QDateTime(month, QTime(0, 0)), QStringLiteral("MMM yy")),
+        dashboard.newMembersByMonth << ChartPoint{.label = monthText(QDateTime(month, QTime(0, 0)), QStringLiteral("MMM yy")),
                                                   .value = double(std::count_if(church.members.cbegin(), church.members.cend(), joinedThen))};
     }
 

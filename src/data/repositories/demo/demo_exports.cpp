@@ -5,17 +5,17 @@
 
 namespace {
 
-ExportCell text(const QString& value)
+ExportCell stringCell(const QString& value)
 {
     return value;
 }
 
-ExportCell textOrNull(const std::optional<QString>& value)
+ExportCell stringCellOrNull(const std::optional<QString>& value)
 {
     return value ? ExportCell(*value) : ExportCell();
 }
 
-ExportCell number(qint64 value)
+ExportCell integerCell(qint64 value)
 {
     return value;
 }
@@ -69,43 +69,43 @@ void fill(ExportTable& table, const DemoChurch& church, const ExportFilter& filt
         for (const DemoMember& m : church.members) {
             if (!inRange(m.joinDate, filter))
                 continue;
-            table.rows << ExportRow{text(m.number),        text(m.firstName), text(m.lastName),           text(m.gender.name),
-                                    dateCell(m.dateOfBirth), text(m.phone),   text(m.memberStatus.name), dateCell(m.joinDate)};
+            table.rows << ExportRow{stringCell(m.number),    stringCell(m.firstName), stringCell(m.lastName),           stringCell(m.gender.name),
+                                    dateCell(m.dateOfBirth), stringCell(m.phone),     stringCell(m.memberStatus.name), dateCell(m.joinDate)};
         }
     } else if (kind == ExportKindKey::contributions) {
         table.columns = {column("Receipt No"), column("Date", date), column("Member No"), column("Giver"), column("Payment Method"),
                          column("Reference"),  column("Total", amount), column("Status"), column("Funds")};
         for (const DemoGift* gift : giftsFor(church, filter)) {
             const DemoMember* member = church.memberOf(*gift);
-            table.rows << ExportRow{text(gift->number),
+            table.rows << ExportRow{stringCell(gift->number),
                                     dateCell(gift->date),
-                                    member ? text(member->number) : ExportCell(),
-                                    text(church.giverName(*gift)),
-                                    text(gift->method.name),
-                                    textOrNull(gift->reference),
+                                    member ? stringCell(member->number) : ExportCell(),
+                                    stringCell(church.giverName(*gift)),
+                                    stringCell(gift->method.name),
+                                    stringCellOrNull(gift->reference),
                                     moneyCell(gift->total()),
-                                    text(gift->status.toUpper()),
-                                    text(gift->fundNames())};
+                                    stringCell(gift->status.toUpper()),
+                                    stringCell(gift->fundNames())};
         }
     } else if (kind == ExportKindKey::givingByFund) {
         table.columns = {column("Receipt No"), column("Date", date), column("Giver"), column("Fund"), column("Amount", amount), column("Status")};
         for (const DemoGift* gift : giftsFor(church, filter)) {
             for (const DemoFundLine& line : gift->lines) {
-                table.rows << ExportRow{text(gift->number),        dateCell(gift->date), text(church.giverName(*gift)),
-                                        text(line.fund.name),      moneyCell(line.amount),   text(gift->status.toUpper())};
+                table.rows << ExportRow{stringCell(gift->number),   dateCell(gift->date),   stringCell(church.giverName(*gift)),
+                                        stringCell(line.fund.name), moneyCell(line.amount), stringCell(gift->status.toUpper())};
             }
         }
     } else if (kind == ExportKindKey::campaigns) {
         table.columns = {column("Name"), column("Fund"), column("Goal", amount), column("Start Date", date), column("End Date", date)};
         for (const DemoCampaign& c : church.campaigns) {
             if (inRange(c.startDate, filter))
-                table.rows << ExportRow{text(c.name), text(c.fund), moneyCell(c.goal), dateCell(c.startDate), dateCell(c.endDate)};
+                table.rows << ExportRow{stringCell(c.name), stringCell(c.fund), moneyCell(c.goal), dateCell(c.startDate), dateCell(c.endDate)};
         }
     } else if (kind == ExportKindKey::groups) {
         table.columns = {column("Name"), column("Type"), column("Leader"), column("Members", count), column("Meeting Day"), column("Location")};
         for (const DemoGroup& g : church.groups) {
-            table.rows << ExportRow{text(g.name),          text(g.type),                textOrNull(g.leader),
-                                    number(g.members.size()), textOrNull(g.meetingDay), textOrNull(g.meetingLocation)};
+            table.rows << ExportRow{stringCell(g.name),            stringCell(g.type),             stringCellOrNull(g.leader),
+                                    integerCell(g.members.size()), stringCellOrNull(g.meetingDay), stringCellOrNull(g.meetingLocation)};
         }
     } else if (kind == ExportKindKey::groupMembers) {
         table.columns = {column("Group"), column("Member No"), column("Member"), column("Role")};
@@ -113,7 +113,7 @@ void fill(ExportTable& table, const DemoChurch& church, const ExportFilter& filt
             for (const DemoGroupMembership& pair : g.members) {
                 const auto it = std::find_if(church.members.cbegin(), church.members.cend(), [&](const DemoMember& m) { return m.id == pair.memberId; });
                 if (it != church.members.cend())
-                    table.rows << ExportRow{text(g.name), text(it->number), text(it->fullName()), text(pair.role)};
+                    table.rows << ExportRow{stringCell(g.name), stringCell(it->number), stringCell(it->fullName()), stringCell(pair.role)};
             }
         }
     } else if (kind == ExportKindKey::attendance) {
@@ -122,8 +122,8 @@ void fill(ExportTable& table, const DemoChurch& church, const ExportFilter& filt
         for (const ChurchService& s : church.services) {
             if (!inRange(s.date, filter))
                 continue;
-            table.rows << ExportRow{dateCell(s.date), text(s.serviceType), number(s.men),   number(s.women),
-                                    number(s.youth),  number(s.children),  number(s.total), number(s.visitors)};
+            table.rows << ExportRow{dateCell(s.date),     stringCell(s.serviceType), integerCell(s.men),   integerCell(s.women),
+                                    integerCell(s.youth), integerCell(s.children),   integerCell(s.total), integerCell(s.visitors)};
         }
     } else if (kind == ExportKindKey::documents) {
         table.columns = {column("Title"), column("Category"), column("Member No"), column("Owner"),
@@ -131,13 +131,13 @@ void fill(ExportTable& table, const DemoChurch& church, const ExportFilter& filt
         for (const ChurchDocument& d : church.documents) {
             if (!inRange(d.date, filter))
                 continue;
-            table.rows << ExportRow{text(d.title),
-                                    text(d.category),
-                                    textOrNull(d.memberNumber),
-                                    text(d.memberName.value_or(QStringLiteral("CHURCH"))),
+            table.rows << ExportRow{stringCell(d.title),
+                                    stringCell(d.category),
+                                    stringCellOrNull(d.memberNumber),
+                                    stringCell(d.memberName.value_or(QStringLiteral("CHURCH"))),
                                     dateCell(d.date),
-                                    text(d.fileName),
-                                    number((d.size + 1023) / 1024)};
+                                    stringCell(d.fileName),
+                                    integerCell((d.size + 1023) / 1024)};
         }
     } else if (kind == ExportKindKey::sermons) {
         table.columns = {column("Title"), column("Type"),      column("Topic"),   column("Speaker"),
@@ -145,8 +145,8 @@ void fill(ExportTable& table, const DemoChurch& church, const ExportFilter& filt
         for (const Sermon& s : church.sermons) {
             if (!inRange(s.date, filter))
                 continue;
-            table.rows << ExportRow{text(s.title),      text(s.type),           textOrNull(s.topic),      textOrNull(s.speaker),
-                                    dateCell(s.date),   textOrNull(s.scripture), textOrNull(s.youTubeUrl), ExportCell(s.isPublished)};
+            table.rows << ExportRow{stringCell(s.title), stringCell(s.type),            stringCellOrNull(s.topic),      stringCellOrNull(s.speaker),
+                                    dateCell(s.date),    stringCellOrNull(s.scripture), stringCellOrNull(s.youTubeUrl), ExportCell(s.isPublished)};
         }
     } else {
         // Pledges and follow-ups are not kept as registers in the demo, nor is any other kind.

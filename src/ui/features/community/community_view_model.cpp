@@ -28,7 +28,7 @@ const Band kBands[] = {
     {"Children", &ChurchService::children, 0xFF05A173},
 };
 
-const char* const kKpiIcons[] = {"groups", "family_restroom", "waving_hand", "water_drop", "event_seat"};
+const char* const kCommunityKpiIcons[] = {"groups", "family_restroom", "waving_hand", "water_drop", "event_seat"};
 
 QString trimmed(const std::optional<QString>& text)
 {
@@ -413,7 +413,7 @@ QVariantList CommunityViewModel::insightKpis() const
     QVariantList out;
     for (int i = 0; i < d->kpis.size(); ++i) {
         out.append(entry({{QStringLiteral("kpi"), ChartData::toVariant(d->kpis.at(i))},
-                          {QStringLiteral("icon"), QString::fromLatin1(kKpiIcons[i % 5])},
+                          {QStringLiteral("icon"), QString::fromLatin1(kCommunityKpiIcons[i % 5])},
                           {QStringLiteral("color"), QColor::fromRgba(AppColors::palette[size_t((i + 2) % 9)])}}));
     }
     return out;

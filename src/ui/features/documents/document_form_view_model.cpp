@@ -25,13 +25,13 @@ QString titleFromFileName(const QString& fileName)
 
 namespace {
 
-std::optional<QString> clean(const QString& text)
+std::optional<QString> trimmedOrAbsent(const QString& text)
 {
     const QString t = text.trimmed();
     return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
 }
 
-QCoro::Task<void> saveOn(std::shared_ptr<ChurchRepository> repository, std::optional<ChurchDocument> existing, NewDocument request)
+QCoro::Task<void> saveDocumentOn(std::shared_ptr<ChurchRepository> repository, std::optional<ChurchDocument> existing, NewDocument request)
 {
     co_await repository->saveDocument(std::move(existing), std::move(request));
 }
@@ -245,8 +245,8 @@ NewDocument DocumentFormViewModel::request() const
     if (m_forMember)
         d.memberId = m_member ? std::optional<qint64>(m_member->id) : (m_document ? m_document->memberId : std::nullopt);
     d.date = m_date;
-    d.referenceNumber = clean(m_reference);
-    d.description = clean(m_description);
+    d.referenceNumber = trimmedOrAbsent(m_reference);
+    d.description = trimmedOrAbsent(m_description);
     d.fileName = m_content ? m_fileName : std::nullopt;
     d.content = m_content;
     return d;
@@ -273,7 +273,7 @@ QCoro::Task<bool> DocumentFormViewModel::runSave()
     const auto saved = std::make_shared<bool>(false);
     auto save = [repository = m_services.repository(), bump = m_services.bumpDataVersion, existing = m_document, req = request(),
                  saved]() -> QCoro::Task<void> {
-        co_await saveOn(repository, existing, req);
+        co_await saveDocumentOn(repository, existing, req);
         *saved = true;
         if (bump)
             bump();  // even when the sheet has gone

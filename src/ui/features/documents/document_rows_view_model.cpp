@@ -7,7 +7,7 @@
 
 namespace {
 
-QCoro::Task<void> deleteOn(std::shared_ptr<ChurchRepository> repository, ChurchDocument document)
+QCoro::Task<void> deleteDocumentOn(std::shared_ptr<ChurchRepository> repository, ChurchDocument document)
 {
     co_await repository->deleteDocument(std::move(document));
 }
@@ -112,7 +112,7 @@ QCoro::Task<bool> DocumentRowsViewModel::removeDocument(ChurchDocument document)
     if (!canDelete())
         co_return false;
     std::function<std::shared_ptr<ChurchRepository>()> repository = m_services.repository;
-    RecordAction action = [repository, document] { return deleteOn(repository(), document); };
+    RecordAction action = [repository, document] { return deleteDocumentOn(repository(), document); };
     co_return co_await deleteWithConfirm(m_services.deleteFlow, this, DocumentText::deleteTitle, documentDeleteMessage(document), std::move(action),
                                          DocumentText::deleted);
 }

@@ -27,7 +27,7 @@ QString withBy(const QDateTime& when, const std::optional<QString>& by)
     return text;
 }
 
-QVariantMap row(const QString& label, const QString& value)
+QVariantMap detailRow(const QString& label, const QString& value)
 {
     return QVariantMap{{QStringLiteral("label"), label}, {QStringLiteral("value"), value}};
 }
@@ -166,18 +166,18 @@ QVariantList ContributionDetailViewModel::detailRows(const ContributionDetail& d
     const ContributionSummary& s = d->summary;
     // The base amount is in the church's own currency, not always shillings.
     QVariantList out;
-    out.append(row(QStringLiteral("Transaction reference"), d->reference.value_or(QString())));
-    out.append(row(QStringLiteral("Captured via"), Fmt::title(s.source.value_or(QString()))));
-    out.append(row(QStringLiteral("Campus"), Fmt::title(d->campus.value_or(QString()))));
+    out.append(detailRow(QStringLiteral("Transaction reference"), d->reference.value_or(QString())));
+    out.append(detailRow(QStringLiteral("Captured via"), Fmt::title(s.source.value_or(QString()))));
+    out.append(detailRow(QStringLiteral("Campus"), Fmt::title(d->campus.value_or(QString()))));
     if (d->batch)
-        out.append(row(QStringLiteral("Batch"), *d->batch));
+        out.append(detailRow(QStringLiteral("Batch"), *d->batch));
     if (s.currency != base || d->baseAmount != s.amount)
-        out.append(row(QStringLiteral("In base currency"), Fmt::money(d->baseAmount, base)));
+        out.append(detailRow(QStringLiteral("In base currency"), Fmt::money(d->baseAmount, base)));
     if (d->refundedAmount > 0)
-        out.append(row(QStringLiteral("Refunded"), Fmt::money(d->refundedAmount, s.currency)));
-    out.append(row(QStringLiteral("Recorded"), withBy(d->recordedOn, d->recordedBy)));
+        out.append(detailRow(QStringLiteral("Refunded"), Fmt::money(d->refundedAmount, s.currency)));
+    out.append(detailRow(QStringLiteral("Recorded"), withBy(d->recordedOn, d->recordedBy)));
     if (d->postedOn)
-        out.append(row(QStringLiteral("Posted"), withBy(*d->postedOn, d->postedBy)));
+        out.append(detailRow(QStringLiteral("Posted"), withBy(*d->postedOn, d->postedBy)));
     return out;
 }
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-const char* const kKpiIcons[] = {"savings", "receipt_long", "phone_android", "link_off", "undo"};
+const char* const kGivingKpiIcons[] = {"savings", "receipt_long", "phone_android", "link_off", "undo"};
 
 }  // namespace
 
@@ -62,7 +62,7 @@ QVariantList GivingInsightsViewModel::kpis() const
     for (qsizetype i = 0; i < d->kpis.size(); ++i) {
         out.append(QVariantMap{{QStringLiteral("kpi"), ChartData::toVariant(d->kpis.at(i))},
                                {QStringLiteral("color"), QColor::fromRgba(AppColors::palette[i % AppColors::palette.size()])},
-                               {QStringLiteral("icon"), QString::fromLatin1(kKpiIcons[i % std::size(kKpiIcons)])},
+                               {QStringLiteral("icon"), QString::fromLatin1(kGivingKpiIcons[i % std::size(kGivingKpiIcons)])},
                                {QStringLiteral("entrance"), int(i)}});
     }
     return out;

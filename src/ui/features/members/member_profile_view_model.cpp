@@ -54,7 +54,7 @@ QString plain(const std::optional<QString>& text)
     return text.value_or(QString());
 }
 
-QString dateOf(const QDateTime& value)
+QString shownDate(const QDateTime& value)
 {
     return value.isValid() ? Fmt::date(value) : QString();
 }
@@ -315,7 +315,7 @@ QVariantList MemberProfileViewModel::churchRows() const
         baptism = d.baptismDate && d.baptismDate->isValid() ? QStringLiteral("Baptised on ") + Fmt::date(*d.baptismDate) : QStringLiteral("Baptised");
     return {row(QStringLiteral("Membership"), QStringLiteral("how_to_reg"),
                 titled(d.summary.membershipType) + QStringLiteral(" · ") + titled(d.summary.status)),
-            row(QStringLiteral("Joined"), QStringLiteral("event_available"), dateOf(d.joinDate)),
+            row(QStringLiteral("Joined"), QStringLiteral("event_available"), shownDate(d.joinDate)),
             row(QStringLiteral("Campus"), QStringLiteral("apartment"), titled(d.summary.campus)),
             row(QStringLiteral("Household"), QStringLiteral("family_restroom"), titled(d.household)),
             row(QStringLiteral("Baptism"), QStringLiteral("water_drop"), baptism)};

@@ -9,7 +9,10 @@
 
 namespace {
 
-QCoro::Task<void> deleteOn(std::shared_ptr<ChurchRepository> repository, Sermon sermon) { co_await repository->deleteSermon(std::move(sermon)); }
+QCoro::Task<void> deleteSermonOn(std::shared_ptr<ChurchRepository> repository, Sermon sermon)
+{
+    co_await repository->deleteSermon(std::move(sermon));
+}
 
 }  // namespace
 
@@ -112,7 +115,7 @@ QCoro::Task<bool> SermonDetailViewModel::runRemove()
         co_return false;
     std::function<std::shared_ptr<ChurchRepository>()> repository = m_services.repository;
     Sermon sermon = *s;
-    RecordAction action = [repository, sermon] { return deleteOn(repository(), sermon); };
+    RecordAction action = [repository, sermon] { return deleteSermonOn(repository(), sermon); };
     QCoro::Task<bool> deleting = deleteWithConfirm(m_services.deleteFlow, this, sermonDeleteTitle(sermon), sermonDeleteMessage(sermon),
                                                    std::move(action), SermonText::deleted, m_services.pop);
     const bool done = co_await std::move(deleting);

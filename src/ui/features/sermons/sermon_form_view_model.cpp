@@ -37,7 +37,7 @@ std::optional<QString> clean(const QString& text)
     return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
 }
 
-QCoro::Task<void> saveOn(std::shared_ptr<ChurchRepository> repository, std::optional<Sermon> existing, NewSermon request)
+QCoro::Task<void> saveSermonOn(std::shared_ptr<ChurchRepository> repository, std::optional<Sermon> existing, NewSermon request)
 {
     co_await repository->saveSermon(std::move(existing), std::move(request));
 }
@@ -329,7 +329,7 @@ QCoro::Task<bool> SermonFormViewModel::runSave()
     const auto saved = std::make_shared<bool>(false);
     auto save = [repository = m_services.repository(), bump = m_services.bumpDataVersion, existing = m_existing, req = request(),
                  saved]() -> QCoro::Task<void> {
-        co_await saveOn(repository, existing, req);
+        co_await saveSermonOn(repository, existing, req);
         *saved = true;
         // The lists read again even when the page has gone.
         if (bump)

@@ -10,7 +10,7 @@ void answer(TestChurchServer& server, const char* path, const Json& body)
     server.route("GET", QStringLiteral("/api/v1/") + QString::fromLatin1(path), [body](const TestRequest&) { return TestResponse::json(body); });
 }
 
-QStringList titles(const QList<ChurchDocument>& documents)
+QStringList documentTitles(const QList<ChurchDocument>& documents)
 {
     QStringList out;
     for (const ChurchDocument& d : documents)
@@ -18,7 +18,7 @@ QStringList titles(const QList<ChurchDocument>& documents)
     return out;
 }
 
-QStringList titles(const QList<Sermon>& sermons)
+QStringList sermonTitles(const QList<Sermon>& sermons)
 {
     QStringList out;
     for (const Sermon& s : sermons)
@@ -179,8 +179,8 @@ TEST_F(ApiRepositoryTest, DocumentAndSermonListsComeAsArrayOrItems)
         SCOPED_TRACE(c.what);
         answer(server, "content/documents", c.body);
         answer(server, "content/sermons", c.body);
-        EXPECT_EQ(titles(runTask(repo->documents(std::nullopt, std::nullopt, DocumentScope::all, std::nullopt))), c.titles);
-        EXPECT_EQ(titles(runTask(repo->sermons(std::nullopt, std::nullopt, std::nullopt))), c.titles);
+        EXPECT_EQ(documentTitles(runTask(repo->documents(std::nullopt, std::nullopt, DocumentScope::all, std::nullopt))), c.titles);
+        EXPECT_EQ(sermonTitles(runTask(repo->sermons(std::nullopt, std::nullopt, std::nullopt))), c.titles);
     }
 }
 

@@ -15,7 +15,7 @@ std::shared_ptr<FixedClock> aDay()
     return std::make_shared<FixedClock>(2025, 3, 12);
 }
 
-NewMember person(const char* first)
+NewMember memberNamed(const char* first)
 {
     return NewMember{.firstName = first, .lastName = "ORDER", .genderId = 1, .dateOfBirth = QDateTime(QDate(1980, 1, 1), QTime(0, 0))};
 }
@@ -41,12 +41,12 @@ TEST(DemoAnswerDelayTest, OperationsStartedTogetherWorkInTheOrderStarted)
     for (const auto wait : {0ms, 15ms}) {
         DemoChurchRepository repo(aDay(), wait);
         // All are waiting before the first one runs; each sees what the earlier ones did.
-        auto first = repo.createMember(person("FIRST"));
+        auto first = repo.createMember(memberNamed("FIRST"));
         auto count = repo.members("all", std::nullopt, 1);
         auto early = repo.member(50);
-        auto second = repo.createMember(person("SECOND"));
+        auto second = repo.createMember(memberNamed("SECOND"));
         auto read = repo.member(50);
-        auto third = repo.createMember(person("THIRD"));
+        auto third = repo.createMember(memberNamed("THIRD"));
 
         EXPECT_EQ(runTask(std::move(read)).summary.firstName, QStringLiteral("SECOND"));
         EXPECT_EQ(runTask(std::move(first)).summary.id, 49);
@@ -83,7 +83,7 @@ TEST(DemoAnswerDelayTest, AStoreDroppedWhileOperationsWaitEndsThemCancelled)
         return std::nullopt;
     };
     auto repo = std::make_unique<DemoChurchRepository>(aDay(), 10ms);
-    auto create = repo->createMember(person("NEVER"));
+    auto create = repo->createMember(memberNamed("NEVER"));
     auto count = repo->members("all", std::nullopt, 1);
     repo.reset();
     // Not inside the store's destructor: whoever awaits them goes on from the event loop.

@@ -56,7 +56,7 @@ const Kpi& kpi(const QList<Kpi>& kpis, const char* title)
     return *it;
 }
 
-QStringList titles(const QList<Kpi>& kpis)
+QStringList kpiTitles(const QList<Kpi>& kpis)
 {
     QStringList out;
     for (const Kpi& k : kpis)
@@ -78,7 +78,7 @@ TEST(DemoMainDashboardTest, GivingThisMonthCountsPostedGiftsOnly)
 {
     DayStore store(QDate(2025, 3, 12));
     MainDashboard empty = runTask(store.repo.mainDashboard());
-    EXPECT_EQ(titles(empty.kpis),
+    EXPECT_EQ(kpiTitles(empty.kpis),
               QStringList({"Giving this month", "Giving year to date", "Givers this month", "Active members", "Open follow-ups"}));
     const Kpi& none = kpi(empty.kpis, "Giving this month");
     EXPECT_EQ(none.value, "KES 0");
@@ -314,7 +314,7 @@ TEST(DemoGivingDashboardTest, FiguresOfTheYear)
 
     EXPECT_EQ(d.year, 2025);
     EXPECT_EQ(d.currencyCode, "KES");
-    EXPECT_EQ(titles(d.kpis), QStringList({"Year to date", "Gifts recorded", "Mobile money share", "Unmatched M-Pesa"}));
+    EXPECT_EQ(kpiTitles(d.kpis), QStringList({"Year to date", "Gifts recorded", "Mobile money share", "Unmatched M-Pesa"}));
     const Kpi& ytd = kpi(d.kpis, "Year to date");
     EXPECT_EQ(ytd.value, "KES 12,000");
     EXPECT_EQ(ytd.caption, "vs KES 5,000 same period last year");
@@ -435,7 +435,7 @@ TEST_F(DemoDashboardsTest, MembershipFiguresOfTheSampleChurch)
     church().members[7].baptismDate = at(2024, 12, 31, 0);
 
     const MembershipDashboard d = runTask(repo.membershipDashboard());
-    EXPECT_EQ(titles(d.kpis), QStringList({"Active members", "Households", "Visitors (active)", "Baptised this year", "Avg. attendance"}));
+    EXPECT_EQ(kpiTitles(d.kpis), QStringList({"Active members", "Households", "Visitors (active)", "Baptised this year", "Avg. attendance"}));
     EXPECT_EQ(kpi(d.kpis, "Active members").value, "45");
     EXPECT_EQ(kpi(d.kpis, "Active members").caption, "of 48 on record");
     EXPECT_EQ(kpi(d.kpis, "Households").value, "19");

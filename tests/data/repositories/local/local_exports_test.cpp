@@ -37,7 +37,7 @@ QString show(const ExportRow& row)
     return cells.join(u'|');
 }
 
-QStringList rowsOf(const ExportTable& t)
+QStringList shownRows(const ExportTable& t)
 {
     QStringList out;
     for (const ExportRow& r : t.rows)
@@ -217,7 +217,7 @@ TEST_F(LocalExportsTest, ContributionCells)
 
     const ExportTable t = table(QStringLiteral("contributions"));
     const QDateTime posted = QDateTime(QDate(2026, 3, 1), QTime(7, 15, 30, 123), QTimeZone::utc()).toLocalTime();
-    EXPECT_EQ(rowsOf(t), (QStringList{
+    EXPECT_EQ(shownRows(t), (QStringList{
                            "R-0001|2026-03-01 00:00|MBR/2020/000001|JANE WANJIRU|no|CASH|QX12|KES|150.50|150.50|POSTED|TITHE 100.00; OFFERINGS 50.50|" +
                                posted.toString(QStringLiteral("yyyy-MM-dd HH:mm")) + "|MOBILE APP",
                            "R-0002|2026-03-02 00:00|MBR/2020/000001|ANONYMOUS|yes|CASH|-|KES|10.00|10.00|DRAFT|TITHE 10.00|-|-",
@@ -297,7 +297,7 @@ TEST_F(LocalExportsTest, GivingByFundHasOneRowPerLine)
                std::to_string(lookupId("fund", "006")) + " AND contribution_id = " + std::to_string(id));
     gift("2026-02-01", 5, "draft", {{"is_anonymous", 1}, {"currency_id", lookupId("currency", "USD")}, {"exchange_rate", 129.0}});
 
-    EXPECT_EQ(rowsOf(table(QStringLiteral("giving-by-fund"))),
+    EXPECT_EQ(shownRows(table(QStringLiteral("giving-by-fund"))),
               (QStringList{"R-0002|2026-02-01 00:00|-|ANONYMOUS|TITHE|5.00|USD|CASH|DRAFT|-",
                            "R-0001|2026-03-01 00:00|MBR/2020/000001|JANE WANJIRU|BUILDING FUND|300.00|KES|CASH|POSTED|PLG/2026/000001",
                            "R-0001|2026-03-01 00:00|MBR/2020/000001|JANE WANJIRU|TITHE|20.00|KES|CASH|POSTED|-"}));
@@ -315,7 +315,7 @@ TEST_F(LocalExportsTest, MemberCellsAndJoinDateRange)
            "INACTIVE");
     member("OLD", "TIMER", {{"member_number", "C-3"}, {"join_date", "2025-12-31"}});
 
-    EXPECT_EQ(rowsOf(table(QStringLiteral("members"), {.from = day(2026, 2, 1), .to = day(2026, 3, 1)})),
+    EXPECT_EQ(shownRows(table(QStringLiteral("members"), {.from = day(2026, 2, 1), .to = day(2026, 3, 1)})),
               (QStringList{"A-1|MARY|W|ANN|-|-|MARRIED|-|-|mary@example.org|-|-|-|-|INACTIVE|-|-|2026-03-01 00:00|yes|2012-06-30 00:00",
                            // Not baptised: the stored baptism date is not shown.
                            "B-2|JOHN|-|DOE|MALE|1990-05-04 00:00|-|254712000001|-|-|-|-|-|-|ACTIVE|MEMBER|MAIN CAMPUS|2026-02-01 00:00|no|-"}));
@@ -390,9 +390,9 @@ TEST_F(LocalExportsTest, GroupsCountCurrentMembersAndListEveryMembership)
 
     // Dates do not filter groups or their memberships.
     const ExportFilter filter{.from = day(2030, 1, 1)};
-    EXPECT_EQ(rowsOf(table(QStringLiteral("groups"), filter)),
+    EXPECT_EQ(shownRows(table(QStringLiteral("groups"), filter)),
               (QStringList{"AL|ALPHA|-|-|-|0|-|-|-|no", "CH|CHOIR|SERVING TEAM|-|JANE WANJIRU|1|SATURDAY|14:00|HALL|yes"}));
-    EXPECT_EQ(rowsOf(table(QStringLiteral("group-members"), filter)),
+    EXPECT_EQ(shownRows(table(QStringLiteral("group-members"), filter)),
               (QStringList{"CH|CHOIR|M-1|JANE WANJIRU|LEADER|2025-01-01 00:00|-", "CH|CHOIR|M-2|PAUL OTIENO|-|2025-02-01 00:00|2026-01-31 00:00"}));
 }
 
@@ -402,7 +402,7 @@ TEST_F(LocalExportsTest, AttendanceTotalLeavesOutVisitors)
                         {"theme", "Hope"}, {"preacher", "REV. OTIENO"}, {"men", 10}, {"women", 20}, {"youth", 5}, {"children", 7},
                         {"visitors", 4}, {"new_converts", 2}});
     insert("services", {{"date", "2026-03-01"}, {"service_type_id", lookupId("service_type", "MIDWEEK")}});
-    EXPECT_EQ(rowsOf(table(QStringLiteral("attendance"), {.from = day(2026, 3, 1)})),
+    EXPECT_EQ(shownRows(table(QStringLiteral("attendance"), {.from = day(2026, 3, 1)})),
               (QStringList{"2026-03-01 00:00|MIDWEEK SERVICE|-|-|-|0|0|0|0|0|0|0",
                            "2026-03-08 00:00|SUNDAY FIRST SERVICE|MAIN CAMPUS|Hope|REV. OTIENO|10|20|5|7|42|4|2"}));
 }
@@ -413,7 +413,7 @@ TEST_F(LocalExportsTest, FollowUpsWithTheirMembers)
     insert("follow_ups", {{"member_id", jane}, {"type_id", lookupId("follow_up_type", "HOSPITAL")}, {"status", "done"}, {"due_date", "2026-03-02"},
                           {"assigned_to", "ELDER"}, {"completed_on", "2026-03-03"}, {"outcome", "Recovering"}});
     insert("follow_ups", {{"due_date", "2026-03-01"}});
-    EXPECT_EQ(rowsOf(table(QStringLiteral("follow-ups"))),
+    EXPECT_EQ(shownRows(table(QStringLiteral("follow-ups"))),
               (QStringList{"-|-|-|OPEN|2026-03-01 00:00|-|-|-",
                            "M-1|JANE WANJIRU|HOSPITAL VISIT|DONE|2026-03-02 00:00|ELDER|2026-03-03 00:00|Recovering"}));
 }
@@ -423,7 +423,7 @@ TEST_F(LocalExportsTest, SermonsNewestFirst)
     insert("sermons", {{"title", "Faith"}, {"type_id", lookupId("sermon_type", "SERMON")}, {"speaker", "PASTOR"}, {"date", "2026-01-04"},
                        {"youtube_url", "https://youtu.be/abc"}, {"is_published", 0}});
     insert("sermons", {{"title", "Hope"}, {"date", "2026-02-01"}, {"scripture", "Rom 5"}, {"series", "Letters"}, {"summary", "S"}});
-    EXPECT_EQ(rowsOf(table(QStringLiteral("sermons"), {.to = day(2026, 2, 1)})),
+    EXPECT_EQ(shownRows(table(QStringLiteral("sermons"), {.to = day(2026, 2, 1)})),
               (QStringList{"Hope|-|-|-|2026-02-01 00:00|Rom 5|Letters|S|-|yes", "Faith|SERMON|-|PASTOR|2026-01-04 00:00|-|-|-|https://youtu.be/abc|no"}));
 }
 
@@ -438,7 +438,7 @@ TEST_F(LocalExportsTest, CampaignsWithProgressOnlyWhenActive)
     const qint64 id = gift("2026-02-01", {{"006", 250}});
     sql().exec("UPDATE contribution_lines SET pledge_id = " + std::to_string(pledge) + " WHERE contribution_id = " + std::to_string(id));
 
-    EXPECT_EQ(rowsOf(table(QStringLiteral("campaigns"))),
+    EXPECT_EQ(shownRows(table(QStringLiteral("campaigns"))),
               (QStringList{"ROOF|-|500.00|0.00|0.00|0|2025-01-01 00:00|-|no",
                            "BUILDING|BUILDING FUND|1000.00|600.00|250.00|1|2026-01-01 00:00|2026-12-31 00:00|yes"}));
 }
@@ -454,7 +454,7 @@ TEST_F(LocalExportsTest, PledgesWithPaymentsFromPostedGiftsOnly)
         const qint64 id = gift("2026-02-01", {{"006", 250}}, status);
         sql().exec("UPDATE contribution_lines SET pledge_id = " + std::to_string(pledge) + " WHERE contribution_id = " + std::to_string(id));
     }
-    EXPECT_EQ(rowsOf(table(QStringLiteral("pledges"), {.from = day(2026, 1, 10), .to = day(2026, 1, 10)})),
+    EXPECT_EQ(shownRows(table(QStringLiteral("pledges"), {.from = day(2026, 1, 10), .to = day(2026, 1, 10)})),
               (QStringList{"PLG-1|BUILDING|M-1|JANE WANJIRU|600.00|250.00|350.00|2026-01-10 00:00|MONTHLY|2026-01-10 00:00|-|ACTIVE"}));
     EXPECT_TRUE(table(QStringLiteral("pledges"), {.from = day(2026, 1, 11)}).rows.isEmpty());
 }

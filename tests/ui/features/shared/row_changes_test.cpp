@@ -13,7 +13,7 @@ ChurchGroup group(qint64 id, const char* name, qint64 members)
     return ChurchGroup{.id = id, .name = QString::fromLatin1(name), .memberCount = members};
 }
 
-GroupMember member(qint64 id, const char* name, std::optional<QString> role = std::nullopt)
+GroupMember memberOfGroup(qint64 id, const char* name, std::optional<QString> role = std::nullopt)
 {
     return GroupMember{.memberId = id,
                        .fullName = QString::fromLatin1(name),
@@ -22,7 +22,7 @@ GroupMember member(qint64 id, const char* name, std::optional<QString> role = st
 }
 
 const QList<ChurchGroup> kGroups = {group(1, "choir", 12), group(2, "youth", 30), group(3, "ushers", 8)};
-const QList<GroupMember> kMembers = {member(1, "jane wambui"), member(2, "peter otieno"), member(3, "mary achieng")};
+const QList<GroupMember> kMembers = {memberOfGroup(1, "jane wambui"), memberOfGroup(2, "peter otieno"), memberOfGroup(3, "mary achieng")};
 
 }  // namespace
 
@@ -38,7 +38,7 @@ TEST_F(RowChangesTest, AChangeUnderTheListSignalsOnlyItsRows)
     QList<GroupMember> leader = kMembers;
     leader[2].role = QStringLiteral("LEADER");
     QList<GroupMember> joined = kMembers;
-    joined.append(member(4, "john kamau"));
+    joined.append(memberOfGroup(4, "john kamau"));
 
     struct Case {
         const char* what;
