@@ -167,6 +167,8 @@ TEST_F(ConsoleTest, PullingDownReloadsAndADroppedTabLoadsAfresh)
         PlatformOverviewViewModel overview(context());
         settle(overview);
         answerStats(Json{{"members", 11}});
+        // The reload's answer waits, so a loaded machine cannot finish it before the check.
+        server.fault("GET", kStats, TestFault{.delay = std::chrono::milliseconds(300), .times = 1});
         overview.refresh();
         QTest::qWait(0);
         EXPECT_TRUE(overview.refreshing()) << "the tiles stay while they reload";
