@@ -196,4 +196,30 @@ TEST_F(SessionsJourney, SigningOutAsksTheServerForNothing)
     }
 }
 
+// The profile's connection card turns to its paused face the moment the sync session
+// counts as ended (a minute before its expiry), while the user looks at it.
+TEST_F(SessionsJourney, TheConnectionCardPausesWhenTheSessionEnds)
+{
+    Journey& j = startChurch();
+    // The server's tokens last 61 seconds by the journey's own clock: the connection ends
+    // one second after the sign-in.
+    j.server().setClock(std::shared_ptr<Clock>(std::shared_ptr<Clock>(), &j.clock()));
+    j.server().church().tokenLifetime = std::chrono::seconds(61);
+    ASSERT_TRUE(j.signIn(kChurchAdmin, kChurchPassword));
+    ASSERT_TRUE(syncEnded(j));
+
+    ASSERT_TRUE(j.click("Profile"));
+    ASSERT_TRUE(j.waitFor("Syncing as admin@grace.test"));
+    ASSERT_TRUE(j.waitFor(QStringLiteral("Connected \u00B7 session until 12 Mar 2025, 09:31")));
+    ASSERT_TRUE(j.settle(nullptr, 300));
+    EXPECT_TRUE(j.shows("Sync now"));
+
+    j.clock().advanceMs(2000);
+    ASSERT_TRUE(j.waitFor("Sync paused - enter your password to resume", 5000));
+    EXPECT_TRUE(j.shows("Your work is safe on this phone. Syncing resumes once you sign in again."));
+    EXPECT_TRUE(j.shows("Resume syncing"));
+    EXPECT_FALSE(j.shows("Syncing as admin@grace.test"));
+    EXPECT_FALSE(j.shows("Sync now"));
+}
+
 }  // namespace
