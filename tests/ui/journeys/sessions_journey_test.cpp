@@ -106,15 +106,24 @@ protected:
         return out;
     }
 
-    static bool chipSelected(Journey& j, const QString& label)
+    // A chip's "selected" or a tab's "checked", of any control showing the label.
+    static bool isOn(Journey& j, const QString& label, const char* property)
     {
-        for (QQuickItem* item = j.findControl(label); item; item = item->parentItem()) {
-            const QVariant selected = item->property("selected");
-            if (selected.isValid())
-                return selected.toBool();
+        for (QQuickItem* shown : j.findAll(label)) {
+            int steps = 0;
+            for (QQuickItem* item = shown; item && steps < 4; item = item->parentItem(), ++steps) {
+                const QVariant on = item->property(property);
+                if (on.isValid()) {
+                    if (on.toBool())
+                        return true;
+                    break;
+                }
+            }
         }
         return false;
     }
+    static bool chipSelected(Journey& j, const QString& label) { return isOn(j, label, "selected"); }
+    static bool tabChecked(Journey& j, const QString& label) { return isOn(j, label, "checked"); }
 };
 
 // The next user on the same computer, in another church, finds every list as it is at a
@@ -142,6 +151,11 @@ TEST_F(SessionsJourney, TheNextUserStartsAfresh)
     ASSERT_TRUE(j.waitFor("Peter Otieno"));
     ASSERT_TRUE(j.click("Posted"));
     ASSERT_TRUE(j.waitUntil([&] { return chipSelected(j, "Posted"); }, "the Posted filter"));
+    ASSERT_TRUE(j.click("Insights"));
+    ASSERT_TRUE(j.waitUntil([&] { return tabChecked(j, "Insights"); }, "the giving insights"));
+    ASSERT_TRUE(j.click("Community"));
+    ASSERT_TRUE(j.click("Attendance"));
+    ASSERT_TRUE(j.waitUntil([&] { return tabChecked(j, "Attendance"); }, "the attendance tab"));
 
     ASSERT_TRUE(signOut(j));
     ASSERT_TRUE(j.signIn(kOtherTreasurer, kChurchPassword));
@@ -152,7 +166,7 @@ TEST_F(SessionsJourney, TheNextUserStartsAfresh)
     QQuickItem* search = j.findControl("Search by name, number or phone");
     ASSERT_TRUE(search);
     EXPECT_EQ(j.fieldText(search), QString());
-    EXPECT_TRUE(chipSelected(j, "Active"));
+    EXPECT_TRUE(j.waitUntil([&] { return chipSelected(j, "Active"); }, "the Active filter"));
     EXPECT_FALSE(chipSelected(j, "Everyone"));
     EXPECT_FALSE(j.shows("6 people"));
 
@@ -163,7 +177,13 @@ TEST_F(SessionsJourney, TheNextUserStartsAfresh)
     search = j.findControl("Search receipt, giver or M-Pesa code");
     ASSERT_TRUE(search);
     EXPECT_EQ(j.fieldText(search), QString());
-    EXPECT_TRUE(chipSelected(j, "All"));
+    EXPECT_TRUE(j.waitUntil([&] { return chipSelected(j, "All"); }, "the All filter"));
+    EXPECT_TRUE(j.waitUntil([&] { return tabChecked(j, "Contributions"); }, "the contributions tab"));
+
+    ASSERT_TRUE(j.click("Community"));
+    ASSERT_TRUE(j.waitFor("Attendance"));
+    EXPECT_TRUE(j.waitUntil([&] { return tabChecked(j, "Groups"); }, "the groups tab"));
+    EXPECT_FALSE(tabChecked(j, "Attendance"));
 }
 
 // A sign-out asks the server for nothing, from the church file as from the demo church:
