@@ -7,7 +7,7 @@
 
 namespace {
 
-const QByteArray kShowRequest = QByteArrayLiteral("show\n");
+const QByteArray kSingleInstanceShowRequest = QByteArrayLiteral("show\n");
 
 }  // namespace
 
@@ -22,8 +22,13 @@ SingleInstance::SingleInstance(QString folder, QString serverName, QObject* pare
         while (QLocalSocket* socket = m_server.nextPendingConnection()) {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-                if (socket->readAll().contains(kShowRequest))
-                    Q_EMIT showRequested();
+                while (socket->canReadLine()) {
+                    if (socket->readLine(64) == kSingleInstanceShowRequest)
+                        Q_EMIT showRequested();
+                }
+                // Nothing a start sends is longer.
+                if (socket->bytesAvailable() > 64)
+                    socket->abort();
             });
         }
     });
@@ -58,7 +63,7 @@ SingleInstance::Claim SingleInstance::askTheFirst()
     socket.connectToServer(m_serverName);
     if (!socket.waitForConnected(requestWaitMs))
         return Claim::unanswered;
-    socket.write(kShowRequest);
+    socket.write(kSingleInstanceShowRequest);
     if (!socket.waitForBytesWritten(requestWaitMs))
         return Claim::unanswered;
     socket.disconnectFromServer();

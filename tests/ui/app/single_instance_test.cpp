@@ -15,7 +15,7 @@
 namespace {
 
 // What a folder holds: each file's name, size and last change.
-QStringList folderState(const QString& folder)
+QStringList instanceFolderState(const QString& folder)
 {
     QStringList out;
     for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name))
@@ -36,7 +36,7 @@ TEST_F(SingleInstanceTest, ASecondStartAsksTheFirstToShowItsWindowAndTouchesNoth
     QSignalSpy shown(&first, &SingleInstance::showRequested);
     ASSERT_EQ(first.claim(), SingleInstance::Claim::first);
     QFile(QDir(folder).filePath(QStringLiteral("settings.ini"))).open(QIODevice::WriteOnly);
-    const QStringList before = folderState(folder);
+    const QStringList before = instanceFolderState(folder);
 
     for (int start = 1; start <= 2; ++start) {
         SCOPED_TRACE(start);
@@ -44,7 +44,7 @@ TEST_F(SingleInstanceTest, ASecondStartAsksTheFirstToShowItsWindowAndTouchesNoth
         EXPECT_EQ(again.claim(), SingleInstance::Claim::shown);
         EXPECT_TRUE(QTest::qWaitFor([&] { return shown.size() == start; }, 5000)) << "the first start was not asked";
     }
-    EXPECT_EQ(folderState(folder), before);
+    EXPECT_EQ(instanceFolderState(folder), before);
 }
 
 TEST_F(SingleInstanceTest, OnceTheFirstHasEndedTheNextStartIsTheFirst)
@@ -70,10 +70,10 @@ TEST_F(SingleInstanceTest, AFirstStartThatDoesNotAnswerStillKeepsTheSecondOut)
     QDir().mkpath(folder);
     QLockFile held(QDir(folder).filePath(QStringLiteral("solvendara.lock")));
     ASSERT_TRUE(held.tryLock(0));
-    const QStringList before = folderState(folder);
+    const QStringList before = instanceFolderState(folder);
     SingleInstance second(folder, name);
     EXPECT_EQ(second.claim(), SingleInstance::Claim::unanswered);
-    EXPECT_EQ(folderState(folder), before);
+    EXPECT_EQ(instanceFolderState(folder), before);
     EXPECT_TRUE(held.isLocked());
 }
 
