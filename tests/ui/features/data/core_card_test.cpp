@@ -81,6 +81,35 @@ TEST(CoreCardText, TheLastSyncAndWhatWentWrong)
     }
 }
 
+// Only a connection that still has an end ahead leaves something to wait for.
+TEST(ConnectionLapse, WaitsOnlyForAConnectionWithAnEndAhead)
+{
+    auto clock = std::make_shared<FixedClock>(QDateTime(QDate(2026, 12, 18), QTime(0, 0), Qt::UTC));
+    const CoreConnection base{QStringLiteral("http://church"), QStringLiteral("clerk@grace.test"), QStringLiteral("t"), std::nullopt};
+    const auto endingIn = [&](int seconds) {
+        CoreConnection c = base;
+        c.expiresAt = clock->now().addSecs(seconds);
+        return c;
+    };
+    const struct {
+        const char* name;
+        std::optional<CoreConnection> connection;
+        bool waits;
+    } cases[] = {
+        {"none", std::nullopt, false},
+        {"no expiry", base, false},
+        {"expired", endingIn(-5), false},
+        {"within the last minute", endingIn(59), false},
+        {"two hours left", endingIn(7200), true},
+    };
+    ConnectionLapse lapse(clock);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        lapse.follow(c.connection);
+        EXPECT_EQ(lapse.waiting(), c.waits);
+    }
+}
+
 class CoreCardTest : public DataScopeTest {
 protected:
     void SetUp() override
