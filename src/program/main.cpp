@@ -5,11 +5,13 @@
 #include "core/error_reporter/error_reporter.h"
 #include "core/utils/free_memory.h"
 #include "ui/app/reporting_application.h"
+#include "ui/app/single_instance.h"
 #include "core/network/api_exception.h"
 
 #include <QLocale>
 #include <QMessageBox>
 #include <QQmlApplicationEngine>
+#include <QWindow>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
@@ -41,6 +43,19 @@ int main(int argc, char* argv[])
     // Dates, numbers and month names read the same on every machine.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 
+    // Once per user: a second start shows the window already open and ends, before it has
+    // opened a church file, a setting or the session.
+    const std::unique_ptr<SingleInstance> instance = SingleInstance::forThisUser();
+    switch (instance->claim()) {
+    case SingleInstance::Claim::first:
+        break;
+    case SingleInstance::Claim::shown:
+        return 0;
+    case SingleInstance::Claim::unanswered:
+        QMessageBox::information(nullptr, QStringLiteral("Solvendara"), QStringLiteral("Solvendara is already open on this computer."));
+        return 0;
+    }
+
     ErrorReporter reporter;
     std::unique_ptr<AppScope> scope;
     std::unique_ptr<QQmlApplicationEngine> engine;
@@ -55,6 +70,18 @@ int main(int argc, char* argv[])
     } catch (...) {
         return failedToStart(std::current_exception());
     }
+
+    QObject::connect(instance.get(), &SingleInstance::showRequested, &app, [&engine] {
+        QWindow* window = engine ? qobject_cast<QWindow*>(engine->rootObjects().value(0)) : nullptr;
+        if (!window)
+            return;
+        if (window->windowStates() & Qt::WindowMinimized)
+            window->showNormal();
+        else
+            window->show();
+        window->raise();
+        window->requestActivate();
+    });
 
     const int code = app.exec();
     engine.reset();  // the pages go before the objects they use

@@ -4,10 +4,16 @@
 
 bool CoreConnection::isValid(const Clock& clock) const
 {
+    const std::optional<QDateTime> until = validUntil();
+    return !until || clock.nowUtc() < *until;
+}
+
+std::optional<QDateTime> CoreConnection::validUntil() const
+{
     const std::optional<QDateTime> expiry = expiresAt ? expiresAt : jwtExpiry(token);
     if (!expiry)
-        return true;
-    return clock.nowUtc() < expiry->toUTC().addSecs(-60);
+        return std::nullopt;
+    return expiry->toUTC().addSecs(-60);
 }
 
 Json CoreConnection::toJson() const

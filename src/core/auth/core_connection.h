@@ -18,6 +18,9 @@ struct CoreConnection {
     // The expiry is expiresAt, else the token's own; without one the connection is valid,
     // otherwise until 60 seconds before it.
     bool isValid(const Clock& clock) const;
+    // The moment it stops counting as valid, in UTC: 60 seconds before its expiry; none
+    // without an expiry.
+    std::optional<QDateTime> validUntil() const;
     bool isValid() const { return isValid(*Clock::system()); }
 
     // {"serverUrl", "userName", "token"} and "expiresAt" only when set.

@@ -12,6 +12,12 @@ void AsyncProviderBase::invalidate()
     scheduleFlush();
 }
 
+void AsyncProviderBase::releaseIfUnused()
+{
+    if (m_started && isUnused())
+        drop();
+}
+
 void AsyncProviderBase::watcherAdded()
 {
     ++m_watchers;

@@ -44,6 +44,10 @@ public:
 
     // Makes the value stale; see the top of this file.
     void invalidate();
+    // Back to "not computed" unless someone watches it or waits for it: the value and a
+    // running computation (which still answers its own awaiters) go, and the next read or
+    // watch computes afresh.
+    void releaseIfUnused();
 
 protected:
     AsyncProviderBase(Lifetime lifetime, QObject* parent);
@@ -359,6 +363,9 @@ public:
             adopt(entry);
         return entry;
     }
+
+    // Drops every entry nobody watches or waits for, kept ones too.
+    void releaseUnused() { sweep(); }
 
     bool contains(const K& key) const
     {

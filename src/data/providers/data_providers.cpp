@@ -47,3 +47,11 @@ DataProviders::DataProviders(RepositoryProvider& repository)
       contributionsControllerProvider(repository)
 {
 }
+
+void DataProviders::startAfresh()
+{
+    membersControllerProvider.startAfresh();
+    contributionsControllerProvider.startAfresh();
+    lookupsProvider.releaseIfUnused();
+    exportProvider.releaseUnused();
+}

@@ -29,6 +29,11 @@ public:
     DataProviders(const DataProviders&) = delete;
     DataProviders& operator=(const DataProviders&) = delete;
 
+    // A session ended or began: the lists go back to no search and their first filter, and
+    // what nobody watches any more (the lists' rows, the lookups, the export tables) goes,
+    // so nothing of one session shows in the next. Fetches nothing.
+    void startAfresh();
+
     // Kept for the run: read again only when the repository changes (or when invalidated).
     AsyncProvider<Lookups> lookupsProvider;
     // Dropped on the turn after the last screen stops watching; read afresh when watched again.

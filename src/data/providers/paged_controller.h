@@ -1,7 +1,7 @@
 #pragma once
 // The paged member and contribution lists: the first page on the first watch and after
 // every change of the repository, further pages on loadMore, and a search and filter that
-// belong to the controller and survive every reload.
+// belong to the controller and survive every reload of a session (startAfresh ends them).
 #include "data/providers/async_provider.h"
 #include "data/providers/repository_provider.h"
 
@@ -43,6 +43,7 @@ public:
               Lifetime::kept, [this] { return firstPage(m_fetch, m_repository.read(), searchOrNone(m_search), m_filter); }, parent),
           m_repository(repository),
           m_fetch(fetch),
+          m_firstFilter(filter),
           m_filter(std::move(filter))
     {
         this->dependsOn(repository);
@@ -51,6 +52,16 @@ public:
     // Trimmed; empty means no search.
     const QString& search() const { return m_search; }
     const QString& filter() const { return m_filter; }
+
+    // A session ended or began: no search, the first filter, and the rows go unless a
+    // screen still shows them (the screens of a session that ends, while they go). Nothing
+    // is fetched; the next watch or read fetches the first page.
+    void startAfresh()
+    {
+        m_search.clear();
+        m_filter = m_firstFilter;
+        this->releaseIfUnused();
+    }
 
     // Appends the next page. Does nothing while there is no value (the first page loading or
     // failed), while the list reloads, while a page is being fetched, or when every row is
@@ -134,6 +145,7 @@ private:
 
     RepositoryProvider& m_repository;
     Fetch m_fetch;
+    QString m_firstFilter;
     QString m_search;
     QString m_filter;
 };

@@ -101,6 +101,13 @@ public:
 
     // Recomputes now (when it has been read) and signals the change.
     void invalidate() { dependencyChanged(); }
+    // Recomputes now (when it has been read) without signalling: for a change nobody may
+    // act on, such as the repository between two sessions, which must start no reads.
+    void recomputeQuietly()
+    {
+        if (m_value)
+            m_value.emplace(m_compute());
+    }
 
 protected:
     void dependencyChanged() override

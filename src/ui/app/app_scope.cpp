@@ -192,9 +192,26 @@ RepositoryProvider& AppScope::repositoryProvider()
             sources.serverUrl = serverUrl.read();
             return repositoryFor(auth.state(), sources);
         });
-        provider->dependsOn(&version, &DataVersion::stateChanged);
-        provider->dependsOn(&auth, &AuthController::stateChanged);
-        provider->dependsOn(serverUrl);
+        // Between sessions there is nobody to read for: the repository follows quietly, so
+        // the screens of a session that ends, still watching while they go, read nothing more
+        // (signed out, every read would go to the server without a token). A session that
+        // begins rebuilds it and everything watched reads through the new one.
+        RepositoryProvider* repository = provider.get();
+        const auto follow = [&auth, repository] {
+            if (std::holds_alternative<SignedIn>(auth.state()))
+                repository->invalidate();
+            else
+                repository->recomputeQuietly();
+        };
+        QObject::connect(&version, &DataVersion::stateChanged, repository, follow);
+        QObject::connect(&serverUrl, &ProviderNode::changed, repository, follow);
+        // The one place a change of session drops what the screens kept of the last one,
+        // before the repository and the router follow it.
+        QObject::connect(&auth, &AuthController::stateChanged, repository, [this, follow] {
+            if (m_data)
+                m_data->startAfresh();
+            follow();
+        });
         return provider;
     });
 }

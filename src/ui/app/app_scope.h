@@ -116,8 +116,11 @@ public:
 
     // ---- the repository ----
     DataVersion& dataVersionProvider();
-    // Rebuilt at once on each change of the sign-in state, each bump and each change of the
-    // server address (a theme or last-user-name change rebuilds nothing).
+    // Rebuilt at once on each sign-in, and on each bump and each change of the server
+    // address while signed in (a theme or last-user-name change rebuilds nothing). A
+    // sign-out, and a bump while signed out, rebuild it without telling anyone, so nothing
+    // reads again until the next sign-in. Each change of the sign-in state first starts
+    // the data providers afresh (DataProviders::startAfresh).
     RepositoryProvider& repositoryProvider();
     // The repository for a write, taken at the moment of the write; an operation in flight
     // keeps the one it started on.

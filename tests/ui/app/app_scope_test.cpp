@@ -39,6 +39,7 @@
 #include <memory>
 #include <ostream>
 #include <stdexcept>
+#include <vector>
 
 
 namespace {
@@ -529,6 +530,72 @@ TEST_F(ScopeTest, NoRequestLeavesBeforeTheSessionItNeedsIsInPlace)
             10000));
         EXPECT_EQ(withoutToken(), QStringList());
     }
+}
+
+// What the screens of a session watch while they go after a sign-out, the lists with the
+// search and filter their user chose.
+struct LeavingScreens {
+    explicit LeavingScreens(AppScope& scope)
+    {
+        const auto ignore = [](const auto&) {};
+        watches.push_back(scope.mainDashboardProvider().watch(ignore));
+        watches.push_back(scope.groupsProvider().watch(ignore));
+        watches.push_back(scope.lookupsProvider().watch(ignore));
+        watches.push_back(scope.membersControllerProvider().watch(ignore));
+        watches.push_back(scope.contributionsControllerProvider().watch(ignore));
+    }
+    std::vector<Subscription> watches;
+};
+
+TEST_F(ScopeTest, ASignOutReadsNothingAndTheNextSignInStartsTheListsAfresh)
+{
+    // The window's router and root view: the new saved connection starts a sync.
+    scope->routerProvider();
+    runTask(auth().signIn(kScopeClerk, kScopeClerkPassword));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const std::shared_ptr<AutoSyncController> sync = scope->autoSyncProvider().read();
+            return sync && sync->state().lastRun.has_value() && !sync->state().running;
+        },
+        10000));
+    MembersController& members = scope->membersControllerProvider();
+    ContributionsController& gifts = scope->contributionsControllerProvider();
+    auto screens = std::make_unique<LeavingScreens>(*scope);
+    runTask(members.setFilter(MemberFilter::all));
+    runTask(members.setSearch(QStringLiteral("kamau")));
+    runTask(gifts.setFilter(ContributionStatusFilter::posted));
+    runTask(gifts.setSearch(QStringLiteral("otieno")));
+    ASSERT_TRUE(settled(scope->lookupsProvider()).hasValue());
+    ASSERT_TRUE(settled(scope->groupsProvider()).hasValue());
+
+    server.clearRequests();
+    runTask(auth().signOut());
+    QTest::qWait(50);
+    QStringList asked;
+    for (const TestRequest& r : server.requests())
+        asked << QString::fromLatin1(r.method) + u' ' + r.rawTarget;
+    EXPECT_EQ(asked, QStringList()) << "nobody is signed in to read for";
+    EXPECT_TRUE(members.state().hasValue() && !members.state().isLoading()) << "the leaving list keeps its rows";
+    EXPECT_EQ(members.search(), QString());
+    EXPECT_EQ(members.filter(), MemberFilter::active);
+    EXPECT_EQ(gifts.search(), QString());
+    EXPECT_EQ(gifts.filter(), ContributionStatusFilter::all);
+
+    // The screens have gone; another user signs in to another church.
+    screens.reset();
+    QTest::qWait(10);
+    runTask(auth().signInDemo());
+    EXPECT_FALSE(scope->lookupsProvider().state().hasValue()) << "the last church's lookups are gone";
+    EXPECT_FALSE(members.state().hasValue()) << "the last user's rows are gone";
+    EXPECT_FALSE(gifts.state().hasValue());
+    LeavingScreens next(*scope);
+    const std::shared_ptr<ChurchRepository> demo = scope->repository();
+    const Paged<MemberSummary> active = runTask(demo->members(MemberFilter::active, std::nullopt, 30));
+    const Paged<ContributionSummary> all = runTask(demo->contributions(std::nullopt, 0, ContributionStatusFilter::all, 30));
+    ASSERT_TRUE(settled(members).hasValue());
+    EXPECT_EQ(members.state().value().total, active.total);
+    ASSERT_TRUE(settled(gifts).hasValue());
+    EXPECT_EQ(gifts.state().value().total, all.total);
 }
 
 // ---- the local repository's document download ----

@@ -17,11 +17,18 @@
 
 CoreCardViewModel::CoreCardViewModel(QObject* parent) : CoreCardViewModel(contextOfCurrentScope(dataContextOf), parent) {}
 
-CoreCardViewModel::CoreCardViewModel(DataContext context, QObject* parent) : QObject(parent), m_context(std::move(context))
+CoreCardViewModel::CoreCardViewModel(DataContext context, QObject* parent)
+    : QObject(parent), m_context(std::move(context)), m_lapse(m_context.clock)
 {
     if (!m_context.connection || !m_context.settings || !m_context.autoSync)
         return;
-    connect(m_context.connection, &CoreConnectionController::stateChanged, this, &CoreCardViewModel::changed);
+    CoreConnectionController* connection = m_context.connection;
+    connect(connection, &CoreConnectionController::stateChanged, this, [this, connection] {
+        m_lapse.follow(connection->state());
+        Q_EMIT changed();
+    });
+    connect(&m_lapse, &ConnectionLapse::lapsed, this, &CoreCardViewModel::changed);
+    m_lapse.follow(connection->state());
     connect(m_context.settings, &AppSettingsController::stateChanged, this, &CoreCardViewModel::autoSyncChanged);
     m_autoSyncWatch = m_context.autoSync->watch([this](const std::shared_ptr<AutoSyncController>& c) { followAutoSync(c); });
     followAutoSync(m_context.autoSync->read());

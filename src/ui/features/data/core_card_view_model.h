@@ -4,6 +4,7 @@
 #include "core/auth/core_connection.h"
 #include "data/providers/provider.h"
 #include "data/sync/auto_sync_controller.h"
+#include "ui/features/data/connection_lapse.h"
 #include "ui/features/data/data_context.h"
 
 #include <QColor>
@@ -72,6 +73,8 @@ private:
     void followAutoSync(const std::shared_ptr<AutoSyncController>& controller);
 
     DataContext m_context;
+    // The paused face shows the moment the connection ends.
+    ConnectionLapse m_lapse;
     std::shared_ptr<AutoSyncController> m_autoSync;
     QMetaObject::Connection m_autoSyncState;
     Subscription m_autoSyncWatch;

@@ -17,12 +17,19 @@
 
 SyncCardViewModel::SyncCardViewModel(QObject* parent) : SyncCardViewModel(contextOfCurrentScope(dataContextOf), parent) {}
 
-SyncCardViewModel::SyncCardViewModel(DataContext context, QObject* parent) : QObject(parent), m_context(std::move(context))
+SyncCardViewModel::SyncCardViewModel(DataContext context, QObject* parent)
+    : QObject(parent), m_context(std::move(context)), m_lapse(m_context.clock)
 {
     if (!m_context.database || !m_context.connection || !m_context.autoSync)
         return;
     m_database = m_context.database->read();
-    connect(m_context.connection, &CoreConnectionController::stateChanged, this, &SyncCardViewModel::connectionChanged);
+    CoreConnectionController* connection = m_context.connection;
+    connect(connection, &CoreConnectionController::stateChanged, this, [this, connection] {
+        m_lapse.follow(connection->state());
+        Q_EMIT connectionChanged();
+    });
+    connect(&m_lapse, &ConnectionLapse::lapsed, this, &SyncCardViewModel::connectionChanged);
+    m_lapse.follow(connection->state());
     m_autoSyncWatch = m_context.autoSync->watch([this](const std::shared_ptr<AutoSyncController>& c) { followAutoSync(c); });
     followAutoSync(m_context.autoSync->read());
     Q_EMIT connectionChanged();

@@ -3,6 +3,7 @@
 // with the church database, their progress, error, outcome and report.
 #include "data/providers/provider.h"
 #include "data/sync/sync_service.h"
+#include "ui/features/data/connection_lapse.h"
 #include "ui/features/data/data_context.h"
 
 #include <QMetaObject>
@@ -74,6 +75,8 @@ private:
     void setError(const QString& error);
 
     DataContext m_context;
+    // Only the resume is offered from the moment the connection ends.
+    ConnectionLapse m_lapse;
     std::shared_ptr<LocalDatabase> m_database;
     std::shared_ptr<AutoSyncController> m_autoSync;
     QMetaObject::Connection m_autoSyncState;

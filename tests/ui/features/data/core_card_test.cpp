@@ -81,6 +81,35 @@ TEST(CoreCardText, TheLastSyncAndWhatWentWrong)
     }
 }
 
+// Only a connection that still has an end ahead leaves something to wait for.
+TEST(ConnectionLapse, WaitsOnlyForAConnectionWithAnEndAhead)
+{
+    auto clock = std::make_shared<FixedClock>(QDateTime(QDate(2026, 12, 18), QTime(0, 0), Qt::UTC));
+    const CoreConnection base{QStringLiteral("http://church"), QStringLiteral("clerk@grace.test"), QStringLiteral("t"), std::nullopt};
+    const auto endingIn = [&](int seconds) {
+        CoreConnection c = base;
+        c.expiresAt = clock->now().addSecs(seconds);
+        return c;
+    };
+    const struct {
+        const char* name;
+        std::optional<CoreConnection> connection;
+        bool waits;
+    } cases[] = {
+        {"none", std::nullopt, false},
+        {"no expiry", base, false},
+        {"expired", endingIn(-5), false},
+        {"within the last minute", endingIn(59), false},
+        {"two hours left", endingIn(7200), true},
+    };
+    ConnectionLapse lapse(clock);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        lapse.follow(c.connection);
+        EXPECT_EQ(lapse.waiting(), c.waits);
+    }
+}
+
 class CoreCardTest : public DataScopeTest {
 protected:
     void SetUp() override
@@ -187,6 +216,35 @@ TEST_F(CoreCardTest, AnEndedConnectionPausesTheCardAndItsSyncRecordsTheError)
     runTask([](std::shared_ptr<AutoSyncController> c) -> QCoro::Task<void> { co_await c->run(); }(autoSync()));
     EXPECT_EQ(card->syncLine(), QString());
     EXPECT_EQ(card->problemLine(), QStringLiteral("Your sync session has ended. Enter your password to resume syncing."));
+}
+
+// The saved connection counts as ended from 60 seconds before its expiry: both cards that
+// show it turn to their paused face at that moment, without a click, and not before.
+TEST_F(CoreCardTest, BothCardsPauseTheMomentTheConnectionEnds)
+{
+    const std::optional<CoreConnection> connection = scope->coreConnectionProvider().state();
+    ASSERT_TRUE(connection && connection->validUntil());
+    clock->set(connection->validUntil()->addMSecs(-300));
+    CoreCardViewModel profileCard(context());
+    SyncCardViewModel syncCard(context());
+    QSignalSpy profileChanged(&profileCard, &CoreCardViewModel::changed);
+    QSignalSpy syncChanged(&syncCard, &SyncCardViewModel::connectionChanged);
+    ASSERT_TRUE(profileCard.valid());
+    ASSERT_TRUE(syncCard.connected());
+
+    // The machine's time goes on while the cards' clock stands: the moment has not come.
+    QTest::qWait(700);
+    EXPECT_EQ(profileChanged.size(), 0);
+    EXPECT_EQ(syncChanged.size(), 0);
+    EXPECT_TRUE(profileCard.valid());
+
+    clock->advanceMs(300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return profileChanged.size() > 0 && syncChanged.size() > 0; }, 3000));
+    EXPECT_FALSE(profileCard.valid());
+    EXPECT_EQ(profileCard.statusText(), QStringLiteral("Sync paused - enter your password to resume"));
+    EXPECT_EQ(profileCard.detailText(), QStringLiteral("Your work is safe on this phone. Syncing resumes once you sign in again."));
+    EXPECT_EQ(profileCard.statusColor(), QColor::fromRgba(0xFFD78521));
+    EXPECT_FALSE(syncCard.connected());
 }
 
 class ResumeSheetTest : public CoreCardTest {
