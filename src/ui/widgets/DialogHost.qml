@@ -1,8 +1,8 @@
 import QtQuick
 import Solvendara
 
-// Answers the window's Dialogs one at a time: the delete confirmation, the share sheet
-// and the save-file dialog. Place one in the root window.
+// Answers the window's Dialogs one at a time: the delete confirmation, the question before
+// a file is replaced, the share sheet and the save-file dialog. Place one in the root window.
 Item {
     id: host
 
@@ -15,7 +15,7 @@ Item {
         const r = Dialogs.current
         if (!r || r.answered || busy)
             return
-        if (r.kind === "confirmDelete") {
+        if (r.kind === "confirmDelete" || r.kind === "confirmReplace") {
             confirm.request = r
             confirm.open()
         } else if (r.kind === "share") {
@@ -52,6 +52,7 @@ Item {
         objectName: "confirmDeleteDialog"
 
         property var request: null
+        readonly property bool replacing: request !== null && request.kind === "confirmReplace"
 
         function answer(value) {
             if (request)
@@ -59,7 +60,7 @@ Item {
             close()
         }
 
-        iconName: "delete_outline"
+        iconName: replacing ? "warning" : "delete_outline"
         iconColor: Theme.error
         title: request ? request.title : ""
         message: request ? request.message : ""
@@ -77,8 +78,8 @@ Item {
                 onClicked: confirm.answer(false)
             },
             FilledButton {
-                objectName: "deleteButton"
-                text: "Delete"
+                objectName: confirm.replacing ? "replaceButton" : "deleteButton"
+                text: confirm.replacing ? "Replace" : "Delete"
                 color: Theme.error
                 foreground: Theme.onError
                 width: Math.max(110, implicitWidth)

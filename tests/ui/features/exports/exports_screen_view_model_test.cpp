@@ -273,7 +273,7 @@ TEST_F(ExportsScreenTest, SavesOrSharesTheWholeList)
     desktop->savePath = dir.filePath(QStringLiteral("giving.csv"));
     vm->download(QStringLiteral("csv"), false);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !vm->busy(); }, 5000));
-    EXPECT_EQ(toaster.message(), QStringLiteral("contributions-2026-03-05.csv saved"));
+    EXPECT_EQ(toaster.message(), QStringLiteral("giving.csv saved")) << "the file written, not the name suggested";
     QFile csv(*desktop->savePath);
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     EXPECT_EQ(csv.readAll(), exportToCsv(tableOf(QStringLiteral("contributions"), 40))) << "every row, not the preview's 30";
