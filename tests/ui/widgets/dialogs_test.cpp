@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QQuickItem>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -229,6 +230,36 @@ TEST(Toaster, CountsEveryToastAndKeepsTheNewest)
     EXPECT_EQ(toaster.message(), QStringLiteral("Could not save"));
     EXPECT_TRUE(toaster.error());
     EXPECT_FALSE(shown.at(0).at(1).toBool());
+}
+
+// The bars kept clear lift a toast by the tallest that shows; a hidden one (its page under
+// another, the wide window's rail in place of the bar) or one gone lifts nothing.
+TEST(Toaster, StandsAboveTheTallestBarShowing)
+{
+    Toaster toaster;
+    QSignalSpy changes(&toaster, &Toaster::clearanceChanged);
+    QQuickItem page;
+    auto* saveBar = new QQuickItem(&page);
+    saveBar->setHeight(72);
+    auto* navigation = new QQuickItem(&page);
+    navigation->setHeight(80);
+    toaster.keepClear(saveBar);
+    toaster.keepClear(navigation);
+    toaster.keepClear(navigation);
+    EXPECT_EQ(toaster.clearance(), 80);
+
+    navigation->setVisible(false);
+    EXPECT_EQ(toaster.clearance(), 72);
+    page.setVisible(false);
+    EXPECT_EQ(toaster.clearance(), 0);
+    page.setVisible(true);
+    saveBar->setHeight(96);
+    EXPECT_EQ(toaster.clearance(), 96);
+
+    delete saveBar;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(toaster.clearance(), 0);
+    EXPECT_EQ(changes.count(), 7) << "each change of the clearance is signalled once";
 }
 
 }  // namespace

@@ -329,6 +329,7 @@ Rectangle {
         height: visible ? 80 : 0
         visible: vm.showPostBar
         color: Theme.surface
+        Component.onCompleted: Toaster.keepClear(postBar)
 
         FilledButton {
             objectName: "postContribution"
