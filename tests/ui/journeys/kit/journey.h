@@ -68,6 +68,8 @@ public:
     TestChurchServer& server() { return *m_server; }
     FixedClock& clock() { return *m_clock; }
     RecordingDesktop& desktop() { return *m_desktop; }
+    // The run's settings, as the previous runs on this computer left them.
+    MemorySettingsStore& settings() { return *m_settings; }
     QQuickWindow* window() const { return m_window; }
     // What the QML engines printed as a warning or an error since the start.
     const QStringList& qmlWarnings() const;
