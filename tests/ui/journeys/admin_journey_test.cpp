@@ -1,5 +1,6 @@
 #include "ui/journeys/kit/journey.h"
 
+#include "support/memory_settings_store.h"
 #include "support/operator_account.h"
 #include "support/test_church_routes_accounts_api.h"
 #include "support/test_church_server.h"
@@ -73,6 +74,8 @@ TEST_F(PasswordJourney, ChangedThenSignedInWithIt)
     ASSERT_TRUE(j.waitFor("Incorrect user name or password.")) << "the old password still signs in";
     ASSERT_TRUE(adminJourneySend(j, QString::fromLatin1(kChurchAdmin), fresh));
     ASSERT_TRUE(j.waitFor("Find member", 10000));
+    // Nothing is left in flight when the window goes.
+    ASSERT_TRUE(j.settle(nullptr, 300));
 }
 
 // ---- the operator console ----
@@ -113,6 +116,8 @@ TEST_F(ConsoleJourney, ChurchesAndSettings)
     EXPECT_NE(j.server().state<TestAccountFlows>().allowSignup, before);
     ASSERT_TRUE(j.click("Overview"));
     ASSERT_TRUE(j.waitFor("across every church"));
+    // Nothing is left in flight when the window goes.
+    ASSERT_TRUE(j.settle(nullptr, 300));
 }
 
 // ---- users and roles ----
@@ -148,12 +153,13 @@ TEST_F(UsersJourney, AUserAddedSignsIn)
 
     ASSERT_TRUE(j.click("Back"));
     ASSERT_TRUE(adminJourneySignOut(j));
+    // The tour was seen on this computer, as for the journey's other users.
+    j.settings().values.insert(QStringLiteral("tour_done:") + user, true);
     ASSERT_TRUE(j.signIn(user, QStringLiteral("Ledger42")));
-    if (j.shows("Skip tour")) {
-        ASSERT_TRUE(j.click("Skip tour"));
-    }
     ASSERT_TRUE(j.click("Profile"));
     ASSERT_TRUE(j.waitFor(user));
+    // Nothing is left in flight when the window goes.
+    ASSERT_TRUE(j.settle(nullptr, 300));
 }
 
 }  // namespace

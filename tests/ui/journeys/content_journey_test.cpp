@@ -47,6 +47,8 @@ TEST_F(ContentJourney, ASermonSavedAndOpened)
     ASSERT_TRUE(j.click("Seeds in good soil"));
     ASSERT_TRUE(j.waitFor("Mark 4:8"));
     ASSERT_TRUE(j.waitFor("Rev. Achieng · 12 Mar 2025"));
+    // Nothing is left in flight when the window goes.
+    ASSERT_TRUE(j.settle(nullptr, 300));
 }
 
 // A church document uploaded through the document form, with a file picked in the open
@@ -84,6 +86,8 @@ TEST_F(ContentJourney, ADocumentUploadedAndViewed)
     ASSERT_TRUE(j.waitFor("12 Mar 2025 · rota.txt · 29 B"));
     ASSERT_TRUE(j.waitUntil([&] { return contentJourneyViewedTexts(j.window()->contentItem()).contains(QStringLiteral("Ushers rota: Ann, Peter, Mary")); },
                             QStringLiteral("the file's text in the viewer")));
+    // Nothing is left in flight when the window goes.
+    ASSERT_TRUE(j.settle(nullptr, 300));
 }
 
 }  // namespace

@@ -222,6 +222,8 @@ TEST_F(PostingJourney, TheToastLeavesTheNextPostFree)
     ASSERT_TRUE(j.click("Post"));
     ASSERT_TRUE(j.waitFor("Contribution posted"));
     ASSERT_TRUE(j.waitGone("Post contribution"));
+    // Nothing is left in flight when the window goes.
+    ASSERT_TRUE(j.settle(nullptr, 300));
 }
 
 }  // namespace

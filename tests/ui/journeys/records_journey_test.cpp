@@ -67,6 +67,8 @@ TEST_P(GiverJourney, SavedAndOpenedAgain)
     ASSERT_TRUE(j.waitFor("Contribution"));
     ASSERT_TRUE(j.waitFor("KES 350"));
     EXPECT_TRUE(j.shows(QString::fromLatin1(c.shownName)));
+    // Nothing is left in flight when the window goes.
+    ASSERT_TRUE(j.settle(nullptr, 300));
 }
 
 INSTANTIATE_TEST_SUITE_P(Giving, GiverJourney, ::testing::ValuesIn(kGivers), [](const auto& info) { return std::string(info.param.kind); });
@@ -138,6 +140,8 @@ TEST_F(ExportJourney, ANewMemberIsInTheNextFile)
     const QString second = saves.filePath(QStringLiteral("members-after.csv"));
     ASSERT_TRUE(saveMembersCsv(j, second));
     EXPECT_TRUE(recordsJourneyFileText(second).toUpper().contains("ZUBERI")) << recordsJourneyFileText(second).toStdString();
+    // Nothing is left in flight when the window goes.
+    ASSERT_TRUE(j.settle(nullptr, 300));
 }
 
 }  // namespace
