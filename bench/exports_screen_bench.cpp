@@ -2,7 +2,7 @@
 // on its provider): the longest the event loop of the window's thread goes without a turn,
 // seen by a 1 ms timer, while the gifts register loads, while a change of the file loads it
 // again beside the one shown (the new table replaces the old), and after the watch has gone
-// and the next change lets the kept table go. Beside them, what letting go of the same rows
+// and the table is let go of. Beside them, what letting go of the same rows
 // as a plain list on this thread takes, which is what the window waited for when the last
 // copy of a table went there.
 #include "bench_support.h"
@@ -56,13 +56,13 @@ void exportScreenStalls(benchmark::State& state)
         turnFor(200);
         reloading = std::max(reloading, watch.takeLongestMs());
 
-        // The screen goes; the next change lets the kept table go.
+        // The screen goes, and the table with it; a change meanwhile reads nothing.
         screen.reset();
         repository.invalidate();
         turnFor(500);
         letGo = std::max(letGo, watch.takeLongestMs());
         if (data.exportProvider(key).state().hasValue()) {
-            state.SkipWithError("the unwatched table was kept through a change");
+            state.SkipWithError("the unwatched table was kept");
             break;
         }
     }

@@ -43,6 +43,23 @@ TestCase {
         compare(page.model.personalRows[0].label, "Date of birth")
     }
 
+    // Without the right to read documents the section shows nothing, and takes no room.
+    Component {
+        id: unreadableDocuments
+        Column {
+            readonly property var model: ({ canRead: false })
+            visible: model.canRead
+            SectionHeader { width: parent.width; title: "Documents" }
+        }
+    }
+    function test_noDocumentsRightLeavesNoGap() {
+        const page = createTemporaryObject(profileComponent, testCase, { route: { arguments: { id: "1" } }, documentsSection: unreadableDocuments })
+        tryCompare(page.model, "state", MemberProfileViewModel.Member, 5000)
+        const slot = findChild(page, "memberDocumentsSlot")
+        tryVerify(() => slot.item !== null)
+        verify(!slot.visible, "the empty slot would keep the section's height and the column's spacing")
+    }
+
     function test_theFormLoadsAndAnEmptySaveShowsTheMessages() {
         const page = createTemporaryObject(formComponent, testCase, { route: { arguments: {} } })
         verify(page)

@@ -156,6 +156,26 @@ TestCase {
         compare(spy2.signalArguments[0][0], false)
     }
 
+    function test_replaceQuestionAnswers_data() {
+        return [
+            { tag: "Replace", button: "replaceButton", answer: true },
+            { tag: "Cancel", button: "cancelButton", answer: false },
+        ]
+    }
+    function test_replaceQuestionAnswers(data) {
+        const host = createTemporaryObject(dialogHost, testCase)
+        openRequest(host, "confirmReplace", "Replace members.xlsx?", "A file of that name is already in Documents. Replacing it writes over what it holds.")
+        const dialog = findChild(host, "confirmDeleteDialog")
+        tryCompare(dialog, "opened", true)
+        compare(dialog.title, "Replace members.xlsx?")
+        verify(!findChild(dialog.footer, "deleteButton"), "it does not offer to delete")
+        compare(findChild(dialog.footer, "replaceButton").text, "Replace")
+        mouseClick(findChild(dialog.footer, data.button))
+        tryCompare(spy, "count", 1)
+        compare(spy.signalArguments[0][0], data.answer)
+        tryCompare(dialog, "visible", false)
+    }
+
     function test_shareSheetAnswers_data() {
         return [
             { tag: "save", entry: "saveCopyEntry", answer: "save" },

@@ -42,7 +42,7 @@ DataProviders::DataProviders(RepositoryProvider& repository)
       contributionDetailProvider(repository, contributionOf),
       groupMembersProvider(repository, groupMembersOf),
       exportKindsProvider(Lifetime::autoDispose, repository, exportKindsOf),
-      exportProvider(Lifetime::kept, repository, exportOf),
+      exportProvider(repository, exportOf),
       membersControllerProvider(repository),
       contributionsControllerProvider(repository)
 {

@@ -52,8 +52,9 @@ public:
     Family<qint64, QList<GroupMember>> groupMembersProvider;
     // The registers the user may export; dropped when unwatched.
     AsyncProvider<QList<ExportKind>> exportKindsProvider;
-    // One table per key, kept (watched or not) until the repository changes, so a preview
-    // seen before shows again at once.
+    // One table per key, dropped when unwatched. Not kept for a later visit: the member and
+    // gift forms refresh only their own lists and bump no data version, so a kept table
+    // would miss what they saved.
     Family<ExportKey, ExportTable> exportProvider;
     // The paged lists, kept for the run with their search and filter.
     MembersController membersControllerProvider;

@@ -28,6 +28,8 @@ FileDialog {
     }
 
     fileMode: kind === "save" ? FileDialog.SaveFile : FileDialog.OpenFile
+    // Dialogs asks before a file is replaced, whichever dialog the desktop shows.
+    options: kind === "save" ? FileDialog.DontConfirmOverwrite : 0
     acceptLabel: kind === "save" ? "Save" : "Open"
     onAccepted: Dialogs.leftFolder(kind, selectedFile)
 

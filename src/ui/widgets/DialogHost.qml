@@ -1,8 +1,9 @@
 import QtQuick
 import Solvendara
 
-// Answers the window's Dialogs one at a time: the delete confirmation, the share sheet,
-// the save-file dialog and a notice to read. Place one in the root window.
+// Answers the window's Dialogs one at a time: the delete confirmation, the question before
+// a file is replaced, the share sheet, the save-file dialog and a notice to read. Place one in
+// the root window.
 Item {
     id: host
 
@@ -15,7 +16,7 @@ Item {
         const r = Dialogs.current
         if (!r || r.answered || busy)
             return
-        if (r.kind === "confirmDelete") {
+        if (r.kind === "confirmDelete" || r.kind === "confirmReplace") {
             confirm.request = r
             confirm.open()
         } else if (r.kind === "notice") {
@@ -55,6 +56,7 @@ Item {
         objectName: "confirmDeleteDialog"
 
         property var request: null
+        readonly property bool replacing: request !== null && request.kind === "confirmReplace"
 
         function answer(value) {
             if (request)
@@ -62,7 +64,7 @@ Item {
             close()
         }
 
-        iconName: "delete_outline"
+        iconName: replacing ? "warning" : "delete_outline"
         iconColor: Theme.error
         title: request ? request.title : ""
         message: request ? request.message : ""
@@ -80,8 +82,8 @@ Item {
                 onClicked: confirm.answer(false)
             },
             FilledButton {
-                objectName: "deleteButton"
-                text: "Delete"
+                objectName: confirm.replacing ? "replaceButton" : "deleteButton"
+                text: confirm.replacing ? "Replace" : "Delete"
                 color: Theme.error
                 foreground: Theme.onError
                 width: Math.max(110, implicitWidth)

@@ -13,6 +13,7 @@ T.Control {
 
     implicitWidth: 360
     implicitHeight: Theme.navigationBar.height
+    Component.onCompleted: Toaster.keepClear(control)
 
     background: Rectangle {
         color: Theme.navigationBar.color

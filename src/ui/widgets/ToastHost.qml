@@ -3,8 +3,8 @@ import QtQuick.Templates as T
 import Solvendara
 
 // Shows the Toaster's messages as a floating snack bar at the bottom of the window, above
-// sheets and dialogs, each for 4 seconds; a new toast replaces the one shown at once. Place
-// one in the root window.
+// sheets and dialogs and clear of the bars along the bottom, each for 4 seconds; a new toast
+// replaces the one shown at once. Place one in the root window.
 Item {
     id: host
 
@@ -45,24 +45,30 @@ Item {
         onTriggered: host.dismiss()
     }
 
-    T.Popup {
+    // Above the sheets and dialogs, in the window's overlay while it shows, and above the
+    // bars kept clear (Toaster.clearance). It takes no clicks: a press on it reaches what
+    // lies under it.
+    Item {
         id: toast
         objectName: "toast"
-        parent: T.Overlay.overlay
-        modal: false
-        dim: false
-        focus: false
-        closePolicy: T.Popup.NoAutoClose
-        z: 1000
-        padding: 0
-        width: parent ? Math.min(parent.width - 32, 560) : 560
-        x: parent ? Math.round((parent.width - width) / 2) : 0
-        y: parent ? parent.height - height - 16 : 0
-        implicitHeight: bubble.implicitHeight
-        background: null
 
-        contentItem: ToastBubble {
+        property bool opened: false
+        function open() { opened = true }
+        function close() { opened = false }
+
+        readonly property Item overlay: T.Overlay.overlay
+        parent: opened && overlay ? overlay : host
+        visible: opened
+        z: 1000
+        width: parent ? Math.min(parent.width - 32, 560) : 560
+        height: bubble.implicitHeight
+        x: parent ? Math.round((parent.width - width) / 2) : 0
+        y: parent ? parent.height - height - 16 - Toaster.clearance : 0
+
+        ToastBubble {
             id: bubble
+            width: parent.width
+            height: parent.height
             transform: Translate { id: lift; y: 0 }
         }
     }

@@ -3,6 +3,9 @@
 #include "core/network/api_exception.h"
 #include "ui/engine/engine_instance.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <coroutine>
 
 namespace {
@@ -43,6 +46,16 @@ struct AnswerAwaiter {
 };
 
 }  // namespace
+
+QString DialogText::replaceTitle(const QString& fileName)
+{
+    return QStringLiteral("Replace %1?").arg(fileName);
+}
+
+QString DialogText::replaceMessage(const QString& folder)
+{
+    return QStringLiteral("A file of that name is already in %1. Replacing it writes over what it holds.").arg(folder);
+}
 
 DialogRequest::DialogRequest(QString kind, QString title, QString message, QString fileName, QObject* parent)
     : QObject(parent), m_kind(std::move(kind)), m_title(std::move(title)), m_message(std::move(message)), m_fileName(std::move(fileName))
@@ -118,11 +131,32 @@ QCoro::Task<bool> Dialogs::confirmDelete(QString title, QString message)
 
 QCoro::Task<std::optional<QString>> Dialogs::chooseSaveFile(QString title, QString suggestedName)
 {
-    const QVariant answer = co_await ask(QStringLiteral("save"), std::move(title), QString(), std::move(suggestedName));
-    const QUrl url = answer.toUrl();
-    if (answer.isNull() || !url.isValid() || url.isEmpty())
-        co_return std::nullopt;
-    co_return url.isLocalFile() ? url.toLocalFile() : url.toString();
+    // The answers may come while this object goes (its questions are then dismissed).
+    const QPointer<Dialogs> self(this);
+    QString name = std::move(suggestedName);
+    for (;;) {
+        const QVariant answer = co_await ask(QStringLiteral("save"), title, QString(), name);
+        const QUrl url = answer.toUrl();
+        if (answer.isNull() || !url.isValid() || url.isEmpty())
+            co_return std::nullopt;
+        const QString path = url.isLocalFile() ? url.toLocalFile() : url.toString();
+        const QFileInfo chosen(path);
+        // The window's own dialog never asks before a file is replaced, and the desktop's
+        // are told not to, so the question is the same everywhere.
+        if (!chosen.exists() || chosen.isDir() || !self)
+            co_return path;
+        QString folder = chosen.dir().dirName();
+        if (folder.isEmpty())
+            folder = QDir::toNativeSeparators(chosen.absolutePath());
+        const QVariant replace =
+            co_await self->ask(QStringLiteral("confirmReplace"), DialogText::replaceTitle(chosen.fileName()), DialogText::replaceMessage(folder), QString());
+        if (replace.typeId() == QMetaType::Bool && replace.toBool())
+            co_return path;
+        // A question dismissed because the window's dialogs go is a cancel.
+        if (!self || self->m_closing)
+            co_return std::nullopt;
+        name = chosen.fileName();
+    }
 }
 
 QCoro::Task<QString> Dialogs::shareSheet(QString title)

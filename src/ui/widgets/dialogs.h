@@ -27,6 +27,10 @@ class SettingsStore;
 
 namespace DialogText {
 inline const QString fileDialogFailed = QStringLiteral("The file dialog could not be opened.");
+// "Replace <name>?"
+QString replaceTitle(const QString& fileName);
+// "A file of that name is already in <folder>. Replacing it writes over what it holds."
+QString replaceMessage(const QString& folder);
 }  // namespace DialogText
 
 // One question on screen. The host calls answer() once; a dismissal answers null, and a
@@ -34,7 +38,7 @@ inline const QString fileDialogFailed = QStringLiteral("The file dialog could no
 class DialogRequest : public QObject {
     Q_OBJECT
     QML_ANONYMOUS
-    // "confirmDelete", "save", "share" or "notice"
+    // "confirmDelete", "confirmReplace", "save", "share" or "notice"
     Q_PROPERTY(QString kind READ kind CONSTANT)
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString message READ message CONSTANT)
@@ -85,8 +89,8 @@ public:
     DialogRequest* current() const { return m_queue.isEmpty() ? nullptr : m_queue.first().data(); }
     int pending() const { return int(m_queue.size()); }
 
-    // Queues a question without waiting ("confirmDelete", "save", "share" or "notice", a
-    // message with one button to close it); the request
+    // Queues a question without waiting ("confirmDelete", "confirmReplace", "save", "share" or
+    // "notice", a message with one button to close it); the request
     // goes once answered. For QML and the waiting asks below.
     Q_INVOKABLE DialogRequest* post(const QString& kind, const QString& title, const QString& message = QString(),
                                     const QString& fileName = QString());
@@ -94,7 +98,8 @@ public:
     // True only when the user pressed "Delete".
     QCoro::Task<bool> confirmDelete(QString title, QString message);
     // The chosen local path, none when cancelled; ApiException when the dialog could not
-    // be shown.
+    // be shown. A file that is there already is replaced only once the user says so; when
+    // they do not, the dialog comes back with that name.
     QCoro::Task<std::optional<QString>> chooseSaveFile(QString title, QString suggestedName);
     // "save", "open", or "" when the sheet was closed otherwise.
     QCoro::Task<QString> shareSheet(QString title);

@@ -1,5 +1,6 @@
 #include "ui/journeys/kit/journey.h"
 
+#include <QQuickItem>
 #include <QRegularExpression>
 
 #include <functional>
@@ -158,5 +159,73 @@ TEST_P(GivingTabsJourney, ScrolledContentStaysUnderTheTabs)
 }
 
 INSTANTIATE_TEST_SUITE_P(Giving, GivingTabsJourney, ::testing::ValuesIn(kTabs), [](const auto& info) { return std::string(info.param.tab); });
+
+}  // namespace
+
+namespace {
+
+class PostingJourney : public JourneyTest {};
+
+// The bar's middle, where a person aims, takes the click while a toast shows.
+::testing::AssertionResult middleTakesClicks(Journey& j, QQuickItem* control)
+{
+    if (!control)
+        return ::testing::AssertionFailure() << "no control";
+    const QPointF middle = j.shownRect(control).center();
+    QQuickItem* taker = j.clickTargetAt(middle);
+    // The button, or the label of it that was found.
+    for (QQuickItem* p = control; p && taker; p = p->parentItem()) {
+        if (p == taker)
+            return j.uncovered(control);
+    }
+    return ::testing::AssertionFailure() << "the middle of the control is taken by "
+                                         << (taker ? taker->metaObject()->className() + std::string(" ") + taker->objectName().toStdString() : "nothing");
+}
+
+// Drafts posted one after another from their detail: the toast of the last save or post
+// never lies over the next "Post contribution", so each press of it counts.
+TEST_F(PostingJourney, TheToastLeavesTheNextPostFree)
+{
+    Journey& j = start();
+    ASSERT_TRUE(j.signInDemo());
+    ASSERT_TRUE(j.click("Giving"));
+    ASSERT_TRUE(j.click("Record gift"));
+    QString giver;
+    ASSERT_TRUE(chooseGiver(j, giver));
+    ASSERT_TRUE(j.click(j.nth("Amount", 0)));
+    j.type("750");
+    ASSERT_TRUE(j.click("Cash"));
+    ASSERT_TRUE(j.click("Post immediately"));
+    ASSERT_TRUE(j.click("Save draft"));
+
+    // The detail opens under the form's toast.
+    ASSERT_TRUE(j.waitFor("Post contribution"));
+    ASSERT_TRUE(j.textMatching(QRegularExpression(QStringLiteral(" saved as draft$"))).size() > 0);
+    QQuickItem* post = j.findControl("Post contribution");
+    ASSERT_TRUE(j.settle(post));
+    EXPECT_TRUE(middleTakesClicks(j, post));
+    ASSERT_TRUE(j.click("Post contribution"));
+    ASSERT_TRUE(j.click("Post"));
+    ASSERT_TRUE(j.waitFor("Contribution posted"));
+    ASSERT_TRUE(j.waitGone("Post contribution"));
+
+    // The next draft, opened from the list while "Contribution posted" shows.
+    ASSERT_TRUE(j.click("Back"));
+    ASSERT_TRUE(j.click("Drafts"));
+    const QRegularExpression name(QStringLiteral("^[A-Z][a-z]+( [A-Z][a-z]+)+$"));
+    ASSERT_TRUE(j.click(j.textMatching(name)));
+    ASSERT_TRUE(j.waitFor("Post contribution"));
+    post = j.findControl("Post contribution");
+    ASSERT_TRUE(j.settle(post));
+    if (j.shows("Contribution posted")) {
+        EXPECT_TRUE(middleTakesClicks(j, post));
+    }
+    ASSERT_TRUE(j.click("Post contribution"));
+    ASSERT_TRUE(j.click("Post"));
+    ASSERT_TRUE(j.waitFor("Contribution posted"));
+    ASSERT_TRUE(j.waitGone("Post contribution"));
+    // Nothing is left in flight when the window goes.
+    ASSERT_TRUE(j.settle(nullptr, 300));
+}
 
 }  // namespace

@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
+#include <QQuickItem>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <memory>
@@ -94,6 +98,78 @@ TEST(Dialogs, SaveDialogAnswersAPathOrNone)
     EXPECT_EQ(runTask(dialogs.chooseSaveFile(QStringLiteral("Save members.xlsx"), QStringLiteral("members.xlsx"))), std::nullopt);
 }
 
+// As a desktop's save dialog does: a file that is there already is replaced only once the
+// user says so; otherwise the dialog comes back with that name, to pick another.
+TEST(Dialogs, SavingOverAFileAsksFirst)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString taken = dir.filePath(QStringLiteral("old.xlsx"));
+    QFile file(taken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString fresh = dir.filePath(QStringLiteral("new.xlsx"));
+
+    struct Case {
+        const char* name;
+        QVariant replace;  // the answer to the question
+        std::optional<QString> chosen;
+        int saveDialogs;
+    };
+    const Case cases[] = {
+        {"replaced", true, taken, 1},
+        {"not replaced, another name", false, fresh, 2},
+        {"question dismissed, another name", QVariant(), fresh, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dialogs dialogs;
+        QStringList asked;
+        QObject::connect(&dialogs, &Dialogs::currentChanged, &dialogs, [&] {
+            DialogRequest* r = dialogs.current();
+            if (!r)
+                return;
+            asked << r->kind();
+            QTimer::singleShot(0, r, [&, r] {
+                if (r->kind() == QLatin1String("confirmReplace")) {
+                    EXPECT_EQ(r->title(), QStringLiteral("Replace old.xlsx?"));
+                    EXPECT_EQ(r->message(), QStringLiteral("A file of that name is already in %1. Replacing it writes over what it holds.")
+                                                .arg(QDir(dir.path()).dirName()));
+                    r->answer(c.replace);
+                } else if (asked.count(QStringLiteral("save")) == 1) {
+                    EXPECT_EQ(r->fileName(), QStringLiteral("members.xlsx"));
+                    r->answer(QUrl::fromLocalFile(taken));
+                } else {
+                    EXPECT_EQ(r->fileName(), QStringLiteral("old.xlsx")) << "the dialog comes back with the name chosen";
+                    r->answer(QUrl::fromLocalFile(fresh));
+                }
+            });
+        });
+        EXPECT_EQ(runTask(dialogs.chooseSaveFile(QStringLiteral("Save members.xlsx"), QStringLiteral("members.xlsx"))), c.chosen);
+        EXPECT_EQ(asked.count(QStringLiteral("confirmReplace")), 1);
+        EXPECT_EQ(asked.count(QStringLiteral("save")), c.saveDialogs);
+    }
+}
+
+// A question on screen when the window's dialogs go is a cancel, not a replace.
+TEST(Dialogs, AReplaceQuestionLeftOpenWhenTheHostGoesSavesNothing)
+{
+    QTemporaryDir dir;
+    const QString taken = dir.filePath(QStringLiteral("old.xlsx"));
+    QFile file(taken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    auto dialogs = std::make_unique<Dialogs>();
+    std::optional<std::optional<QString>> saved;
+    auto run = keepSave(dialogs.get(), QStringLiteral("Save a"), QStringLiteral("old.xlsx"), &saved);
+    dialogs->current()->answer(QUrl::fromLocalFile(taken));
+    ASSERT_NE(dialogs->current(), nullptr);
+    EXPECT_EQ(dialogs->current()->kind(), QStringLiteral("confirmReplace"));
+    dialogs.reset();
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(*saved, std::nullopt);
+}
+
 TEST(Dialogs, ASaveDialogThatCannotBeShownIsAFailure)
 {
     Dialogs dialogs;
@@ -154,6 +230,36 @@ TEST(Toaster, CountsEveryToastAndKeepsTheNewest)
     EXPECT_EQ(toaster.message(), QStringLiteral("Could not save"));
     EXPECT_TRUE(toaster.error());
     EXPECT_FALSE(shown.at(0).at(1).toBool());
+}
+
+// The bars kept clear lift a toast by the tallest that shows; a hidden one (its page under
+// another, the wide window's rail in place of the bar) or one gone lifts nothing.
+TEST(Toaster, StandsAboveTheTallestBarShowing)
+{
+    Toaster toaster;
+    QSignalSpy changes(&toaster, &Toaster::clearanceChanged);
+    QQuickItem page;
+    auto* saveBar = new QQuickItem(&page);
+    saveBar->setHeight(72);
+    auto* navigation = new QQuickItem(&page);
+    navigation->setHeight(80);
+    toaster.keepClear(saveBar);
+    toaster.keepClear(navigation);
+    toaster.keepClear(navigation);
+    EXPECT_EQ(toaster.clearance(), 80);
+
+    navigation->setVisible(false);
+    EXPECT_EQ(toaster.clearance(), 72);
+    page.setVisible(false);
+    EXPECT_EQ(toaster.clearance(), 0);
+    page.setVisible(true);
+    saveBar->setHeight(96);
+    EXPECT_EQ(toaster.clearance(), 96);
+
+    delete saveBar;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(toaster.clearance(), 0);
+    EXPECT_EQ(changes.count(), 7) << "each change of the clearance is signalled once";
 }
 
 }  // namespace

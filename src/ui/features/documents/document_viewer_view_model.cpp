@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <memory>
@@ -224,9 +225,9 @@ QCoro::Task<void> DocumentViewerViewModel::runSave()
                                                            services = m_services](QByteArray bytes) {
         return runGuarded(
             this, [desktop, name, bytes] { return saveFileAs(desktop, name, bytes); },
-            [services, name](bool saved) {
+            [services](std::optional<QString> saved) {
                 if (saved)
-                    services.toast(name + QStringLiteral(" saved"));
+                    services.toast(QFileInfo(*saved).fileName() + QStringLiteral(" saved"));
             },
             [services](const QString& error) { services.toast(error, true); });
     };

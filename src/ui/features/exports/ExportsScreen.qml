@@ -223,14 +223,34 @@ Rectangle {
 
                         Column {
                             id: table
-                            readonly property int cellWidth: 150
+                            // Each column as wide as its title and its longest cell, so a
+                            // member number or a name shows whole; a long note is cut.
+                            readonly property var widths: vm.columns.map((c, i) => {
+                                let widest = titleMetrics.advanceWidth(c.title)
+                                for (const row of vm.previewRows)
+                                    widest = Math.max(widest, cellMetrics.advanceWidth(row[i] || ""))
+                                return Math.min(360, Math.max(96, Math.ceil(widest) + 28 + 2))
+                            })
+                            function widthOf(index) { return index < widths.length ? widths[index] : 150 }
+
+                            FontMetrics {
+                                id: titleMetrics
+                                font.family: Theme.fontFamily
+                                font.pixelSize: Theme.bodyMedium.pixelSize
+                                font.weight: 700
+                            }
+                            FontMetrics {
+                                id: cellMetrics
+                                font: Theme.bodyMedium
+                            }
 
                             Row {
                                 Repeater {
                                     model: vm.columns
                                     Text {
                                         required property var modelData
-                                        width: table.cellWidth
+                                        required property int index
+                                        width: table.widthOf(index)
                                         height: 44
                                         leftPadding: 14
                                         rightPadding: 14
@@ -265,7 +285,7 @@ Rectangle {
                                             Text {
                                                 required property var modelData
                                                 required property int index
-                                                width: table.cellWidth
+                                                width: table.widthOf(index)
                                                 height: 40
                                                 leftPadding: 14
                                                 rightPadding: 14

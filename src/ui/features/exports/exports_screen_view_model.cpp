@@ -8,6 +8,7 @@
 #include "ui/features/exports/export_writers.h"
 #include "ui/features/shared/crud/file_actions.h"
 
+#include <QFileInfo>
 #include <QLocale>
 #include <QVariantMap>
 #include <QtConcurrent/QtConcurrentRun>
@@ -93,9 +94,11 @@ QCoro::Task<std::optional<QString>> deliver(ExportTable table, QString extension
         co_await shareFile(desktop, fileName, written.bytes, xlsx ? kSpreadsheetType : ExportsScreenText::csvType);
         co_return std::nullopt;
     }
-    if (co_await saveFileAs(desktop, fileName, written.bytes))
-        co_return fileName + QStringLiteral(" saved");
-    co_return std::nullopt;
+    const std::optional<QString> saved = co_await saveFileAs(desktop, fileName, written.bytes);
+    if (!saved)
+        co_return std::nullopt;
+    // The name the user chose, which may not be the one suggested.
+    co_return QFileInfo(*saved).fileName() + QStringLiteral(" saved");
 }
 
 }  // namespace

@@ -121,35 +121,45 @@ Rectangle {
                                 anchors.verticalCenter: parent.verticalCenter
                             }
                         }
+                        // On the brand's gradient a status is white on a light veil, as
+                        // "Posted" is; the tinted pill is for the plain card of a voided gift.
                         Item {
                             id: statusSlot
+                            readonly property var look: Looks.contributionPill(vm.hero.statusKind || "")
                             anchors.right: parent.right
                             anchors.verticalCenter: parent.verticalCenter
-                            width: vm.hero.posted ? postedChip.width : pill.width
-                            height: vm.hero.posted ? postedChip.height : pill.height
+                            width: hero.reversed ? pill.width : brandChip.width
+                            height: hero.reversed ? pill.height : brandChip.height
                             Rectangle {
-                                id: postedChip
-                                visible: vm.hero.posted === true
-                                width: postedRow.width + 18
-                                height: postedRow.height + 8
+                                id: brandChip
+                                objectName: "heroStatus"
+                                visible: !hero.reversed
+                                width: brandRow.width + 18
+                                height: brandRow.height + 8
                                 radius: height / 2
                                 color: Qt.rgba(1, 1, 1, 0.18)
                                 Row {
-                                    id: postedRow
+                                    id: brandRow
                                     anchors.centerIn: parent
                                     spacing: 4
-                                    AppIcon { name: "check_circle"; size: 14; color: AppColors.gold }
+                                    AppIcon {
+                                        name: vm.hero.posted === true ? "check_circle" : statusSlot.look.icon
+                                        size: 14
+                                        color: vm.hero.posted === true ? AppColors.gold : "white"
+                                        anchors.verticalCenter: parent.verticalCenter
+                                    }
                                     Text {
-                                        text: "Posted"
+                                        text: vm.hero.posted === true ? "Posted" : statusSlot.look.label
                                         textFormat: Text.PlainText
                                         font: Theme.labelMedium
                                         color: "white"
+                                        anchors.verticalCenter: parent.verticalCenter
                                     }
                                 }
                             }
                             StatusPill {
                                 id: pill
-                                visible: vm.hero.posted !== true
+                                visible: hero.reversed
                                 contribution: vm.hero.statusKind || ""
                             }
                         }
@@ -329,6 +339,7 @@ Rectangle {
         height: visible ? 80 : 0
         visible: vm.showPostBar
         color: Theme.surface
+        Component.onCompleted: Toaster.keepClear(postBar)
 
         FilledButton {
             objectName: "postContribution"

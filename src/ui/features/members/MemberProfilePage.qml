@@ -466,6 +466,8 @@ Rectangle {
                         width: parent.width
                         active: page.documentsSection !== null
                         sourceComponent: page.documentsSection
+                        // A section hidden (no right to read documents) takes no room.
+                        visible: item !== null && item.model.canRead
                     }
 
                     SectionHeader { width: parent.width; title: "Personal" }

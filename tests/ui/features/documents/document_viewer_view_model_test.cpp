@@ -102,7 +102,7 @@ TEST_F(ViewerTest, ShareWhileLoadingWaitsForTheOneLoad)
 
     desktop->savePath = path(QStringLiteral("copy.txt"));
     runTask(model->runSave());
-    EXPECT_EQ(toasts, QStringList{QStringLiteral("minutes.txt saved")});
+    EXPECT_EQ(toasts, QStringList{QStringLiteral("copy.txt saved")}) << "the file written, not the name suggested";
     EXPECT_EQ(repository->calls(QStringLiteral("documentContent")), 1);
 }
 

@@ -226,20 +226,30 @@ TEST_F(ExportsScreenTest, ThePreviewShowsThirtyRows)
     }
 }
 
-TEST_F(ExportsScreenTest, APreviewSeenBeforeShowsAgainWithoutAFetch)
+// A member or a gift saved elsewhere bumps no data version (those forms refresh only their
+// own lists), so a table kept from an earlier visit would miss it: each visit reads afresh.
+TEST_F(ExportsScreenTest, EachVisitReadsTheRegisterAfresh)
 {
     auto first = screen();
     settle(*first);
-    const int before = fetches();
+    ASSERT_EQ(first->rowsSubtitle(), QStringLiteral("3 rows"));
     first.reset();
     turn();
     turn();
-    auto again = screen();
-    EXPECT_EQ(again->previewState(), ExportsScreenViewModel::State::Table);
-    EXPECT_EQ(fetches(), before);
 
-    version.bump();  // the repository changed: read again
+    rows = 4;  // a member added meanwhile, with no bump
+    auto again = screen();
+    settle(*again);
+    EXPECT_EQ(again->rowsSubtitle(), QStringLiteral("4 rows"));
+    EXPECT_EQ(data->exportProvider.size(), 1) << "a table nobody watches is let go of";
+
+    // While the screen shows it, a change of the repository reads it again.
+    const int before = fetches();
+    rows = 5;
+    version.bump();
     EXPECT_TRUE(QTest::qWaitFor([&] { return fetches() == before + 1; }, 5000));
+    settle(*again);
+    EXPECT_EQ(again->rowsSubtitle(), QStringLiteral("5 rows"));
 }
 
 TEST_F(ExportsScreenTest, SavesOrSharesTheWholeList)
@@ -263,7 +273,7 @@ TEST_F(ExportsScreenTest, SavesOrSharesTheWholeList)
     desktop->savePath = dir.filePath(QStringLiteral("giving.csv"));
     vm->download(QStringLiteral("csv"), false);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !vm->busy(); }, 5000));
-    EXPECT_EQ(toaster.message(), QStringLiteral("contributions-2026-03-05.csv saved"));
+    EXPECT_EQ(toaster.message(), QStringLiteral("giving.csv saved")) << "the file written, not the name suggested";
     QFile csv(*desktop->savePath);
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     EXPECT_EQ(csv.readAll(), exportToCsv(tableOf(QStringLiteral("contributions"), 40))) << "every row, not the preview's 30";

@@ -73,6 +73,8 @@ public:
     // The folder of the church files.
     QString churchFolder() const { return m_dir.filePath(QStringLiteral("churches")); }
     RecordingDesktop& desktop() { return *m_desktop; }
+    // The run's settings, as the previous runs on this computer left them.
+    MemorySettingsStore& settings() { return *m_settings; }
     QQuickWindow* window() const { return m_window; }
     // What the QML engines printed as a warning or an error since the start.
     const QStringList& qmlWarnings() const;

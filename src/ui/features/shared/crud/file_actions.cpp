@@ -117,14 +117,14 @@ void copyFile(const QString& source, const QString& target)
         throw ApiException(FileActionText::notSaved(out.errorString()));
 }
 
-QCoro::Task<bool> saveFileAs(std::shared_ptr<Desktop> desktop, QString name, QByteArray bytes)
+QCoro::Task<std::optional<QString>> saveFileAs(std::shared_ptr<Desktop> desktop, QString name, QByteArray bytes)
 {
     const std::optional<QString> path = co_await desktop->chooseSavePath(QStringLiteral("Save ") + name, safeFileName(name));
     if (!path || path->isEmpty())
-        co_return false;
+        co_return std::nullopt;
     QSaveFile file(*path);
     saveBytes(file, bytes);
-    co_return true;
+    co_return QString(*path);
 }
 
 QCoro::Task<void> shareFile(std::shared_ptr<Desktop> desktop, QString name, QByteArray bytes, QString mimeType)

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QSaveFile;
 
@@ -30,9 +31,10 @@ void saveBytes(QSaveFile& file, const QByteArray& bytes);
 // is written, so a failure leaves no partial copy. Touches no shared state: any thread.
 void copyFile(const QString& source, const QString& target);
 
-// The save dialog titled "Save <name>" with the name suggested; true when the bytes were
-// saved, false when the user cancelled (nothing is written).
-QCoro::Task<bool> saveFileAs(std::shared_ptr<Desktop> desktop, QString name, QByteArray bytes);
+// The save dialog titled "Save <name>" with the name suggested; the path the bytes were
+// saved to (the user may have chosen another name), none when the user cancelled (nothing
+// is written).
+QCoro::Task<std::optional<QString>> saveFileAs(std::shared_ptr<Desktop> desktop, QString name, QByteArray bytes);
 // The share sheet: "Save a copy" saves as saveFileAs does, "Open in another app" opens the
 // file as openFile does; ends when the sheet and what was chosen in it have ended.
 QCoro::Task<void> shareFile(std::shared_ptr<Desktop> desktop, QString name, QByteArray bytes, QString mimeType);

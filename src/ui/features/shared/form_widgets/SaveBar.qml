@@ -15,6 +15,7 @@ Rectangle {
     implicitWidth: 360
     implicitHeight: button.implicitHeight + 24
     color: Theme.surface
+    Component.onCompleted: Toaster.keepClear(bar)
 
     Rectangle {
         width: parent.width

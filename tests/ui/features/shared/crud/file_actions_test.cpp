@@ -124,7 +124,7 @@ protected:
 TEST_F(SaveFileAs, WritesTheBytesWhereTheUserChose)
 {
     desktop->savePath = path(QStringLiteral("chosen.csv"));
-    EXPECT_TRUE(runTask(saveFileAs(desktop, QStringLiteral("members-2024-03-05.csv"), "a,b\n")));
+    EXPECT_EQ(runTask(saveFileAs(desktop, QStringLiteral("members-2024-03-05.csv"), "a,b\n")), path(QStringLiteral("chosen.csv")));
     EXPECT_EQ(contentOf(path(QStringLiteral("chosen.csv"))), "a,b\n");
     EXPECT_EQ(desktop->saveTitles, QStringList{QStringLiteral("Save members-2024-03-05.csv")});
     EXPECT_EQ(desktop->suggestedNames, QStringList{QStringLiteral("members-2024-03-05.csv")});
@@ -133,7 +133,7 @@ TEST_F(SaveFileAs, WritesTheBytesWhereTheUserChose)
 TEST_F(SaveFileAs, TheSuggestedNameCannotPointElsewhere)
 {
     desktop->savePath = std::nullopt;
-    EXPECT_FALSE(runTask(saveFileAs(desktop, QStringLiteral("../../.bashrc"), "x")));
+    EXPECT_EQ(runTask(saveFileAs(desktop, QStringLiteral("../../.bashrc"), "x")), std::nullopt);
     EXPECT_EQ(desktop->saveTitles, QStringList{QStringLiteral("Save ../../.bashrc")});
     EXPECT_EQ(desktop->suggestedNames, QStringList{QStringLiteral(".._.._.bashrc")});
 }
@@ -141,7 +141,7 @@ TEST_F(SaveFileAs, TheSuggestedNameCannotPointElsewhere)
 TEST_F(SaveFileAs, CancelWritesNothing)
 {
     desktop->savePath = std::nullopt;
-    EXPECT_FALSE(runTask(saveFileAs(desktop, QStringLiteral("a.csv"), "x")));
+    EXPECT_EQ(runTask(saveFileAs(desktop, QStringLiteral("a.csv"), "x")), std::nullopt);
     EXPECT_TRUE(QDir(dir()).isEmpty());
 }
 
