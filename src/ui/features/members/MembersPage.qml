@@ -27,7 +27,11 @@ Rectangle {
             anchors.fill: parent
             reuseItems: true
             spacing: 10
-            model: vm.state === MembersViewModel.Rows ? vm.rows : null
+            // The rows hold nothing while another face shows. A model set anew would make a
+            // current item, and a current item takes the focus from the search box above it
+            // whenever its rows are replaced; the register has no current row.
+            model: vm.rows
+            currentIndex: -1
             onContentYChanged: vm.scrolled(contentY - originY, Math.max(0, contentHeight - height))
 
             header: Column {

@@ -65,13 +65,15 @@ void MembersViewModel::stateChanged()
         const AsyncValue<PagedState<MemberSummary>>& state = m_context.members->state();
         if (!state.isLoading() && !state.isRefreshing() && (state.hasValue() || state.hasError()))
             m_repositoryChanged = false;
-        if (state.hasValue()) {
+        if (state.hasValue())
             m_lastTotal = state.value().total;
-            if (!state.isLoading() || !m_repositoryChanged)
-                m_rows->show(state.value().items);
-        } else if (state.hasError()) {
+        else if (state.hasError())
             m_lastTotal.reset();
-        }
+        // The rows are what the list shows: none under the skeleton, the error or the empty panel.
+        if (this->state() == State::Rows)
+            m_rows->show(state.value().items);
+        else
+            m_rows->clear();
     }
     Q_EMIT listChanged();
 }

@@ -176,6 +176,8 @@ TEST_F(MembersListTest, ARepositoryChangeShowsTheSkeletonWhileTheCountStays)
     ASSERT_EQ(fake->membersCalls.calls(), 3);
     EXPECT_EQ(vm->state(), MembersViewModel::State::Loading);
     EXPECT_EQ(vm->countText(), QStringLiteral("4 people"));
+    // The list's rows are what it shows: none under the skeleton.
+    EXPECT_EQ(vm->rowModel().count(), 0);
     fake->membersCalls.release(2, rows(1, 6, 6));
     EXPECT_EQ(vm->state(), MembersViewModel::State::Rows);
     EXPECT_EQ(vm->countText(), QStringLiteral("6 people"));
@@ -192,6 +194,7 @@ TEST_F(MembersListTest, AFailedFirstPageShowsTheErrorAndRetriesWithTheSameFilter
     EXPECT_EQ(vm->state(), MembersViewModel::State::Error);
     EXPECT_EQ(vm->errorText(), QStringLiteral("The church server is down."));
     EXPECT_EQ(vm->countText(), QString());
+    EXPECT_EQ(vm->rowModel().count(), 0) << "rows under the error";
 
     vm->refresh();
     ASSERT_EQ(fake->membersCalls.calls(), 3);
