@@ -61,6 +61,8 @@ Item {
 
         iconName: "delete_outline"
         iconColor: Theme.error
+        // A second press of Enter, or a held one, never deletes a record.
+        defaultButton: keepRecord
         title: request ? request.title : ""
         message: request ? request.message : ""
         onClosed: {
@@ -72,6 +74,7 @@ Item {
 
         actions: [
             TextButton {
+                id: keepRecord
                 objectName: "cancelButton"
                 text: "Cancel"
                 onClicked: confirm.answer(false)
