@@ -15,6 +15,7 @@ TestCase {
     Component { id: profileComponent; MemberProfilePage { width: 1000; height: 800 } }
     Component { id: formComponent; MemberFormPage { width: 1000; height: 800 } }
     Component { id: pickerComponent; MemberPickerSheet {} }
+    Component { id: buttonKeys; ButtonKeys {} }
 
     function init() {
         testKit.openDemoChurch()
@@ -60,6 +61,52 @@ TestCase {
         compare(page.model.title, "Edit member")
         verify(findChild(page, "firstName").text.length > 0)
         verify(findChild(page, "memberStatus").visible)
+    }
+
+    // Reached by the arrows or Tab, picked by Enter or Space; Up and Shift+Tab go back.
+    function test_thePickerIsUsedByKeyboard_data() {
+        return [
+            { tag: "DownReturn", reach: [Qt.Key_Down], pick: Qt.Key_Return, row: 0 },
+            { tag: "DownDownEnter", reach: [Qt.Key_Down, Qt.Key_Down], pick: Qt.Key_Enter, row: 1 },
+            { tag: "TabSpace", reach: [Qt.Key_Tab], pick: Qt.Key_Space, row: 0 },
+            { tag: "TabTabReturn", reach: [Qt.Key_Tab, Qt.Key_Tab], pick: Qt.Key_Return, row: 1 },
+            { tag: "DownDownUpReturn", reach: [Qt.Key_Down, Qt.Key_Down, Qt.Key_Up], pick: Qt.Key_Return, row: 0 },
+        ]
+    }
+    function test_thePickerIsUsedByKeyboard(data) {
+        const sheet = createTemporaryObject(pickerComponent, testCase)
+        const keys = createTemporaryObject(buttonKeys, testCase, { window: testCase.Window.window })
+        sheet.open()
+        tryCompare(sheet, "opened", true)
+        tryCompare(sheet.model, "state", MemberPickerViewModel.Rows, 5000)
+        const box = findChild(sheet, "pickerSearch")
+        verify(box.activeFocus)
+        for (const key of data.reach)
+            keyClick(key)
+        const focused = testCase.Window.window.activeFocusItem
+        compare(focused.rowIndex, data.row)
+        verify(findChild(focused, "focusRing").visible, "the focused row shows the focus mark")
+        const expected = sheet.model.choiceAt(data.row)
+        keyClick(data.pick, data.pick === Qt.Key_Enter ? Qt.KeypadModifier : Qt.NoModifier)
+        tryCompare(sheet, "opened", false)
+        compare(sheet.result.id, expected.id)
+    }
+
+    function test_upFromTheFirstRowGoesBackToTheSearch() {
+        const sheet = createTemporaryObject(pickerComponent, testCase)
+        sheet.open()
+        tryCompare(sheet, "opened", true)
+        tryCompare(sheet.model, "state", MemberPickerViewModel.Rows, 5000)
+        const box = findChild(sheet, "pickerSearch")
+        keyClick(Qt.Key_Down)
+        verify(!box.activeFocus)
+        keyClick(Qt.Key_Up)
+        verify(box.activeFocus)
+        keyClick(Qt.Key_Tab)
+        keyClick(Qt.Key_Backtab)
+        verify(box.activeFocus)
+        keyClick("k")
+        compare(box.text, "k")
     }
 
     function test_thePickerHandsBackTheTappedMember() {

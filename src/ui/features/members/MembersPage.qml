@@ -15,6 +15,20 @@ Rectangle {
 
     MembersViewModel { id: vm }
 
+    // Before the list in the keyboard's order, so Tab reaches it before the endless
+    // register; drawn above the list.
+    Fab {
+        objectName: "addMember"
+        z: 1
+        visible: vm.canAdd
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 20
+        iconName: "person_add"
+        text: "Add member"
+        onClicked: vm.addMember()
+    }
+
     PullToRefresh {
         anchors.fill: parent
         flickable: list
@@ -171,16 +185,5 @@ Rectangle {
                 }
             }
         }
-    }
-
-    Fab {
-        objectName: "addMember"
-        visible: vm.canAdd
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.margins: 20
-        iconName: "person_add"
-        text: "Add member"
-        onClicked: vm.addMember()
     }
 }
