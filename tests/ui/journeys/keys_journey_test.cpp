@@ -321,3 +321,77 @@ TEST_F(KeyboardGiftJourney, SignInToAPostedGiftOverTwoFunds)
 }
 
 }  // namespace
+
+namespace {
+
+class ListRowsByTabJourney : public JourneyTest {};
+
+// The row of a list the focus is in: the nearest item that knows its row.
+int focusedRow(Journey& j, const char* role)
+{
+    for (QQuickItem* p = j.focusItem(); p; p = p->parentItem()) {
+        const QVariant row = p->property(role);
+        if (row.isValid())
+            return row.toInt();
+    }
+    return -1;
+}
+
+::testing::AssertionResult focusMarkShows(Journey& j)
+{
+    QQuickItem* ring = j.focusItem() ? j.focusItem()->findChild<QQuickItem*>("focusRing") : nullptr;
+    if (!ring || j.shownRect(ring).isEmpty())
+        return ::testing::AssertionFailure() << "the focused row shows no focus mark";
+    return ::testing::AssertionSuccess();
+}
+
+// The register's rows are reached with Tab one after another, past the first page, each
+// showing the focus mark, and Enter opens the focused member's profile.
+TEST_F(ListRowsByTabJourney, MembersRowsInOrderThenEnterOpensTheProfile)
+{
+    Journey& j = start();
+    ASSERT_TRUE(j.signInDemo());
+    ASSERT_TRUE(j.click("Members"));
+    ASSERT_TRUE(j.click("Everyone"));
+    ASSERT_TRUE(j.waitFor("Search by name, number or phone"));
+    ASSERT_TRUE(j.settle());
+    ASSERT_TRUE(j.click("Search by name, number or phone"));
+    for (int press = 0; press < 8 && focusedRow(j, "rowIndex") < 0; ++press)
+        j.key(Qt::Key_Tab);
+    ASSERT_EQ(focusedRow(j, "rowIndex"), 0);
+    ASSERT_TRUE(focusMarkShows(j));
+    for (int row = 1; row <= 34; ++row) {
+        j.key(Qt::Key_Tab);
+        ASSERT_TRUE(j.waitUntil([&] { return focusedRow(j, "rowIndex") == row; }, QStringLiteral("row %1 to have the focus").arg(row)));
+        ASSERT_TRUE(j.waitUntil([&] { return j.focusShows(); }, QStringLiteral("the focused row to show"), 2000));
+        ASSERT_TRUE(focusMarkShows(j)) << "row " << row;
+    }
+    // Back up one, then open it.
+    j.key(Qt::Key_Backtab);
+    ASSERT_TRUE(j.waitUntil([&] { return focusedRow(j, "rowIndex") == 33; }, QStringLiteral("row 33 to have the focus")));
+    const QString name = j.focusItem()->property("title").toString();
+    j.key(Qt::Key_Return);
+    ASSERT_TRUE(j.waitFor("Show menu"));
+    EXPECT_TRUE(j.shows(name));
+}
+
+// The giving list's rows show the focus mark as Tab reaches them.
+TEST_F(ListRowsByTabJourney, GivingRowsShowTheFocusMark)
+{
+    Journey& j = start();
+    ASSERT_TRUE(j.signInDemo());
+    ASSERT_TRUE(j.click("Giving"));
+    ASSERT_TRUE(j.click("Search receipt, giver or M-Pesa code"));
+    ASSERT_TRUE(j.settle());
+    for (int press = 0; press < 8 && !(j.focusItem() && j.focusItem()->objectName() == QLatin1String("dayCardRow")); ++press)
+        j.key(Qt::Key_Tab);
+    ASSERT_EQ(j.focusItem()->objectName(), QStringLiteral("dayCardRow"));
+    for (int row = 0; row < 6; ++row) {
+        ASSERT_TRUE(j.waitUntil([&] { return j.focusShows(); }, QStringLiteral("the focused row to show"), 2000));
+        ASSERT_TRUE(focusMarkShows(j)) << "row " << row;
+        j.key(Qt::Key_Tab);
+        ASSERT_TRUE(j.waitUntil([&] { return j.focusItem() && j.focusItem()->objectName() == QLatin1String("dayCardRow"); }, QStringLiteral("a gift row")));
+    }
+}
+
+}  // namespace

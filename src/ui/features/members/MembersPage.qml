@@ -15,6 +15,27 @@ Rectangle {
 
     MembersViewModel { id: vm }
 
+    // Tab and Shift+Tab go from row to row in the register's order: the list makes and
+    // reuses its rows out of that order as it scrolls. Past the last row loaded, Tab waits
+    // for the next page.
+    function tabToRow(row, event) {
+        if (row < 0)
+            return
+        if (row >= list.count) {
+            if (vm.hasMore) {
+                vm.loadMore()
+                event.accepted = true
+            }
+            return
+        }
+        list.positionViewAtIndex(row, ListView.Contain)
+        const item = list.itemAtIndex(row)
+        if (!item)
+            return
+        item.takeFocus()
+        event.accepted = true
+    }
+
     // Before the list in the keyboard's order, so Tab reaches it before the endless
     // register; drawn above the list.
     Fab {
@@ -152,8 +173,15 @@ Rectangle {
                 x: 16
                 width: ListView.view.width - 32
                 index: rowIndex % 30
+
+                function takeFocus() {
+                    tile.forceActiveFocus(Qt.TabFocusReason)
+                }
+
                 MemberTile {
                     id: tile
+                    Keys.onTabPressed: function (event) { event.accepted = false; page.tabToRow(row.rowIndex + 1, event) }
+                    Keys.onBacktabPressed: function (event) { event.accepted = false; page.tabToRow(row.rowIndex - 1, event) }
                     width: row.width
                     memberId: row.memberId
                     fullName: row.fullName
