@@ -1,9 +1,12 @@
 #include "ui/journeys/kit/journey.h"
 
 #include <QQuickItem>
+#include <QPointer>
 #include <QTest>
 
+#include <cmath>
 #include <functional>
+#include <string_view>
 
 namespace {
 
@@ -85,5 +88,124 @@ TEST_P(SearchJourney, EveryKeyIsKeptWhileResultsArrive)
 }
 
 INSTANTIATE_TEST_SUITE_P(Search, SearchJourney, ::testing::ValuesIn(kSearchBoxes), [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// A list scrolled far down, and the search that follows.
+struct ScrolledListCase {
+    const char* name;
+    const char* tab;
+    const char* hint;
+    const char* list;  // the list's objectName
+    const char* typed;
+};
+
+void PrintTo(const ScrolledListCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const ScrolledListCase kScrolledLists[] = {
+    {"Giving", "Giving", "Search receipt, giver or M-Pesa code", "contributionGroups", "kamau"},
+    {"Members", "Members", "Search by name, number or phone", "membersList", "kamau"},
+};
+
+class ScrolledSearchJourney : public JourneyTest, public ::testing::WithParamInterface<ScrolledListCase> {};
+
+// The visible list of that name, through the items the window shows.
+QQuickItem* visibleListIn(QQuickItem* item, const QString& objectName)
+{
+    if (!item || !item->isVisible())
+        return nullptr;
+    if (item->objectName() == objectName)
+        return item;
+    for (QQuickItem* child : item->childItems()) {
+        if (QQuickItem* found = visibleListIn(child, objectName))
+            return found;
+    }
+    return nullptr;
+}
+
+QQuickItem* listNamed(Journey& j, const char* objectName)
+{
+    return visibleListIn(j.window()->contentItem(), QString::fromLatin1(objectName));
+}
+
+bool atItsTop(QQuickItem* list)
+{
+    return list && std::abs(list->property("contentY").toReal() - list->property("originY").toReal()) < 1;
+}
+
+// Searching after scrolling far down shows the results from their first row: the list
+// goes back to its top, and so it does for a filter chosen further down.
+TEST_P(ScrolledSearchJourney, ANewSearchShowsItsFirstRows)
+{
+    const ScrolledListCase& c = GetParam();
+    Journey& j = start();
+    ASSERT_TRUE(j.signInDemo());
+    ASSERT_TRUE(j.click(c.tab));
+    ASSERT_TRUE(j.waitFor(c.hint));
+    ASSERT_TRUE(j.settle());
+    QPointer<QQuickItem> list = listNamed(j, c.list);
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(j.scroll(list, 60));
+    ASSERT_TRUE(j.waitUntil([&] { return list && list->property("contentY").toReal() - list->property("originY").toReal() > 700; }, QStringLiteral("the list scrolled far down")));
+    ASSERT_TRUE(j.settle());
+
+    // The giving search box stays above its list; the register's scrolled away with it.
+    if (!j.shows(c.hint)) {
+        ASSERT_TRUE(j.reveal(c.hint));
+    }
+    ASSERT_TRUE(j.click(c.hint));
+    j.type(c.typed);
+    ASSERT_TRUE(j.waitForSearch(c.hint, QStringLiteral("Kamau")));
+    ASSERT_TRUE(j.waitUntil([&] { return atItsTop(list); }, QStringLiteral("the list at its top")));
+
+    // Scrolled down again, a filter shows its first rows too.
+    j.key(Qt::Key_A, Qt::ControlModifier);
+    j.key(Qt::Key_Backspace);
+    ASSERT_TRUE(j.waitUntil([&] { return list && list->property("count").toInt() > 10; }, QStringLiteral("the whole list again")));
+    ASSERT_TRUE(j.settle());
+    ASSERT_TRUE(j.scroll(list, 60));
+    ASSERT_TRUE(j.waitUntil([&] { return list && !atItsTop(list); }, QStringLiteral("the list scrolled down")));
+    ASSERT_TRUE(j.settle());
+    const QString chip = QString::fromLatin1(std::string_view(c.name) == "Giving" ? "Posted" : "Everyone");
+    ASSERT_TRUE(j.reveal(chip));
+    ASSERT_TRUE(j.click(chip));
+    ASSERT_TRUE(j.settle());
+    ASSERT_TRUE(j.waitUntil([&] { return atItsTop(list); }, QStringLiteral("the list at its top after the filter")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Search, ScrolledSearchJourney, ::testing::ValuesIn(kScrolledLists), [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+class SlowSearchJourney : public JourneyTest, public ::testing::WithParamInterface<ScrolledListCase> {};
+
+// A search the church takes its time over shows that it runs, over the rows of before, and
+// the sign goes once the answer is there.
+TEST_P(SlowSearchJourney, ASearchThatTakesTimeShowsItRuns)
+{
+    const ScrolledListCase& c = GetParam();
+    JourneyOptions options;
+    options.demoWait = std::chrono::milliseconds(1500);
+    Journey& j = start(options);
+    ASSERT_TRUE(j.signInDemo());
+    ASSERT_TRUE(j.click(c.tab));
+    ASSERT_TRUE(j.waitFor(c.hint));
+    ASSERT_TRUE(j.waitUntil([&] { QQuickItem* list = listNamed(j, c.list); return list && list->property("count").toInt() > 0; }, QStringLiteral("the first rows")));
+    ASSERT_FALSE(j.shows(QStringLiteral("Searching…")));
+    ASSERT_TRUE(j.click(c.hint));
+    j.type(c.typed);
+    ASSERT_TRUE(j.waitFor(QStringLiteral("Searching…")));
+    ASSERT_TRUE(j.waitForSearch(c.hint, QStringLiteral("Kamau")));
+    ASSERT_TRUE(j.waitGone(QStringLiteral("Searching…")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Search, SlowSearchJourney, ::testing::ValuesIn(kScrolledLists), [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -118,18 +118,32 @@ Rectangle {
                         onClicked: vm.clearSearch()
                     }
                 }
-                Row {
+                Item {
                     x: 16
-                    spacing: 8
-                    Repeater {
-                        model: vm.chips
-                        ChoiceChip {
-                            required property var modelData
-                            objectName: "chip-" + modelData.key
-                            text: modelData.label
-                            selected: vm.filter === modelData.key
-                            onClicked: vm.setFilter(modelData.key)
+                    width: parent.width - 32
+                    height: chipRow.height
+                    Row {
+                        id: chipRow
+                        spacing: 8
+                        Repeater {
+                            model: vm.chips
+                            ChoiceChip {
+                                required property var modelData
+                                objectName: "chip-" + modelData.key
+                                text: modelData.label
+                                selected: vm.filter === modelData.key
+                                onClicked: vm.setFilter(modelData.key)
+                            }
                         }
+                    }
+                    // In the space between the chips and the rows.
+                    ProgressLine {
+                        objectName: "membersSearching"
+                        anchors.top: chipRow.bottom
+                        anchors.topMargin: 5
+                        width: parent.width
+                        running: vm.searching
+                        text: "Searching…"
                     }
                 }
                 Item {

@@ -102,6 +102,50 @@ TEST_F(MembersListTest, SearchWaitsForTheDebounceAndSendsTheWholeText)
     EXPECT_EQ(std::get<0>(fake->membersCalls.args(2)), QStringLiteral("active"));
 }
 
+// A new search or filter shows that it runs while the last rows stay; a reload of the same
+// search or a further page does not.
+TEST_F(MembersListTest, ANewSearchOrFilterShowsItIsSearchingUntilItAnswers)
+{
+    auto vm = open();
+    EXPECT_FALSE(vm->searching()) << "the first page shows the skeleton";
+    fake->membersCalls.release(0, rows(1, 30, 40));
+    EXPECT_FALSE(vm->searching());
+
+    vm->setSearchText(QStringLiteral("mar"));
+    EXPECT_FALSE(vm->searching()) << "nothing runs during the debounce";
+    debounce->fire();
+    turn();
+    EXPECT_TRUE(vm->searching());
+    EXPECT_EQ(vm->state(), MembersViewModel::State::Rows);
+    EXPECT_EQ(vm->rowModel().count(), 30);
+    fake->membersCalls.release(1, rows(1, 0, 0));
+    EXPECT_FALSE(vm->searching());
+    EXPECT_EQ(vm->state(), MembersViewModel::State::Empty);
+
+    // From the empty panel too.
+    vm->setSearchText(QString());
+    debounce->fire();
+    turn();
+    EXPECT_TRUE(vm->searching());
+    fake->membersCalls.release(2, rows(1, 30, 40));
+    EXPECT_FALSE(vm->searching());
+
+    vm->loadMore();
+    EXPECT_FALSE(vm->searching());
+    fake->membersCalls.release(3, rows(31, 10, 40));
+    vm->refresh();
+    turn();
+    EXPECT_FALSE(vm->searching()) << "a refresh has its own sign";
+    fake->membersCalls.release(4, rows(1, 30, 40));
+
+    vm->setFilter(QStringLiteral("visitors"));
+    turn();
+    EXPECT_TRUE(vm->searching());
+    fake->membersCalls.fail(5, QStringLiteral("The church server is down."));
+    EXPECT_FALSE(vm->searching());
+    EXPECT_EQ(vm->state(), MembersViewModel::State::Error);
+}
+
 TEST_F(MembersListTest, ABlankSearchReloadsNothing)
 {
     auto vm = open();
