@@ -109,6 +109,21 @@ TestCase {
         compare(box.text, "k")
     }
 
+    function test_aNewAnswerUnderAFocusedRowGivesTheFocusBackToTheSearch() {
+        const sheet = createTemporaryObject(pickerComponent, testCase)
+        sheet.open()
+        tryCompare(sheet, "opened", true)
+        tryCompare(sheet.model, "state", MemberPickerViewModel.Rows, 5000)
+        const box = findChild(sheet, "pickerSearch")
+        keyClick("k")
+        keyClick(Qt.Key_Down)
+        verify(!box.activeFocus)
+        tryCompare(sheet.model, "query", "k", 5000)
+        tryVerify(() => box.activeFocus, 1000, "the focus is back in the search box")
+        keyClick("a")
+        compare(box.text, "ka")
+    }
+
     function test_thePickerHandsBackTheTappedMember() {
         const sheet = createTemporaryObject(pickerComponent, testCase)
         verify(sheet)

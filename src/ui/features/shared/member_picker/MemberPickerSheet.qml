@@ -39,6 +39,19 @@ BottomSheet {
 
     MemberPickerViewModel { id: vm }
 
+    // A newer answer replaces the rows: a focused row goes with them, and the focus goes
+    // back to the search box rather than nowhere (or onto another member).
+    property bool rowsHadFocus: false
+    Connections {
+        target: vm.rows
+        function onModelAboutToBeReset() { sheet.rowsHadFocus = list.activeFocus }
+        function onModelReset() {
+            if (sheet.rowsHadFocus)
+                searchBox.forceActiveFocus()
+            sheet.rowsHadFocus = false
+        }
+    }
+
     contentItem: Item {
         AppTextField {
             id: searchBox
@@ -55,6 +68,16 @@ BottomSheet {
             onTextChanged: vm.text = text
             Keys.onDownPressed: function (event) { event.accepted = sheet.focusRow(0) }
             Keys.onTabPressed: function (event) { event.accepted = sheet.focusRow(0) }
+        }
+
+        ProgressLine {
+            objectName: "pickerSearching"
+            anchors.left: searchBox.left
+            anchors.right: searchBox.right
+            anchors.top: searchBox.bottom
+            anchors.topMargin: 3
+            running: vm.searching
+            text: "Searching…"
         }
 
         Item {
