@@ -124,6 +124,19 @@ TestCase {
         compare(box.text, "ka")
     }
 
+    function test_rowsReplacedUnderAFocusedRowGiveTheFocusToTheSearch() {
+        const page = createTemporaryObject(listComponent, testCase)
+        tryCompare(page.model, "state", MembersViewModel.Rows, 5000)
+        const list = findChild(page, "membersList")
+        tryVerify(() => list.itemAtIndex(0) !== null)
+        list.itemAtIndex(0).takeFocus()
+        verify(list.activeFocus)
+        page.model.setFilter("visitors")
+        const box = findChild(page, "membersSearch")
+        tryVerify(() => box.activeFocus, 5000, "the focus is back in the search box")
+        page.model.setFilter("active")
+    }
+
     function test_thePickerHandsBackTheTappedMember() {
         const sheet = createTemporaryObject(pickerComponent, testCase)
         verify(sheet)

@@ -15,6 +15,19 @@ Rectangle {
 
     MembersViewModel { id: vm }
 
+    // Rows replaced under a focused row (a new answer, a reload) take the focus along: it
+    // goes back to the search box rather than nowhere.
+    property bool rowsHadFocus: false
+    Connections {
+        target: vm.rows
+        function onModelAboutToBeReset() { page.rowsHadFocus = list.activeFocus && !(list.headerItem && list.headerItem.activeFocus) }
+        function onModelReset() {
+            if (page.rowsHadFocus && list.headerItem)
+                list.headerItem.searchBox.forceActiveFocus()
+            page.rowsHadFocus = false
+        }
+    }
+
     // Tab and Shift+Tab go from row to row in the register's order: the list makes and
     // reuses its rows out of that order as it scrolls. Past the last row loaded, Tab waits
     // for the next page.
@@ -70,6 +83,7 @@ Rectangle {
             onContentYChanged: vm.scrolled(contentY - originY, Math.max(0, contentHeight - height))
 
             header: Column {
+                readonly property alias searchBox: search
                 width: ListView.view.width
                 topPadding: 20
                 bottomPadding: 12
