@@ -29,16 +29,16 @@ Rectangle {
     }
 
     // Tab and Shift+Tab go from row to row in the register's order: the list makes and
-    // reuses its rows out of that order as it scrolls. Past the last row loaded, Tab waits
-    // for the next page.
+    // reuses its rows out of that order as it scrolls, so the usual chain would jump about.
+    // Past the last row loaded, Tab waits for the next page; on the register's last row it
+    // stays.
     function tabToRow(row, event) {
         if (row < 0)
             return
         if (row >= list.count) {
-            if (vm.hasMore) {
+            if (vm.hasMore)
                 vm.loadMore()
-                event.accepted = true
-            }
+            event.accepted = true
             return
         }
         list.positionViewAtIndex(row, ListView.Contain)
