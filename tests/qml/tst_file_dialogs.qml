@@ -125,6 +125,22 @@ TestCase {
         compare(String(answer), folder + "/old.xlsx")
     }
 
+    function test_enterInTheNameSaves_data() {
+        return [
+            { tag: "Return", key: Qt.Key_Return, modifiers: Qt.NoModifier },
+            { tag: "KeypadEnter", key: Qt.Key_Enter, modifiers: Qt.KeypadModifier },
+        ]
+    }
+    function test_enterInTheNameSaves(data) {
+        Dialogs.leftFolder("save", folder)
+        ask("members-2026-03-05.xlsx")
+        typeName("register.xlsx")
+        verify(nameField().activeFocus)
+        keyClick(data.key, data.modifiers)
+        tryCompare(answered, "count", 1)
+        compare(String(answer), folder + "/register.xlsx")
+    }
+
     function test_anEmptyNameCannotBeSaved() {
         Dialogs.leftFolder("save", folder)
         ask("members.xlsx")
@@ -133,6 +149,10 @@ TestCase {
         keyClick(Qt.Key_Delete)
         compare(nameField().text, "")
         verify(!button("Save").enabled)
+        keyClick(Qt.Key_Return)
+        wait(50)
+        compare(answered.count, 0, "Enter saves nothing without a name")
+        verify(nameField() !== null)
     }
 
     function test_cancelAnswersNoneAndFreesTheHost_data() {

@@ -15,6 +15,7 @@ TestCase {
     Component { id: profileComponent; MemberProfilePage { width: 1000; height: 800 } }
     Component { id: formComponent; MemberFormPage { width: 1000; height: 800 } }
     Component { id: pickerComponent; MemberPickerSheet {} }
+    Component { id: buttonKeys; ButtonKeys {} }
 
     function init() {
         testKit.openDemoChurch()
@@ -77,6 +78,80 @@ TestCase {
         compare(page.model.title, "Edit member")
         verify(findChild(page, "firstName").text.length > 0)
         verify(findChild(page, "memberStatus").visible)
+    }
+
+    // Reached by the arrows or Tab, picked by Enter or Space; Up and Shift+Tab go back.
+    function test_thePickerIsUsedByKeyboard_data() {
+        return [
+            { tag: "DownReturn", reach: [Qt.Key_Down], pick: Qt.Key_Return, row: 0 },
+            { tag: "DownDownEnter", reach: [Qt.Key_Down, Qt.Key_Down], pick: Qt.Key_Enter, row: 1 },
+            { tag: "TabSpace", reach: [Qt.Key_Tab], pick: Qt.Key_Space, row: 0 },
+            { tag: "TabTabReturn", reach: [Qt.Key_Tab, Qt.Key_Tab], pick: Qt.Key_Return, row: 1 },
+            { tag: "DownDownUpReturn", reach: [Qt.Key_Down, Qt.Key_Down, Qt.Key_Up], pick: Qt.Key_Return, row: 0 },
+        ]
+    }
+    function test_thePickerIsUsedByKeyboard(data) {
+        const sheet = createTemporaryObject(pickerComponent, testCase)
+        const keys = createTemporaryObject(buttonKeys, testCase, { window: testCase.Window.window })
+        sheet.open()
+        tryCompare(sheet, "opened", true)
+        tryCompare(sheet.model, "state", MemberPickerViewModel.Rows, 5000)
+        const box = findChild(sheet, "pickerSearch")
+        verify(box.activeFocus)
+        for (const key of data.reach)
+            keyClick(key)
+        const focused = testCase.Window.window.activeFocusItem
+        compare(focused.rowIndex, data.row)
+        verify(findChild(focused, "focusRing").visible, "the focused row shows the focus mark")
+        const expected = sheet.model.choiceAt(data.row)
+        keyClick(data.pick, data.pick === Qt.Key_Enter ? Qt.KeypadModifier : Qt.NoModifier)
+        tryCompare(sheet, "opened", false)
+        compare(sheet.result.id, expected.id)
+    }
+
+    function test_upFromTheFirstRowGoesBackToTheSearch() {
+        const sheet = createTemporaryObject(pickerComponent, testCase)
+        sheet.open()
+        tryCompare(sheet, "opened", true)
+        tryCompare(sheet.model, "state", MemberPickerViewModel.Rows, 5000)
+        const box = findChild(sheet, "pickerSearch")
+        keyClick(Qt.Key_Down)
+        verify(!box.activeFocus)
+        keyClick(Qt.Key_Up)
+        verify(box.activeFocus)
+        keyClick(Qt.Key_Tab)
+        keyClick(Qt.Key_Backtab)
+        verify(box.activeFocus)
+        keyClick("k")
+        compare(box.text, "k")
+    }
+
+    function test_aNewAnswerUnderAFocusedRowGivesTheFocusBackToTheSearch() {
+        const sheet = createTemporaryObject(pickerComponent, testCase)
+        sheet.open()
+        tryCompare(sheet, "opened", true)
+        tryCompare(sheet.model, "state", MemberPickerViewModel.Rows, 5000)
+        const box = findChild(sheet, "pickerSearch")
+        keyClick("k")
+        keyClick(Qt.Key_Down)
+        verify(!box.activeFocus)
+        tryCompare(sheet.model, "query", "k", 5000)
+        tryVerify(() => box.activeFocus, 1000, "the focus is back in the search box")
+        keyClick("a")
+        compare(box.text, "ka")
+    }
+
+    function test_rowsReplacedUnderAFocusedRowGiveTheFocusToTheSearch() {
+        const page = createTemporaryObject(listComponent, testCase)
+        tryCompare(page.model, "state", MembersViewModel.Rows, 5000)
+        const list = findChild(page, "membersList")
+        tryVerify(() => list.itemAtIndex(0) !== null)
+        list.itemAtIndex(0).takeFocus()
+        verify(list.activeFocus)
+        page.model.setFilter("visitors")
+        const box = findChild(page, "membersSearch")
+        tryVerify(() => box.activeFocus, 5000, "the focus is back in the search box")
+        page.model.setFilter("active")
     }
 
     function test_thePickerHandsBackTheTappedMember() {

@@ -104,6 +104,17 @@ TestCase {
         verify(!testKit.tourDone("carol@church.org"))
     }
 
+    function test_escapeClosesTheTourAsSkipDoes() {
+        openWindow(600, 800)
+        testKit.signIn({}, false, "erin@church.org")
+        waitForTour()
+        mouseClick(find("tour-next"))
+        compare(find("tour-progress").text, "2/3")
+        keyClick(Qt.Key_Escape)
+        verify(!AppTour.showing)
+        verify(testKit.tourDone("erin@church.org"))
+    }
+
     function test_wideWindowsShowTheCardWithoutAHole() {
         openWindow(1000, 700)
         testKit.signIn({}, false, "carol@church.org")

@@ -4,7 +4,8 @@ import Solvendara
 
 // A modal dialog in the theme's dialog settings: an optional icon over the title, the
 // `message` (or any content given as children) and the action buttons (put them in
-// `actions`, right-aligned). Escape and a tap outside reject it.
+// `actions`, right-aligned). Escape and a tap outside reject it; Enter presses the
+// `defaultButton`, unless the focus is on another button, which Enter presses itself.
 T.Dialog {
     id: dialog
 
@@ -12,6 +13,18 @@ T.Dialog {
     property color iconColor: Theme.primary
     property string message: ""
     property alias actions: actionRow.data
+    // One of the actions, or none.
+    property Item defaultButton: null
+
+    function pressDefault(event) {
+        if ((event.modifiers & ~Qt.KeypadModifier) !== 0 || !defaultButton || !defaultButton.enabled || !defaultButton.visible) {
+            event.accepted = false
+            return
+        }
+        // A held key presses it once.
+        if (!event.isAutoRepeat)
+            defaultButton.clicked()
+    }
 
     parent: T.Overlay.overlay
     modal: true
@@ -75,6 +88,10 @@ T.Dialog {
     }
 
     contentItem: Column {
+        // Holds the focus while the dialog is open, so Enter reaches the default button.
+        focus: true
+        Keys.onReturnPressed: function (event) { dialog.pressDefault(event) }
+        Keys.onEnterPressed: function (event) { dialog.pressDefault(event) }
         spacing: 12
         Text {
             width: dialog.availableWidth

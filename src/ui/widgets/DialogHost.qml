@@ -66,6 +66,8 @@ Item {
 
         iconName: replacing ? "warning" : "delete_outline"
         iconColor: Theme.error
+        // A second press of Enter, or a held one, never deletes a record.
+        defaultButton: keepRecord
         title: request ? request.title : ""
         message: request ? request.message : ""
         onClosed: {
@@ -77,6 +79,7 @@ Item {
 
         actions: [
             TextButton {
+                id: keepRecord
                 objectName: "cancelButton"
                 text: "Cancel"
                 onClicked: confirm.answer(false)

@@ -75,6 +75,13 @@ T.ItemDelegate {
             color: Theme.onSurface
             opacity: tile.pressed ? 0 : (tile.visualFocus ? 0.1 : (tile.hovered && tile.enabled ? 0.05 : 0))
         }
+        FocusRing {
+            objectName: "focusRing"
+            control: tile
+            // Inside the row: rows stand edge to edge in their lists.
+            anchors.margins: 2
+            shapeRadius: Math.max(0, Theme.listTile.radius - 5)
+        }
         RoundedClip {
             anchors.fill: parent
             radius: Theme.listTile.radius

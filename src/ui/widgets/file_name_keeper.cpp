@@ -1,8 +1,12 @@
 #include "ui/widgets/file_name_keeper.h"
 
+#include "ui/widgets/button_keys.h"
+
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QQmlProperty>
+#include <QQuickItem>
 #include <QWindow>
 
 namespace {
@@ -75,6 +79,7 @@ void FileNameKeeper::attach()
     m_connections.push_back(connect(impl, SIGNAL(currentFolderChanged(QUrl)), this, SLOT(folderChanged())));
     m_connections.push_back(connect(impl, SIGNAL(selectedFileChanged(QUrl)), this, SLOT(selectionChanged())));
     m_connections.push_back(connect(field, SIGNAL(textEdited()), this, SLOT(nameEdited())));
+    field->installEventFilter(this);
     // The field shows the selected file's name by a binding, which empties it whenever the
     // folder changes; written here, the binding goes and the field keeps what it shows.
     QQmlProperty(field, QStringLiteral("text")).write(m_name);
@@ -91,6 +96,8 @@ void FileNameKeeper::detach()
     for (const QMetaObject::Connection& c : m_connections)
         disconnect(c);
     m_connections.clear();
+    if (m_field)
+        m_field->removeEventFilter(this);
     const bool was = m_impl != nullptr;
     m_impl = nullptr;
     m_field = nullptr;
@@ -131,4 +138,29 @@ void FileNameKeeper::nameEdited()
         return;
     setFileName(m_field->property("text").toString());
     apply();
+}
+
+bool FileNameKeeper::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_field && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (ButtonKeys::isEnter(*key) && !key->isAutoRepeat())
+            QMetaObject::invokeMethod(this, &FileNameKeeper::pressSave, Qt::QueuedConnection);
+    }
+    return false;
+}
+
+void FileNameKeeper::pressSave()
+{
+    if (!m_impl || !m_dialog || !m_impl->property("visible").toBool())
+        return;
+    // The button box's accept button, by the label the dialog gives it.
+    const QString label = m_dialog->property("acceptLabel").toString();
+    for (QQuickItem* item : m_impl->findChildren<QQuickItem*>()) {
+        if (item->inherits("QQuickAbstractButton") && item->isVisible() && item->property("text").toString() == label) {
+            if (item->isEnabled())
+                QMetaObject::invokeMethod(item, "clicked");
+            return;
+        }
+    }
 }

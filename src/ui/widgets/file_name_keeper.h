@@ -2,7 +2,8 @@
 // Qt Quick's own save dialog (shown where the desktop offers none) as a save dialog should
 // behave, which Qt 6.4's does not by itself: it opens with the suggested name in its name
 // field, ready to save; a typed name counts at once, without Enter; a file picked in the list
-// gives its name; and the name stays when the user moves to another folder. Put one in a
+// gives its name; the name stays when the user moves to another folder; and Enter in the
+// name field presses Save, as a desktop's save dialog does. Put one in a
 // FileDialog of the SaveFile mode and set fileName before each open. A desktop's own dialog
 // needs none of this: then the keeper finds nothing and stays inactive.
 #include <QMetaObject>
@@ -42,6 +43,9 @@ Q_SIGNALS:
     void fileNameChanged();
     void activeChanged();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private Q_SLOTS:
     void dialogShownOrHidden();
     void folderChanged();
@@ -53,6 +57,8 @@ private:
     void detach();
     // Selects the name in the dialog's current folder.
     void apply();
+    // The dialog's own Save button, once the field has taken its Enter.
+    void pressSave();
 
     QPointer<QObject> m_dialog;
     QPointer<QObject> m_impl;

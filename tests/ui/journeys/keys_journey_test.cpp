@@ -2,6 +2,7 @@
 
 #include <QQuickItem>
 #include <QRegularExpression>
+#include <QTest>
 
 #include <functional>
 
@@ -225,5 +226,174 @@ TEST_P(BackKeysJourney, OnePagePerPress)
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, BackKeysJourney, ::testing::ValuesIn(kBacks), [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+class KeyboardGiftJourney : public JourneyTest {};
+
+// The person's name the focused row shows.
+QString focusedName(Journey& j)
+{
+    static const QRegularExpression name(QStringLiteral("^[A-Z][a-z]+( [A-Z][a-z]+){1,2}$"));
+    for (const QString& text : j.shownTexts(j.focusItem())) {
+        if (name.match(text).hasMatch())
+            return text;
+    }
+    return QString();
+}
+
+// From the sign-in page to a posted gift over two funds, for a member picked in the picker,
+// with the keyboard alone: Tab and Enter through the rail, the list and the form, the
+// picker's rows by the arrow keys, and the post question's default button by Enter.
+TEST_F(KeyboardGiftJourney, SignInToAPostedGiftOverTwoFunds)
+{
+    Journey& j = start();
+    ASSERT_TRUE(j.waitFor("Explore the demo church"));
+    ASSERT_TRUE(j.settle());
+    ASSERT_TRUE(j.tabTo("Explore the demo church"));
+    j.key(Qt::Key_Return);
+    ASSERT_TRUE(j.waitFor("Record gift"));
+    ASSERT_TRUE(j.settle());
+
+    ASSERT_TRUE(j.tabTo("Giving"));
+    j.key(Qt::Key_Return);
+    ASSERT_TRUE(j.waitFor("Search receipt, giver or M-Pesa code"));
+    ASSERT_TRUE(j.settle());
+    ASSERT_TRUE(j.tabTo("Record gift", 80));
+    j.key(Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_TRUE(j.waitFor("Record a gift"));
+    ASSERT_TRUE(j.settle());
+
+    // The picker: the search box has the focus; Down reaches the rows, Enter picks one.
+    ASSERT_TRUE(j.tabTo("Member *"));
+    j.key(Qt::Key_Return);
+    ASSERT_TRUE(j.waitFor("Search members"));
+    ASSERT_TRUE(j.settle());
+    j.type("Kamau");
+    ASSERT_TRUE(j.waitForSearch("Search members", "Kamau"));
+    j.key(Qt::Key_Down);
+    j.key(Qt::Key_Down);
+    ASSERT_TRUE(j.waitUntil([&] { return focusedName(j).endsWith(QStringLiteral("Kamau")); }, QStringLiteral("a row with the focus")));
+    QQuickItem* ring = j.focusItem()->findChild<QQuickItem*>("focusRing");
+    ASSERT_TRUE(ring);
+    EXPECT_FALSE(j.shownRect(ring).isEmpty()) << "the focused row shows no focus mark";
+    const QString giver = focusedName(j);
+    j.key(Qt::Key_Return);
+    ASSERT_TRUE(j.waitGone("Search members"));
+    ASSERT_TRUE(j.waitUntil([&] { return j.fieldText(j.nth("Member *", 0)).contains(giver); }, QStringLiteral("the giver in the form")));
+    ASSERT_TRUE(j.settle());
+
+    // Two funds: the first line's amount, Split, the new line's fund by its arrows and its amount.
+    ASSERT_TRUE(j.tabTo(j.nth("Amount", 0)));
+    j.type("1000");
+    ASSERT_TRUE(j.tabTo("Split"));
+    j.key(Qt::Key_Return);
+    ASSERT_TRUE(j.nth("Fund", 1));
+    ASSERT_TRUE(j.settle());
+    ASSERT_TRUE(j.tabTo(j.nth("Fund", 1)));
+    for (int i = 0; i < 12 && j.fieldText(j.nth("Fund", 1)) != QStringLiteral("Building Fund"); ++i) {
+        j.key(Qt::Key_Down);
+        QTest::qWait(20);
+    }
+    ASSERT_EQ(j.fieldText(j.nth("Fund", 1)), QStringLiteral("Building Fund"));
+    ASSERT_TRUE(j.tabTo(j.nth("Amount", 1)));
+    j.type("500");
+    ASSERT_TRUE(j.tabTo("Cash"));
+    j.key(Qt::Key_Space);
+    ASSERT_TRUE(j.tabTo("Post immediately"));
+    j.key(Qt::Key_Return);
+    ASSERT_TRUE(j.tabTo("Save draft"));
+    j.key(Qt::Key_Return);
+
+    // The draft's detail: its post button, then the question's default by Enter.
+    ASSERT_TRUE(j.waitFor("Post contribution"));
+    ASSERT_TRUE(j.waitFor("KES 1,500"));
+    ASSERT_TRUE(j.waitFor("Building Fund"));
+    ASSERT_TRUE(j.settle());
+    ASSERT_TRUE(j.tabTo("Post contribution"));
+    j.key(Qt::Key_Return);
+    ASSERT_TRUE(j.waitFor("Post this contribution?"));
+    ASSERT_TRUE(j.settle());
+    j.key(Qt::Key_Return);
+    ASSERT_TRUE(j.waitFor("Contribution posted"));
+    ASSERT_TRUE(j.waitGone("Post contribution"));
+    EXPECT_TRUE(j.shows(giver));
+}
+
+}  // namespace
+
+namespace {
+
+class ListRowsByTabJourney : public JourneyTest {};
+
+// The row of a list the focus is in: the nearest item that knows its row.
+int focusedRow(Journey& j, const char* role)
+{
+    for (QQuickItem* p = j.focusItem(); p; p = p->parentItem()) {
+        const QVariant row = p->property(role);
+        if (row.isValid())
+            return row.toInt();
+    }
+    return -1;
+}
+
+::testing::AssertionResult focusMarkShows(Journey& j)
+{
+    QQuickItem* ring = j.focusItem() ? j.focusItem()->findChild<QQuickItem*>("focusRing") : nullptr;
+    if (!ring || j.shownRect(ring).isEmpty())
+        return ::testing::AssertionFailure() << "the focused row shows no focus mark";
+    return ::testing::AssertionSuccess();
+}
+
+// The register's rows are reached with Tab one after another, past the first page, each
+// showing the focus mark, and Enter opens the focused member's profile.
+TEST_F(ListRowsByTabJourney, MembersRowsInOrderThenEnterOpensTheProfile)
+{
+    Journey& j = start();
+    ASSERT_TRUE(j.signInDemo());
+    ASSERT_TRUE(j.click("Members"));
+    ASSERT_TRUE(j.click("Everyone"));
+    ASSERT_TRUE(j.waitFor("Search by name, number or phone"));
+    ASSERT_TRUE(j.settle());
+    ASSERT_TRUE(j.click("Search by name, number or phone"));
+    for (int press = 0; press < 8 && focusedRow(j, "rowIndex") < 0; ++press)
+        j.key(Qt::Key_Tab);
+    ASSERT_EQ(focusedRow(j, "rowIndex"), 0);
+    ASSERT_TRUE(focusMarkShows(j));
+    for (int row = 1; row <= 34; ++row) {
+        j.key(Qt::Key_Tab);
+        ASSERT_TRUE(j.waitUntil([&] { return focusedRow(j, "rowIndex") == row; }, QStringLiteral("row %1 to have the focus").arg(row)));
+        ASSERT_TRUE(j.waitUntil([&] { return j.focusShows(); }, QStringLiteral("the focused row to show"), 2000));
+        ASSERT_TRUE(focusMarkShows(j)) << "row " << row;
+    }
+    // Back up one, then open it.
+    j.key(Qt::Key_Backtab);
+    ASSERT_TRUE(j.waitUntil([&] { return focusedRow(j, "rowIndex") == 33; }, QStringLiteral("row 33 to have the focus")));
+    const QString name = j.focusItem()->property("title").toString();
+    j.key(Qt::Key_Return);
+    ASSERT_TRUE(j.waitFor("Show menu"));
+    EXPECT_TRUE(j.shows(name));
+}
+
+// The giving list's rows show the focus mark as Tab reaches them.
+TEST_F(ListRowsByTabJourney, GivingRowsShowTheFocusMark)
+{
+    Journey& j = start();
+    ASSERT_TRUE(j.signInDemo());
+    ASSERT_TRUE(j.click("Giving"));
+    ASSERT_TRUE(j.click("Search receipt, giver or M-Pesa code"));
+    ASSERT_TRUE(j.settle());
+    for (int press = 0; press < 8 && !(j.focusItem() && j.focusItem()->objectName() == QLatin1String("dayCardRow")); ++press)
+        j.key(Qt::Key_Tab);
+    ASSERT_EQ(j.focusItem()->objectName(), QStringLiteral("dayCardRow"));
+    for (int row = 0; row < 6; ++row) {
+        ASSERT_TRUE(j.waitUntil([&] { return j.focusShows(); }, QStringLiteral("the focused row to show"), 2000));
+        ASSERT_TRUE(focusMarkShows(j)) << "row " << row;
+        j.key(Qt::Key_Tab);
+        ASSERT_TRUE(j.waitUntil([&] { return j.focusItem() && j.focusItem()->objectName() == QLatin1String("dayCardRow"); }, QStringLiteral("a gift row")));
+    }
+}
 
 }  // namespace

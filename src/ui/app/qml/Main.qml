@@ -19,6 +19,11 @@ ThemedWindow {
         value: TavrilonAppState.themeMode
     }
 
+    // Return and Enter press the focused button as Space does.
+    ButtonKeys {
+        window: window
+    }
+
     // The desktop's keys: the item the keyboard moves to is scrolled into sight, and Page
     // Up and Page Down scroll the area the focus is in (or the page's, when the page itself
     // has the focus) by a window less a line.

@@ -356,6 +356,7 @@ Rectangle {
     AppDialog {
         id: postDialog
         title: "Post this contribution?"
+        defaultButton: confirmPost
         message: "Posted contributions are final and count toward giving totals. Corrections then need a void or refund approval."
         actions: [
             TextButton {
@@ -364,6 +365,7 @@ Rectangle {
                 onClicked: postDialog.close()
             },
             FilledButton {
+                id: confirmPost
                 objectName: "confirmPost"
                 text: "Post"
                 onClicked: {

@@ -11,6 +11,12 @@ Item {
 
     ContributionsViewModel { id: vm }
 
+    // A new search or filter shows its first rows, wherever the last one was scrolled to.
+    Connections {
+        target: vm
+        function onFirstRowsShown() { list.positionViewAtBeginning() }
+    }
+
     AppTextField {
         id: search
         objectName: "contributionSearch"
@@ -43,6 +49,18 @@ Item {
             selected: modelData.selected
             onClicked: vm.chooseFilter(modelData.key)
         }
+    }
+
+    ProgressLine {
+        objectName: "contributionsSearching"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: chips.bottom
+        anchors.topMargin: 3
+        anchors.leftMargin: 16
+        anchors.rightMargin: 16
+        running: vm.searching
+        text: "Searching…"
     }
 
     Item {

@@ -75,6 +75,20 @@ Rectangle {
         tabs: vm.tabs
     }
 
+    // Before the tabs' content in the keyboard's order, so Tab reaches it before an endless
+    // list; drawn above that content.
+    Fab {
+        objectName: "recordGift"
+        z: 1
+        visible: vm.canRecordGiving
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 16
+        text: "Record gift"
+        iconName: "add"
+        onClicked: vm.recordGift()
+    }
+
     StackLayout {
         anchors.left: parent.left
         anchors.right: parent.right
@@ -94,16 +108,5 @@ Rectangle {
             active: tabBar.currentIndex === 2
             sourceComponent: InsightsTab {}
         }
-    }
-
-    Fab {
-        objectName: "recordGift"
-        visible: vm.canRecordGiving
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.margins: 16
-        text: "Record gift"
-        iconName: "add"
-        onClicked: vm.recordGift()
     }
 }

@@ -50,8 +50,17 @@ void ContributionsViewModel::rebuild()
     State shown = State::Loading;
     QString error;
     bool more = false;
+    bool searching = false;
+    bool fresh = false;
     if (list) {
         const AsyncValue<ContributionsController::State>& state = list->state();
+        const Query asked{list->search(), list->filter()};
+        if (state.isLoading()) {
+            searching = m_shown && *m_shown != asked;
+        } else if (state.hasValue()) {
+            fresh = m_shown && *m_shown != asked;
+            m_shown = asked;
+        }
         if (state.hasError()) {
             shown = State::Error;
             error = state.errorText();
@@ -73,7 +82,10 @@ void ContributionsViewModel::rebuild()
     m_state = shown;
     m_errorText = error;
     m_hasMore = more;
+    m_searching = searching;
     Q_EMIT stateChanged();
+    if (fresh && shown == State::List)
+        Q_EMIT firstRowsShown();
 }
 
 void ContributionsViewModel::setSearchText(const QString& text)

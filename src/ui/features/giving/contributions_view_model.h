@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 class ContributionsViewModel : public QObject {
     Q_OBJECT
@@ -27,6 +28,8 @@ class ContributionsViewModel : public QObject {
     // More rows wait on the repository: the list ends with a spinner.
     Q_PROPERTY(bool hasMore READ hasMore NOTIFY stateChanged)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
+    // A new search or filter is being answered while the rows of the last one still show.
+    Q_PROPERTY(bool searching READ searching NOTIFY stateChanged)
     Q_PROPERTY(ContributionGroupsModel* groups READ groups CONSTANT)
 public:
     enum class State { Loading, Error, Empty, List };
@@ -51,6 +54,7 @@ public:
     QVariantList chips() const;
     bool hasMore() const { return m_hasMore; }
     bool refreshing() const { return m_refreshing; }
+    bool searching() const { return m_searching; }
     ContributionGroupsModel* groups() { return &m_groups; }
 
     Q_INVOKABLE void chooseFilter(const QString& value);
@@ -64,8 +68,16 @@ Q_SIGNALS:
     void stateChanged();
     void searchTextChanged();
     void refreshingChanged();
+    // The first rows of a new search or filter have come: the list shows them from its top.
+    void firstRowsShown();
 
 private:
+    struct Query {
+        QString search;
+        QString filter;
+        bool operator==(const Query&) const = default;
+    };
+
     ContributionsController* controller() const;
     void rebuild();
 
@@ -78,5 +90,8 @@ private:
     QString m_searchText;
     bool m_hasMore = false;
     bool m_refreshing = false;
+    bool m_searching = false;
+    // The search and filter of the rows shown; none before the first rows.
+    std::optional<Query> m_shown;
     bool m_trimmed = false;  // the freed memory went back once
 };

@@ -15,6 +15,54 @@ Rectangle {
 
     MembersViewModel { id: vm }
 
+    // Rows replaced under a focused row (a new answer, a reload) take the focus along: it
+    // goes back to the search box rather than nowhere.
+    property bool rowsHadFocus: false
+    Connections {
+        target: vm.rows
+        function onModelAboutToBeReset() { page.rowsHadFocus = list.activeFocus && !(list.headerItem && list.headerItem.activeFocus) }
+        function onModelReset() {
+            if (page.rowsHadFocus && list.headerItem)
+                list.headerItem.searchBox.forceActiveFocus()
+            page.rowsHadFocus = false
+        }
+    }
+
+    // Tab and Shift+Tab go from row to row in the register's order: the list makes and
+    // reuses its rows out of that order as it scrolls, so the usual chain would jump about.
+    // Past the last row loaded, Tab waits for the next page; on the register's last row it
+    // stays.
+    function tabToRow(row, event) {
+        if (row < 0)
+            return
+        if (row >= list.count) {
+            if (vm.hasMore)
+                vm.loadMore()
+            event.accepted = true
+            return
+        }
+        list.positionViewAtIndex(row, ListView.Contain)
+        const item = list.itemAtIndex(row)
+        if (!item)
+            return
+        item.takeFocus()
+        event.accepted = true
+    }
+
+    // Before the list in the keyboard's order, so Tab reaches it before the endless
+    // register; drawn above the list.
+    Fab {
+        objectName: "addMember"
+        z: 1
+        visible: vm.canAdd
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 20
+        iconName: "person_add"
+        text: "Add member"
+        onClicked: vm.addMember()
+    }
+
     PullToRefresh {
         anchors.fill: parent
         flickable: list
@@ -27,10 +75,15 @@ Rectangle {
             anchors.fill: parent
             reuseItems: true
             spacing: 10
-            model: vm.state === MembersViewModel.Rows ? vm.rows : null
+            // The rows hold nothing while another face shows. A model set anew would make a
+            // current item, and a current item takes the focus from the search box above it
+            // whenever its rows are replaced; the register has no current row.
+            model: vm.rows
+            currentIndex: -1
             onContentYChanged: vm.scrolled(contentY - originY, Math.max(0, contentHeight - height))
 
             header: Column {
+                readonly property alias searchBox: search
                 width: ListView.view.width
                 topPadding: 20
                 bottomPadding: 12
@@ -79,18 +132,32 @@ Rectangle {
                         onClicked: vm.clearSearch()
                     }
                 }
-                Row {
+                Item {
                     x: 16
-                    spacing: 8
-                    Repeater {
-                        model: vm.chips
-                        ChoiceChip {
-                            required property var modelData
-                            objectName: "chip-" + modelData.key
-                            text: modelData.label
-                            selected: vm.filter === modelData.key
-                            onClicked: vm.setFilter(modelData.key)
+                    width: parent.width - 32
+                    height: chipRow.height
+                    Row {
+                        id: chipRow
+                        spacing: 8
+                        Repeater {
+                            model: vm.chips
+                            ChoiceChip {
+                                required property var modelData
+                                objectName: "chip-" + modelData.key
+                                text: modelData.label
+                                selected: vm.filter === modelData.key
+                                onClicked: vm.setFilter(modelData.key)
+                            }
                         }
+                    }
+                    // In the space between the chips and the rows.
+                    ProgressLine {
+                        objectName: "membersSearching"
+                        anchors.top: chipRow.bottom
+                        anchors.topMargin: 5
+                        width: parent.width
+                        running: vm.searching
+                        text: "Searching…"
                     }
                 }
                 Item {
@@ -134,8 +201,15 @@ Rectangle {
                 x: 16
                 width: ListView.view.width - 32
                 index: rowIndex % 30
+
+                function takeFocus() {
+                    tile.forceActiveFocus(Qt.TabFocusReason)
+                }
+
                 MemberTile {
                     id: tile
+                    Keys.onTabPressed: function (event) { event.accepted = false; page.tabToRow(row.rowIndex + 1, event) }
+                    Keys.onBacktabPressed: function (event) { event.accepted = false; page.tabToRow(row.rowIndex - 1, event) }
                     width: row.width
                     memberId: row.memberId
                     fullName: row.fullName
@@ -167,16 +241,5 @@ Rectangle {
                 }
             }
         }
-    }
-
-    Fab {
-        objectName: "addMember"
-        visible: vm.canAdd
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.margins: 20
-        iconName: "person_add"
-        text: "Add member"
-        onClicked: vm.addMember()
     }
 }

@@ -65,13 +65,17 @@ void MembersViewModel::stateChanged()
         const AsyncValue<PagedState<MemberSummary>>& state = m_context.members->state();
         if (!state.isLoading() && !state.isRefreshing() && (state.hasValue() || state.hasError()))
             m_repositoryChanged = false;
-        if (state.hasValue()) {
+        if (state.hasValue())
             m_lastTotal = state.value().total;
-            if (!state.isLoading() || !m_repositoryChanged)
-                m_rows->show(state.value().items);
-        } else if (state.hasError()) {
+        else if (state.hasError())
             m_lastTotal.reset();
-        }
+        if (state.hasValue() && !state.isLoading())
+            m_shown = std::pair(m_context.members->search(), m_context.members->filter());
+        // The rows are what the list shows: none under the skeleton, the error or the empty panel.
+        if (this->state() == State::Rows)
+            m_rows->show(state.value().items);
+        else
+            m_rows->clear();
     }
     Q_EMIT listChanged();
 }
@@ -152,6 +156,13 @@ bool MembersViewModel::hasMore() const
         return false;
     const AsyncValue<PagedState<MemberSummary>>& state = m_context.members->state();
     return state.hasValue() && state.value().items.size() < state.value().total;
+}
+
+bool MembersViewModel::searching() const
+{
+    if (!m_context.members || !m_shown || (state() != State::Rows && state() != State::Empty))
+        return false;
+    return m_context.members->state().isLoading() && *m_shown != std::pair(m_context.members->search(), m_context.members->filter());
 }
 
 bool MembersViewModel::canAdd() const

@@ -19,6 +19,8 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class Router;
 
@@ -47,6 +49,8 @@ class MembersViewModel : public QObject {
     Q_PROPERTY(bool hasMore READ hasMore NOTIFY listChanged)
     Q_PROPERTY(bool canAdd READ canAdd NOTIFY rightsChanged)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
+    // A new search or filter is being answered while the rows of the last one still show.
+    Q_PROPERTY(bool searching READ searching NOTIFY listChanged)
     Q_PROPERTY(QAbstractItemModel* rows READ rows CONSTANT)
 public:
     enum class State { Loading, Error, Empty, Rows };
@@ -75,6 +79,7 @@ public:
     bool hasMore() const;
     bool canAdd() const;
     bool refreshing() const { return m_refreshing; }
+    bool searching() const;
     QAbstractItemModel* rows() const { return m_rows; }
     const MemberRowsModel& rowModel() const { return *m_rows; }
 
@@ -110,4 +115,6 @@ private:
     bool m_repositoryChanged = false;
     bool m_refreshing = false;
     std::optional<qint64> m_lastTotal;
+    // The search and filter of the rows shown; none before the first rows.
+    std::optional<std::pair<QString, QString>> m_shown;
 };

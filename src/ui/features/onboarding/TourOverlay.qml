@@ -69,6 +69,13 @@ Item {
         onClicked: overlay.tour.next()
     }
 
+    // Escape closes the tour as "Skip tour" does.
+    Shortcut {
+        sequence: "Escape"
+        enabled: overlay.tour.showing
+        onActivated: overlay.tour.finish()
+    }
+
     HolePainter {
         objectName: "tour-backdrop"
         anchors.fill: parent

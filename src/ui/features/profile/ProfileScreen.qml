@@ -300,6 +300,7 @@ Rectangle {
         objectName: "sign-out-dialog"
         title: "Sign out?"
         message: vm.signOutText
+        defaultButton: signOutConfirm
         actions: [
             TextButton {
                 objectName: "sign-out-cancel"
@@ -307,6 +308,7 @@ Rectangle {
                 onClicked: signOutDialog.reject()
             },
             FilledButton {
+                id: signOutConfirm
                 objectName: "sign-out-confirm"
                 text: "Sign out"
                 color: Theme.error

@@ -134,6 +134,58 @@ TEST_F(ContributionsTabTest, ABurstOfTypingSearchesOnceAndATrailingBlankNotAgain
     EXPECT_EQ(list().generation(), searched) << "the trimmed text is the same: no reload";
 }
 
+// While a new search or filter runs, the tab says so over the last rows; once its first
+// rows come, the list is told to show them from its top. A further page or a reload of the
+// same search is neither.
+TEST_F(ContributionsTabTest, ANewSearchOrFilterSearchesThenShowsItsFirstRows)
+{
+    auto tab = makeTab();
+    QSignalSpy firstRows(tab.get(), &ContributionsViewModel::firstRowsShown);
+    QSignalSpy changes(tab.get(), &ContributionsViewModel::stateChanged);
+    EXPECT_FALSE(tab->searching());
+
+    tab->setSearchText(QStringLiteral("kamau"));
+    ASSERT_TRUE(debouncers.last().fire());
+    ASSERT_TRUE(list().state().isLoading());
+    EXPECT_TRUE(tab->searching());
+    EXPECT_EQ(tab->state(), ContributionsViewModel::State::List) << "the last rows stay while it runs";
+    EXPECT_GT(changes.size(), 0);
+    settle(list());
+    EXPECT_FALSE(tab->searching());
+    EXPECT_EQ(firstRows.size(), 1);
+
+    const qsizetype loaded = list().state().value().items.size();
+    tab->loadMore();
+    EXPECT_FALSE(tab->searching());
+    if (tab->hasMore()) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return list().state().value().items.size() > loaded; }, 5000));
+    }
+    tab->refresh();
+    EXPECT_TRUE(list().state().isLoading());
+    EXPECT_FALSE(tab->searching()) << "a refresh has its own sign";
+    settle(list());
+    EXPECT_EQ(firstRows.size(), 1) << "neither a further page nor a refresh goes to the top";
+
+    tab->chooseFilter(QStringLiteral("posted"));
+    EXPECT_TRUE(tab->searching());
+    settle(list());
+    EXPECT_FALSE(tab->searching());
+    EXPECT_EQ(firstRows.size(), 2);
+
+    // An answer of no rows shows the empty panel; the next search's rows come from the top.
+    tab->setSearchText(QStringLiteral("zzz-no-such-gift"));
+    debouncers.last().fire();
+    settle(list());
+    EXPECT_EQ(tab->state(), ContributionsViewModel::State::Empty);
+    EXPECT_EQ(firstRows.size(), 2);
+    tab->setSearchText(QString());
+    debouncers.last().fire();
+    EXPECT_TRUE(tab->searching());
+    settle(list());
+    EXPECT_EQ(tab->state(), ContributionsViewModel::State::List);
+    EXPECT_EQ(firstRows.size(), 3);
+}
+
 TEST_F(ContributionsTabTest, TheBoxStartsEmptyWhenTheTabIsMadeAnewWhileTheListKeepsItsSearch)
 {
     auto tab = makeTab();

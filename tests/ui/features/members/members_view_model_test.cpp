@@ -102,6 +102,50 @@ TEST_F(MembersListTest, SearchWaitsForTheDebounceAndSendsTheWholeText)
     EXPECT_EQ(std::get<0>(fake->membersCalls.args(2)), QStringLiteral("active"));
 }
 
+// A new search or filter shows that it runs while the last rows stay; a reload of the same
+// search or a further page does not.
+TEST_F(MembersListTest, ANewSearchOrFilterShowsItIsSearchingUntilItAnswers)
+{
+    auto vm = open();
+    EXPECT_FALSE(vm->searching()) << "the first page shows the skeleton";
+    fake->membersCalls.release(0, rows(1, 30, 40));
+    EXPECT_FALSE(vm->searching());
+
+    vm->setSearchText(QStringLiteral("mar"));
+    EXPECT_FALSE(vm->searching()) << "nothing runs during the debounce";
+    debounce->fire();
+    turn();
+    EXPECT_TRUE(vm->searching());
+    EXPECT_EQ(vm->state(), MembersViewModel::State::Rows);
+    EXPECT_EQ(vm->rowModel().count(), 30);
+    fake->membersCalls.release(1, rows(1, 0, 0));
+    EXPECT_FALSE(vm->searching());
+    EXPECT_EQ(vm->state(), MembersViewModel::State::Empty);
+
+    // From the empty panel too.
+    vm->setSearchText(QString());
+    debounce->fire();
+    turn();
+    EXPECT_TRUE(vm->searching());
+    fake->membersCalls.release(2, rows(1, 30, 40));
+    EXPECT_FALSE(vm->searching());
+
+    vm->loadMore();
+    EXPECT_FALSE(vm->searching());
+    fake->membersCalls.release(3, rows(31, 10, 40));
+    vm->refresh();
+    turn();
+    EXPECT_FALSE(vm->searching()) << "a refresh has its own sign";
+    fake->membersCalls.release(4, rows(1, 30, 40));
+
+    vm->setFilter(QStringLiteral("visitors"));
+    turn();
+    EXPECT_TRUE(vm->searching());
+    fake->membersCalls.fail(5, QStringLiteral("The church server is down."));
+    EXPECT_FALSE(vm->searching());
+    EXPECT_EQ(vm->state(), MembersViewModel::State::Error);
+}
+
 TEST_F(MembersListTest, ABlankSearchReloadsNothing)
 {
     auto vm = open();
@@ -176,6 +220,8 @@ TEST_F(MembersListTest, ARepositoryChangeShowsTheSkeletonWhileTheCountStays)
     ASSERT_EQ(fake->membersCalls.calls(), 3);
     EXPECT_EQ(vm->state(), MembersViewModel::State::Loading);
     EXPECT_EQ(vm->countText(), QStringLiteral("4 people"));
+    // The list's rows are what it shows: none under the skeleton.
+    EXPECT_EQ(vm->rowModel().count(), 0);
     fake->membersCalls.release(2, rows(1, 6, 6));
     EXPECT_EQ(vm->state(), MembersViewModel::State::Rows);
     EXPECT_EQ(vm->countText(), QStringLiteral("6 people"));
@@ -192,6 +238,7 @@ TEST_F(MembersListTest, AFailedFirstPageShowsTheErrorAndRetriesWithTheSameFilter
     EXPECT_EQ(vm->state(), MembersViewModel::State::Error);
     EXPECT_EQ(vm->errorText(), QStringLiteral("The church server is down."));
     EXPECT_EQ(vm->countText(), QString());
+    EXPECT_EQ(vm->rowModel().count(), 0) << "rows under the error";
 
     vm->refresh();
     ASSERT_EQ(fake->membersCalls.calls(), 3);

@@ -838,6 +838,25 @@ bool focusNamed(QQuickItem* focused, const QString& name)
     return failure(QStringLiteral("%1 presses of Tab never reached %2").arg(presses).arg(quoted(name)));
 }
 
+::testing::AssertionResult Journey::tabTo(QQuickItem* item, int presses)
+{
+    if (!item)
+        return failure(QStringLiteral("no item to tab to"));
+    const QPointer<QQuickItem> target(item);
+    const auto reached = [&] {
+        QQuickItem* focused = focusItem();
+        return target && focused && (focused == target || target->isAncestorOf(focused));
+    };
+    for (int press = 0; press <= presses; ++press) {
+        if (reached())
+            return ::testing::AssertionSuccess();
+        key(Qt::Key_Tab);
+        if (auto seen = waitUntil([&] { return focusShows(); }, QStringLiteral("the focused item to show"), 2000); !seen)
+            return seen;
+    }
+    return failure(QStringLiteral("%1 presses of Tab never reached %2").arg(presses).arg(target ? describeWithContext(target) : QStringLiteral("an item that went")));
+}
+
 // ---- the sign-in page ----
 
 ::testing::AssertionResult Journey::signInDemo()

@@ -159,6 +159,8 @@ public:
     // or the control around that text), at most `presses` times. After each press the item
     // that took the focus must show whole: the keyboard never moves to what cannot be seen.
     ::testing::AssertionResult tabTo(const QString& name, int presses = 40);
+    // The same, until the focus is on that item or inside it (one of several of a name).
+    ::testing::AssertionResult tabTo(QQuickItem* item, int presses = 40);
     // The focused item shows whole, in its scrolling area and the window.
     ::testing::AssertionResult focusShows() const;
 

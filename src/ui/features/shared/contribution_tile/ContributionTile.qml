@@ -84,8 +84,18 @@ T.ItemDelegate {
         }
     }
 
-    background: Rectangle {
-        color: Theme.onSurface
-        opacity: tile.pressed ? 0.1 : (tile.hovered ? 0.05 : 0)
+    background: Item {
+        Rectangle {
+            anchors.fill: parent
+            color: Theme.onSurface
+            opacity: tile.pressed ? 0.1 : (tile.hovered ? 0.05 : 0)
+        }
+        // Inside the row: the rows of a day stand edge to edge in their card.
+        FocusRing {
+            objectName: "focusRing"
+            control: tile
+            anchors.margins: 3
+            shapeRadius: 9
+        }
     }
 }

@@ -20,10 +20,8 @@ T.AbstractButton {
     implicitHeight: 56 + frame.errorSpace
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
+    // Like a button: a click, Space or Enter opens the picker.
     onClicked: tapped()
-    // Like a button: Space, and Enter too, opens the picker.
-    Keys.onReturnPressed: tapped()
-    Keys.onEnterPressed: tapped()
 
     background: InputFrame {
         id: frame

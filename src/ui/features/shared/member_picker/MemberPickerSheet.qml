@@ -16,6 +16,19 @@ BottomSheet {
 
     onOpened: searchBox.forceActiveFocus()
 
+    // The keyboard's way through the rows: Down or Tab from the box to the first, the
+    // arrows and Tab between them, Up or Shift+Tab from the first back to the box.
+    function focusRow(row) {
+        if (vm.state !== MemberPickerViewModel.Rows || row < 0 || row >= list.count)
+            return false
+        list.positionViewAtIndex(row, ListView.Contain)
+        const item = list.itemAtIndex(row)
+        if (!item)
+            return false
+        item.forceActiveFocus(Qt.TabFocusReason)
+        return true
+    }
+
     function choose(row) {
         const chosen = vm.choiceAt(row)
         if (chosen === null || chosen === undefined)
@@ -25,6 +38,19 @@ BottomSheet {
     }
 
     MemberPickerViewModel { id: vm }
+
+    // A newer answer replaces the rows: a focused row goes with them, and the focus goes
+    // back to the search box rather than nowhere (or onto another member).
+    property bool rowsHadFocus: false
+    Connections {
+        target: vm.rows
+        function onModelAboutToBeReset() { sheet.rowsHadFocus = list.activeFocus }
+        function onModelReset() {
+            if (sheet.rowsHadFocus)
+                searchBox.forceActiveFocus()
+            sheet.rowsHadFocus = false
+        }
+    }
 
     contentItem: Item {
         AppTextField {
@@ -40,6 +66,18 @@ BottomSheet {
             placeholderText: "Search members"
             inputMethodHints: Qt.ImhNoPredictiveText
             onTextChanged: vm.text = text
+            Keys.onDownPressed: function (event) { event.accepted = sheet.focusRow(0) }
+            Keys.onTabPressed: function (event) { event.accepted = sheet.focusRow(0) }
+        }
+
+        ProgressLine {
+            objectName: "pickerSearching"
+            anchors.left: searchBox.left
+            anchors.right: searchBox.right
+            anchors.top: searchBox.bottom
+            anchors.topMargin: 3
+            running: vm.searching
+            text: "Searching…"
         }
 
         Item {
@@ -77,6 +115,10 @@ BottomSheet {
                 clip: true
                 reuseItems: true
                 model: vm.rows
+                // No current row: a current row would take the focus whenever the rows are
+                // replaced. The rows' keys move the focus themselves.
+                currentIndex: -1
+                keyNavigationEnabled: false
                 boundsBehavior: Flickable.StopAtBounds
                 delegate: ItemDelegate {
                     id: row
@@ -88,7 +130,30 @@ BottomSheet {
                     height: 64
                     leftPadding: 16
                     rightPadding: 16
+                    focusPolicy: Qt.TabFocus
+                    Accessible.name: title
                     onClicked: sheet.choose(rowIndex)
+                    Keys.onDownPressed: sheet.focusRow(rowIndex + 1)
+                    Keys.onUpPressed: {
+                        if (rowIndex === 0)
+                            searchBox.forceActiveFocus(Qt.BacktabFocusReason)
+                        else
+                            sheet.focusRow(rowIndex - 1)
+                    }
+                    Keys.onTabPressed: function (event) { event.accepted = sheet.focusRow(rowIndex + 1) }
+                    Keys.onBacktabPressed: {
+                        if (rowIndex === 0)
+                            searchBox.forceActiveFocus(Qt.BacktabFocusReason)
+                        else
+                            sheet.focusRow(rowIndex - 1)
+                    }
+
+                    FocusRing {
+                        objectName: "focusRing"
+                        control: row
+                        anchors.margins: 3
+                        shapeRadius: 9
+                    }
                     contentItem: Item {
                         InitialsAvatar {
                             id: avatar

@@ -59,9 +59,19 @@ QVariant MemberPickerViewModel::choiceAt(int row) const
     return member ? QVariant::fromValue(*member) : QVariant();
 }
 
+void MemberPickerViewModel::setSearching(bool searching)
+{
+    if (searching == m_searching)
+        return;
+    m_searching = searching;
+    Q_EMIT searchingChanged();
+}
+
 QCoro::Task<void> MemberPickerViewModel::search(QString text)
 {
     const quint64 generation = ++m_generation;
+    // Before the first answer the skeleton shows that it runs.
+    setSearching(m_state != State::Loading);
     const std::optional<QString> wanted = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
     auto members = [repository = m_repository ? m_repository() : nullptr, wanted]() -> QCoro::Task<Paged<MemberSummary>> {
         if (!repository)
@@ -79,6 +89,7 @@ QCoro::Task<void> MemberPickerViewModel::search(QString text)
             m_error.clear();
             m_rows->show(page.items);
             m_state = page.items.isEmpty() ? State::Empty : State::Rows;
+            setSearching(false);
             Q_EMIT answered();
         },
         [this, generation, text](const QString& error) {
@@ -87,6 +98,7 @@ QCoro::Task<void> MemberPickerViewModel::search(QString text)
             m_query = text;
             m_error = error;
             m_state = State::Error;
+            setSearching(false);
             Q_EMIT answered();
         });
     co_await std::move(run);

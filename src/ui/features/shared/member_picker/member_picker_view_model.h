@@ -27,6 +27,8 @@ class MemberPickerViewModel : public QObject {
     Q_PROPERTY(State state READ state NOTIFY answered)
     Q_PROPERTY(QString errorText READ errorText NOTIFY answered)
     Q_PROPERTY(QString emptyTitle READ emptyTitle NOTIFY answered)
+    // A newer search runs while the last answer still shows.
+    Q_PROPERTY(bool searching READ searching NOTIFY searchingChanged)
     Q_PROPERTY(QAbstractItemModel* rows READ rows CONSTANT)
 public:
     enum class State { Loading, Error, Empty, Rows };
@@ -49,6 +51,7 @@ public:
     State state() const { return m_state; }
     QString errorText() const { return m_error; }
     QString emptyTitle() const;
+    bool searching() const { return m_searching; }
     QAbstractItemModel* rows() const { return m_rows; }
     const MemberRowsModel& rowModel() const { return *m_rows; }
 
@@ -61,6 +64,7 @@ public:
 Q_SIGNALS:
     void textChanged();
     void answered();
+    void searchingChanged();
 
 private:
     RepositorySource m_repository;
@@ -71,4 +75,7 @@ private:
     QString m_error;
     State m_state = State::Loading;
     quint64 m_generation = 0;
+    bool m_searching = false;
+
+    void setSearching(bool searching);
 };

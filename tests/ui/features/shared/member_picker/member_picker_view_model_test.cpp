@@ -111,6 +111,34 @@ TEST_F(PickerTest, KeysWithinTheDelaySendOneSearchAndTheOldRowsStayUntilItAnswer
     EXPECT_EQ(vm->query(), QStringLiteral("pe"));
 }
 
+// The skeleton stands for the first search; a later one shows that it runs over the last
+// answer until the latest search answers, or fails.
+TEST_F(PickerTest, ASearchOverAnAnswerShowsThatItRuns)
+{
+    auto repo = std::make_shared<FakeRepository>();
+    auto vm = picker(repo);
+    EXPECT_FALSE(vm->searching());
+    repo->membersCalls.release(0, page({member(1, "ANN WANJIRU")}));
+
+    vm->setText(QStringLiteral("pe"));
+    EXPECT_FALSE(vm->searching()) << "nothing runs during the debounce";
+    debounce->fire();
+    EXPECT_TRUE(vm->searching());
+    vm->setText(QStringLiteral("pet"));
+    debounce->fire();
+    repo->membersCalls.release(1, page({member(2, "PETER OTIENO")}));
+    EXPECT_TRUE(vm->searching()) << "a replaced search's answer ends nothing";
+    repo->membersCalls.release(2, page({}));
+    EXPECT_FALSE(vm->searching());
+    EXPECT_EQ(vm->state(), MemberPickerViewModel::State::Empty);
+
+    vm->setText(QStringLiteral("x"));
+    debounce->fire();
+    EXPECT_TRUE(vm->searching());
+    repo->membersCalls.fail(3);
+    EXPECT_FALSE(vm->searching());
+}
+
 TEST_F(PickerTest, TheTextGoesAsTypedAndAnEmptyOneAsNoSearch)
 {
     struct Case {
