@@ -18,12 +18,13 @@ struct GiverCase {
     const char* kind;
     const char* typedName;  // none for an anonymous gift
     const char* shownName;
-};
 
-void PrintTo(const GiverCase& c, std::ostream* out)
-{
-    *out << c.kind;
-}
+    // A friend: found for this type alone, it overloads no other file's PrintTo.
+    friend void PrintTo(const GiverCase& c, std::ostream* out)
+    {
+        *out << c.kind;
+    }
+};
 
 const GiverCase kGivers[] = {
     {"Visitor", "grace atieno", "Grace Atieno"},

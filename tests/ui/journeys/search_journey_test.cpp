@@ -19,12 +19,13 @@ struct SearchBoxCase {
     const char* typed;
     // What every name in the answer holds once the whole text is answered.
     const char* answer;
-};
 
-void PrintTo(const SearchBoxCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+    // A friend: found for this type alone, it overloads no other file's PrintTo.
+    friend void PrintTo(const SearchBoxCase& c, std::ostream* out)
+    {
+        *out << c.name;
+    }
+};
 
 // The focus is on the box, or on an item inside it.
 bool focusInSearchBox(QQuickItem* focused, const char* objectName)
@@ -100,12 +101,13 @@ struct ScrolledListCase {
     const char* hint;
     const char* list;  // the list's objectName
     const char* typed;
-};
 
-void PrintTo(const ScrolledListCase& c, std::ostream* out)
-{
-    *out << c.name;
-}
+    // A friend: found for this type alone, it overloads no other file's PrintTo.
+    friend void PrintTo(const ScrolledListCase& c, std::ostream* out)
+    {
+        *out << c.name;
+    }
+};
 
 const ScrolledListCase kScrolledLists[] = {
     {"Giving", "Giving", "Search receipt, giver or M-Pesa code", "contributionGroups", "kamau"},

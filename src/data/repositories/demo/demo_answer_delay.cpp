@@ -8,6 +8,10 @@
 
 #include <deque>
 
+namespace {
+thread_local int demoOperationsWaiting = 0;
+}  // namespace
+
 struct DemoAnswerDelay::State : std::enable_shared_from_this<State> {
     struct Waiting {
         qint64 dueMs;
@@ -23,6 +27,7 @@ struct DemoAnswerDelay::State : std::enable_shared_from_this<State> {
     void enqueue(std::coroutine_handle<> handle)
     {
         queue.push_back({clock.elapsed() + waitMs, handle});
+        ++demoOperationsWaiting;
         if (queue.size() == 1)
             arm();
     }
@@ -63,6 +68,7 @@ struct DemoAnswerDelay::State : std::enable_shared_from_this<State> {
         }
         const std::coroutine_handle<> handle = queue.front().handle;
         queue.pop_front();
+        --demoOperationsWaiting;
         handle.resume();
         if (alive)
             arm();
@@ -73,6 +79,7 @@ struct DemoAnswerDelay::State : std::enable_shared_from_this<State> {
     {
         std::deque<Waiting> waiting;
         waiting.swap(queue);
+        demoOperationsWaiting -= int(waiting.size());
         for (const Waiting& w : waiting)
             w.handle.resume();
     }
@@ -82,6 +89,11 @@ DemoAnswerDelay::DemoAnswerDelay(std::chrono::milliseconds wait) : m_state(std::
 {
     m_state->waitMs = qMax<qint64>(0, wait.count());
     m_state->clock.start();
+}
+
+int DemoAnswerDelay::waitingNow()
+{
+    return demoOperationsWaiting;
 }
 
 DemoAnswerDelay::~DemoAnswerDelay()

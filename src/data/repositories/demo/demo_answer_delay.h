@@ -34,6 +34,11 @@ public:
     // co_await it at the start of an operation.
     Awaiter turn() const { return Awaiter(m_state); }
 
+    // Operations of every demo store still waiting for their turn, on this thread. An
+    // operation waiting when its store goes ends only once the event loop runs again, so a
+    // test that ends with one still waiting waits for this to be 0 first.
+    static int waitingNow();
+
 private:
     std::shared_ptr<State> m_state;
 };

@@ -4,6 +4,7 @@
 #include "ui/app/main_window.h"
 #include "ui/theme/app_fonts.h"
 #include "data/local/local_database.h"
+#include "data/repositories/demo/demo_answer_delay.h"
 
 #include "support/memory_secure_store.h"
 #include "support/memory_settings_store.h"
@@ -293,6 +294,9 @@ void Journey::close()
     QTest::qWait(20);
     m_engine.reset();
     m_scope.reset();
+    // A demo answer still waiting holds its store until its turn comes on the event loop.
+    EXPECT_TRUE(QTest::qWaitFor([] { return DemoAnswerDelay::waitingNow() == 0; }, kWaitMs))
+        << "a demo answer never came";
     m_server.reset();
 }
 
