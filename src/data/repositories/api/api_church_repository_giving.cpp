@@ -46,7 +46,8 @@ QCoro::Task<Paged<MemberSummary>> ApiChurchRepository::members(QString filter, s
     query.append({QStringLiteral("filter"), filter});
     query.append({QStringLiteral("skip"), QString::number(skip)});
     query.append({QStringLiteral("take"), QString::number(take)});
-    co_return Paged<MemberSummary>::fromJson(obj(co_await get(m_client, QStringLiteral("members"), std::move(query))), &MemberSummary::fromJson);
+    co_return Paged<MemberSummary>::fromJson(obj(co_await get(m_client, QStringLiteral("members"), std::move(query))), &MemberSummary::fromJson,
+                                             std::max(take, 0));
 }
 
 QCoro::Task<MemberDetail> ApiChurchRepository::member(qint64 id)
@@ -82,7 +83,7 @@ QCoro::Task<Paged<ContributionSummary>> ApiChurchRepository::contributions(std::
     query.append({QStringLiteral("skip"), QString::number(skip)});
     query.append({QStringLiteral("take"), QString::number(PageSize::contributions)});
     co_return Paged<ContributionSummary>::fromJson(obj(co_await get(m_client, QStringLiteral("giving/contributions"), std::move(query))),
-                                                   &ContributionSummary::fromJson);
+                                                   &ContributionSummary::fromJson, PageSize::contributions);
 }
 
 QCoro::Task<ContributionDetail> ApiChurchRepository::contribution(qint64 id)
