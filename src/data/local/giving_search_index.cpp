@@ -1,5 +1,7 @@
 #include "data/local/giving_search_index.h"
 
+#include "data/local/private_files.h"
+
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
 
@@ -228,6 +230,9 @@ GivingSearchIndex::Versions GivingSearchIndex::versions(SQLite::Database& db)
 
 void GivingSearchIndex::attach(SQLite::Database& db)
 {
+    // It holds the givers' names: as private as the church file.
+    private_files::keepFilePrivate(m_path, true);
+    private_files::keepFilePrivate(m_path + QStringLiteral("-journal"), false);
     SQLite::Statement attach(db, "ATTACH DATABASE ? AS search");
     attach.bind(1, m_path.toStdString());
     attach.exec();
