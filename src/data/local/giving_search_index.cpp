@@ -516,6 +516,10 @@ std::optional<GivingSearchIndex::Found> GivingSearchIndex::search(SQLite::Databa
 {
     if (m_status != Status::ready || m_stale || !answers(term))
         return std::nullopt;
+    // The full-text query cannot hold a NUL (it fails, which would read as a broken index):
+    // such a term is left to the scan, and the index is no less trusted.
+    if (term.contains(QChar(u'\0')))
+        return std::nullopt;
     try {
         SQLite::Statement check(db, checkStatement());
         check.executeStep();

@@ -40,6 +40,7 @@ Json pledgeBody(const NewPledge& p, const std::optional<QDate>& pledgeDate)
 
 QCoro::Task<Paged<MemberSummary>> ApiChurchRepository::members(QString filter, std::optional<QString> search, int take, int skip)
 {
+    search = boundedSearch(std::move(search));
     HttpQuery query;
     if (search)
         query.append({QStringLiteral("search"), *search});
@@ -76,6 +77,7 @@ QCoro::Task<Paged<ContributionSummary>> ApiChurchRepository::contributions(std::
 {
     // The server pages by 30 whatever the caller asks for.
     Q_UNUSED(take);
+    search = boundedSearch(std::move(search));
     HttpQuery query;
     if (search)
         query.append({QStringLiteral("search"), *search});

@@ -151,6 +151,16 @@ TEST_F(ApiRepositoryTest, PagesHoldAtMostWhatWasAskedFor)
     EXPECT_EQ(gifts.items.last().id, PageSize::contributions);
 }
 
+// A search past the longest a box takes goes to the server cut, as every store cuts it.
+TEST_F(ApiRepositoryTest, ASearchPastTheLongestIsSentCut)
+{
+    const QString pasted = QStringLiteral("smith").repeated(400);
+    runTask(repo->members(MemberFilter::all, pasted, 30));
+    EXPECT_EQ(server.requests().last().queryValue(QStringLiteral("search")), pasted.left(kMaxSearchLength));
+    runTask(repo->contributions(pasted, 0, ContributionStatusFilter::all, 30));
+    EXPECT_EQ(server.requests().last().queryValue(QStringLiteral("search")), pasted.left(kMaxSearchLength));
+}
+
 // The profile read through each shape of answer.
 TEST_F(ApiRepositoryTest, EnvelopeIsUnwrappedOnlyWhenItHasSuccessAndData)
 {

@@ -38,6 +38,8 @@ BottomSheet {
             focus: true
             iconName: "search"
             placeholderText: "Search members"
+            // The stores cut a search term there too (kMaxSearchLength).
+            maximumLength: 100
             inputMethodHints: Qt.ImhNoPredictiveText
             onTextChanged: vm.text = text
         }
