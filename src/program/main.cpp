@@ -4,12 +4,14 @@
 #include "core/config/app_settings.h"
 #include "core/error_reporter/error_reporter.h"
 #include "core/utils/free_memory.h"
+#include "core/utils/own_temp_dir.h"
 #include "ui/app/reporting_application.h"
 #include "core/network/api_exception.h"
 
 #include <QLocale>
 #include <QMessageBox>
 #include <QQmlApplicationEngine>
+#include <QThreadPool>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
@@ -40,6 +42,10 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Solvendara"));
     // Dates, numbers and month names read the same on every machine.
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+
+    // What an earlier run left in the temporary folder (a copy of the church file a crash
+    // kept there) goes, off the window's thread; folders of a running copy stay.
+    QThreadPool::globalInstance()->start([] { removeLeftTempDirs(); });
 
     ErrorReporter reporter;
     std::unique_ptr<AppScope> scope;
