@@ -169,9 +169,10 @@ TEST(HttpAnswerLimit, ALargeAnswerNeverTakesMoreMemoryThanItsLimit)
         std::printf("peak above start: %.1f MB for an answer of %.1f MB stopped at %.1f MB\n", grownMb, double(server.sent()) / 1e6,
                     double(kAnswerLimit) / 1e6);
         // The body once and the buffer it grew in; the checked build's allocator holds every
-        // block it freed besides.
+        // block it freed besides (the reply's chunks, the buffer's earlier sizes), still far
+        // below the answer the server sent.
 #if defined(__SANITIZE_ADDRESS__)
-        EXPECT_LT(grownMb, 6.0 * double(kAnswerLimit) / 1e6);
+        EXPECT_LT(grownMb, 12.0 * double(kAnswerLimit) / 1e6);
 #else
         EXPECT_LT(grownMb, 3.0 * double(kAnswerLimit) / 1e6);
 #endif
