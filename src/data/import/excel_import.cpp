@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -476,8 +477,11 @@ SheetValuesBuilder::SheetValuesBuilder(const QStringList& keys)
 
 SheetValues SheetValuesBuilder::row(std::vector<std::pair<int, ImportValue>>& values)
 {
-    // Stable, so the later of two values at one position stays last and is the one kept.
-    std::stable_sort(values.begin(), values.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Stable, so the later of two values at one position stays last and is the one kept. A
+    // row's cells nearly always come left to right already.
+    const auto byPosition = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (!std::is_sorted(values.begin(), values.end(), byPosition))
+        std::stable_sort(values.begin(), values.end(), byPosition);
     QList<SheetValues::Entry>& entries = m_empty.m_store->entries;
     SheetValues out = m_empty;
     out.m_first = int(entries.size());
