@@ -4,6 +4,8 @@
 // above what the process held before the read (Linux only; -1 elsewhere).
 #include "bench_support.h"
 
+#include "core/network/api_exception.h"
+#include "data/import/excel_import.h"
 #include "data/import/xlsx_reader.h"
 #include "large_workbooks.h"
 
@@ -42,6 +44,12 @@ const QByteArray& fileNamed(const std::string& name)
     }
     else if (name == "not_a_zip")
         bytes = QByteArray(1024 * 1024, 'x');
+    else if (name == "one_cell_rows")
+        bytes = bigxlsx::oneCellRows(church().smoke ? xlsx::maxRows / 100 : xlsx::maxRows - 1);
+    else if (name == "one_cell_rows_1048600")
+        bytes = bigxlsx::oneCellRows(xlsx::maxRows + 24);
+    else if (name == "one_cell_rows_1048600_wide")
+        bytes = bigxlsx::oneCellRows(xlsx::maxRows + 24, xlsx::maxColumns);
     return files.emplace(name, bytes).first->second;
 }
 
@@ -73,7 +81,38 @@ void readBig(benchmark::State& state, const std::string& name)
     }
 }
 
+// The import's read of the same files: the sheet's rows as the import keeps them.
+void readRows(benchmark::State& state, const std::string& name)
+{
+    const QByteArray& bytes = fileNamed(name);
+    for (auto _ : state) {
+        bigxlsx::resetPeak();
+        const qint64 before = bigxlsx::peakResident();
+        QElapsedTimer timer;
+        timer.start();
+        qint64 rows = 0;
+        bool refused = false;
+        try {
+            rows = readSheet(bytes).size();
+        } catch (const ApiException&) {
+            refused = true;
+        }
+        state.counters["seconds"] = double(timer.elapsed()) / 1000.0;
+        const qint64 peak = bigxlsx::peakResident();
+        state.counters["peak_above_start_MB"] = before < 0 || peak < 0 ? -1.0 : double(peak - before) / 1e6;
+        state.counters["file_MB"] = double(bytes.size()) / 1e6;
+        state.counters["rows"] = double(rows);
+        state.counters["refused"] = refused ? 1 : 0;
+    }
+}
+
 const bool registered = [] {
+    for (const char* name : {"one_cell_rows", "one_cell_rows_1048600", "one_cell_rows_1048600_wide"}) {
+        benchmark::RegisterBenchmark((std::string("import/read_sheet/") + name).c_str(), readRows, std::string(name))
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(1);
+    }
     for (const char* name : {"within_limits", "strings_600MiB", "rows_1048577", "entries_2100", "entities", "traversal", "truncated", "not_a_zip"}) {
         benchmark::RegisterBenchmark((std::string("import/xlsx_read/") + name).c_str(), readBig, std::string(name))
             ->Unit(benchmark::kMillisecond)

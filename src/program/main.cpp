@@ -4,6 +4,7 @@
 #include "core/config/app_settings.h"
 #include "core/error_reporter/error_reporter.h"
 #include "core/utils/free_memory.h"
+#include "core/utils/own_temp_dir.h"
 #include "ui/app/reporting_application.h"
 #include "ui/app/single_instance.h"
 #include "core/network/api_exception.h"
@@ -12,6 +13,7 @@
 #include <QMessageBox>
 #include <QQmlApplicationEngine>
 #include <QWindow>
+#include <QThreadPool>
 #include <QtQml/qqmlextensionplugin.h>
 
 #include <cstdio>
@@ -55,6 +57,10 @@ int main(int argc, char* argv[])
         QMessageBox::information(nullptr, QStringLiteral("Solvendara"), QStringLiteral("Solvendara is already open on this computer."));
         return 0;
     }
+
+    // What an earlier run left in the temporary folder (a copy of the church file a crash
+    // kept there) goes, off the window's thread; folders of a running copy stay.
+    QThreadPool::globalInstance()->start([] { removeLeftTempDirs(); });
 
     ErrorReporter reporter;
     std::unique_ptr<AppScope> scope;

@@ -165,6 +165,21 @@ inline QByteArray tooManyRows(int rows)
     return zipOf(parts);
 }
 
+// A header of `headers` distinct texts ("h0", "h1", ...) in sheet row 1, then `rows` rows of
+// one number each in column A: the smallest rows a sheet can hold, from a file of some 70 KB.
+inline QByteArray oneCellRows(int rows, int headers = 1)
+{
+    QByteArray head = "<worksheet xmlns=\"" + mainNs + "\"><sheetData><row r=\"1\">";
+    for (int c = 0; c < headers; ++c)
+        head += "<c t=\"inlineStr\"><is><t>h" + QByteArray::number(c) + "</t></is></c>";
+    head += "</row>";
+    const QByteArray unit = "<row><c><v>1</v></c></row>", tail = "</sheetData></worksheet>";
+    QList<Part> parts = frame();
+    parts << oneLetterStrings(64)
+          << repeatedPart("xl/worksheets/sheet1.xml", head, unit, tail, head.size() + qint64(unit.size()) * rows + tail.size());
+    return zipOf(parts);
+}
+
 inline QByteArray manyEntries(int extra)
 {
     QList<Part> parts = frame();

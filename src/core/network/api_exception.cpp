@@ -12,6 +12,12 @@ QString ErrorText::serverProblem(int status)
     return QStringLiteral("The server ran into a problem (%1). Please try again shortly.").arg(status);
 }
 
+QString ErrorText::answerTooLarge(const QString& server, qint64 limit)
+{
+    return QStringLiteral("The server %1 sent an answer larger than %2, more than Solvendara accepts. Nothing of it was kept.")
+        .arg(server.isEmpty() ? QStringLiteral("(unknown)") : server, QString::number(double(limit) / (1024.0 * 1024.0), 'f', 1) + QStringLiteral(" MB"));
+}
+
 std::optional<QString> serverMessage(const Json& body)
 {
     if (body.is_object()) {
@@ -46,6 +52,8 @@ ApiException ApiException::fromDio(const HttpFailure& failure)
         return ApiException(ErrorText::cancelled);
     case Kind::ConnectionError:
         return ApiException(ErrorText::unreachable, {.offline = true});
+    case Kind::TooLarge:
+        return ApiException(ErrorText::answerTooLarge(failure.server, failure.limit));
     default:
         break;
     }

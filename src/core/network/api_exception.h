@@ -9,11 +9,15 @@
 // A failure of the HTTP client, described without Qt's types so the error texts can be
 // built and tested apart from the network code.
 struct HttpFailure : std::exception {
-    enum class Kind { ConnectionTimeout, SendTimeout, ReceiveTimeout, BadCertificate, BadResponse, Cancelled, ConnectionError, Unknown };
+    // TooLarge: the answer went past the most its request accepts and was stopped.
+    enum class Kind { ConnectionTimeout, SendTimeout, ReceiveTimeout, BadCertificate, BadResponse, Cancelled, ConnectionError, Unknown, TooLarge };
 
     Kind kind = Kind::Unknown;
     std::optional<int> statusCode;  // set when the server answered
     Json body;                      // decoded body: an object, a text, or null for none
+    // TooLarge only: the server's host (and port) and the limit the answer passed, in bytes.
+    QString server;
+    qint64 limit = 0;
 
     HttpFailure() = default;
     HttpFailure(Kind k, std::optional<int> status = std::nullopt, Json b = nullptr)
@@ -67,6 +71,8 @@ inline const QString notFound = QStringLiteral("Not found.");
 inline const QString tooManyAttempts = QStringLiteral("Too many attempts. Please wait a minute and try again.");
 inline const QString generic = QStringLiteral("Something went wrong. Please try again.");
 QString serverProblem(int status);
+// An answer stopped at its limit; `limit` in bytes.
+QString answerTooLarge(const QString& server, qint64 limit);
 }  // namespace ErrorText
 
 // The server's own message in an error body, or none.

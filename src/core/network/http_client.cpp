@@ -45,6 +45,7 @@ struct Limits {
     std::chrono::milliseconds connect;
     std::chrono::milliseconds send;
     std::chrono::milliseconds receive;
+    qint64 answer = kAnswerLimit;  // bytes of the answer's body
 };
 
 // The encoded body of a request; none for a bodiless GET.
@@ -57,6 +58,7 @@ struct Exchange {
     HttpHeaders headers;
     QByteArray bytes;
     QByteArray contentType;
+    bool tooLarge = false;  // stopped at its limit; nothing of it is kept
 };
 
 // The body of a request as Qt's HTTP layer reads it. When a connection closes before any
@@ -184,6 +186,77 @@ private:
     QTimer m_send;
     QTimer m_receive;
     std::optional<Kind> m_expired;
+};
+
+// Takes the answer's body out of the reply as it arrives, so Qt's layer never buffers more
+// than a chunk, and stops the reply once the body passes its limit: an answer that says it
+// is larger is stopped at its headers, any other at the chunk that passes the limit. What
+// had come is dropped.
+class AnswerReader final : public QObject {
+    static constexpr qint64 kReplyBufferBytes = 1024 * 1024;
+
+public:
+    AnswerReader(QNetworkReply* reply, qint64 limit) : m_reply(reply), m_limit(limit)
+    {
+        // Qt's layer reads the socket on a thread of its own; bounded, it waits for this
+        // reader instead of queueing all the server sends.
+        reply->setReadBufferSize(kReplyBufferBytes);
+        connect(reply, &QNetworkReply::metaDataChanged, this, &AnswerReader::sized);
+        connect(reply, &QNetworkReply::readyRead, this, &AnswerReader::take);
+    }
+
+    bool tooLarge() const { return m_tooLarge; }
+    // What arrived, once the reply has finished.
+    QByteArray bytes()
+    {
+        take();
+        return std::move(m_bytes);
+    }
+
+private:
+    void sized()
+    {
+        bool known = false;
+        const qint64 length = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (!known || length <= 0)
+            return;
+        if (length > m_limit)
+            refuse();
+        else if (m_bytes.isEmpty())
+            m_bytes.reserve(length);
+    }
+    void take()
+    {
+        if (!m_reply->isOpen())
+            return;
+        const qint64 available = m_reply->bytesAvailable();
+        if (available <= 0)
+            return;
+        if (m_tooLarge || available > m_limit - m_bytes.size()) {
+            m_reply->skip(available);
+            refuse();
+            return;
+        }
+        // Straight into the answer's buffer, with no chunk of its own in between.
+        const qsizetype at = m_bytes.size();
+        m_bytes.resize(at + available);
+        const qint64 read = m_reply->read(m_bytes.data() + at, available);
+        m_bytes.resize(at + std::max<qint64>(read, 0));
+    }
+    void refuse()
+    {
+        if (m_tooLarge)
+            return;
+        m_tooLarge = true;
+        m_bytes = QByteArray();
+        // Not inside the reply's own signal: the waiting request goes on from its finished().
+        QMetaObject::invokeMethod(m_reply, &QNetworkReply::abort, Qt::QueuedConnection);
+    }
+
+    QNetworkReply* m_reply;
+    qint64 m_limit;
+    QByteArray m_bytes;
+    bool m_tooLarge = false;
 };
 
 std::optional<Kind> transportFailure(QNetworkReply::NetworkError error)
@@ -326,13 +399,18 @@ QCoro::Task<Exchange> perform(QNetworkRequest request, QByteArray method, Payloa
     // Deleted later: the reply finishes inside its own signals.
     std::unique_ptr<QNetworkReply, DeleteLater> reply(raw);
     std::unique_ptr<ReplyWatch, DeleteLater> watch(new ReplyWatch(raw, limits, hasBody));
+    std::unique_ptr<AnswerReader, DeleteLater> reader(new AnswerReader(raw, limits.answer));
 
     co_await qCoro(raw).waitForFinished();
 
     Exchange out;
     out.status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (raw->isOpen())
-        out.bytes = raw->readAll();
+    out.bytes = reader->bytes();
+    if (reader->tooLarge()) {
+        out.tooLarge = true;
+        out.bytes = QByteArray();
+        co_return out;
+    }
     out.contentType = raw->header(QNetworkRequest::ContentTypeHeader).toByteArray();
     for (const auto& pair : raw->rawHeaderPairs())
         out.headers.append({pair.first, pair.second});
@@ -435,8 +513,8 @@ QCoro::Task<std::optional<QString>> HttpClient::fetchCsrfToken(QString baseUrl, 
     // A bare request: only "Accept", none of the client's headers; any failure means no token.
     QNetworkRequest request = baseRequest(buildUrl(baseUrl, path, {}));
     request.setRawHeader("Accept", "application/json");
-    const Exchange answer = co_await perform(request, "GET", {}, Limits{limit, limit, limit});
-    if (answer.failure || answer.status < 200 || answer.status > 299)
+    const Exchange answer = co_await perform(request, "GET", {}, Limits{limit, limit, limit, kAnswerLimit});
+    if (answer.tooLarge || answer.failure || answer.status < 200 || answer.status > 299)
         co_return std::nullopt;
     const Json body = decodeBody(answer.bytes, answer.contentType);
     if (!body.is_object())
@@ -475,9 +553,18 @@ QCoro::Task<HttpResponse> HttpClient::run(std::shared_ptr<HttpClient> self, QByt
         payload = std::move(encoded);
     }
 
-    const Limits limits{self->m_timeouts.connect, self->m_timeouts.send, options.receiveTimeout.value_or(self->m_timeouts.receive)};
+    const Limits limits{self->m_timeouts.connect, self->m_timeouts.send, options.receiveTimeout.value_or(self->m_timeouts.receive),
+                        std::max<qint64>(0, options.answerLimit.value_or(kAnswerLimit))};
     Exchange answer = co_await perform(request, method, std::move(payload), limits);
 
+    if (answer.tooLarge) {
+        HttpFailure failure(Kind::TooLarge);
+        const QUrl base(self->m_baseUrl);
+        failure.server = base.host().isEmpty() ? self->m_baseUrl
+                                               : base.host() + (base.port() > 0 ? QLatin1Char(':') + QString::number(base.port()) : QString());
+        failure.limit = limits.answer;
+        throw failure;
+    }
     if (answer.failure)
         throw HttpFailure(*answer.failure);
 

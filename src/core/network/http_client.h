@@ -40,6 +40,12 @@ struct HttpTimeouts {
 // The receive limit that the sync's POSTs ask for.
 inline constexpr std::chrono::milliseconds kLongReceiveTimeout{300000};
 
+// The most an answer of the church server may hold unless its request allows more: well
+// above the largest page, dashboard, code list or account answer. The answer is read as it
+// arrives and stopped once it passes its limit, so a server can never make the client hold
+// more; the request then fails with HttpFailure::Kind::TooLarge.
+inline constexpr qint64 kAnswerLimit = 8LL * 1024 * 1024;
+
 // One part of a multipart form: a text field, or a file when fileName is set.
 struct MultipartPart {
     QString name;
@@ -73,6 +79,8 @@ struct HttpOptions {
     std::optional<std::chrono::milliseconds> receiveTimeout;
     // Leaves the body undecoded: the answer's bytes only, body stays null.
     bool rawBytes = false;
+    // Replaces kAnswerLimit for this request's answer (its body as it arrives, in bytes).
+    std::optional<qint64> answerLimit;
 };
 
 // A successful answer (status 200 to 299).

@@ -3,10 +3,11 @@
 // only files, so each workbook is written into a private temporary directory, read back
 // and the directory removed. Every call is checked: what cannot be written throws
 // XlsxWriteError, so no cell ever goes missing without a word.
+#include "core/utils/own_temp_dir.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QString>
-#include <QTemporaryDir>
 
 #include <memory>
 #include <optional>
@@ -74,7 +75,8 @@ public:
     static QString cut(const QString& text, qsizetype length);
 
 private:
-    QTemporaryDir m_directory;
+    // Removed when the writer goes; one a crash leaves is removed at the next start.
+    OwnTempDir m_directory{QStringLiteral("xlsx")};
     QString m_path;
     QByteArray m_tmpdir;  // kept alive: the workbook holds the pointer
     lxw_workbook* m_workbook = nullptr;

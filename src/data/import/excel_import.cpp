@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -114,10 +115,10 @@ const QStringList& importFieldKeys(ImportField field)
 ImportValue raw(const SheetRow& row, ImportField field)
 {
     for (const QString& key : importFieldKeys(field)) {
-        const auto it = row.values.constFind(key);
-        if (it == row.values.constEnd() || isNone(*it))
+        const ImportValue* it = row.values.find(key);
+        if (it == nullptr || isNone(*it))
             continue;
-        if (const QString* s = std::get_if<QString>(&*it); s != nullptr && s->trimmed().isEmpty())
+        if (const QString* s = std::get_if<QString>(it); s != nullptr && s->trimmed().isEmpty())
             continue;
         return *it;
     }
@@ -408,6 +409,92 @@ QString headerKey(const QString& header)
     return key;
 }
 
+// ---- sheet values ----
+
+int SheetValues::indexOf(const QString& key) const { return m_keys ? m_keys->index.value(key, -1) : -1; }
+
+const SheetValues::Entry* SheetValues::begin() const { return m_store ? m_store->entries.constData() + m_first : nullptr; }
+
+bool SheetValues::contains(const QString& key) const { return indexOf(key) >= 0; }
+
+QStringList SheetValues::keys() const { return m_keys ? m_keys->names : QStringList(); }
+
+const ImportValue* SheetValues::find(const QString& key) const
+{
+    const int at = indexOf(key);
+    if (at < 0 || m_count == 0)
+        return nullptr;
+    const Entry* it = std::lower_bound(begin(), end(), at, [](const Entry& entry, int i) { return entry.first < i; });
+    return it != end() && it->first == at ? &it->second : nullptr;
+}
+
+ImportValue SheetValues::value(const QString& key) const
+{
+    const ImportValue* found = find(key);
+    return found != nullptr ? *found : ImportValue();
+}
+
+void SheetValues::insert(const QString& key, ImportValue value)
+{
+    // Keys and values of its own, so no other row changes with it.
+    Store* own = new Store;
+    if (m_count > 0)
+        own->entries = QList<Entry>(begin(), end());
+    m_store = own;
+    m_first = 0;
+    int at = indexOf(key);
+    if (at < 0) {
+        if (!m_keys)
+            m_keys = new Keys;
+        else
+            m_keys.detach();
+        at = int(m_keys->names.size());
+        m_keys->names.append(key);
+        m_keys->index.insert(key, at);
+    }
+    QList<Entry>& entries = m_store->entries;
+    const auto it = std::lower_bound(entries.begin(), entries.end(), at, [](const Entry& entry, int i) { return entry.first < i; });
+    const bool present = it != entries.end() && it->first == at;
+    if (isNone(value)) {
+        if (present)
+            entries.erase(it);
+    } else if (present) {
+        it->second = std::move(value);
+    } else {
+        entries.insert(it, {at, std::move(value)});
+    }
+    m_count = int(entries.size());
+}
+
+SheetValuesBuilder::SheetValuesBuilder(const QStringList& keys)
+{
+    m_empty.m_keys = new SheetValues::Keys;
+    m_empty.m_keys->names = keys;
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        m_empty.m_keys->index.insert(keys.at(i), int(i));
+    m_empty.m_store = new SheetValues::Store;
+}
+
+SheetValues SheetValuesBuilder::row(std::vector<std::pair<int, ImportValue>>& values)
+{
+    // Stable, so the later of two values at one position stays last and is the one kept. A
+    // row's cells nearly always come left to right already.
+    const auto byPosition = [](const auto& a, const auto& b) { return a.first < b.first; };
+    if (!std::is_sorted(values.begin(), values.end(), byPosition))
+        std::stable_sort(values.begin(), values.end(), byPosition);
+    QList<SheetValues::Entry>& entries = m_empty.m_store->entries;
+    SheetValues out = m_empty;
+    out.m_first = int(entries.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i + 1 < values.size() && values[i + 1].first == values[i].first)
+            continue;
+        if (!isNone(values[i].second))
+            entries.append({values[i].first, std::move(values[i].second)});
+    }
+    out.m_count = int(entries.size()) - out.m_first;
+    return out;
+}
+
 QList<SheetRow> readSheet(const QByteArray& bytes)
 {
     // Each row becomes a sheet row as the reader hands it on, so the sheet's cells are never
@@ -415,11 +502,12 @@ QList<SheetRow> readSheet(const QByteArray& bytes)
     // a sheet that starts lower has none.
     QList<SheetRow> out;
     QStringList keys;
-    // The columns read, left to right, worked out once from the header: those with a key,
-    // and of two with one key the leftmost.
-    QList<std::pair<qsizetype, QString>> readColumns;
+    // The columns read, worked out once from the header: those with a key, and of two with
+    // one key the leftmost. Every row shares the header's keys and keeps only its values.
+    std::optional<SheetValuesBuilder> builder;
+    std::vector<int> keyOfColumn;  // a column's position among the keys read, or -1
+    std::vector<std::pair<int, ImportValue>> values;
     bool headed = false, anyRow = false;
-    std::vector<const XlsxValue*> cells;
     const auto onRow = [&](const XlsxRow& r) {
         anyRow = true;
         if (r.row == 1 && !headed) {
@@ -430,32 +518,31 @@ QList<SheetRow> readSheet(const QByteArray& bytes)
                 keys[cell.column] = headerKey(textForm(plain(cell.value)));
             }
             QSet<QString> taken;
+            QStringList read;
+            keyOfColumn.assign(size_t(keys.size()), -1);
             for (qsizetype c = 0; c < keys.size(); ++c) {
                 if (!keys.at(c).isEmpty() && !taken.contains(keys.at(c))) {
                     taken.insert(keys.at(c));
-                    readColumns.append(std::pair<qsizetype, QString>(c, keys.at(c)));
+                    keyOfColumn[size_t(c)] = int(read.size());
+                    read.append(keys.at(c));
                 }
             }
-            cells.assign(size_t(keys.size()), nullptr);
+            builder.emplace(read);
             return;
         }
-        if (r.row <= 1)
+        if (r.row <= 1 || !builder)
             return;
-        std::fill(cells.begin(), cells.end(), nullptr);
+        // Only the row's own cells are looked at, however wide the header is.
+        values.clear();
         for (const XlsxCell& cell : r.cells) {
-            if (cell.column < keys.size())
-                cells[size_t(cell.column)] = &cell.value;
+            if (cell.column < 0 || size_t(cell.column) >= keyOfColumn.size() || keyOfColumn[size_t(cell.column)] < 0)
+                continue;
+            values.emplace_back(keyOfColumn[size_t(cell.column)], plain(cell.value));
         }
         SheetRow row;
         row.row = r.row;
-        row.values.reserve(readColumns.size());
-        bool anything = false;
-        for (const auto& [c, key] : readColumns) {
-            ImportValue v = cells[size_t(c)] != nullptr ? plain(*cells[size_t(c)]) : ImportValue();
-            anything = anything || !isNone(v);
-            row.values.insert(key, std::move(v));
-        }
-        if (anything)
+        row.values = builder->row(values);
+        if (row.values.hasValues())
             out.append(std::move(row));
     };
     try {

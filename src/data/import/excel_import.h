@@ -11,7 +11,9 @@
 #include <QByteArray>
 #include <QDate>
 #include <QHash>
+#include <QExplicitlySharedDataPointer>
 #include <QList>
+#include <QSharedData>
 #include <QString>
 #include <QStringList>
 
@@ -20,7 +22,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <variant>
+#include <vector>
 
 class ChurchRepository;
 class LocalChurchRepository;
@@ -37,11 +41,63 @@ enum class ImportStatus { ok, duplicate, error, created };
 // date without time of day. A formula cell gives its formula's text.
 using ImportValue = std::variant<std::monostate, QString, qint64, double, bool, QDate>;
 
+// A sheet row's values under their header keys (a key may hold none). The rows of one sheet
+// share one list of keys and one store of values, and a row keeps only the values that are not
+// none: a row costs what its cells hold, not what its header does, and no allocation of its own
+// (a hash a row took kilobytes).
+class SheetValues {
+public:
+    // Sets a key's value; a key the row does not have yet is added to its own keys. A row that
+    // shares its keys or values with others takes copies of its own first.
+    void insert(const QString& key, ImportValue value);
+    // The key's value, or none when it holds none or the row has no such key.
+    ImportValue value(const QString& key) const;
+    // The key's value when it holds one, else nullptr.
+    const ImportValue* find(const QString& key) const;
+    bool contains(const QString& key) const;
+    QStringList keys() const;
+    // Whether any key holds a value.
+    bool hasValues() const { return m_count > 0; }
+
+private:
+    friend class SheetValuesBuilder;
+    using Entry = std::pair<int, ImportValue>;  // a key's position and its value
+    struct Keys : QSharedData {
+        QStringList names;
+        QHash<QString, int> index;
+    };
+    struct Store : QSharedData {
+        QList<Entry> entries;
+    };
+    // The position of a key, or -1.
+    int indexOf(const QString& key) const;
+    const Entry* begin() const;
+    const Entry* end() const { return begin() + m_count; }
+
+    QExplicitlySharedDataPointer<Keys> m_keys;
+    QExplicitlySharedDataPointer<Store> m_store;
+    // This row's entries in the store: by key position, ascending, none left out.
+    int m_first = 0;
+    int m_count = 0;
+};
+
+// Makes the rows of one sheet over one list of keys, all sharing one store of values.
+class SheetValuesBuilder {
+public:
+    explicit SheetValuesBuilder(const QStringList& keys);
+    // A row of these values by key position (as the keys are listed), in any order; of two at
+    // one position the later counts, and none are left out. Takes the values' contents.
+    SheetValues row(std::vector<std::pair<int, ImportValue>>& values);
+
+private:
+    SheetValues m_empty;
+};
+
 // One data row of the sheet: its 1-based sheet row number ("__row") and each read
-// column's value under its header key (a key may hold none).
+// column's value under its header key.
 struct SheetRow {
     int row = 0;
-    QHash<QString, ImportValue> values;
+    SheetValues values;
 };
 
 struct ImportRow {

@@ -1,5 +1,7 @@
 #include "data/local/giving_search_index.h"
 
+#include "data/local/private_files.h"
+
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
 
@@ -228,6 +230,9 @@ GivingSearchIndex::Versions GivingSearchIndex::versions(SQLite::Database& db)
 
 void GivingSearchIndex::attach(SQLite::Database& db)
 {
+    // It holds the givers' names: as private as the church file.
+    private_files::keepFilePrivate(m_path, true);
+    private_files::keepFilePrivate(m_path + QStringLiteral("-journal"), false);
     SQLite::Statement attach(db, "ATTACH DATABASE ? AS search");
     attach.bind(1, m_path.toStdString());
     attach.exec();
@@ -510,6 +515,10 @@ std::optional<GivingSearchIndex::Found> GivingSearchIndex::search(SQLite::Databa
                                                                  int take)
 {
     if (m_status != Status::ready || m_stale || !answers(term))
+        return std::nullopt;
+    // The full-text query cannot hold a NUL (it fails, which would read as a broken index):
+    // such a term is left to the scan, and the index is no less trusted.
+    if (term.contains(QChar(u'\0')))
         return std::nullopt;
     try {
         SQLite::Statement check(db, checkStatement());

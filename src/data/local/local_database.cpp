@@ -3,6 +3,7 @@
 #include "core/config/build_config.h"
 #include "data/local/local_schema.h"
 #include "data/local/local_seed.h"
+#include "data/local/private_files.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -212,6 +213,12 @@ SQLite::Database openFile(const QString& tenant, const QString& path, const Pres
 {
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         throw ApiException(LocalStoreText::noFolder);
+    // Made the user's alone before SQLite makes anything in it; an older file and what a
+    // crash left beside it are tightened.
+    private_files::keepFolderPrivate(QFileInfo(path).absolutePath());
+    private_files::keepFilePrivate(path, true);
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        private_files::keepFilePrivate(path + QLatin1String(suffix), false);
 
     SQLite::Database db(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
     // Another program (or a copy of the file being taken) may hold a lock for a moment.

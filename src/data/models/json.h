@@ -46,15 +46,19 @@ public:
     std::optional<QDateTime> dateOrNull(std::string_view key) const;
     QDateTime date(std::string_view key) const;
 
-    // Each object item of an array read by fromJson, in order; other items are skipped.
+    // Each object item of an array read by fromJson, in order; other items are skipped. With
+    // `maxItems`, the first that many object items only.
     template <typename F>
-    auto list(std::string_view key, F fromJson) const -> QList<decltype(fromJson(std::declval<const Json&>()))>
+    auto list(std::string_view key, F fromJson, std::optional<qsizetype> maxItems = std::nullopt) const
+        -> QList<decltype(fromJson(std::declval<const Json&>()))>
     {
         QList<decltype(fromJson(std::declval<const Json&>()))> out;
         const Json* v = value(key);
         if (v == nullptr || !v->is_array())
             return out;
         for (const Json& item : *v) {
+            if (maxItems && out.size() >= *maxItems)
+                break;
             if (item.is_object())
                 out.append(fromJson(item));
         }

@@ -142,11 +142,13 @@ struct Paged {
     QList<T> items;
     qint64 total = 0;
 
+    // With `maxItems` (the page that was asked for), items past it are not read: a server
+    // cannot make a page larger than its request.
     template <typename F>
-    static Paged fromJson(const Json& json, F itemFromJson)
+    static Paged fromJson(const Json& json, F itemFromJson, std::optional<qsizetype> maxItems = std::nullopt)
     {
         const JsonRead r(json);
-        return Paged{.items = r.list("items", itemFromJson), .total = r.integer("total")};
+        return Paged{.items = r.list("items", itemFromJson, maxItems), .total = r.integer("total")};
     }
 };
 

@@ -44,6 +44,24 @@ inline constexpr int memberNumberLookup = 5;
 inline constexpr int contributions = 30;
 }  // namespace PageSize
 
+// The longest search term a list is searched for; the search boxes stop there too. Every
+// store cuts a longer term to it, so a term costs the same bounded work whatever is typed
+// or pasted (the index query took about 37 KB a character).
+inline constexpr qsizetype kMaxSearchLength = 100;
+
+// A search term as every store reads it: its first kMaxSearchLength characters (a character
+// outside the Basic Multilingual Plane is never cut in half).
+inline std::optional<QString> boundedSearch(std::optional<QString> search)
+{
+    if (search && search->size() > kMaxSearchLength) {
+        qsizetype length = kMaxSearchLength;
+        if (search->at(length - 1).isHighSurrogate())
+            --length;
+        search->truncate(length);
+    }
+    return search;
+}
+
 // The stores' texts for a missing record or file, all with status 404.
 namespace NotFoundText {
 inline const QString member = QStringLiteral("Member not found.");

@@ -1,6 +1,7 @@
 #include "data/sync/document_download.h"
 
 #include "core/network/api_exception.h"
+#include "data/models/content_limits.h"
 
 QCoro::Task<QByteArray> downloadDocumentContent(std::shared_ptr<HttpClient> client, QString syncId)
 {
@@ -10,6 +11,8 @@ QCoro::Task<QByteArray> downloadDocumentContent(std::shared_ptr<HttpClient> clie
         throw ApiException(DocumentDownloadText::unusableId);
     HttpOptions options;
     options.rawBytes = true;
+    // No document the program takes is larger: a longer answer is stopped as it comes.
+    options.answerLimit = kMaxDocumentFileBytes;
     // The sync id is percent-encoded, so nothing in it can change the route.
     QCoro::Task<HttpResponse> request =
         client->get(QStringLiteral("/api/v1/sync/documents/") + pathSegment(syncId) + QStringLiteral("/content"), std::move(options));

@@ -12,6 +12,13 @@ namespace {
 
 const QString kSyncRoot = QStringLiteral("/api/v1/sync/");
 
+// The manifest lists every record of the church in a couple of hundred bytes each and is read
+// straight from its bytes: this takes a church of some 250,000 records.
+constexpr qint64 kManifestAnswerLimit = 64LL * 1024 * 1024;
+// A fetch of 20 sermons carries up to 20 covers of 3 MB, 4 MB each as base64, beside their
+// texts; a batch of 500 other records is far smaller.
+constexpr qint64 kBatchAnswerLimit = 96LL * 1024 * 1024;
+
 const Json* field(const Json& object, const char* key)
 {
     if (!object.is_object())
@@ -199,6 +206,7 @@ QCoro::Task<HttpResponse> SyncService::getBytes(QString path)
     const QString route = kSyncRoot + path;
     HttpOptions options;
     options.rawBytes = true;
+    options.answerLimit = kManifestAnswerLimit;
     HttpResponse response;
     try {
         QCoro::Task<HttpResponse> request = m_client->get(route, std::move(options));
@@ -213,6 +221,7 @@ QCoro::Task<Json> SyncService::post(QString path, Json body)
 {
     HttpOptions options;
     options.receiveTimeout = m_postReceiveTimeout;
+    options.answerLimit = kBatchAnswerLimit;
     HttpBody payload(std::move(body));
     const QString route = kSyncRoot + path;
     HttpResponse response;

@@ -55,6 +55,36 @@ TEST(ReadSheet, ReadsHeadersFromRowOneOnly)
     EXPECT_EQ(rows.at(1).values.value("dateofbirth"), ImportValue(qint64(45352)));
 }
 
+// The rows of a sheet share its keys and keep only their values: a key without a value reads
+// as none and is still there, and a change to one row reaches no other.
+TEST(ReadSheet, RowsShareTheSheetsKeysAndChangeAlone)
+{
+    QList<SheetRow> rows = readSheet(workbook({
+        {text("First Name"), text("Last Name"), text("Phone")},
+        {text("Jane"), TestCell{}, text("0712")},
+        {TestCell{}, text("Otieno")},
+    }));
+    ASSERT_EQ(rows.size(), 2);
+    for (const SheetRow& row : rows) {
+        EXPECT_EQ(keysOf(row), (QStringList{"firstname", "lastname", "phone"}));
+        EXPECT_TRUE(row.values.contains(QStringLiteral("phone")));
+        EXPECT_FALSE(row.values.contains(QStringLiteral("email")));
+    }
+    EXPECT_EQ(rows.at(0).values.value("lastname"), ImportValue());
+    EXPECT_EQ(rows.at(0).values.find("lastname"), nullptr);
+    EXPECT_EQ(rows.at(1).values.value("lastname"), ImportValue(QStringLiteral("Otieno")));
+
+    const SheetRow copy = rows.at(1);
+    rows[1].values.insert(QStringLiteral("email"), text("p@o.test"));
+    rows[1].values.insert(QStringLiteral("lastname"), ImportValue());
+    EXPECT_EQ(keysOf(rows.at(1)), (QStringList{"email", "firstname", "lastname", "phone"}));
+    EXPECT_EQ(rows.at(1).values.value("lastname"), ImportValue());
+    EXPECT_EQ(copy.values.value("lastname"), ImportValue(QStringLiteral("Otieno")));
+    EXPECT_FALSE(rows.at(0).values.contains(QStringLiteral("email")));
+    EXPECT_FALSE(copy.values.contains(QStringLiteral("email")));
+    EXPECT_EQ(rows.at(0).values.value("firstname"), ImportValue(QStringLiteral("Jane")));
+}
+
 TEST(ReadSheet, SaysWhatIsWrongWithTheFile)
 {
     EXPECT_EQ(failureOf([] { readSheet(QByteArray("PK not really")); }), QStringLiteral("The file could not be read as an Excel (.xlsx) workbook."));

@@ -94,3 +94,46 @@ TEST(XlsxReaderMemory, TheImportsReadTurnsEveryRefusalIntoTheUsersText)
         EXPECT_EQ(e.message(), QStringLiteral("The sheet is empty."));
     }
 }
+
+// The import's read of sheets of the smallest rows: each row keeps only its values beside the
+// header's keys, shared by all rows, so a sheet of a million one-cell rows is read within the
+// bound (a row took about 2.9 KB, three gigabytes for the sheet), and one past the format's
+// rows is refused within it, however wide its header.
+TEST(XlsxReaderMemory, SheetsOfManySmallRowsAreReadOrRefusedWithinTheBound)
+{
+    struct Case {
+        const char* name;
+        int rows;
+        int headers;
+        qsizetype read;  // rows read, or -1 for a refusal
+    };
+    const Case cases[] = {
+        {"a header and 1,048,575 one-cell rows", xlsx::maxRows - 1, 1, xlsx::maxRows - 1},
+        {"1,048,600 one-cell rows", xlsx::maxRows + 24, 1, -1},
+        {"16,384 headers and 1,048,600 one-cell rows", xlsx::maxRows + 24, xlsx::maxColumns, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = bigxlsx::oneCellRows(c.rows, c.headers);
+        bigxlsx::resetPeak();
+        const qint64 before = bigxlsx::peakResident();
+        qsizetype read = -1;
+        try {
+            const QList<SheetRow> rows = readSheet(bytes);
+            read = rows.size();
+            if (!rows.isEmpty()) {
+                EXPECT_EQ(rows.last().row, c.rows + 1);
+                EXPECT_EQ(rows.last().values.value(QStringLiteral("h0")), ImportValue(qint64(1)));
+                EXPECT_EQ(rows.last().values.keys(), QStringList{QStringLiteral("h0")});
+            }
+        } catch (const ApiException& e) {
+            EXPECT_EQ(e.message(), ImportText::unreadableWorkbook);
+        }
+        const qint64 peak = bigxlsx::peakResident();
+        EXPECT_EQ(read, c.read);
+        if (before >= 0 && peak >= 0) {
+            std::printf("%s: peak above start %.1f MB\n", c.name, double(peak - before) / 1e6);
+            EXPECT_LT(double(peak - before) / 1e6, readerBoundMb);
+        }
+    }
+}

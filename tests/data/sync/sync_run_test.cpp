@@ -695,6 +695,10 @@ TEST_F(SyncRunSteps, AFileThatCannotBeHadIsAProblemAndAShortOneIsNotStored)
          QStringLiteral("Document \"Deed\": the file could not be downloaded - the file arrived incomplete")},
         {"empty", TestFault{.status = 200, .body = QByteArray(), .contentType = "application/octet-stream"},
          QStringLiteral("Document \"Deed\": the file could not be downloaded - the file arrived incomplete")},
+        // Larger than any document the program takes: stopped as it came, nothing stored.
+        {"past 20 MB", TestFault{.status = 200, .body = QByteArray(20971521, 'd'), .contentType = "application/octet-stream"},
+         QStringLiteral("Document \"Deed\": the file could not be downloaded - ") +
+             ErrorText::answerTooLarge(QStringLiteral("127.0.0.1:") + QString::number(server.port()), 20971520)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

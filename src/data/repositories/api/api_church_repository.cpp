@@ -9,12 +9,14 @@ ApiChurchRepository::ApiChurchRepository(std::shared_ptr<HttpClient> client, std
 
 // Shared steps
 
-QCoro::Task<Json> ApiChurchRepository::send(std::shared_ptr<HttpClient> client, QByteArray method, QString path, HttpBody body, HttpQuery query)
+QCoro::Task<Json> ApiChurchRepository::send(std::shared_ptr<HttpClient> client, QByteArray method, QString path, HttpBody body, HttpQuery query,
+                                             std::optional<qint64> answerLimit)
 {
     // The request is built outside the co_await: GCC 12 destroys some temporaries of a
     // co_await expression twice.
     HttpOptions options;
     options.query = std::move(query);
+    options.answerLimit = answerLimit;
     QCoro::Task<HttpResponse> request = client->send(std::move(method), QStringLiteral("/api/v1/") + path, std::move(body), std::move(options));
     HttpResponse response;
     try {
@@ -45,10 +47,11 @@ QCoro::Task<Json> ApiChurchRepository::remove(std::shared_ptr<HttpClient> client
     return send(std::move(client), QByteArrayLiteral("DELETE"), std::move(path), {}, {});
 }
 
-QCoro::Task<std::optional<QByteArray>> ApiChurchRepository::bytes(std::shared_ptr<HttpClient> client, QString path)
+QCoro::Task<std::optional<QByteArray>> ApiChurchRepository::bytes(std::shared_ptr<HttpClient> client, QString path, qint64 answerLimit)
 {
     HttpOptions options;
     options.rawBytes = true;
+    options.answerLimit = answerLimit;
     QCoro::Task<HttpResponse> request = client->get(QStringLiteral("/api/v1/") + path, std::move(options));
     HttpResponse response;
     try {
@@ -131,5 +134,8 @@ QCoro::Task<ExportTable> ApiChurchRepository::exportTable(QString kind, ExportFi
         query.append({QStringLiteral("to"), dateOnly(*filter.to)});
     if (filter.status)
         query.append({QStringLiteral("status"), *filter.status});
-    co_return ExportTable::fromJson(obj(co_await get(m_client, QStringLiteral("exports/") + pathSegment(kind), std::move(query))));
+    // A register is one answer, not a page: it may hold a large church's rows.
+    constexpr qint64 exportAnswerLimit = 64LL * 1024 * 1024;
+    co_return ExportTable::fromJson(
+        obj(co_await send(m_client, QByteArrayLiteral("GET"), QStringLiteral("exports/") + pathSegment(kind), {}, std::move(query), exportAnswerLimit)));
 }

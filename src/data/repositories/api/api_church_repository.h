@@ -80,9 +80,11 @@ private:
     static QCoro::Task<Json> post(std::shared_ptr<HttpClient> client, QString path, HttpBody body = {});
     static QCoro::Task<Json> put(std::shared_ptr<HttpClient> client, QString path, Json body);
     static QCoro::Task<Json> remove(std::shared_ptr<HttpClient> client, QString path);
-    static QCoro::Task<Json> send(std::shared_ptr<HttpClient> client, QByteArray method, QString path, HttpBody body, HttpQuery query);
-    // The answer's raw bytes; none for an empty body or a 404.
-    static QCoro::Task<std::optional<QByteArray>> bytes(std::shared_ptr<HttpClient> client, QString path);
+    // `answerLimit` replaces the client's kAnswerLimit for answers known to be larger.
+    static QCoro::Task<Json> send(std::shared_ptr<HttpClient> client, QByteArray method, QString path, HttpBody body, HttpQuery query,
+                                  std::optional<qint64> answerLimit = std::nullopt);
+    // The answer's raw bytes, at most `answerLimit` of them; none for an empty body or a 404.
+    static QCoro::Task<std::optional<QByteArray>> bytes(std::shared_ptr<HttpClient> client, QString path, qint64 answerLimit);
 
     // An object as it is; anything else an empty object, which reads as a record of defaults.
     static Json obj(const Json& value);

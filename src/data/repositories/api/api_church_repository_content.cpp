@@ -1,6 +1,7 @@
 // Documents and sermons over the server's REST API; their saves go as multipart forms.
 #include "data/repositories/api/api_church_repository.h"
 
+#include "data/models/content_limits.h"
 #include "data/repositories/api/api_request_values.h"
 
 using namespace api_values;
@@ -65,7 +66,7 @@ QCoro::Task<QList<ChurchDocument>> ApiChurchRepository::documents(std::optional<
 
 QCoro::Task<QByteArray> ApiChurchRepository::documentContent(ChurchDocument d)
 {
-    std::optional<QByteArray> content = co_await bytes(m_client, QStringLiteral("content/documents/") + pathSegment(d.id) + QStringLiteral("/file"));
+    std::optional<QByteArray> content = co_await bytes(m_client, QStringLiteral("content/documents/") + pathSegment(d.id) + QStringLiteral("/file"), kMaxDocumentFileBytes);
     if (!content)
         throw ApiException(NotFoundText::file, 404);
     co_return *std::move(content);
@@ -120,5 +121,5 @@ QCoro::Task<std::optional<QByteArray>> ApiChurchRepository::sermonCover(Sermon s
 {
     if (!s.hasCover)
         co_return std::nullopt;
-    co_return co_await bytes(m_client, QStringLiteral("content/sermons/") + pathSegment(s.id) + QStringLiteral("/cover"));
+    co_return co_await bytes(m_client, QStringLiteral("content/sermons/") + pathSegment(s.id) + QStringLiteral("/cover"), kMaxCoverImageBytes);
 }

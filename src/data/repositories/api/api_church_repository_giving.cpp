@@ -40,13 +40,15 @@ Json pledgeBody(const NewPledge& p, const std::optional<QDate>& pledgeDate)
 
 QCoro::Task<Paged<MemberSummary>> ApiChurchRepository::members(QString filter, std::optional<QString> search, int take, int skip)
 {
+    search = boundedSearch(std::move(search));
     HttpQuery query;
     if (search)
         query.append({QStringLiteral("search"), *search});
     query.append({QStringLiteral("filter"), filter});
     query.append({QStringLiteral("skip"), QString::number(skip)});
     query.append({QStringLiteral("take"), QString::number(take)});
-    co_return Paged<MemberSummary>::fromJson(obj(co_await get(m_client, QStringLiteral("members"), std::move(query))), &MemberSummary::fromJson);
+    co_return Paged<MemberSummary>::fromJson(obj(co_await get(m_client, QStringLiteral("members"), std::move(query))), &MemberSummary::fromJson,
+                                             std::max(take, 0));
 }
 
 QCoro::Task<MemberDetail> ApiChurchRepository::member(qint64 id)
@@ -75,6 +77,7 @@ QCoro::Task<Paged<ContributionSummary>> ApiChurchRepository::contributions(std::
 {
     // The server pages by 30 whatever the caller asks for.
     Q_UNUSED(take);
+    search = boundedSearch(std::move(search));
     HttpQuery query;
     if (search)
         query.append({QStringLiteral("search"), *search});
@@ -82,7 +85,7 @@ QCoro::Task<Paged<ContributionSummary>> ApiChurchRepository::contributions(std::
     query.append({QStringLiteral("skip"), QString::number(skip)});
     query.append({QStringLiteral("take"), QString::number(PageSize::contributions)});
     co_return Paged<ContributionSummary>::fromJson(obj(co_await get(m_client, QStringLiteral("giving/contributions"), std::move(query))),
-                                                   &ContributionSummary::fromJson);
+                                                   &ContributionSummary::fromJson, PageSize::contributions);
 }
 
 QCoro::Task<ContributionDetail> ApiChurchRepository::contribution(qint64 id)

@@ -117,6 +117,7 @@ ContributionDetail DemoChurch::detail(const DemoGift& gift) const
 
 QCoro::Task<Paged<ContributionSummary>> DemoChurchRepository::contributions(std::optional<QString> search, int skip, QString status, int take)
 {
+    search = boundedSearch(std::move(search));
     co_await answer();
     const DemoChurch& church = *m_church;
     const QString q = search.value_or(QString()).trimmed().toUpper();

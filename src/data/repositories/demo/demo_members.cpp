@@ -132,6 +132,7 @@ MemberDetail DemoChurch::detail(const DemoMember& member) const
 
 QCoro::Task<Paged<MemberSummary>> DemoChurchRepository::members(QString filter, std::optional<QString> search, int take, int skip)
 {
+    search = boundedSearch(std::move(search));
     co_await answer();
     const DemoChurch& church = *m_church;
     QList<const DemoMember*> found;

@@ -257,6 +257,7 @@ QCoro::Task<void> LocalChurchRepository::deleteContribution(ContributionSummary 
 QCoro::Task<Paged<ContributionSummary>> LocalChurchRepository::contributions(std::optional<QString> search, int skip, QString status, int take)
 {
     Q_UNUSED(take);
+    search = boundedSearch(std::move(search));
     return readJob([this, search, skip, status] {
         QStringList conditions;
         QVariantList args;
@@ -274,13 +275,24 @@ QCoro::Task<Paged<ContributionSummary>> LocalChurchRepository::contributions(std
         if (const std::optional<QString> s = clean(search)) {
             if (std::optional<Paged<ContributionSummary>> found = indexedPage(s->toUpper(), filter, skip))
                 return *std::move(found);
-            // A typed % or _ is a character like any other.
-            conditions << QStringLiteral(
-                "(UPPER(IFNULL(c.number, '')) LIKE ? ESCAPE '\\' OR UPPER(IFNULL(c.reference, '')) LIKE ? ESCAPE '\\' "
-                "OR UPPER(IFNULL(c.contributor_name, '')) LIKE ? ESCAPE '\\' "
-                "OR UPPER(IFNULL(m.first_name, '') || ' ' || IFNULL(m.last_name, '')) LIKE ? ESCAPE '\\')");
-            const QString pattern = likeContainingLiterally(*s);
-            args << pattern << pattern << pattern << pattern;
+            if (s->contains(QChar(u'\0'))) {
+                // LIKE stops at a NUL, so the pattern would be cut there and match far more;
+                // instr compares every character, the NUL too.
+                conditions << QStringLiteral(
+                    "(instr(UPPER(IFNULL(c.number, '')), ?) > 0 OR instr(UPPER(IFNULL(c.reference, '')), ?) > 0 "
+                    "OR instr(UPPER(IFNULL(c.contributor_name, '')), ?) > 0 "
+                    "OR instr(UPPER(IFNULL(m.first_name, '') || ' ' || IFNULL(m.last_name, '')), ?) > 0)");
+                const QString upper = s->toUpper();
+                args << upper << upper << upper << upper;
+            } else {
+                // A typed % or _ is a character like any other.
+                conditions << QStringLiteral(
+                    "(UPPER(IFNULL(c.number, '')) LIKE ? ESCAPE '\\' OR UPPER(IFNULL(c.reference, '')) LIKE ? ESCAPE '\\' "
+                    "OR UPPER(IFNULL(c.contributor_name, '')) LIKE ? ESCAPE '\\' "
+                    "OR UPPER(IFNULL(m.first_name, '') || ' ' || IFNULL(m.last_name, '')) LIKE ? ESCAPE '\\')");
+                const QString pattern = likeContainingLiterally(*s);
+                args << pattern << pattern << pattern << pattern;
+            }
         }
         const QString from = QStringLiteral(" FROM contributions c LEFT JOIN members m ON m.id = c.member_id") +
                              (conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND ")));

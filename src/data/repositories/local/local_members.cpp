@@ -205,6 +205,7 @@ MemberGiving LocalChurchRepository::memberGiving(qint64 id) const
 
 QCoro::Task<Paged<MemberSummary>> LocalChurchRepository::members(QString filter, std::optional<QString> search, int take, int skip)
 {
+    search = boundedSearch(std::move(search));
     return readJob([this, filter, search, take, skip] {
         QStringList conditions;
         QVariantList args;

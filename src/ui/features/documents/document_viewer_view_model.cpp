@@ -112,9 +112,8 @@ void DocumentViewerViewModel::writePdf()
     // Qt Pdf must never get a cut-off file (a full disk) nor one others may read: any step
     // that fails leaves no file and shows the panel, which offers the file elsewhere.
     if (!m_dir) {
-        m_dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/solvendara-view-XXXXXX"));
-        if (!m_dir->isValid() ||
-            !QFile::setPermissions(m_dir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
+        m_dir = std::make_unique<OwnTempDir>(QStringLiteral("view"));
+        if (!m_dir->isValid()) {
             m_dir.reset();
             m_pdfFailed = true;
             return;

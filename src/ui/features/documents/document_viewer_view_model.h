@@ -2,12 +2,12 @@
 // The in-app viewer of one document: its details, the file fetched once per opening (the
 // content view and every action share that one load; only the retry loads again), the view
 // by the file name's extension, and share, open elsewhere, save a copy, edit and delete.
+#include "core/utils/own_temp_dir.h"
 #include "data/models/models.h"
 #include "ui/features/shared/content/content_services.h"
 
 #include <QByteArray>
 #include <QObject>
-#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QUrl>
 #include <QVariant>
@@ -116,7 +116,7 @@ private:
     bool m_hasDocument = false;
     std::unique_ptr<AsyncProvider<QByteArray>> m_file;
     Subscription m_fileWatch;
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<OwnTempDir> m_dir;
     std::unique_ptr<QTemporaryFile> m_pdf;
     bool m_pdfFailed = false;
 };

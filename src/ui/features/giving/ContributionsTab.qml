@@ -27,6 +27,8 @@ Item {
         anchors.rightMargin: 16
         iconName: "search"
         placeholderText: "Search receipt, giver or M-Pesa code"
+        // The stores cut a search term there too (kMaxSearchLength).
+        maximumLength: 100
         onTextChanged: vm.searchText = text
     }
 

@@ -118,6 +118,8 @@ Rectangle {
                         anchors.fill: parent
                         iconName: "search"
                         placeholderText: "Search by name, number or phone"
+                        // The stores cut a search term there too (kMaxSearchLength).
+                        maximumLength: 100
                         rightPadding: clear.visible ? 48 : Theme.input.paddingRight
                         text: vm.searchText
                         onTextChanged: vm.searchText = text

@@ -129,6 +129,38 @@ TEST_F(ApiRepositoryTest, MemberPagesCarryTheTotalOfTheFilter)
     EXPECT_EQ(second.total, 2);
 }
 
+// A server that answers a page with more items than were asked for: the page holds the first
+// of them only, however many came.
+TEST_F(ApiRepositoryTest, PagesHoldAtMostWhatWasAskedFor)
+{
+    Json many = Json::array();
+    for (int i = 0; i < 5000; ++i)
+        many.push_back(Json{{"id", i + 1}, {"number", "N" + std::to_string(i + 1)}});
+    const Json page{{"success", true}, {"data", {{"items", many}, {"total", 5000}}}};
+    answer(server, "members", page);
+    answer(server, "giving/contributions", page);
+
+    const Paged<MemberSummary> members = runTask(repo->members(MemberFilter::all, std::nullopt, 30));
+    ASSERT_EQ(members.items.size(), 30);
+    EXPECT_EQ(members.items.first().id, 1);
+    EXPECT_EQ(members.items.last().id, 30);
+    EXPECT_EQ(members.total, 5000);
+
+    const Paged<ContributionSummary> gifts = runTask(repo->contributions(std::nullopt, 0, ContributionStatusFilter::all, 10));
+    ASSERT_EQ(gifts.items.size(), PageSize::contributions);
+    EXPECT_EQ(gifts.items.last().id, PageSize::contributions);
+}
+
+// A search past the longest a box takes goes to the server cut, as every store cuts it.
+TEST_F(ApiRepositoryTest, ASearchPastTheLongestIsSentCut)
+{
+    const QString pasted = QStringLiteral("smith").repeated(400);
+    runTask(repo->members(MemberFilter::all, pasted, 30));
+    EXPECT_EQ(server.requests().last().queryValue(QStringLiteral("search")), pasted.left(kMaxSearchLength));
+    runTask(repo->contributions(pasted, 0, ContributionStatusFilter::all, 30));
+    EXPECT_EQ(server.requests().last().queryValue(QStringLiteral("search")), pasted.left(kMaxSearchLength));
+}
+
 // The profile read through each shape of answer.
 TEST_F(ApiRepositoryTest, EnvelopeIsUnwrappedOnlyWhenItHasSuccessAndData)
 {

@@ -1,6 +1,7 @@
 // The sermon and document forms as the server receives them, and the byte routes of
 // document files and sermon covers.
 #include "api_fixture.h"
+#include "data/models/content_limits.h"
 
 namespace {
 
@@ -188,4 +189,42 @@ TEST_F(ApiRepositoryTest, SermonCoverIsNothingWithoutOneAndFailsOnOtherErrors)
     const ApiException broken = failureOf(repo->sermonCover(sermonWithCover(1, true)));
     EXPECT_EQ(broken.statusCode(), 500);
     EXPECT_EQ(broken.message(), ErrorText::serverProblem(500));
+}
+
+// A file is read up to the largest the program takes: a document of 20 MB and a cover of
+// 3 MB come whole, one byte more fails as too large, naming the server.
+TEST_F(ApiRepositoryTest, FilesPastTheLargestTheProgramTakesAreRefused)
+{
+    struct Case {
+        const char* name;
+        qint64 size;
+        bool document;
+        bool read;
+    };
+    const Case cases[] = {
+        {"document of 20 MB", kMaxDocumentFileBytes, true, true},
+        {"document a byte over", kMaxDocumentFileBytes + 1, true, false},
+        {"cover of 3 MB", kMaxCoverImageBytes, false, true},
+        {"cover a byte over", kMaxCoverImageBytes + 1, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray file(c.size, 'f');
+        server.route("GET", QStringLiteral("/api/v1/content/documents/{id}/file"), [file](const TestRequest&) { return TestResponse::bytes(file); });
+        server.route("GET", QStringLiteral("/api/v1/content/sermons/{id}/cover"), [file](const TestRequest&) { return TestResponse::bytes(file); });
+        const auto read = [&] {
+            return c.document ? runTask(repo->documentContent(documentRef(1))) : runTask(repo->sermonCover(sermonWithCover(1, true))).value_or(QByteArray());
+        };
+        if (c.read) {
+            EXPECT_EQ(read().size(), c.size);
+            continue;
+        }
+        try {
+            read();
+            ADD_FAILURE() << "read";
+        } catch (const ApiException& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("The server 127.0.0.1:"))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(c.document ? QStringLiteral("20.0 MB") : QStringLiteral("3.0 MB"))) << e.message().toStdString();
+        }
+    }
 }

@@ -4,6 +4,7 @@
 #include "data/local/local_db_fixture.h"
 #include "data/repositories/local/local_church_repository.h"
 #include "fixed_clock.h"
+#include "large_workbooks.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <gtest/gtest.h>
@@ -612,3 +613,82 @@ TEST_F(GivingSearchTest, AWriteByAnotherProgramWhileOpenIsScannedUntilTheIndexIs
 }
 
 }  // namespace
+
+// ---- terms no clerk types -------------------------------------------------------------------
+
+// A NUL, a tab or another control character is a character like any other: it finds the gift
+// whose texts hold it, never every gift, and the index stays trusted (a NUL once made it
+// rebuild, and the scan then cut the term at the NUL).
+TEST_F(GivingSearchWritesTest, ControlCharactersAreOrdinaryAndNeverDistrustTheIndex)
+{
+    const QString withNul = QStringLiteral("NUL") + QChar(u'\0') + QStringLiteral("REF");
+    const QString withTab = QStringLiteral("TAB\tREF");
+    const QString withBell = QStringLiteral("BEL") + QChar(u'\x07') + QStringLiteral("REF");
+    qint64 nul = 0, tab = 0, bell = 0;
+    for (auto [reference, id] : {std::pair{&withNul, &nul}, std::pair{&withTab, &tab}, std::pair{&withBell, &bell}}) {
+        NewContribution c = gift("x");
+        c.reference = *reference;
+        *id = runTask(indexedRepo->createContribution(c)).summary.id;
+    }
+    struct Case {
+        QString term;
+        QList<qint64> found;
+    };
+    const Case cases[] = {
+        {withNul, {nul}},
+        {QStringLiteral("L") + QChar(u'\0') + QStringLiteral("R"), {nul}},
+        {QString(QChar(u'\0')), {nul}},
+        {QString(QChar(u'\0')) + QStringLiteral("smith"), {}},
+        {QStringLiteral("smith") + QChar(u'\0'), {}},
+        {withTab, {tab}},
+        {QStringLiteral("B\tR"), {tab}},
+        {withBell, {bell}},
+        {QStringLiteral("\x01\x02\x03"), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.term.toStdString());
+        EXPECT_EQ(found(c.term), c.found);
+        EXPECT_EQ(indexStatus(), Status::ready);
+    }
+    watch->used();
+    EXPECT_EQ(search("TAB\tR"), QList<qint64>{tab});
+}
+
+// A term is cut to the longest a search box takes in every store: a pasted page of text costs
+// what a hundred characters do (32,767 took about a gigabyte in the index's query).
+TEST_F(GivingSearchTest, ATermPastTheLongestIsCutToItAndTakesLittleMemory)
+{
+    writeChurch(300);
+    openIndexed();
+    NewContribution c{.contributorName = QStringLiteral("Walk In"),
+                      .date = QDateTime(QDate(2026, 3, 14), QTime(9, 0), Qt::LocalTime),
+                      .paymentMethodId = runTask(indexed->run([](SQLite::Database& db) {
+                          return qint64(db.execAndGet("SELECT id FROM lookups WHERE kind = 'payment_method' AND code = '001'").getInt64());
+                      })),
+                      .lines = {{.fundId = runTask(indexed->run([](SQLite::Database& db) {
+                                     return qint64(db.execAndGet("SELECT id FROM lookups WHERE kind = 'fund' AND code = '001'").getInt64());
+                                 })),
+                                 .amount = 100.0}}};
+    const QString hundred = QStringLiteral("LONGREF").repeated(15).left(int(kMaxSearchLength));
+    c.reference = hundred + QStringLiteral("TAIL");
+    const qint64 id = runTask(indexedRepo->createContribution(c)).summary.id;
+    for (const qsizetype length : {qsizetype(101), qsizetype(32767), qsizetype(1000000)}) {
+        SCOPED_TRACE(length);
+        // The first hundred characters match the gift; what follows would match nothing.
+        const QString term = hundred + QString(length - hundred.size(), u'Z');
+        bigxlsx::resetPeak();
+        const qint64 before = bigxlsx::peakResident();
+        EXPECT_EQ(found(term), QList<qint64>{id});
+        const qint64 peak = bigxlsx::peakResident();
+        if (before >= 0 && peak >= 0) {
+            std::printf("a term of %lld characters: peak above start %.1f MB\n", qlonglong(length), double(peak - before) / 1e6);
+            EXPECT_LT(double(peak - before) / 1e6, 64.0);
+        }
+    }
+    EXPECT_EQ(indexStatus(), Status::ready);
+    // Cut, never split: a character outside the BMP at the edge goes whole or not at all.
+    const QString emoji = QString(kMaxSearchLength - 1, u'A') + QString::fromUtf8("\xF0\x9F\x98\x80");
+    EXPECT_EQ(boundedSearch(emoji), QString(kMaxSearchLength - 1, u'A'));
+    EXPECT_EQ(boundedSearch(hundred), hundred);
+    EXPECT_EQ(boundedSearch(std::nullopt), std::nullopt);
+}

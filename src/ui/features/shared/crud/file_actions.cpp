@@ -2,12 +2,12 @@
 
 #include "core/network/api_exception.h"
 #include "data/models/community.h"
+#include "core/utils/own_temp_dir.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QTemporaryDir>
 #include <QUrl>
 
 #include <array>
@@ -15,10 +15,11 @@
 
 namespace {
 
-// Removed with the process: the static goes at exit and takes the folder with it.
-std::unique_ptr<QTemporaryDir>& tempDir()
+// Removed with the process: the static goes at exit and takes the folder with it; one a
+// crash leaves is removed at the next start.
+std::unique_ptr<OwnTempDir>& tempDir()
 {
-    static std::unique_ptr<QTemporaryDir> dir;
+    static std::unique_ptr<OwnTempDir> dir;
     return dir;
 }
 
@@ -49,10 +50,10 @@ QString safeFileName(const QString& name)
 
 QString privateTempDirectory()
 {
-    std::unique_ptr<QTemporaryDir>& dir = tempDir();
+    std::unique_ptr<OwnTempDir>& dir = tempDir();
     // A cleaner of the shared temporary folder may have taken it meanwhile.
     if (!dir || !dir->isValid() || !QDir(dir->path()).exists()) {
-        dir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/solvendara-XXXXXX"));
+        dir = std::make_unique<OwnTempDir>(QStringLiteral("files"));
         if (!dir->isValid()) {
             const QString reason = dir->errorString();
             dir.reset();

@@ -64,6 +64,8 @@ BottomSheet {
             focus: true
             iconName: "search"
             placeholderText: "Search members"
+            // The stores cut a search term there too (kMaxSearchLength).
+            maximumLength: 100
             inputMethodHints: Qt.ImhNoPredictiveText
             onTextChanged: vm.text = text
             Keys.onDownPressed: function (event) { event.accepted = sheet.focusRow(0) }
