@@ -267,6 +267,32 @@ TEST_F(GivingSearchTest, EveryTermGivesTheScansRowsOrderAndTotal)
     EXPECT_EQ(indexStatus(), Status::ready);
 }
 
+// One or two characters are compared with the index's copy of the texts, not scanned over
+// the gifts and members: with the escape and without, after the connection's own writes, and
+// never while another program's write leaves the index in doubt.
+TEST_F(GivingSearchTest, ShortTermsAreAnsweredFromTheIndexsCopyOfTheTexts)
+{
+    writeChurch(600);
+    openIndexed();
+    IndexWatch watch(indexed);
+    for (const char* term : {"s", "sm", "é", "%", "_", "\\", "\"", "a_", "0%", "/2", " k "}) {
+        SCOPED_TRACE(term);
+        found(QString::fromUtf8(term));
+        EXPECT_TRUE(watch.usedTexts());
+        EXPECT_FALSE(watch.used());
+    }
+    here("UPDATE contributions SET reference = 'QZ', contributor_name = NULL WHERE id = 40");
+    EXPECT_EQ(found(QStringLiteral("qz")), QList<qint64>{40});
+    EXPECT_TRUE(watch.usedTexts());
+
+    elsewhere("UPDATE contributions SET reference = 'XQ' WHERE id = 41");
+    EXPECT_EQ(found(QStringLiteral("xq")), QList<qint64>{41});
+    EXPECT_FALSE(watch.usedTexts()) << "an index that may be wrong answered";
+    waitForIndex();
+    EXPECT_EQ(found(QStringLiteral("xq")), QList<qint64>{41});
+    EXPECT_TRUE(watch.usedTexts());
+}
+
 TEST_F(GivingSearchTest, PercentAndUnderscoreAreCharactersLikeAnyOther)
 {
     writeChurch(300);
