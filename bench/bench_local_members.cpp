@@ -161,6 +161,8 @@ void memberFloor(qint64 id)
         while (groups.step())
             groups.readRow();
     }
+    // Whether the user may see the member's giving and pledges.
+    userRightsFloor();
     {
         Sql giving("SELECT IFNULL(SUM(total * exchange_rate), 0) AS lifetime, IFNULL(SUM(CASE WHEN date >= ? THEN total * exchange_rate END), 0) AS ytd, "
                    "MAX(date) AS last FROM contributions WHERE member_id = ? AND status = 'posted'");
