@@ -565,6 +565,9 @@ std::optional<GivingSearchIndex::Found> GivingSearchIndex::search(SQLite::Databa
             found.ids.append(page.getColumn(0).getInt64());
         return found;
     } catch (const SQLite::Exception& e) {
+        // A search stopped for a newer one says nothing about the index.
+        if ((e.getErrorCode() & 0xff) == SQLITE_INTERRUPT)
+            throw;
         qWarning("giving search index %s failed: %s", qPrintable(m_path), e.what());
         distrust("it could not be read");
         return std::nullopt;
