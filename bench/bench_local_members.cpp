@@ -88,13 +88,12 @@ void searchFloor(const std::string& search, const std::vector<std::string>& args
         page.readRow();
 }
 
-// The repository's tests of a one-word term: each name, the number, then the phone and the e-mail.
-const char* const nameNumberTest = " AND (first_name LIKE ? OR last_name LIKE ? OR middle_name LIKE ? OR IFNULL(member_number, '') LIKE ?";
+// The repository's tests of a one-word term: each name, then the number and the e-mail; with
+// three digits or more the phone comes first.
+const char* const nameTests = "first_name LIKE ? OR last_name LIKE ? OR middle_name LIKE ?";
 // A term with a blank: the full name with the middle name or without it.
-const char* const fullNameNumberTest =
-    " AND ((first_name || ' ' || IFNULL(middle_name, '') || ' ' || last_name) LIKE ? OR (first_name || ' ' || last_name) LIKE ? "
-    "OR IFNULL(member_number, '') LIKE ?";
-const char* const emailTest = " OR IFNULL(email, '') LIKE ?)";
+const char* const fullNameTests = "(first_name || ' ' || IFNULL(middle_name, '') || ' ' || last_name) LIKE ? OR (first_name || ' ' || last_name) LIKE ?";
+const char* const numberEmailTests = " OR IFNULL(member_number, '') LIKE ? OR IFNULL(email, '') LIKE ?)";
 
 BENCH_COMPARE(
     "members/page", [] { benchmark::DoNotOptimize(runTask(repo().members(QStringLiteral("active"), std::nullopt, 30))); },
@@ -104,14 +103,14 @@ BENCH_COMPARE(
     "members/search_name", [] { benchmark::DoNotOptimize(runTask(repo().members(QStringLiteral("active"), QStringLiteral("wanjiru"), 30))); },
     [] {
         const std::string pattern = "%WANJIRU%";
-        searchFloor(std::string(nameNumberTest) + emailTest, {pattern, pattern, pattern, pattern, pattern});
+        searchFloor(std::string(" AND (") + nameTests + numberEmailTests, {pattern, pattern, pattern, pattern, pattern});
     });
 
 BENCH_COMPARE(
     "members/search_full_name", [] { benchmark::DoNotOptimize(runTask(repo().members(QStringLiteral("active"), QStringLiteral("john kamau"), 30))); },
     [] {
         const std::string pattern = "%JOHN KAMAU%";
-        searchFloor(std::string(fullNameNumberTest) + emailTest, {pattern, pattern, pattern, pattern});
+        searchFloor(std::string(" AND (") + fullNameTests + numberEmailTests, {pattern, pattern, pattern, pattern});
     });
 
 // A local number as typed: the 0 is dropped for the stored 254 form.
@@ -119,7 +118,7 @@ BENCH_COMPARE(
     "members/search_phone", [] { benchmark::DoNotOptimize(runTask(repo().members(QStringLiteral("active"), QStringLiteral("072"), 30))); },
     [] {
         const std::string pattern = "%072%";
-        searchFloor(std::string(nameNumberTest) + " OR phone LIKE ?" + emailTest, {pattern, pattern, pattern, pattern, "%72%", pattern});
+        searchFloor(std::string(" AND (phone LIKE ? OR ") + nameTests + numberEmailTests, {"%72%", pattern, pattern, pattern, pattern, pattern});
     });
 
 // What a listed gift's summary reads besides its row.

@@ -6,6 +6,7 @@
 //   bench_search [generator options] [--repetitions=15] [--scan-repetitions=3]
 // Fails when the index and the scan answer a term differently.
 #include "data/local/local_database.h"
+#include "data/local/local_worker.h"
 #include "data/repositories/local/local_church_repository.h"
 #include "generator/church_generator.h"
 #include "loop_watch.h"
@@ -27,8 +28,10 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -294,6 +297,52 @@ int main(int argc, char** argv)
             std::printf("terms of 1 or 2 characters, page plus total from the index's texts: median %.1f ms, worst %.1f ms over %zu runs "
                         "(the scan: median %.1f ms)\n",
                         median(shortRuns), shortWorst, shortRuns.size(), median(shortScanRuns));
+
+        // ---- a search typed past a slow one ----
+        // "k", a pause of 400 ms, then "kip", both queued as the giving list queues them; "kip"
+        // is timed from its query (the debounce firing) to its answer. Without the list's scope
+        // each search waits for the one before it, as they all did before.
+        static const int givingList = 0;
+        const auto typedPast = [&](LocalChurchRepository& repo, bool superseding) {
+            const auto query = [&](const char* term) {
+                std::optional<local_worker::Superseding> scope;
+                if (superseding)
+                    scope.emplace(&givingList);
+                return repo.contributions(QString::fromLatin1(term), 0, QStringLiteral("all"), 30);
+            };
+            QCoro::Task<Paged<ContributionSummary>> first = query("k");
+            turnLoop(400);
+            QElapsedTimer took;
+            took.start();
+            QCoro::Task<Paged<ContributionSummary>> second = query("kip");
+            const qint64 total = runTask(std::move(second)).total;
+            const double ms = elapsedMs(took);
+            try {
+                runTask(std::move(first));
+            } catch (const local_worker::Superseded&) {
+                // Stopped for "kip": its answer is dropped, as the list drops it.
+            }
+            return std::pair{ms, total};
+        };
+        std::printf("\n\"kip\" typed 400 ms after \"k\", from its query to its answer (median of %d):\n", scanRepetitions);
+        for (auto [side, repo] : {std::pair{"index", indexedRepo.get()}, std::pair{"scan", scanRepo.get()}}) {
+            std::vector<double> stopping;
+            std::vector<double> waiting;
+            qint64 totals[2] = {-1, -1};
+            for (int i = 0; i < scanRepetitions; ++i) {
+                const auto [a, ta] = typedPast(*repo, true);
+                const auto [b, tb] = typedPast(*repo, false);
+                stopping.push_back(a);
+                waiting.push_back(b);
+                totals[0] = ta;
+                totals[1] = tb;
+            }
+            if (totals[0] != totals[1]) {
+                ++failures;
+                std::fprintf(stderr, "bench_search: \"kip\" answered differently after a stopped search\n");
+            }
+            std::printf("  %-5s: %8.1f ms with the older search stopped, %8.1f ms waiting behind it\n", side, median(stopping), median(waiting));
+        }
     }
     removeCopy();
     return failures == 0 ? 0 : 1;

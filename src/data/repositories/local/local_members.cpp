@@ -219,30 +219,30 @@ QCoro::Task<Paged<MemberSummary>> LocalChurchRepository::members(QString filter,
             const QString pattern = likeContaining(s);
             // SQLite's UPPER changes ASCII letters only, and LIKE already ignores their case:
             // the texts are compared as stored, without a copy of each.
-            QString condition;
+            QStringList tests;
+            // Telephones are stored as 254...: a local number typed with its 0 still finds them.
+            // Tested first: a typed number finds most of its members by the phone, which spares
+            // them the other tests.
+            const QString digits = digitsOf(s);
+            if (digits.size() >= 3) {
+                tests << QStringLiteral("phone LIKE ?");
+                args << likeContaining(digits.startsWith(u'0') ? digits.mid(1) : digits);
+            }
             if (s.contains(u' ') || s.contains(u'%') || s.contains(u'_')) {
                 // A full name as typed ("jane kamau") finds the member, middle name or none, as
                 // the giving search finds a giver.
-                condition = QStringLiteral("((first_name || ' ' || IFNULL(middle_name, '') || ' ' || last_name) LIKE ? "
-                                           "OR (first_name || ' ' || last_name) LIKE ?");
+                tests << QStringLiteral("(first_name || ' ' || IFNULL(middle_name, '') || ' ' || last_name) LIKE ?")
+                      << QStringLiteral("(first_name || ' ' || last_name) LIKE ?");
                 args << pattern << pattern;
             } else {
                 // A term without a blank or a wildcard cannot reach across the blanks between
                 // the names: it is in the full name when it is in one of them.
-                condition = QStringLiteral("(first_name LIKE ? OR last_name LIKE ? OR middle_name LIKE ?");
+                tests << QStringLiteral("first_name LIKE ?") << QStringLiteral("last_name LIKE ?") << QStringLiteral("middle_name LIKE ?");
                 args << pattern << pattern << pattern;
             }
-            condition += QStringLiteral(" OR IFNULL(member_number, '') LIKE ?");
-            args << pattern;
-            // Telephones are stored as 254...: a local number typed with its 0 still finds them.
-            const QString digits = digitsOf(s);
-            if (digits.size() >= 3) {
-                condition += QStringLiteral(" OR phone LIKE ?");
-                args << likeContaining(digits.startsWith(u'0') ? digits.mid(1) : digits);
-            }
-            condition += QStringLiteral(" OR IFNULL(email, '') LIKE ?)");
-            args << pattern;
-            conditions << condition;
+            tests << QStringLiteral("IFNULL(member_number, '') LIKE ?") << QStringLiteral("IFNULL(email, '') LIKE ?");
+            args << pattern << pattern;
+            conditions << u'(' + tests.join(QStringLiteral(" OR ")) + u')';
         }
         const QString where = conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
 
