@@ -8,8 +8,6 @@
 #include <QObject>
 #include <QThread>
 
-struct sqlite3;
-
 #include <atomic>
 #include <condition_variable>
 #include <coroutine>
@@ -22,6 +20,8 @@ struct sqlite3;
 #include <thread>
 #include <type_traits>
 #include <utility>
+
+struct sqlite3;
 
 namespace local_worker {
 
