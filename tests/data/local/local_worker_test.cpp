@@ -273,18 +273,28 @@ TEST_F(LocalWorkerTest, ANewerSearchOfAListStopsItsOlderOnesAndNothingElse)
             throw;
         }
     });
+    while (!started)
+        QThread::msleep(1);
+    // A job of no list holds the worker until the test lets it go, so what is queued behind it
+    // is still waiting when the newer searches come.
+    std::atomic<bool> gateOpen = false;
+    QCoro::Task<int> gate = db->run([&](SQLite::Database&) {
+        while (!gateOpen)
+            QThread::msleep(1);
+        return 1;
+    });
     QCoro::Task<int> otherList = searchOf(&picker, [](SQLite::Database& c) { return c.execAndGet("SELECT 7").getInt(); });
     QCoro::Task<int> noList = db->run([](SQLite::Database& c) { return c.execAndGet("SELECT 8").getInt(); });
-    QCoro::Task<int> waiting = searchOf(&members, [&](SQLite::Database&) {
+    QCoro::Task<int> waiting = searchOf(&members, [&](SQLite::Database&) {  // stops the running one
         waitingRan = true;
         return 0;
     });
-    while (!started)
-        QThread::msleep(1);
-    QCoro::Task<int> newest = searchOf(&members, [](SQLite::Database& c) { return c.execAndGet("SELECT 42").getInt(); });
+    QCoro::Task<int> newest = searchOf(&members, [](SQLite::Database& c) { return c.execAndGet("SELECT 42").getInt(); });  // drops the waiting one
+    gateOpen = true;
 
     EXPECT_THROW(runTask(std::move(running)), local_worker::Superseded);
     EXPECT_EQ(stoppedWith.load(), SQLITE_INTERRUPT) << "the running search was not stopped";
+    EXPECT_EQ(runTask(std::move(gate)), 1);
     EXPECT_EQ(runTask(std::move(otherList)), 7);
     EXPECT_EQ(runTask(std::move(noList)), 8);
     EXPECT_THROW(runTask(std::move(waiting)), local_worker::Superseded);
