@@ -88,13 +88,15 @@ void mainFloor()
     const QDate lastMonthStart = monthStart.addMonths(-1);
     const QDate yearStart(today.year(), 1, 1);
     meta();
+    // The members' figures, then whether the user may see giving, then the giving figures.
+    count("SELECT COUNT(*) FROM members WHERE member_status_id IN " + activeIds());
+    count("SELECT COUNT(*) FROM members WHERE join_date >= ?", {day(monthStart)});
+    count("SELECT COUNT(*) FROM follow_ups WHERE status != 'done'");
+    userRightsFloor();
     posted(monthStart, today.addDays(1));
     posted(lastMonthStart, std::min(lastMonthStart.addDays(today.day()), monthStart));
     posted(yearStart, today.addDays(1));
     count("SELECT COUNT(DISTINCT member_id) FROM contributions WHERE status = 'posted' AND member_id IS NOT NULL AND date >= ?", {day(monthStart)});
-    count("SELECT COUNT(*) FROM members WHERE member_status_id IN " + activeIds());
-    count("SELECT COUNT(*) FROM members WHERE join_date >= ?", {day(monthStart)});
-    count("SELECT COUNT(*) FROM follow_ups WHERE status != 'done'");
     for (int back = 11; back >= 0; --back) {
         const QDate first = monthStart.addMonths(-back);
         posted(first, first.addMonths(1));
@@ -188,17 +190,7 @@ void membershipFloor()
 void meFloor()
 {
     const ReadTransaction snapshot;
-    const std::string user = church().userName.toStdString();
-    Sql profile("SELECT value FROM meta WHERE key = ?");
-    profile.bind(1, LocalChurchRepository::profileKey(church().userName).toStdString());
-    readAll(profile);
-    Sql account("SELECT * FROM users WHERE user_name = ? LIMIT 1");
-    account.bind(1, user);
-    readAll(account);
-    Sql name("SELECT value FROM meta WHERE key = ?");
-    name.bind(1, std::string("church_name"));
-    readAll(name);
-    meta();
+    userRightsFloor();
 }
 
 BENCH_COMPARE(

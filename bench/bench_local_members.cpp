@@ -69,8 +69,31 @@ void pageFloor(const std::string& search, const std::vector<std::string>& args)
         page.readRow();
 }
 
-const char* const nameNumberTest = " AND (UPPER(first_name || ' ' || IFNULL(middle_name, '') || ' ' || last_name) LIKE ? OR UPPER(IFNULL(member_number, '')) LIKE ?";
-const char* const emailTest = " OR UPPER(IFNULL(email, '')) LIKE ?)";
+// A search, as the repository runs it: the matches kept once, counted and paged (the first
+// page holds rows, so no count of its own follows).
+void searchFloor(const std::string& search, const std::vector<std::string>& args)
+{
+    const ReadTransaction snapshot;
+    const std::string where = " WHERE member_status_id IN " + samples().active + search;
+    Sql page("WITH hits AS MATERIALIZED (SELECT id, first_name, last_name FROM members" + where +
+             "), page AS (SELECT id, first_name, last_name FROM hits ORDER BY first_name, last_name, id LIMIT ? OFFSET ?) "
+             "SELECT m.*, (SELECT COUNT(*) FROM hits) AS hits_total FROM page CROSS JOIN members m ON m.id = page.id "
+             "ORDER BY page.first_name, page.last_name, page.id");
+    int index = 1;
+    for (const std::string& a : args)
+        page.bind(index++, a);
+    page.bind(index, 30);
+    page.bind(index + 1, 0);
+    while (page.step())
+        page.readRow();
+}
+
+// The repository's tests of a one-word term: each name, then the number and the e-mail; with
+// three digits or more the phone comes first.
+const char* const nameTests = "first_name LIKE ? OR last_name LIKE ? OR middle_name LIKE ?";
+// A term with a blank: the full name with the middle name or without it.
+const char* const fullNameTests = "(first_name || ' ' || IFNULL(middle_name, '') || ' ' || last_name) LIKE ? OR (first_name || ' ' || last_name) LIKE ?";
+const char* const numberEmailTests = " OR IFNULL(member_number, '') LIKE ? OR IFNULL(email, '') LIKE ?)";
 
 BENCH_COMPARE(
     "members/page", [] { benchmark::DoNotOptimize(runTask(repo().members(QStringLiteral("active"), std::nullopt, 30))); },
@@ -80,7 +103,14 @@ BENCH_COMPARE(
     "members/search_name", [] { benchmark::DoNotOptimize(runTask(repo().members(QStringLiteral("active"), QStringLiteral("wanjiru"), 30))); },
     [] {
         const std::string pattern = "%WANJIRU%";
-        pageFloor(std::string(nameNumberTest) + emailTest, {pattern, pattern, pattern});
+        searchFloor(std::string(" AND (") + nameTests + numberEmailTests, {pattern, pattern, pattern, pattern, pattern});
+    });
+
+BENCH_COMPARE(
+    "members/search_full_name", [] { benchmark::DoNotOptimize(runTask(repo().members(QStringLiteral("active"), QStringLiteral("john kamau"), 30))); },
+    [] {
+        const std::string pattern = "%JOHN KAMAU%";
+        searchFloor(std::string(" AND (") + fullNameTests + numberEmailTests, {pattern, pattern, pattern, pattern});
     });
 
 // A local number as typed: the 0 is dropped for the stored 254 form.
@@ -88,7 +118,7 @@ BENCH_COMPARE(
     "members/search_phone", [] { benchmark::DoNotOptimize(runTask(repo().members(QStringLiteral("active"), QStringLiteral("072"), 30))); },
     [] {
         const std::string pattern = "%072%";
-        pageFloor(std::string(nameNumberTest) + " OR phone LIKE ?" + emailTest, {pattern, pattern, "%72%", pattern});
+        searchFloor(std::string(" AND (phone LIKE ? OR ") + nameTests + numberEmailTests, {"%72%", pattern, pattern, pattern, pattern, pattern});
     });
 
 // What a listed gift's summary reads besides its row.
@@ -130,6 +160,8 @@ void memberFloor(qint64 id)
         while (groups.step())
             groups.readRow();
     }
+    // Whether the user may see the member's giving and pledges.
+    userRightsFloor();
     {
         Sql giving("SELECT IFNULL(SUM(total * exchange_rate), 0) AS lifetime, IFNULL(SUM(CASE WHEN date >= ? THEN total * exchange_rate END), 0) AS ytd, "
                    "MAX(date) AS last FROM contributions WHERE member_id = ? AND status = 'posted'");

@@ -323,3 +323,23 @@ void sqlExec(const char* text)
         throw std::runtime_error(std::string("exec: ") + message);
     }
 }
+
+void userRightsFloor()
+{
+    const auto readAll = [](Sql& q) {
+        while (q.step())
+            q.readRow();
+    };
+    Sql profile("SELECT value FROM meta WHERE key = ?");
+    profile.bind(1, LocalChurchRepository::profileKey(church().userName).toStdString());
+    readAll(profile);
+    Sql account("SELECT * FROM users WHERE user_name = ? LIMIT 1");
+    account.bind(1, church().userName.toStdString());
+    readAll(account);
+    Sql name("SELECT value FROM meta WHERE key = ?");
+    name.bind(1, std::string("church_name"));
+    readAll(name);
+    Sql base("SELECT value FROM meta WHERE key = ?");
+    base.bind(1, std::string("base_currency"));
+    readAll(base);
+}

@@ -92,3 +92,7 @@ private:
 };
 
 void sqlExec(const char* text);
+
+// What the repository reads for the signed-in user's rights, inside the caller's read
+// transaction (on the file, in a floor): a local profile, as the bench user has no kept one.
+void userRightsFloor();

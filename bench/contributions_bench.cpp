@@ -228,11 +228,11 @@ BENCH_COMPARE(
         }
         std::string phone;
         {
-            Sql member("SELECT * FROM members WHERE id = ? LIMIT 1");
+            Sql member("SELECT phone FROM members WHERE id = ? LIMIT 1");
             member.bind(1, std::int64_t(s.member));
             if (member.step()) {
                 member.readRow();
-                phone = member.text(11);
+                phone = member.text(0);
             }
         }
         const QDateTime now = QDateTime::currentDateTime();

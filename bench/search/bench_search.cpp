@@ -6,6 +6,7 @@
 //   bench_search [generator options] [--repetitions=15] [--scan-repetitions=3]
 // Fails when the index and the scan answer a term differently.
 #include "data/local/local_database.h"
+#include "data/local/local_worker.h"
 #include "data/repositories/local/local_church_repository.h"
 #include "generator/church_generator.h"
 #include "loop_watch.h"
@@ -27,8 +28,10 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -210,6 +213,8 @@ int main(int argc, char** argv)
             {"k", "1 character, ends most codes"},
             {"jo", "2 characters"},
             {"/2", "2 characters, punctuation"},
+            {"zq", "2 characters, rare"},
+            {"%", "1 character, a percent sign"},
             {"joh", "3 characters"},
             {"pmt", "3 characters, in every number"},
             {"smith", "frequent last name"},
@@ -241,10 +246,13 @@ int main(int argc, char** argv)
         std::printf("%-20s %-30s %9s %12s %12s %12s %8s\n", "term", "kind", "total", "index med", "index worst", "scan med", "scan/idx");
         std::vector<double> indexedRuns;
         double indexedWorst = 0;
-        std::vector<std::pair<double, double>> shortTerms;  // index side, scan side
+        // Terms of one or two characters, compared with the index's copy of the texts.
+        std::vector<double> shortRuns;
+        std::vector<double> shortScanRuns;
+        double shortWorst = 0;
         for (const Term& term : terms) {
             const QString text = QString::fromStdString(term.text);
-            const bool answered = GivingSearchIndex::answers(text.trimmed().toUpper());
+            const bool trigrams = GivingSearchIndex::answers(text.trimmed().toUpper());
             const auto search = [&](LocalChurchRepository& repo) { return runTask(repo.contributions(text, 0, QStringLiteral("all"), 30)); };
             // Once each first, which also proves both sides agree.
             const Paged<ContributionSummary> a = search(*indexedRepo);
@@ -259,7 +267,7 @@ int main(int argc, char** argv)
             // The two sides take turns, so a busy moment of the machine does not fall on one only.
             std::vector<double> indexSide;
             std::vector<double> scanSide;
-            const int indexRuns = answered ? repetitions : scanRepetitions;
+            const int indexRuns = repetitions;
             for (int i = 0; i < std::max(indexRuns, scanRepetitions); ++i) {
                 for (auto [repo, times, runs] : {std::tuple{indexedRepo.get(), &indexSide, indexRuns}, std::tuple{scanRepo.get(), &scanSide, scanRepetitions}}) {
                     if (i >= runs)
@@ -271,20 +279,70 @@ int main(int argc, char** argv)
                 }
             }
             const double worst = *std::max_element(indexSide.begin(), indexSide.end());
-            if (answered) {
+            if (trigrams) {
                 indexedRuns.insert(indexedRuns.end(), indexSide.begin(), indexSide.end());
                 indexedWorst = std::max(indexedWorst, worst);
             } else {
-                shortTerms.push_back({median(indexSide), median(scanSide)});
+                shortRuns.insert(shortRuns.end(), indexSide.begin(), indexSide.end());
+                shortScanRuns.insert(shortScanRuns.end(), scanSide.begin(), scanSide.end());
+                shortWorst = std::max(shortWorst, worst);
             }
             std::printf("%-20s %-30s %9lld %9.2f ms %9.2f ms %9.1f ms %8.1f%s\n", ("\"" + term.text + "\"").c_str(), term.what,
                         static_cast<long long>(a.total), median(indexSide), worst, median(scanSide), median(scanSide) / std::max(median(indexSide), 1e-3),
-                        answered ? "" : "  (scanned)");
+                        trigrams ? "" : "  (index's texts)");
         }
         std::printf("\nterms of 3 characters or more, page plus total with the index: median %.2f ms, worst %.2f ms over %zu runs\n",
                     median(indexedRuns), indexedWorst, indexedRuns.size());
-        for (const auto& [indexSide, scanSide] : shortTerms)
-            std::printf("shorter term, scanned: %.1f ms beside the scan's %.1f ms\n", indexSide, scanSide);
+        if (!shortRuns.empty())
+            std::printf("terms of 1 or 2 characters, page plus total from the index's texts: median %.1f ms, worst %.1f ms over %zu runs "
+                        "(the scan: median %.1f ms)\n",
+                        median(shortRuns), shortWorst, shortRuns.size(), median(shortScanRuns));
+
+        // ---- a search typed past a slow one ----
+        // "k", a pause of 400 ms, then "kip", both queued as the giving list queues them; "kip"
+        // is timed from its query (the debounce firing) to its answer. Without the list's scope
+        // each search waits for the one before it, as they all did before.
+        static const int givingList = 0;
+        const auto typedPast = [&](LocalChurchRepository& repo, bool superseding) {
+            const auto query = [&](const char* term) {
+                std::optional<local_worker::Superseding> scope;
+                if (superseding)
+                    scope.emplace(&givingList);
+                return repo.contributions(QString::fromLatin1(term), 0, QStringLiteral("all"), 30);
+            };
+            QCoro::Task<Paged<ContributionSummary>> first = query("k");
+            turnLoop(400);
+            QElapsedTimer took;
+            took.start();
+            QCoro::Task<Paged<ContributionSummary>> second = query("kip");
+            const qint64 total = runTask(std::move(second)).total;
+            const double ms = elapsedMs(took);
+            try {
+                runTask(std::move(first));
+            } catch (const local_worker::Superseded&) {
+                // Stopped for "kip": its answer is dropped, as the list drops it.
+            }
+            return std::pair{ms, total};
+        };
+        std::printf("\n\"kip\" typed 400 ms after \"k\", from its query to its answer (median of %d):\n", scanRepetitions);
+        for (auto [side, repo] : {std::pair{"index", indexedRepo.get()}, std::pair{"scan", scanRepo.get()}}) {
+            std::vector<double> stopping;
+            std::vector<double> waiting;
+            qint64 totals[2] = {-1, -1};
+            for (int i = 0; i < scanRepetitions; ++i) {
+                const auto [a, ta] = typedPast(*repo, true);
+                const auto [b, tb] = typedPast(*repo, false);
+                stopping.push_back(a);
+                waiting.push_back(b);
+                totals[0] = ta;
+                totals[1] = tb;
+            }
+            if (totals[0] != totals[1]) {
+                ++failures;
+                std::fprintf(stderr, "bench_search: \"kip\" answered differently after a stopped search\n");
+            }
+            std::printf("  %-5s: %8.1f ms with the older search stopped, %8.1f ms waiting behind it\n", side, median(stopping), median(waiting));
+        }
     }
     removeCopy();
     return failures == 0 ? 0 : 1;

@@ -1,5 +1,6 @@
 #include "data/local/giving_search_index.h"
 
+#include "data/local/local_row_values.h"
 #include "data/local/private_files.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
@@ -492,18 +493,42 @@ std::string GivingSearchIndex::checkStatement()
 
 namespace {
 
-QString matching(GivingSearchIndex::StatusFilter status)
+// A term of three characters or more is looked up in the trigrams. A shorter one is compared,
+// as the scan compares it, with the index's own copy of the searched texts (the content table
+// FTS5 keeps beside the trigrams: the entry's rowid and its four texts, c0 to c3): the same
+// rows as the scan, in a fraction of the bytes of the joined gifts and members.
+QString matching(GivingSearchIndex::StatusFilter status, GivingSearchIndex::Lookup lookup)
 {
-    return QStringLiteral("FROM search.giving_search WHERE giving_search MATCH ?") + statusCondition(status);
+    if (lookup == GivingSearchIndex::Lookup::trigrams)
+        return QStringLiteral("FROM search.giving_search WHERE giving_search MATCH ?1") + statusCondition(status);
+    // ESCAPE costs about a third of the scan; only a pattern holding an escape needs it.
+    const QLatin1String like(lookup == GivingSearchIndex::Lookup::textsEscaped ? " LIKE ?1 ESCAPE '\\'" : " LIKE ?1");
+    return QStringLiteral("FROM search.giving_search_content WHERE (c0%1 OR c1%1 OR c2%1 OR c3%1)").arg(like) + statusCondition(status);
 }
 
 }  // namespace
 
-std::string GivingSearchIndex::countStatement(StatusFilter status) { return (QStringLiteral("SELECT COUNT(*) ") + matching(status)).toStdString(); }
-
-std::string GivingSearchIndex::pageStatement(StatusFilter status, bool oddDates)
+GivingSearchIndex::Lookup GivingSearchIndex::lookupFor(const QString& term)
 {
-    const QString ids = QStringLiteral("SELECT (rowid >> %1) & %2 ").arg(kIdShift).arg(QLatin1String(kMaxIdText)) + matching(status);
+    if (answers(term))
+        return Lookup::trigrams;
+    const bool escaped = std::any_of(term.begin(), term.end(), [](QChar c) { return c == u'%' || c == u'_' || c == u'\\'; });
+    return escaped ? Lookup::textsEscaped : Lookup::texts;
+}
+
+std::string GivingSearchIndex::argumentOf(const QString& term)
+{
+    return answers(term) ? phraseOf(term) : likeContainingLiterally(term).toStdString();
+}
+
+std::string GivingSearchIndex::countStatement(StatusFilter status, Lookup lookup)
+{
+    return (QStringLiteral("SELECT COUNT(*) ") + matching(status, lookup)).toStdString();
+}
+
+std::string GivingSearchIndex::pageStatement(StatusFilter status, bool oddDates, Lookup lookup)
+{
+    const QString ids = QStringLiteral("SELECT (rowid >> %1) & %2 ").arg(kIdShift).arg(QLatin1String(kMaxIdText)) + matching(status, lookup);
     if (oddDates)
         return QStringLiteral("SELECT c.id FROM main.contributions c WHERE c.id IN (%1) ORDER BY c.date DESC, c.id DESC LIMIT ? OFFSET ?")
             .arg(ids)
@@ -514,7 +539,7 @@ std::string GivingSearchIndex::pageStatement(StatusFilter status, bool oddDates)
 std::optional<GivingSearchIndex::Found> GivingSearchIndex::search(SQLite::Database& db, const QString& term, StatusFilter status, int skip,
                                                                  int take)
 {
-    if (m_status != Status::ready || m_stale || !answers(term))
+    if (m_status != Status::ready || m_stale || term.isEmpty())
         return std::nullopt;
     // The full-text query cannot hold a NUL (it fails, which would read as a broken index):
     // such a term is left to the scan, and the index is no less trusted.
@@ -532,21 +557,25 @@ std::optional<GivingSearchIndex::Found> GivingSearchIndex::search(SQLite::Databa
             return std::nullopt;
         const bool oddDates = check.getColumn(4).getInt() != 0;
 
-        const std::string phrase = phraseOf(term);
+        const Lookup lookup = lookupFor(term);
+        const std::string argument = argumentOf(term);
         Found found;
-        SQLite::Statement total(db, countStatement(status));
-        total.bind(1, phrase);
+        SQLite::Statement total(db, countStatement(status, lookup));
+        total.bind(1, argument);
         total.executeStep();
         found.total = total.getColumn(0).getInt64();
 
-        SQLite::Statement page(db, pageStatement(status, oddDates));
-        page.bind(1, phrase);
+        SQLite::Statement page(db, pageStatement(status, oddDates, lookup));
+        page.bind(1, argument);
         page.bind(2, take);
         page.bind(3, skip);
         while (page.executeStep())
             found.ids.append(page.getColumn(0).getInt64());
         return found;
     } catch (const SQLite::Exception& e) {
+        // A search stopped for a newer one says nothing about the index.
+        if ((e.getErrorCode() & 0xff) == SQLITE_INTERRUPT)
+            throw;
         qWarning("giving search index %s failed: %s", qPrintable(m_path), e.what());
         distrust("it could not be read");
         return std::nullopt;

@@ -47,8 +47,8 @@ public:
 
     // The index file beside a church file.
     static QString pathFor(const QString& churchPath);
-    // Whether the index answers a search for this text (trimmed, upper case): three
-    // characters or more; shorter ones are left to the scan.
+    // Whether the trigrams answer a search for this text (trimmed, upper case): three
+    // characters or more. A shorter one is compared with the index's copy of the texts.
     static bool answers(const QString& term);
 
     // `schedule` queues `step` to run on the worker when no other job waits.
@@ -92,16 +92,23 @@ public:
     };
 
     // The page and total of a search for `term` (trimmed, upper case), or none when the index
-    // cannot answer it now (short term, not ready, the file changed elsewhere); the caller
-    // then scans. Runs inside the caller's read transaction.
+    // cannot answer it now (not ready, the file changed elsewhere); the caller then scans.
+    // Runs inside the caller's read transaction.
     std::optional<Found> search(SQLite::Database& db, const QString& term, StatusFilter status, int skip, int take);
+
+    // How a term is looked for: in the trigrams, or in the copy of the texts with the scan's
+    // LIKE (with its escape only when the term holds %, _ or a backslash).
+    enum class Lookup { trigrams, texts, textsEscaped };
+    static Lookup lookupFor(const QString& term);
 
     // What a search runs, in order, for the benchmarks to run straight through SQLite: the
     // check of the file (data versions, id range, dates that are no plain day), the total and
-    // the page's ids, the last two bound to the term's phrase (then take and skip).
+    // the page's ids, the last two bound to the term's argument (then take and skip).
     static std::string checkStatement();
-    static std::string countStatement(StatusFilter status);
-    static std::string pageStatement(StatusFilter status, bool oddDates);
+    static std::string countStatement(StatusFilter status, Lookup lookup = Lookup::trigrams);
+    static std::string pageStatement(StatusFilter status, bool oddDates, Lookup lookup = Lookup::trigrams);
+    // The trigrams' phrase, or the scan's LIKE pattern for a shorter term.
+    static std::string argumentOf(const QString& term);
     static std::string phraseOf(const QString& term);
 
 private:

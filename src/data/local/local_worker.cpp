@@ -57,6 +57,15 @@ void LocalWorker::post(std::unique_ptr<local_worker::Work> work)
 {
     {
         const std::lock_guard lock(m_mutex);
+        if (const void* list = work->list) {
+            // The older searches of the list: those waiting never start, the running one stops.
+            for (const std::unique_ptr<local_worker::Work>& waiting : m_queue) {
+                if (waiting->list == list)
+                    waiting->superseded = true;
+            }
+            if (m_running != nullptr && m_running->list == list)
+                m_running->superseded = true;
+        }
         m_queue.push_back(std::move(work));
     }
     m_wake.notify_one();
@@ -110,8 +119,13 @@ void LocalWorker::loop()
                 break;
             work = std::move(from.front());
             from.pop_front();
+            m_running = work.get();
         }
         work->run(m_connection);
+        {
+            const std::lock_guard lock(m_mutex);
+            m_running = nullptr;
+        }
     }
     // Background work left over ends here, before the connection it was for.
     std::deque<std::unique_ptr<local_worker::Work>> dropped;
@@ -124,6 +138,34 @@ void LocalWorker::loop()
 }
 
 namespace local_worker {
+
+namespace {
+
+thread_local const void* t_supersedingList = nullptr;
+
+int stopWhenSuperseded(void* work) { return static_cast<Work*>(work)->superseded ? 1 : 0; }
+
+}  // namespace
+
+Superseding::Superseding(const void* list) : m_previous(t_supersedingList) { t_supersedingList = list; }
+
+Superseding::~Superseding() { t_supersedingList = m_previous; }
+
+const void* Superseding::current() { return t_supersedingList; }
+
+StopsWhenSuperseded::StopsWhenSuperseded(Work& work, std::optional<SQLite::Database>& connection)
+{
+    if (work.list == nullptr || !connection)
+        return;
+    m_handle = connection->getHandle();
+    sqlite3_progress_handler(m_handle, 4000, &stopWhenSuperseded, &work);
+}
+
+StopsWhenSuperseded::~StopsWhenSuperseded()
+{
+    if (m_handle != nullptr)
+        sqlite3_progress_handler(m_handle, 0, nullptr, nullptr);
+}
 
 bool rollBackLeftTransaction(SQLite::Database& connection)
 {

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QThread>
 
+#include <atomic>
 #include <condition_variable>
 #include <coroutine>
 #include <deque>
@@ -20,6 +21,8 @@
 #include <type_traits>
 #include <utility>
 
+struct sqlite3;
+
 namespace local_worker {
 
 // One piece of work in a worker's queue; it runs on the worker thread, with the file's
@@ -28,6 +31,36 @@ class Work {
 public:
     virtual ~Work() = default;
     virtual void run(std::optional<SQLite::Database>& connection) = 0;
+
+    // The list whose search this is (see Superseding), or none.
+    const void* list = nullptr;
+    // Set when a newer search of the same list was queued: the work does not start, or its
+    // statements stop at their next progress check.
+    std::atomic<bool> superseded = false;
+};
+
+// What the caller of a search gets when a newer search of the same list took its place
+// before it was answered. The list has moved on to the newer one: it drops this answer.
+class Superseded : public std::runtime_error {
+public:
+    Superseded() : std::runtime_error("a newer search of the same list took this one's place") {}
+};
+
+// While one lives on a thread, every church-file job queued from that thread is a search of
+// `list` (any stable address: the list's owner). A newer search of a list supersedes the one
+// the worker runs and those still waiting, whatever file they are for; nothing else is ever
+// stopped. Only an owner that drops the answers of its older searches may use it.
+class Superseding {
+public:
+    explicit Superseding(const void* list);
+    ~Superseding();
+    Superseding(const Superseding&) = delete;
+    Superseding& operator=(const Superseding&) = delete;
+    // The list of the innermost one on this thread, or none.
+    static const void* current();
+
+private:
+    const void* m_previous;
 };
 
 // What the caller of a job gets when the job left a transaction open: a programming error.
@@ -50,7 +83,8 @@ public:
     LocalWorker(const LocalWorker&) = delete;
     LocalWorker& operator=(const LocalWorker&) = delete;
 
-    // Queues work; it runs after everything queued before it. Safe from any thread.
+    // Queues work; it runs after everything queued before it. Safe from any thread. Work of
+    // a list supersedes the work of the same list queued or running before it.
     void post(std::unique_ptr<local_worker::Work> work);
     // Queues background work: it runs only while nothing else is queued, so a job waits at
     // most for one piece of it, and what is left when the worker stops is dropped.
@@ -72,12 +106,26 @@ private:
     std::deque<std::unique_ptr<local_worker::Work>> m_queue;
     std::deque<std::unique_ptr<local_worker::Work>> m_idle;
     std::deque<std::coroutine_handle<>> m_finished;
+    local_worker::Work* m_running = nullptr;  // the queued work being run, for a newer search to stop
     bool m_stopping = false;
     std::optional<SQLite::Database> m_connection;  // touched on the worker thread only
     std::thread m_thread;                          // last: it starts once the rest is built
 };
 
 namespace local_worker {
+
+// For the length of a search's run, the connection's statements check every few thousand
+// steps whether a newer search of its list has come.
+class StopsWhenSuperseded {
+public:
+    StopsWhenSuperseded(Work& work, std::optional<SQLite::Database>& connection);
+    ~StopsWhenSuperseded();
+    StopsWhenSuperseded(const StopsWhenSuperseded&) = delete;
+    StopsWhenSuperseded& operator=(const StopsWhenSuperseded&) = delete;
+
+private:
+    sqlite3* m_handle = nullptr;
+};
 
 // Rolls back a transaction the connection still holds; true when there was one.
 bool rollBackLeftTransaction(SQLite::Database& connection);
@@ -107,14 +155,20 @@ public:
 
     void run(std::optional<SQLite::Database>& connection) override
     {
-        try {
-            if constexpr (std::is_void_v<R>)
-                (*m_job)(connection);
-            else
-                m_outcome->value.emplace((*m_job)(connection));
-        } catch (...) {
-            m_outcome->error = std::current_exception();
+        {
+            const StopsWhenSuperseded watch(*this, connection);
+            try {
+                if (superseded)
+                    throw Superseded();
+                if constexpr (std::is_void_v<R>)
+                    (*m_job)(connection);
+                else
+                    m_outcome->value.emplace((*m_job)(connection));
+            } catch (...) {
+                m_outcome->error = std::current_exception();
+            }
         }
+
         // The job's captures end here, on the worker, before the caller runs on.
         m_job.reset();
         if (connection && rollBackLeftTransaction(*connection)) {
@@ -122,6 +176,12 @@ public:
                 m_outcome->value.reset();
             m_outcome->error = std::make_exception_ptr(
                 TransactionLeftOpen("A job on the church file left a transaction open; it was rolled back."));
+        }
+        // Whatever a stopped search ended with, its caller learns only that it was superseded.
+        if (superseded) {
+            if constexpr (!std::is_void_v<R>)
+                m_outcome->value.reset();
+            m_outcome->error = std::make_exception_ptr(Superseded());
         }
         m_outcome->ready = true;
         // Last: once the caller runs, the outcome may be gone.
@@ -153,7 +213,9 @@ public:
         // The caller goes on where the file was opened; awaiting from another thread would
         // move it there.
         Q_ASSERT(QThread::currentThread() == m_worker.home()->thread());
-        m_worker.post(std::make_unique<JobWork<R, F>>(std::move(*m_job), &m_outcome, caller, &m_worker));
+        auto work = std::make_unique<JobWork<R, F>>(std::move(*m_job), &m_outcome, caller, &m_worker);
+        work->list = Superseding::current();
+        m_worker.post(std::move(work));
         m_job.reset();
     }
     // Takes the outcome out, so the awaiter holds nothing once the caller goes on.

@@ -2,6 +2,7 @@
 // The paged member and contribution lists: the first page on the first watch and after
 // every change of the repository, further pages on loadMore, and a search and filter that
 // belong to the controller and survive every reload of a session (startAfresh ends them).
+#include "data/local/local_worker.h"
 #include "data/providers/async_provider.h"
 #include "data/providers/repository_provider.h"
 
@@ -40,7 +41,13 @@ public:
 
     PagedController(RepositoryProvider& repository, Fetch fetch, QString filter, QObject* parent = nullptr)
         : AsyncProvider<State>(
-              Lifetime::kept, [this] { return firstPage(m_fetch, m_repository.read(), searchOrNone(m_search), m_filter); }, parent),
+              Lifetime::kept,
+              [this] {
+                  // The list drops the answers of its older loads, so a newer one stops them.
+                  const local_worker::Superseding loads(this);
+                  return firstPage(m_fetch, m_repository.read(), searchOrNone(m_search), m_filter);
+              },
+              parent),
           m_repository(repository),
           m_fetch(fetch),
           m_firstFilter(filter),
@@ -84,7 +91,12 @@ public:
         const QString filter = m_filter;
         std::optional<Paged<Row>> page;
         try {
-            page.emplace(co_await m_fetch(repository, search, filter, int(held.items.size()), pageSize));
+            // Queued at once, as one of the list's loads; the scope ends before the wait.
+            QCoro::Task<Paged<Row>> fetching = [&] {
+                const local_worker::Superseding loads(this);
+                return m_fetch(repository, search, filter, int(held.items.size()), pageSize);
+            }();
+            page.emplace(co_await std::move(fetching));
         } catch (...) {
             // Not shown: the rows stay and the next loadMore asks for the same page.
         }

@@ -31,18 +31,26 @@ public:
 
     // True when a query asked the index since the last call.
     bool used() { return m_used.exchange(false); }
+    // True when a query read the index's copy of the searched texts since the last call.
+    bool usedTexts() { return m_usedTexts.exchange(false); }
 
 private:
     static int seen(unsigned, void* self, void* statement, void*)
     {
         const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
-        if (sql != nullptr && std::string(sql).find("giving_search MATCH") != std::string::npos)
+        if (sql == nullptr)
+            return 0;
+        const std::string text(sql);
+        if (text.find("giving_search MATCH") != std::string::npos)
             static_cast<IndexWatch*>(self)->m_used = true;
+        if (text.find("FROM search.giving_search_content") != std::string::npos)
+            static_cast<IndexWatch*>(self)->m_usedTexts = true;
         return 0;
     }
 
     std::shared_ptr<LocalDatabase> m_db;
     std::atomic<bool> m_used = false;
+    std::atomic<bool> m_usedTexts = false;
 };
 
 // Waits while the file's index is being built; fails the test unless it ends ready.

@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -245,6 +246,64 @@ TEST_F(LocalWorkerTest, StorageFailuresKeepThePlainTextWithSQLitesOwnInTheDetail
         EXPECT_EQ(e.statusCode(), std::nullopt);
         EXPECT_TRUE(sqliteText(e).startsWith(c.sqlite)) << sqliteText(e).toStdString();
     }
+}
+
+// A newer search of a list stops the one the worker runs and drops the one still waiting;
+// the searches of other lists and the jobs of no list run to their end.
+TEST_F(LocalWorkerTest, ANewerSearchOfAListStopsItsOlderOnesAndNothingElse)
+{
+    auto db = open(QStringLiteral("grace"));
+    const int members = 0, picker = 0;  // two lists: only their addresses count
+    // Counts far enough that only a stop ends it within the test.
+    const std::string endless = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000000000) SELECT COUNT(*) FROM n";
+    std::atomic<bool> started = false;
+    std::atomic<int> stoppedWith = 0;
+    std::atomic<bool> waitingRan = false;
+    const auto searchOf = [&](const void* list, auto job) {
+        const local_worker::Superseding searches(list);
+        return db->run(std::move(job));
+    };
+
+    QCoro::Task<qint64> running = searchOf(&members, [&](SQLite::Database& c) -> qint64 {
+        started = true;
+        try {
+            return c.execAndGet(endless).getInt64();
+        } catch (const SQLite::Exception& e) {
+            stoppedWith = e.getErrorCode();
+            throw;
+        }
+    });
+    while (!started)
+        QThread::msleep(1);
+    // A job of no list holds the worker until the test lets it go, so what is queued behind it
+    // is still waiting when the newer searches come.
+    std::atomic<bool> gateOpen = false;
+    QCoro::Task<int> gate = db->run([&](SQLite::Database&) {
+        while (!gateOpen)
+            QThread::msleep(1);
+        return 1;
+    });
+    QCoro::Task<int> otherList = searchOf(&picker, [](SQLite::Database& c) { return c.execAndGet("SELECT 7").getInt(); });
+    QCoro::Task<int> noList = db->run([](SQLite::Database& c) { return c.execAndGet("SELECT 8").getInt(); });
+    QCoro::Task<int> waiting = searchOf(&members, [&](SQLite::Database&) {  // stops the running one
+        waitingRan = true;
+        return 0;
+    });
+    QCoro::Task<int> newest = searchOf(&members, [](SQLite::Database& c) { return c.execAndGet("SELECT 42").getInt(); });  // drops the waiting one
+    gateOpen = true;
+
+    EXPECT_THROW(runTask(std::move(running)), local_worker::Superseded);
+    EXPECT_EQ(stoppedWith.load(), SQLITE_INTERRUPT) << "the running search was not stopped";
+    EXPECT_EQ(runTask(std::move(gate)), 1);
+    EXPECT_EQ(runTask(std::move(otherList)), 7);
+    EXPECT_EQ(runTask(std::move(noList)), 8);
+    EXPECT_THROW(runTask(std::move(waiting)), local_worker::Superseded);
+    EXPECT_FALSE(waitingRan) << "a superseded search still ran";
+    EXPECT_EQ(runTask(std::move(newest)), 42);
+
+    // The connection is as before: no transaction left, no check left on its statements.
+    EXPECT_EQ(runTask(db->run([&](SQLite::Database& c) { return c.execAndGet("SELECT COUNT(*) FROM (SELECT 1 UNION ALL SELECT 2)").getInt(); })), 2);
+    EXPECT_EQ(runTask(db->meta(QStringLiteral("no such key"))), std::nullopt);
 }
 
 }  // namespace

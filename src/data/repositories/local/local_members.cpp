@@ -214,34 +214,66 @@ QCoro::Task<Paged<MemberSummary>> LocalChurchRepository::members(QString filter,
         else if (filter != MemberFilter::all)
             conditions << QStringLiteral("member_status_id IN ") + in(activeStatusIds());
 
-        if (const std::optional<QString> cleaned = clean(search)) {
+        const std::optional<QString> cleaned = clean(search);
+        if (cleaned) {
             const QString s = cleaned->toUpper();
             const QString pattern = likeContaining(s);
-            // A full name as typed ("jane kamau") finds the member, middle name or none, as
-            // the giving search finds a giver.
-            QString condition = QStringLiteral(
-                "(UPPER(first_name || ' ' || IFNULL(middle_name, '') || ' ' || last_name) LIKE ? OR UPPER(first_name || ' ' || last_name) LIKE ? "
-                "OR UPPER(IFNULL(member_number, '')) LIKE ?");
-            args << pattern << pattern << pattern;
+            // SQLite's UPPER changes ASCII letters only, and LIKE already ignores their case:
+            // the texts are compared as stored, without a copy of each.
+            QStringList tests;
             // Telephones are stored as 254...: a local number typed with its 0 still finds them.
+            // Tested first: a typed number finds most of its members by the phone, which spares
+            // them the other tests.
             const QString digits = digitsOf(s);
             if (digits.size() >= 3) {
-                condition += QStringLiteral(" OR phone LIKE ?");
+                tests << QStringLiteral("phone LIKE ?");
                 args << likeContaining(digits.startsWith(u'0') ? digits.mid(1) : digits);
             }
-            condition += QStringLiteral(" OR UPPER(IFNULL(email, '')) LIKE ?)");
-            args << pattern;
-            conditions << condition;
+            if (s.contains(u' ') || s.contains(u'%') || s.contains(u'_')) {
+                // A full name as typed ("jane kamau") finds the member, middle name or none, as
+                // the giving search finds a giver.
+                tests << QStringLiteral("(first_name || ' ' || IFNULL(middle_name, '') || ' ' || last_name) LIKE ?")
+                      << QStringLiteral("(first_name || ' ' || last_name) LIKE ?");
+                args << pattern << pattern;
+            } else {
+                // A term without a blank or a wildcard cannot reach across the blanks between
+                // the names: it is in the full name when it is in one of them.
+                tests << QStringLiteral("first_name LIKE ?") << QStringLiteral("last_name LIKE ?") << QStringLiteral("middle_name LIKE ?");
+                args << pattern << pattern << pattern;
+            }
+            tests << QStringLiteral("IFNULL(member_number, '') LIKE ?") << QStringLiteral("IFNULL(email, '') LIKE ?");
+            args << pattern << pattern;
+            conditions << u'(' + tests.join(QStringLiteral(" OR ")) + u')';
         }
         const QString where = conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
 
+        const QString total = QStringLiteral("SELECT COUNT(*) FROM members") + where;
         Paged<MemberSummary> page;
-        page.total = count(QStringLiteral("SELECT COUNT(*) FROM members") + where, args);
         QVariantList pageArgs = args;
         pageArgs << take << skip;
         const QSet<qint64> activeIds = activeStatusIds();
-        for (const Row& r : query(QStringLiteral("SELECT * FROM members") + where + QStringLiteral(" ORDER BY first_name, last_name LIMIT ? OFFSET ?"), pageArgs))
+        if (!cleaned) {
+            page.total = count(total, args);
+            for (const Row& r : query(QStringLiteral("SELECT * FROM members") + where + QStringLiteral(" ORDER BY first_name, last_name LIMIT ? OFFSET ?"), pageArgs))
+                page.items.append(memberSummary(r, activeIds));
+            return page;
+        }
+        // A search compares every member's texts once: the matches are kept, then counted and
+        // paged, where a count and a page of their own would each compare them all. Equal names
+        // follow in id order, as a scan of the table gives them.
+        const QList<Row> rows = query(
+            QStringLiteral("WITH hits AS MATERIALIZED (SELECT id, first_name, last_name FROM members%1), "
+                           "page AS (SELECT id, first_name, last_name FROM hits ORDER BY first_name, last_name, id LIMIT ? OFFSET ?) "
+                           "SELECT m.*, (SELECT COUNT(*) FROM hits) AS hits_total FROM page CROSS JOIN members m ON m.id = page.id "
+                           "ORDER BY page.first_name, page.last_name, page.id")
+                .arg(where),
+            pageArgs);
+        for (const Row& r : rows)
             page.items.append(memberSummary(r, activeIds));
+        if (!rows.isEmpty())
+            page.total = rows.first().value(QStringLiteral("hits_total")).toLongLong();
+        else if (skip > 0 || take == 0)
+            page.total = count(total, args);  // no page to carry the total; none at all means no match
         return page;
     });
 }

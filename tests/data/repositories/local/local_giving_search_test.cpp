@@ -14,7 +14,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
 #include <functional>
+#include <optional>
+#include <string>
 #include <random>
 
 namespace {
@@ -266,6 +269,72 @@ TEST_F(GivingSearchTest, EveryTermGivesTheScansRowsOrderAndTotal)
         }
     }
     EXPECT_EQ(indexStatus(), Status::ready);
+}
+
+// One or two characters are compared with the index's copy of the texts, not scanned over
+// the gifts and members: with the escape and without, after the connection's own writes, and
+// never while another program's write leaves the index in doubt.
+TEST_F(GivingSearchTest, ShortTermsAreAnsweredFromTheIndexsCopyOfTheTexts)
+{
+    writeChurch(600);
+    openIndexed();
+    IndexWatch watch(indexed);
+    for (const char* term : {"s", "sm", "é", "%", "_", "\\", "\"", "a_", "0%", "/2", " k "}) {
+        SCOPED_TRACE(term);
+        found(QString::fromUtf8(term));
+        EXPECT_TRUE(watch.usedTexts());
+        EXPECT_FALSE(watch.used());
+    }
+    here("UPDATE contributions SET reference = 'QZ', contributor_name = NULL WHERE id = 40");
+    EXPECT_EQ(found(QStringLiteral("qz")), QList<qint64>{40});
+    EXPECT_TRUE(watch.usedTexts());
+
+    elsewhere("UPDATE contributions SET reference = 'XQ' WHERE id = 41");
+    EXPECT_EQ(found(QStringLiteral("xq")), QList<qint64>{41});
+    EXPECT_FALSE(watch.usedTexts()) << "an index that may be wrong answered";
+    waitForIndex();
+    EXPECT_EQ(found(QStringLiteral("xq")), QList<qint64>{41});
+    EXPECT_TRUE(watch.usedTexts());
+}
+
+// A search stopped on the connection (as a newer search of its list stops it) fails, and the
+// index stays trusted: the stop says nothing about it.
+TEST_F(GivingSearchTest, AStoppedSearchLeavesTheIndexTrusted)
+{
+    writeChurch(300);
+    openIndexed();
+    std::optional<IndexWatch> watch;  // watched between the stops: the stop takes the connection's trace
+    // A mark in the index: an index made again, however quickly, has lost it.
+    here("INSERT INTO search.state (key, value) VALUES ('mark', 1)");
+    // Stops the statements that read the index, and those alone.
+    static std::atomic<bool> stopping;
+    const auto stopAtTheIndex = [](SQLite::Database& db) {
+        stopping = false;
+        sqlite3_trace_v2(
+            db.getHandle(), SQLITE_TRACE_STMT,
+            [](unsigned, void*, void* statement, void*) {
+                const char* sql = sqlite3_sql(static_cast<sqlite3_stmt*>(statement));
+                stopping = sql != nullptr && std::string(sql).find("FROM search.giving_search") != std::string::npos;
+                return 0;
+            },
+            nullptr);
+        sqlite3_progress_handler(db.getHandle(), 1, [](void*) { return stopping ? 1 : 0; }, nullptr);
+    };
+    for (const char* term : {"smith", "sm"}) {
+        SCOPED_TRACE(term);
+        runTask(indexed->run(stopAtTheIndex));
+        EXPECT_THROW(list(*indexedRepo, QString::fromLatin1(term)), ApiException);
+        runTask(indexed->run([](SQLite::Database& db) {
+            sqlite3_progress_handler(db.getHandle(), 0, nullptr, nullptr);
+            sqlite3_trace_v2(db.getHandle(), 0, nullptr, nullptr);
+        }));
+        watch.emplace(indexed);
+        EXPECT_EQ(indexStatus(), Status::ready);
+        found(QString::fromLatin1(term));
+        EXPECT_TRUE(watch->used() || watch->usedTexts());
+        watch.reset();
+    }
+    EXPECT_EQ(runTask(indexed->run([](SQLite::Database& db) { return db.execAndGet("SELECT COUNT(*) FROM search.state WHERE key = 'mark'").getInt(); })), 1);
 }
 
 TEST_F(GivingSearchTest, PercentAndUnderscoreAreCharactersLikeAnyOther)

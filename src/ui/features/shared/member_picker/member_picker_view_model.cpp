@@ -1,5 +1,7 @@
 #include "ui/features/shared/member_picker/member_picker_view_model.h"
 
+#include "data/local/local_worker.h"
+
 #include "ui/app/app_scope.h"
 #include "core/network/api_exception.h"
 #include "core/utils/guarded_task.h"
@@ -79,7 +81,9 @@ QCoro::Task<void> MemberPickerViewModel::search(QString text)
         Paged<MemberSummary> page = co_await repository->members(MemberFilter::all, wanted, take, 0);
         co_return page;
     };
-    // A newer search, or a closed sheet, drops this answer.
+    // A newer search, or a closed sheet, drops this answer; on a church file a newer search
+    // stops this one (the job is queued at once, inside the scope).
+    std::optional<local_worker::Superseding> searches(std::in_place, this);
     QCoro::Task<void> run = runGuarded(
         this, std::move(members),
         [this, generation, text](Paged<MemberSummary> page) {
@@ -101,5 +105,7 @@ QCoro::Task<void> MemberPickerViewModel::search(QString text)
             setSearching(false);
             Q_EMIT answered();
         });
+    // Never across the wait: the scope is this thread's while it lives.
+    searches.reset();
     co_await std::move(run);
 }
