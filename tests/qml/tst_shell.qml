@@ -103,6 +103,50 @@ TestCase {
         compare(reset, 3)
     }
 
+    function builtBranches(shell) {
+        const out = []
+        for (let b = 0; b < 5; ++b) {
+            if (findChild(shell, "branch-" + b).depth > 0)
+                out.push(b)
+        }
+        return out
+    }
+
+    // A branch's screen is made when the branch is first shown, then kept as it was left.
+    function test_branchesMadeOnFirstShowing() {
+        Router.go("/home")
+        const shell = createTemporaryObject(shellComponent, testCase, { width: 600 })
+        const bar = findChild(shell, "nav-bar")
+        compare(builtBranches(shell), [0])
+        const home = findChild(shell, "branch-0").currentItem
+        compare(home.route.screen, "HomeScreen")
+
+        mouseClick(findChild(bar, "destination-Giving"))
+        compare(builtBranches(shell), [0, 2])
+        const giving = findChild(shell, "branch-2").currentItem
+        compare(giving.route.screen, "GivingScreen")
+        giving.currentTab = 1
+
+        mouseClick(findChild(bar, "destination-Home"))
+        compare(findChild(shell, "branch-0").currentItem, home)
+        mouseClick(findChild(bar, "destination-Giving"))
+        compare(findChild(shell, "branch-2").currentItem, giving)
+        compare(giving.currentTab, 1)
+        compare(builtBranches(shell), [0, 2])
+
+        // Tapping a branch never shown yet resets nothing and makes its screen once.
+        mouseClick(findChild(bar, "destination-Profile"))
+        compare(builtBranches(shell), [0, 2, 4])
+        compare(findChild(shell, "branch-4").depth, 1)
+
+        // A shell opened on another branch's path makes that branch alone.
+        Router.go("/community")
+        const other = createTemporaryObject(shellComponent, testCase, { width: 600 })
+        compare(builtBranches(other), [3])
+        compare(findChild(other, "branch-3").currentItem.route.screen, "CommunityScreen")
+        Router.go("/home")
+    }
+
     function test_hiddenBranchSelectsTheFirst() {
         testKit.signIn({ canViewMembers: true })
         Router.go("/members")

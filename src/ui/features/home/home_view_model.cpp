@@ -2,11 +2,13 @@
 
 #include "ui/theme/app_colors.h"
 #include "core/utils/fmt.h"
+#include "core/utils/free_memory.h"
 #include "ui/widgets/charts/chart_data.h"
 #include "core/utils/guarded_task.h"
 #include "ui/features/shared/crud/desktop.h"
 
 #include <QColor>
+#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -45,7 +47,15 @@ void HomeViewModel::started()
     m_me = m_context.me->watch(header);
     m_permissions = m_context.permissions->watch(header);
     if (m_context.mainDashboard)
-        m_dashboard = m_context.mainDashboard->watch([this](const AsyncValue<MainDashboard>&) { Q_EMIT dashboardChanged(); });
+        m_dashboard = m_context.mainDashboard->watch([this](const AsyncValue<MainDashboard>& value) {
+            // The sign-in and the dashboard's reads free tens of megabytes that the C library
+            // keeps unless asked: once, a moment after the first dashboard.
+            if (value.hasValue() && !m_trimmed) {
+                m_trimmed = true;
+                QTimer::singleShot(trimDelayMs, this, [] { returnFreedMemory(); });
+            }
+            Q_EMIT dashboardChanged();
+        });
     Q_EMIT headerChanged();
     Q_EMIT dashboardChanged();
 }

@@ -48,6 +48,8 @@ class HomeViewModel : public ScreenViewModel {
     // Each "name", "avatarName", "detail", "today", "tappable".
     Q_PROPERTY(QVariantList birthdays READ birthdays NOTIFY dashboardChanged)
 public:
+    static constexpr int trimDelayMs = 1000;  // the first dashboard drawn, its memory settled
+
     explicit HomeViewModel(QObject* parent = nullptr);
     HomeViewModel(ScreenContext context, QObject* parent = nullptr);
 
@@ -104,4 +106,5 @@ private:
     Subscription m_dashboard;
     Subscription m_me;
     Subscription m_permissions;
+    bool m_trimmed = false;  // the freed memory went back once
 };

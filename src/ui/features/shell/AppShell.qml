@@ -5,7 +5,8 @@ import Solvendara
 
 // The frame around the five main screens: a navigation rail on windows at least 840 wide,
 // a bottom bar otherwise. Each branch keeps its own page stack alive; only the current one
-// shows. Starts the first-run tour over the bar.
+// shows. A branch's first screen is made when the branch is first shown, so a sign-in
+// builds and loads home alone. Starts the first-run tour over the bar.
 Rectangle {
     id: shell
 
@@ -71,10 +72,17 @@ Rectangle {
                     }
                 }
 
-                Component.onCompleted: {
+                // Made on the branch's first showing and kept from then on, so a switch back
+                // finds it as it was left.
+                readonly property bool current: branches.currentIndex === index
+                function build() {
+                    if (depth > 0)
+                        return
                     const route = Router.branchRoute(index)
                     push(screens.component(route.screen, placeholder), { route: route }, StackView.Immediate)
                 }
+                onCurrentChanged: if (current) build()
+                Component.onCompleted: if (current) build()
             }
         }
     }
