@@ -66,7 +66,7 @@ TEST(ReadSheet, RowsShareTheSheetsKeysAndChangeAlone)
     }));
     ASSERT_EQ(rows.size(), 2);
     for (const SheetRow& row : rows) {
-        EXPECT_EQ(keysOf(row), (QStringList{"firstname", "lastname", "phone"}));
+        EXPECT_EQ(rowKeys(row), (QStringList{"firstname", "lastname", "phone"}));
         EXPECT_TRUE(row.values.contains(QStringLiteral("phone")));
         EXPECT_FALSE(row.values.contains(QStringLiteral("email")));
     }
@@ -77,7 +77,7 @@ TEST(ReadSheet, RowsShareTheSheetsKeysAndChangeAlone)
     const SheetRow copy = rows.at(1);
     rows[1].values.insert(QStringLiteral("email"), text("p@o.test"));
     rows[1].values.insert(QStringLiteral("lastname"), ImportValue());
-    EXPECT_EQ(keysOf(rows.at(1)), (QStringList{"email", "firstname", "lastname", "phone"}));
+    EXPECT_EQ(rowKeys(rows.at(1)), (QStringList{"email", "firstname", "lastname", "phone"}));
     EXPECT_EQ(rows.at(1).values.value("lastname"), ImportValue());
     EXPECT_EQ(copy.values.value("lastname"), ImportValue(QStringLiteral("Otieno")));
     EXPECT_FALSE(rows.at(0).values.contains(QStringLiteral("email")));
