@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QStandardPaths>
 #ifdef SOLVENDARA_TEST_GUI
 #include <QApplication>
@@ -22,5 +23,14 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("SolvendaraTests"));
     TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int failed = RUN_ALL_TESTS();
+    // Replies and connections a last test let go are deleted later, partly from Qt's own
+    // network thread: give them a moment to go before the leak check reads what is left.
+    QElapsedTimer drained;
+    drained.start();
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    } while (drained.elapsed() < 100);
+    return failed;
 }

@@ -55,7 +55,7 @@ const IdleCase kIdleScreens[] = {
     {"GivingInsights", clickPath({"Giving", "Insights"}), "How people give"},
     {"Profile", clickPath({"Profile"}), "Your church"},
     {"Sermons", clickPath({"Profile", "Sermons & devotionals"}), "Sermons & devotionals"},
-    {"Documents", clickPath({"Profile", "Documents"}), "Documents"},
+    {"Documents", clickPath({"Profile", "Documents"}), "Church constitution (2024)"},
     {"CommunityGroups", clickPath({"Community"}), "Men"},
     {"CommunityAttendance", clickPath({"Community", "Attendance"}), "Recent services"},
     {"CommunityInsights", clickPath({"Community", "Insights"}), "Growth"},
