@@ -54,7 +54,7 @@ const IdleCase kIdleScreens[] = {
     {"Pledges", clickPath({"Giving", "Pledges"}), "Received"},
     {"GivingInsights", clickPath({"Giving", "Insights"}), "How people give"},
     {"Profile", clickPath({"Profile"}), "Your church"},
-    {"Sermons", clickPath({"Profile", "Sermons & devotionals"}), "Sermons & devotionals"},
+    {"Sermons", clickPath({"Profile", "Sermons & devotionals"}), "Walking by faith, not by sight"},
     {"Documents", clickPath({"Profile", "Documents"}), "Church constitution (2024)"},
     {"CommunityGroups", clickPath({"Community"}), "Men"},
     {"CommunityAttendance", clickPath({"Community", "Attendance"}), "Recent services"},
