@@ -31,6 +31,9 @@
 #include "ui/features/onboarding/tour_launcher.h"
 #include "ui/widgets/sheets.h"
 #include "ui/features/shared/quick_forms/quick_form_sheets.h"
+#include "ui/app/contexts/shared_contexts.h"
+#include "ui/app/screen_contexts.h"
+#include "ui/features/shared/member_picker/member_picker_view_model.h"
 #include "ui/routing/router.h"
 #include "test_church_routes_accounts_api.h"
 #include "test_church_server.h"
@@ -148,6 +151,7 @@ QmlTestKit::QmlTestKit(QQmlEngine* engine) : QObject(engine)
 {
     m_store = std::make_shared<QSettingsStore>(m_dir.filePath(QStringLiteral("settings.ini")));
     m_router = new Router(this);
+    m_router->setContexts([this](const QString& screen) { return contextFor(screen); });
     m_tour = new AppTour(m_store, [this] { return m_user; }, this);
     TavrilonAppState::Dependencies deps;
     deps.signInDemo = [this] { ++m_demoSignIns; };
@@ -230,6 +234,16 @@ void QmlTestKit::makeScope(int demoWaitMs)
         .demoWait = std::chrono::milliseconds(demoWaitMs)});
     // The screens open their sheets on the scope; the test window's host shows the engine's.
     connect(&m_scope->sheetsProvider(), &Sheets::requested, m_windowSheets, &Sheets::requested);
+}
+
+QObject* QmlTestKit::contextFor(const QString& screen)
+{
+    return m_scope ? m_scope->screenContexts().forScreen(screen) : nullptr;
+}
+
+QObject* QmlTestKit::memberPicker()
+{
+    return new MemberPickerViewModel([this] { return m_scope ? m_scope->repository() : nullptr; }, timerDebouncers(), this);
 }
 
 void QmlTestKit::scopeSignInDemo(int demoWaitMs)
@@ -364,17 +378,19 @@ void QmlTestKit::openQuickForm(const QString& kind, QObject* sheets)
         return;
     }
     m_quickFormResult = QStringLiteral("open");
-    ErrorReporter::detached(runQuickForm(kind, QPointer<Sheets>(qobject_cast<Sheets*>(sheets)), m_scope->repository(), QPointer<QmlTestKit>(this)));
+    FormContext forms = formContextOf(*m_scope);
+    forms.sheets = qobject_cast<Sheets*>(sheets);
+    ErrorReporter::detached(runQuickForm(kind, std::move(forms), m_scope->repository(), QPointer<QmlTestKit>(this)));
 }
 
-QCoro::Task<void> QmlTestKit::runQuickForm(QString kind, QPointer<Sheets> sheets, std::shared_ptr<ChurchRepository> repository, QPointer<QmlTestKit> kit)
+QCoro::Task<void> QmlTestKit::runQuickForm(QString kind, FormContext forms, std::shared_ptr<ChurchRepository> repository, QPointer<QmlTestKit> kit)
 {
     std::optional<bool> saved;
     if (kind == QLatin1String("pledge")) {
         const QList<Campaign> campaigns = co_await repository->campaigns();
-        saved = co_await showNewPledgeSheet(sheets, campaigns);
+        saved = co_await showNewPledgeSheet(forms, campaigns);
     } else {
-        saved = co_await showNewGroupSheet(sheets);
+        saved = co_await showNewGroupSheet(forms);
     }
     if (kit)
         kit->m_quickFormResult = saved == std::optional<bool>(true) ? QStringLiteral("saved") : QStringLiteral("dismissed");

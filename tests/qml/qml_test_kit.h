@@ -3,6 +3,7 @@
 // theme setting, and a settings store of their own. One kit per QML engine (each test
 // file), which provides the engine's Router, AppTour and TavrilonAppState.
 #include "core/config/app_settings.h"
+#include "ui/features/shared/quick_forms/form_shell_view_model.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -86,6 +87,12 @@ public:
     // manage its users; the treasurer's account there is inactive, locked and linked to a member.
     Q_INVOKABLE void scopeSignInServerAdmin();
     Q_INVOKABLE void scopeSignOut();
+    // What a page of `screen` (its name in the route table) is handed as its `context` by the
+    // kit's scope, as the window's router hands it; none before the scope is made. The
+    // engine's Router hands its pages the same.
+    Q_INVOKABLE QObject* contextFor(const QString& screen);
+    // A member picker's model over the kit scope's register, as pickMember makes one.
+    Q_INVOKABLE QObject* memberPicker();
     Q_INVOKABLE bool scopeSignedIn() const;
     // The user name the scope is signed in with; "" while nobody is.
     Q_INVOKABLE QString scopeUserName() const;
@@ -114,7 +121,7 @@ private:
     void makeScope(int demoWaitMs);
     void scopeSignInServer(const QString& userName, const QString& password);
     QByteArray samplePdfBytes();
-    static QCoro::Task<void> runQuickForm(QString kind, QPointer<Sheets> sheets, std::shared_ptr<ChurchRepository> repository, QPointer<QmlTestKit> kit);
+    static QCoro::Task<void> runQuickForm(QString kind, FormContext forms, std::shared_ptr<ChurchRepository> repository, QPointer<QmlTestKit> kit);
     static QCoro::Task<void> seedDemo(std::shared_ptr<ChurchRepository> repository, QByteArray png, QByteArray pdf, QPointer<QmlTestKit> kit);
 
     QTemporaryDir m_dir;

@@ -91,7 +91,7 @@ TestCase {
         ]
     }
     function test_thePickerIsUsedByKeyboard(data) {
-        const sheet = createTemporaryObject(pickerComponent, testCase)
+        const sheet = createTemporaryObject(pickerComponent, testCase, { model: testKit.memberPicker() })
         const keys = createTemporaryObject(buttonKeys, testCase, { window: testCase.Window.window })
         sheet.open()
         tryCompare(sheet, "opened", true)
@@ -110,7 +110,7 @@ TestCase {
     }
 
     function test_upFromTheFirstRowGoesBackToTheSearch() {
-        const sheet = createTemporaryObject(pickerComponent, testCase)
+        const sheet = createTemporaryObject(pickerComponent, testCase, { model: testKit.memberPicker() })
         sheet.open()
         tryCompare(sheet, "opened", true)
         tryCompare(sheet.model, "state", MemberPickerViewModel.Rows, 5000)
@@ -127,7 +127,7 @@ TestCase {
     }
 
     function test_aNewAnswerUnderAFocusedRowGivesTheFocusBackToTheSearch() {
-        const sheet = createTemporaryObject(pickerComponent, testCase)
+        const sheet = createTemporaryObject(pickerComponent, testCase, { model: testKit.memberPicker() })
         sheet.open()
         tryCompare(sheet, "opened", true)
         tryCompare(sheet.model, "state", MemberPickerViewModel.Rows, 5000)
@@ -155,7 +155,7 @@ TestCase {
     }
 
     function test_thePickerHandsBackTheTappedMember() {
-        const sheet = createTemporaryObject(pickerComponent, testCase)
+        const sheet = createTemporaryObject(pickerComponent, testCase, { model: testKit.memberPicker() })
         verify(sheet)
         sheet.open()
         tryCompare(sheet, "opened", true)

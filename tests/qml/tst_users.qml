@@ -35,7 +35,7 @@ TestCase {
     function test_theDemoChurchsListsAndTheSheet() {
         signInDemo()
         const host = createTemporaryObject(hostComponent, testCase)
-        const page = createTemporaryObject(usersComponent, testCase)
+        const page = createTemporaryObject(usersComponent, testCase, { context: testKit.contextFor("UsersScreen") })
         tryVerify(() => page.model.showAddButton, 5000)
         verify(!findChild(page, "administrators-only").visible)
         compare(page.model.users.count, 4)
@@ -67,7 +67,7 @@ TestCase {
     function test_theServerChurchsLeaverIsStruckThrough() {
         testKit.scopeSignInServerAdmin()
         tryVerify(() => testKit.scopeUserName() === "admin@grace.test", 5000)
-        const page = createTemporaryObject(usersComponent, testCase)
+        const page = createTemporaryObject(usersComponent, testCase, { context: testKit.contextFor("UsersScreen") })
         tryVerify(() => page.model.users.count > 0 && page.model.roles.count > 0, 5000)
         const treasurer = rowsOf(page.model.users).find(u => u.userName === "treasurer@grace.test")
         verify(treasurer)
@@ -79,7 +79,7 @@ TestCase {
     function test_withoutTheRightOnlyTheLock() {
         testKit.scopeSignInWithoutRights()
         tryVerify(() => testKit.scopeUserName() === "usher@grace.test", 5000)
-        const page = createTemporaryObject(usersComponent, testCase)
+        const page = createTemporaryObject(usersComponent, testCase, { context: testKit.contextFor("UsersScreen") })
         verify(findChild(page, "administrators-only").visible)
         wait(50)
         verify(!findChild(page, "add-user").visible)

@@ -59,7 +59,7 @@ struct ContentKit {
         s.pop = [this] { ++pops; };
         s.pushPage = [this](const QVariant&, const QVariantMap& properties) { pages.append(properties); };
         s.openSheet = [this](QUrl file, QVariantMap properties) { return sheets.open(std::move(file), std::move(properties)); };
-        s.pickMember = [this] { return ::pickMember(QPointer<Sheets>(&sheets)); };
+        s.pickMember = [this] { return ::pickMember(QPointer<Sheets>(&sheets), [] { return std::shared_ptr<ChurchRepository>(); }); };
         return s;
     }
 

@@ -1,5 +1,7 @@
 #include "ui/app/app_scope.h"
 
+#include "ui/app/screen_contexts.h"
+
 #include "ui/app/sign_in_join.h"
 #include "core/error_reporter/error_reporter.h"
 #include "ui/engine/engine_instance.h"
@@ -375,11 +377,17 @@ void AppScope::joinShell()
         QObject::connect(guiApp, &QGuiApplication::applicationStateChanged, state, &TavrilonAppState::applicationStateChanged);
 
     m_router = std::make_unique<Router>();
+    m_router->setContexts([this](const QString& screen) { return screenContexts().forScreen(screen); });
     joinSignIn(auth, *m_router, *state);
     // What a sign-in must tell the user stays on screen until it is read.
     Dialogs& dialogs = dialogsProvider();
     QObject::connect(&auth, &AuthController::noticed, &dialogs,
                      [&dialogs](const QString& title, const QString& message) { dialogs.post(QStringLiteral("notice"), title, message); });
+}
+
+ScreenContexts& AppScope::screenContexts()
+{
+    return lazy(m_screenContexts, [this] { return std::make_unique<ScreenContexts>(*this); });
 }
 
 Router& AppScope::routerProvider()

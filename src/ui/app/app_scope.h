@@ -57,6 +57,7 @@ class ErrorReporter;
 class QJSEngine;
 class Sheets;
 class SignInOptions;
+class ScreenContexts;
 class Toaster;
 
 struct AppScopeOptions {
@@ -199,6 +200,8 @@ public:
     std::shared_ptr<Desktop> desktop();
     // Gives `engine` the toaster, the dialogs and the sheets, before it loads anything.
     void provideWindowTo(QJSEngine* engine);
+    // The contexts the pages take, one per feature; the router hands them to its pages.
+    ScreenContexts& screenContexts();
 
     // ---- what the services are made with ----
     LocalDatabaseRegistry& databases();
@@ -255,6 +258,8 @@ private:
     std::unique_ptr<SignInOptions> m_signInOptions;
     std::unique_ptr<AccountServices> m_accountServices;
     Subscription m_accountServicesApi;
+    // Last: the contexts point into everything above.
+    std::unique_ptr<ScreenContexts> m_screenContexts;
 };
 
 // The context `make` builds on the run's scope, for a view model QML makes; the context's

@@ -26,9 +26,11 @@ StackView {
     function propertiesFor(entry) {
         if (entry.kind === "page")
             return entry.properties
-        if (entry.kind === "shell")
-            return {}
-        return { route: entry }
+        if (entry.kind === "shell") {
+            const context = stack.router.contextFor("AppShell")
+            return context ? { context: context } : {}
+        }
+        return screens.propertiesOf(entry, stack.router)
     }
 
     function use(kind) {

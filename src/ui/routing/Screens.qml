@@ -73,6 +73,16 @@ QtObject {
         }
     }
 
+    // What a page of `route` is made with: its route, and its feature's context when the
+    // screen takes one (a page declares it `required`, so one left without it fails).
+    function propertiesOf(route, router) {
+        const properties = { route: route }
+        const context = router.contextFor(route.screen)
+        if (context)
+            properties.context = context
+        return properties
+    }
+
     function component(screen, fallback) {
         if (screen === "SplashScreen")
             return splashScreen

@@ -296,3 +296,8 @@ QVariantMap Router::describe(const Entry& entry) const
     }
     return out;
 }
+
+QObject* Router::contextFor(const QString& screen) const
+{
+    return m_contexts ? m_contexts(screen) : nullptr;
+}

@@ -59,6 +59,11 @@ public:
     // "location", "page" "none", "arguments" (none).
     Q_INVOKABLE QVariantMap branchRoute(int branch) const;
 
+    // The object a page of `screen` (or "AppShell") takes as its `context`; none when the
+    // screen takes none or no contexts were given.
+    Q_INVOKABLE QObject* contextFor(const QString& screen) const;
+    void setContexts(std::function<QObject*(const QString& screen)> contexts) { m_contexts = std::move(contexts); }
+
     // Each call is a sign-in change: the redirect runs again on the current location and a
     // new target replaces the whole stack.
     void setAuth(const RouteAuth& auth);
@@ -109,6 +114,7 @@ private:
     QVariantMap describe(const Entry& entry) const;
 
     RedirectFunction m_redirect;
+    std::function<QObject*(const QString&)> m_contexts;
     RouteAuth m_auth;
     QList<Entry> m_root;
     int m_branch = 0;

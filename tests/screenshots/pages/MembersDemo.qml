@@ -11,7 +11,7 @@ Item {
     Component { id: listPage; MembersPage {} }
     Component { id: profilePage; MemberProfilePage { route: { "arguments": { "id": "1" } } } }
     Component { id: formPage; MemberFormPage { route: { "arguments": {} } } }
-    Component { id: pickerPage; Item { MemberPickerSheet { id: sheet; Component.onCompleted: open() } } }
+    Component { id: pickerPage; Item { MemberPickerSheet { id: sheet; model: testKit.memberPicker(); Component.onCompleted: open() } } }
 
     Loader {
         id: loader

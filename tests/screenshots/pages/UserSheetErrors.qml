@@ -5,7 +5,7 @@ import Solvendara
 ScopePage {
     id: root
     who: "demo"
-    screen: UsersScreen {}
+    screen: UsersScreen { context: testKit.contextFor("UsersScreen") }
     prepare: (page) => opener.page = page
 
     Timer {

@@ -4,5 +4,5 @@ import Solvendara
 // A user who may not manage users.
 ScopePage {
     who: "noRights"
-    screen: UsersScreen {}
+    screen: UsersScreen { context: testKit.contextFor("UsersScreen") }
 }

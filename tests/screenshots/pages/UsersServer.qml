@@ -5,5 +5,5 @@ import Solvendara
 // linked to a member.
 ScopePage {
     who: "server"
-    screen: UsersScreen {}
+    screen: UsersScreen { context: testKit.contextFor("UsersScreen") }
 }

@@ -135,11 +135,10 @@ void CampaignsViewModel::refresh()
 void CampaignsViewModel::edit(int index)
 {
     const QList<Campaign>* list = campaigns();
-    if (!list || index < 0 || index >= list->size() || !m_context.canDo(kCampaignsEntity, EntityAction::write))
+    if (!list || index < 0 || index >= list->size() || !m_context.canDo(kCampaignsEntity, EntityAction::write) || !m_context.campaignSheet)
         return;
-    const QPointer<Sheets> sheets = m_context.sheets;
     ErrorReporter::detached([](QCoro::Task<std::optional<bool>> task) -> QCoro::Task<void> { co_await std::move(task); }(
-        showNewCampaignSheet(sheets, list->at(index))));
+        m_context.campaignSheet(list->at(index))));
 }
 
 void CampaignsViewModel::remove(int index)

@@ -527,7 +527,7 @@ QCoro::Task<void> ContributionFormViewModel::runChooseMember()
     if (!m_context.sheets)
         co_return;
     QCoro::Task<void> run = runGuarded(
-        this, [sheets = m_context.sheets] { return pickMember(sheets); },
+        this, [sheets = m_context.sheets, repository = m_context.repository] { return pickMember(sheets, repository); },
         [this](std::optional<MemberSummary> chosen) {
             if (chosen)
                 setMember(std::move(chosen));

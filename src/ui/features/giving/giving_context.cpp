@@ -2,6 +2,8 @@
 
 #include "data/auth/auth_state.h"
 #include "ui/app/app_scope.h"
+#include "ui/app/contexts/shared_contexts.h"
+#include "ui/features/shared/quick_forms/quick_form_sheets.h"
 #include "ui/routing/router.h"
 #include "ui/widgets/sheets.h"
 #include "ui/widgets/toaster.h"
@@ -54,6 +56,8 @@ GivingContext givingContextOf(AppScope& scope)
             run->memberDetailProvider(*previousMemberId).invalidate();
     };
     c.deleteFlow = scope.deleteFlow();
+    c.campaignSheet = [run](std::optional<Campaign> campaign) { return showNewCampaignSheet(formContextOf(*run), std::move(campaign)); };
+    c.pledgeSheet = [run](QList<Campaign> campaigns) { return showNewPledgeSheet(formContextOf(*run), std::move(campaigns)); };
     c.sheets = &scope.sheetsProvider();
     c.toaster = &scope.toasterProvider();
     c.navigation.push = [run](QString location) { run->routerProvider().push(location); };

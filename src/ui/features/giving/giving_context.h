@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <QCoro/QCoroTask>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -46,6 +48,10 @@ struct GivingContext {
     // again. It stands on the run, not on a page, so it also works after the page has closed.
     std::function<void(qint64 contributionId, std::optional<qint64> memberId, std::optional<qint64> previousMemberId)> refreshAfterWrite;
     DeleteFlow deleteFlow;
+    // The campaign sheet (a new one, or that campaign's edit) and the pledge sheet over the
+    // campaigns; each gives true after a save, none when dismissed.
+    std::function<QCoro::Task<std::optional<bool>>(std::optional<Campaign> campaign)> campaignSheet;
+    std::function<QCoro::Task<std::optional<bool>>(QList<Campaign> campaigns)> pledgeSheet;
     QPointer<Sheets> sheets;
     QPointer<Toaster> toaster;
     GivingNavigation navigation;

@@ -42,9 +42,9 @@ QCoro::Task<void> GivingViewModel::runAdd(QString key)
 {
     if (!m_context.campaigns || !canRecordGiving())
         co_return;
-    const QPointer<Sheets> sheets = m_context.sheets;
     if (key == QLatin1String("campaign")) {
-        co_await showNewCampaignSheet(sheets);
+        if (m_context.campaignSheet)
+            co_await m_context.campaignSheet(std::nullopt);
         co_return;
     }
     if (key != QLatin1String("pledge"))
@@ -58,14 +58,16 @@ QCoro::Task<void> GivingViewModel::runAdd(QString key)
     // The pledge sheet opens only while this screen is still there.
     QCoro::Task<void> run = runGuarded(
         this, [campaigns] { return campaigns->future(); },
-        [this, toaster, sheets, toastError](QList<Campaign> campaigns) {
+        [this, toaster, pledgeSheet = m_context.pledgeSheet, toastError](QList<Campaign> campaigns) {
             if (campaigns.isEmpty()) {
                 if (toaster)
                     toaster->show(QStringLiteral("Create a campaign first."), true);
                 return noNextStep();
             }
+            if (!pledgeSheet)
+                return noNextStep();
             return runGuarded(
-                this, [sheets, campaigns] { return showNewPledgeSheet(sheets, campaigns); }, [](std::optional<bool>) {}, toastError);
+                this, [pledgeSheet, campaigns] { return pledgeSheet(campaigns); }, [](std::optional<bool>) {}, toastError);
         },
         toastError);
     co_await std::move(run);

@@ -1,6 +1,7 @@
 #include "ui/features/members/member_profile_view_model.h"
 
 #include "ui/app/app_scope.h"
+#include "ui/app/contexts/shared_contexts.h"
 #include "core/config/build_config.h"
 #include "core/error_reporter/error_reporter.h"
 #include "core/utils/fmt.h"
@@ -36,7 +37,7 @@ MemberProfileContext profileScopeContext()
                                 .repository = [scope] { return scope->repository(); },
                                 .chatAddress = QString::fromUtf8(BuildConfig::chatUrl),
                                 // The profile reloads through the sheet's data-version bump.
-                                .editPledge = [scope](Pledge pledge) { showEditPledgeSheet(&scope->sheetsProvider(), std::move(pledge)); }};
+                                .editPledge = [scope](Pledge pledge) { showEditPledgeSheet(formContextOf(*scope), std::move(pledge)); }};
 }
 
 QVariantMap row(const QString& label, const QString& icon, const QString& value)

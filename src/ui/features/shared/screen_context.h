@@ -1,7 +1,7 @@
 #pragma once
 // What the dashboard and community screens' view models stand on: the providers they
 // watch, the rights, the delete flow, the desktop for links, the clock and the navigation.
-// The composition root fills it (screenContextOf); tests fill it with their own providers.
+// The application fills it (screenContextOf); tests fill it with their own providers.
 #include "core/utils/clock.h"
 #include "data/models/models.h"
 #include "data/providers/async_provider.h"
@@ -17,7 +17,6 @@
 #include <memory>
 #include <optional>
 
-class AppScope;
 class ChurchRepository;
 class Desktop;
 
@@ -56,7 +55,6 @@ struct ScreenContext {
     bool isComplete() const { return me && permissions && rights; }
 };
 
-ScreenContext screenContextOf(AppScope& scope);
 
 // The link of a stored telephone number, built from its digits only ("tel:+254712…"); none
 // when the number holds no digit, so nothing typed or imported can change what the link does.

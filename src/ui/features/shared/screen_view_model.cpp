@@ -1,6 +1,7 @@
 #include "ui/features/shared/screen_view_model.h"
 
 #include "ui/app/app_scope.h"
+#include "ui/app/contexts/shared_contexts.h"
 #include "ui/engine/engine_instance.h"
 
 #include <QQmlEngine>

@@ -79,7 +79,7 @@ Rectangle {
                     if (depth > 0)
                         return
                     const route = Router.branchRoute(index)
-                    push(screens.component(route.screen, placeholder), { route: route }, StackView.Immediate)
+                    push(screens.component(route.screen, placeholder), screens.propertiesOf(route, Router), StackView.Immediate)
                 }
                 onCurrentChanged: if (current) build()
                 Component.onCompleted: if (current) build()

@@ -8,11 +8,12 @@ Rectangle {
     id: page
 
     property var route
+    required property UsersContextHolder context
     readonly property UsersViewModel model: vm
 
     color: Theme.background
 
-    UsersViewModel { id: vm }
+    UsersViewModel { id: vm; context: page.context }
 
     AppBar {
         id: bar

@@ -1,6 +1,5 @@
 #include "ui/features/users/user_form_view_model.h"
 
-#include "ui/app/app_scope.h"
 #include "core/error_reporter/error_reporter.h"
 #include "core/platform/haptics.h"
 #include "core/utils/fmt.h"
@@ -8,7 +7,6 @@
 #include "ui/widgets/sheets.h"
 #include "ui/widgets/toaster.h"
 #include "data/repositories/local/local_user_names.h"
-#include "ui/features/shared/member_picker/member_picker.h"
 
 #include <QRegularExpression>
 #include <QUrl>
@@ -19,32 +17,7 @@ namespace {
 // Used in the hint and the message when nobody is signed in.
 const QString kExampleDomain = QStringLiteral("example.org");
 
-// Holds the repository until its save has finished.
-QCoro::Task<void> saveThrough(std::shared_ptr<ChurchRepository> repository, std::optional<AppUser> existing, UserSave save)
-{
-    co_await repository->saveUser(std::move(existing), std::move(save));
-}
-
 }  // namespace
-
-UserFormContext userFormContextOf(AppScope& scope, QPointer<Sheets> sheets)
-{
-    UserFormContext context;
-    context.saveUser = [&scope](std::optional<AppUser> existing, UserSave save) {
-        return saveThrough(scope.repository(), std::move(existing), std::move(save));
-    };
-    if (const std::optional<Me>& me = scope.meProvider().read())
-        context.signedInUserName = me->userName;
-    if (const std::shared_ptr<LocalDatabase>& database = scope.localDatabaseProvider().read())
-        context.localKey = database->tenant();
-    context.invalidateLists = [&scope] {
-        scope.usersProvider().invalidate();
-        scope.rolesProvider().invalidate();
-    };
-    context.toast = [&scope](QString text, bool error) { scope.toasterProvider().show(text, error); };
-    context.sheets = std::move(sheets);
-    return context;
-}
 
 UserFormViewModel::UserFormViewModel(UserFormContext context, QList<AppRole> roles, std::optional<AppUser> user, QObject* parent)
     : QObject(parent), m_context(std::move(context)), m_roleList(std::move(roles)), m_user(std::move(user))
@@ -163,7 +136,11 @@ void UserFormViewModel::pickMember()
 QCoro::Task<void> UserFormViewModel::runPickMember()
 {
     QCoro::Task<void> run = runGuarded(
-        this, [sheets = m_context.sheets] { return ::pickMember(sheets); },
+        this, [pick = m_context.pickMember]() -> QCoro::Task<std::optional<MemberSummary>> {
+            if (!pick)
+                co_return std::nullopt;
+            co_return co_await pick();
+        },
         [this](std::optional<MemberSummary> picked) {
             if (!picked)
                 return;

@@ -18,11 +18,10 @@
 #include <memory>
 #include <optional>
 
-class AppScope;
 class Sheets;
 
-// What the form stands on; everything outlives the view models made on it. userFormContextOf
-// fills it from the run's scope when the sheet opens.
+// What the form stands on; everything outlives the view models made on it. The application
+// fills it when the sheet opens (userFormContextOf).
 struct UserFormContext {
     // The repository's saveUser, taken at the moment of the save.
     std::function<QCoro::Task<void>(std::optional<AppUser> existing, UserSave save)> saveUser;
@@ -32,11 +31,11 @@ struct UserFormContext {
     // After a save: the users and the roles read again.
     std::function<void()> invalidateLists;
     std::function<void(QString text, bool error)> toast;
-    // For the member picker.
+    // The member picker: the chosen member, none when it was dismissed.
+    std::function<QCoro::Task<std::optional<MemberSummary>>()> pickMember;
+    // Where the sheet is shown.
     QPointer<Sheets> sheets;
 };
-
-UserFormContext userFormContextOf(AppScope& scope, QPointer<Sheets> sheets);
 
 class UserFormViewModel : public QObject {
     Q_OBJECT

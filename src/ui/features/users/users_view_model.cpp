@@ -1,24 +1,11 @@
 #include "ui/features/users/users_view_model.h"
 
-#include "ui/app/app_scope.h"
 #include "core/error_reporter/error_reporter.h"
 #include "core/utils/fmt.h"
 #include "ui/widgets/sheets.h"
 #include "ui/features/users/user_form_view_model.h"
 
 #include <QVariantMap>
-
-UsersContext usersContextOf(AppScope& scope)
-{
-    return UsersContext{.users = &scope.usersProvider(),
-                        .roles = &scope.rolesProvider(),
-                        .permissions = &scope.permissionsProvider(),
-                        // The form's context is taken when the sheet opens: the signed-in user and
-                        // the church file of that moment.
-                        .userSheet = [&scope](QList<AppRole> roles, std::optional<AppUser> user) {
-                            return showUserSheet(userFormContextOf(scope, &scope.sheetsProvider()), std::move(roles), std::move(user));
-                        }};
-}
 
 QString userSubtitle(const AppUser& user)
 {
@@ -40,12 +27,29 @@ QString roleSubtitle(const AppRole& role)
            (role.userCount == 1 ? QString() : QStringLiteral("s"));
 }
 
-UsersViewModel::UsersViewModel(QObject* parent) : UsersViewModel(contextOfCurrentScope(usersContextOf), parent) {}
-
-UsersViewModel::UsersViewModel(UsersContext context, QObject* parent) : QObject(parent), m_context(std::move(context))
+UsersViewModel::UsersViewModel(QObject* parent) : QObject(parent)
 {
     // First of the listeners, so whoever follows `changed` reads the new rows.
     connect(this, &UsersViewModel::changed, this, &UsersViewModel::showRows);
+}
+
+UsersViewModel::UsersViewModel(UsersContext context, QObject* parent) : UsersViewModel(parent)
+{
+    m_context = std::move(context);
+    start();
+}
+
+void UsersViewModel::setContextHolder(UsersContextHolder* holder)
+{
+    if (!holder || m_holder || m_context.isComplete())
+        return;
+    m_holder = holder;
+    m_context = holder->context();
+    start();
+}
+
+void UsersViewModel::start()
+{
     if (!m_context.isComplete())
         return;
     // Both lists are asked for even for someone who may not see them.

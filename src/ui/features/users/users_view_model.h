@@ -5,9 +5,11 @@
 #include "data/providers/async_provider.h"
 #include "data/providers/provider.h"
 #include "ui/features/shared/map_rows_model.h"
+#include "ui/features/users/users_context.h"
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -17,25 +19,11 @@
 #include <functional>
 #include <optional>
 
-class AppScope;
-
-// What the users screen stands on: the two lists, the rights and the user sheet. Everything
-// outlives the view models made on it.
-struct UsersContext {
-    AsyncProvider<QList<AppUser>>* users = nullptr;
-    AsyncProvider<QList<AppRole>>* roles = nullptr;
-    Provider<Permissions>* permissions = nullptr;
-    // Opens the user sheet over the role list (the account to change, or none for a new one).
-    std::function<QCoro::Task<std::optional<bool>>(QList<AppRole> roles, std::optional<AppUser> user)> userSheet;
-
-    bool isComplete() const { return users && roles && permissions; }
-};
-
-UsersContext usersContextOf(AppScope& scope);
-
 class UsersViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    // What the page was handed; the screen starts when it arrives.
+    Q_PROPERTY(UsersContextHolder* context READ contextHolder WRITE setContextHolder REQUIRED)
     Q_PROPERTY(bool canManage READ canManage NOTIFY changed)
     Q_PROPERTY(bool usersLoading READ usersLoading NOTIFY changed)
     Q_PROPERTY(QString usersError READ usersError NOTIFY changed)
@@ -48,9 +36,13 @@ class UsersViewModel : public QObject {
     Q_PROPERTY(bool showAddButton READ showAddButton NOTIFY changed)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
 public:
-    // Over the run's scope and its sheets.
+    // Made by QML: shows nothing until its context is set.
     explicit UsersViewModel(QObject* parent = nullptr);
     explicit UsersViewModel(UsersContext context, QObject* parent = nullptr);
+
+    UsersContextHolder* contextHolder() const { return m_holder; }
+    // Takes the context once; a later one is ignored.
+    void setContextHolder(UsersContextHolder* holder);
 
     bool canManage() const;
     bool usersLoading() const;
@@ -79,9 +71,11 @@ Q_SIGNALS:
     void changed();
 
 private:
+    void start();
     void openSheet(std::optional<AppUser> user);
     void showRows();
 
+    QPointer<UsersContextHolder> m_holder;
     UsersContext m_context;
     std::optional<QList<AppRole>> m_roles;
     Subscription m_usersWatch;

@@ -2,6 +2,8 @@
 // in on the same office computer, each with the rights the church server gives them, and
 // every screen that offers something by a right.
 #include "ui/app/app_scope.h"
+#include "ui/app/contexts/shared_contexts.h"
+#include "ui/app/contexts/users_contexts.h"
 #include "ui/widgets/sheets.h"
 #include "data/repositories/local/local_church_repository.h"
 #include "ui/features/account/account_services.h"

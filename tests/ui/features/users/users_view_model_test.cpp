@@ -1,6 +1,7 @@
 #include "ui/features/users/users_view_model.h"
 
 #include "ui/app/app_scope.h"
+#include "ui/app/contexts/users_contexts.h"
 #include "ui/widgets/sheets.h"
 #include "ui/widgets/toaster.h"
 #include "ui/features/shared/member_picker/member_picker.h"
@@ -355,6 +356,7 @@ protected:
         s.signedInUserName = kAdminEmail;
         s.invalidateLists = [] {};
         s.toast = [](QString, bool) {};
+        s.pickMember = [this] { return ::pickMember(&sheets, [] { return std::shared_ptr<ChurchRepository>(); }); };
         s.sheets = &sheets;
         return s;
     }

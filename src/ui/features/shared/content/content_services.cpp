@@ -61,6 +61,6 @@ ContentServices ContentServices::fromScope()
     };
     QPointer<Sheets> sheets(&scope->sheetsProvider());
     s.openSheet = [sheets](QUrl file, QVariantMap properties) { return openOn(sheets, std::move(file), std::move(properties)); };
-    s.pickMember = [sheets] { return ::pickMember(sheets); };
+    s.pickMember = [sheets, scope] { return ::pickMember(sheets, [scope] { return scope->repository(); }); };
     return s;
 }

@@ -9,7 +9,9 @@ BottomSheet {
 
     property var request: null
     property var result: null
-    readonly property MemberPickerViewModel model: vm
+    // Made by pickMember, over the register the sheet chooses from.
+    required property MemberPickerViewModel model
+    readonly property MemberPickerViewModel vm: model
 
     // Not a full-height sheet: the toolkit's cap of nine sixteenths of the window holds.
     height: parent ? Math.round(parent.height * 9 / 16) : 480
@@ -36,8 +38,6 @@ BottomSheet {
         result = chosen
         close()
     }
-
-    MemberPickerViewModel { id: vm }
 
     // A newer answer replaces the rows: a focused row goes with them, and the focus goes
     // back to the search box rather than nowhere (or onto another member).

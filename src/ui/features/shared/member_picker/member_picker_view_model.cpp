@@ -2,28 +2,12 @@
 
 #include "data/local/local_worker.h"
 
-#include "ui/app/app_scope.h"
 #include "core/network/api_exception.h"
 #include "core/utils/guarded_task.h"
 #include "ui/features/shared/member_picker/member_picker.h"
 
 
 #include <stdexcept>
-
-namespace {
-
-MemberPickerViewModel::RepositorySource scopeRepository()
-{
-    return []() -> std::shared_ptr<ChurchRepository> {
-        AppScope* scope = AppScope::current();
-        return scope ? scope->repository() : nullptr;
-    };
-}
-
-
-}  // namespace
-
-MemberPickerViewModel::MemberPickerViewModel(QObject* parent) : MemberPickerViewModel(scopeRepository(), timerDebouncers(), parent) {}
 
 MemberPickerViewModel::MemberPickerViewModel(RepositorySource repository, DebouncerFactory debouncers, QObject* parent)
     : QObject(parent),

@@ -21,6 +21,7 @@
 class MemberPickerViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("made by pickMember")
     Q_PROPERTY(QString text READ text WRITE setText NOTIFY textChanged)
     Q_PROPERTY(QString query READ query NOTIFY answered)
     // Loading (no answer yet), Error, Empty or Rows
@@ -39,8 +40,7 @@ public:
 
     using RepositorySource = std::function<std::shared_ptr<ChurchRepository>()>;
 
-    // The run's repository (read at each search), a real timer.
-    explicit MemberPickerViewModel(QObject* parent = nullptr);
+    // The repository is read at each search; pickMember gives the run's and a real timer.
     MemberPickerViewModel(RepositorySource repository, DebouncerFactory debouncers, QObject* parent = nullptr);
     ~MemberPickerViewModel() override;
 

@@ -27,7 +27,6 @@
 #include <memory>
 #include <optional>
 
-class AppScope;
 class ChurchRepository;
 class DataVersion;
 class Sheets;
@@ -44,8 +43,8 @@ struct FormContext {
     std::shared_ptr<Clock> clock;  // no default: every maker passes the clock it runs on
     // The member picker: the chosen member, none when it was dismissed.
     std::function<QCoro::Task<std::optional<MemberSummary>>()> pickMember;
-
-    static FormContext of(AppScope& scope, QPointer<Sheets> sheets);
+    // The window's sheets, where the form is shown; none: nothing opens.
+    QPointer<Sheets> sheets;
 };
 
 class FormShellViewModel : public QObject {

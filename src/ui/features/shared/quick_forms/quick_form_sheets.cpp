@@ -1,6 +1,5 @@
 #include "ui/features/shared/quick_forms/quick_form_sheets.h"
 
-#include "ui/app/app_scope.h"
 #include "ui/widgets/toaster.h"
 #include "ui/features/shared/member_picker/member_picker.h"
 #include "ui/features/shared/quick_forms/attendance_form_view_model.h"
@@ -34,68 +33,56 @@ QCoro::Task<std::optional<bool>> openForm(QPointer<Sheets> sheets, QUrl source, 
 
 }  // namespace
 
-FormContext FormContext::of(AppScope& scope, QPointer<Sheets> sheets)
+QCoro::Task<std::optional<bool>> showNewGroupSheet(FormContext context, std::optional<ChurchGroup> group)
 {
-    FormContext context;
-    context.repository = [&scope] { return scope.repository(); };
-    context.lookups = &scope.lookupsProvider();
-    context.dataVersion = &scope.dataVersionProvider();
-    context.toaster = &scope.toasterProvider();
-    context.clock = scope.clock();
-    context.pickMember = [sheets] { return ::pickMember(sheets); };
-    return context;
-}
-
-QCoro::Task<std::optional<bool>> showNewGroupSheet(QPointer<Sheets> sheets, std::optional<ChurchGroup> group)
-{
-    AppScope* scope = AppScope::current();
-    if (!sheets || !scope)
+    const QPointer<Sheets> sheets = context.sheets;
+    if (!sheets)
         co_return std::nullopt;
-    auto* form = new GroupFormViewModel(FormContext::of(*scope, sheets), std::move(group));
+    auto* form = new GroupFormViewModel(std::move(context), std::move(group));
     co_return co_await openForm(sheets, sheetUrl("GroupSheet.qml"), form);
 }
 
-QCoro::Task<std::optional<bool>> showRecordAttendanceSheet(QPointer<Sheets> sheets, std::optional<ChurchService> service)
+QCoro::Task<std::optional<bool>> showRecordAttendanceSheet(FormContext context, std::optional<ChurchService> service)
 {
-    AppScope* scope = AppScope::current();
-    if (!sheets || !scope)
+    const QPointer<Sheets> sheets = context.sheets;
+    if (!sheets)
         co_return std::nullopt;
-    auto* form = new AttendanceFormViewModel(FormContext::of(*scope, sheets), std::move(service));
+    auto* form = new AttendanceFormViewModel(std::move(context), std::move(service));
     co_return co_await openForm(sheets, sheetUrl("AttendanceSheet.qml"), form);
 }
 
-QCoro::Task<std::optional<bool>> showAddGroupMemberSheet(QPointer<Sheets> sheets, ChurchGroup group)
+QCoro::Task<std::optional<bool>> showAddGroupMemberSheet(FormContext context, ChurchGroup group)
 {
-    AppScope* scope = AppScope::current();
-    if (!sheets || !scope)
+    const QPointer<Sheets> sheets = context.sheets;
+    if (!sheets)
         co_return std::nullopt;
-    auto* form = new GroupMemberFormViewModel(FormContext::of(*scope, sheets), std::move(group));
+    auto* form = new GroupMemberFormViewModel(std::move(context), std::move(group));
     co_return co_await openForm(sheets, sheetUrl("AddGroupMemberSheet.qml"), form);
 }
 
-QCoro::Task<std::optional<bool>> showNewCampaignSheet(QPointer<Sheets> sheets, std::optional<Campaign> campaign)
+QCoro::Task<std::optional<bool>> showNewCampaignSheet(FormContext context, std::optional<Campaign> campaign)
 {
-    AppScope* scope = AppScope::current();
-    if (!sheets || !scope)
+    const QPointer<Sheets> sheets = context.sheets;
+    if (!sheets)
         co_return std::nullopt;
-    auto* form = new CampaignFormViewModel(FormContext::of(*scope, sheets), std::move(campaign));
+    auto* form = new CampaignFormViewModel(std::move(context), std::move(campaign));
     co_return co_await openForm(sheets, sheetUrl("CampaignSheet.qml"), form);
 }
 
-QCoro::Task<std::optional<bool>> showNewPledgeSheet(QPointer<Sheets> sheets, QList<Campaign> campaigns)
+QCoro::Task<std::optional<bool>> showNewPledgeSheet(FormContext context, QList<Campaign> campaigns)
 {
-    AppScope* scope = AppScope::current();
-    if (!sheets || !scope)
+    const QPointer<Sheets> sheets = context.sheets;
+    if (!sheets)
         co_return std::nullopt;
-    auto* form = new PledgeFormViewModel(FormContext::of(*scope, sheets), std::move(campaigns));
+    auto* form = new PledgeFormViewModel(std::move(context), std::move(campaigns));
     co_return co_await openForm(sheets, sheetUrl("PledgeSheet.qml"), form);
 }
 
-QCoro::Task<std::optional<bool>> showEditPledgeSheet(QPointer<Sheets> sheets, Pledge pledge)
+QCoro::Task<std::optional<bool>> showEditPledgeSheet(FormContext context, Pledge pledge)
 {
-    AppScope* scope = AppScope::current();
-    if (!sheets || !scope)
+    const QPointer<Sheets> sheets = context.sheets;
+    if (!sheets)
         co_return std::nullopt;
-    auto* form = new PledgeEditFormViewModel(FormContext::of(*scope, sheets), std::move(pledge));
+    auto* form = new PledgeEditFormViewModel(std::move(context), std::move(pledge));
     co_return co_await openForm(sheets, sheetUrl("EditPledgeSheet.qml"), form);
 }

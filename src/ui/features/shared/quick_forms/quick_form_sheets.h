@@ -1,6 +1,8 @@
 #pragma once
 // The quick forms: small sheets over the current screen that create or change one record
-// and close again. Each opener gives true after a save, none when the sheet was dismissed.
+// and close again. Each opener gives true after a save, none when the sheet was dismissed
+// (or the context has no sheets to show it in).
+#include "ui/features/shared/quick_forms/form_shell_view_model.h"
 #include "ui/widgets/sheets.h"
 #include "data/models/community.h"
 #include "data/models/members.h"
@@ -13,12 +15,12 @@
 #include <optional>
 
 // New group when `group` is none, else that group's edit.
-QCoro::Task<std::optional<bool>> showNewGroupSheet(QPointer<Sheets> sheets, std::optional<ChurchGroup> group = std::nullopt);
+QCoro::Task<std::optional<bool>> showNewGroupSheet(FormContext context, std::optional<ChurchGroup> group = std::nullopt);
 // New attendance record when `service` is none, else that record's edit.
-QCoro::Task<std::optional<bool>> showRecordAttendanceSheet(QPointer<Sheets> sheets, std::optional<ChurchService> service = std::nullopt);
-QCoro::Task<std::optional<bool>> showAddGroupMemberSheet(QPointer<Sheets> sheets, ChurchGroup group);
+QCoro::Task<std::optional<bool>> showRecordAttendanceSheet(FormContext context, std::optional<ChurchService> service = std::nullopt);
+QCoro::Task<std::optional<bool>> showAddGroupMemberSheet(FormContext context, ChurchGroup group);
 // New campaign when `campaign` is none, else that campaign's edit.
-QCoro::Task<std::optional<bool>> showNewCampaignSheet(QPointer<Sheets> sheets, std::optional<Campaign> campaign = std::nullopt);
+QCoro::Task<std::optional<bool>> showNewCampaignSheet(FormContext context, std::optional<Campaign> campaign = std::nullopt);
 // `campaigns` is never empty: the caller refuses to open the sheet without one.
-QCoro::Task<std::optional<bool>> showNewPledgeSheet(QPointer<Sheets> sheets, QList<Campaign> campaigns);
-QCoro::Task<std::optional<bool>> showEditPledgeSheet(QPointer<Sheets> sheets, Pledge pledge);
+QCoro::Task<std::optional<bool>> showNewPledgeSheet(FormContext context, QList<Campaign> campaigns);
+QCoro::Task<std::optional<bool>> showEditPledgeSheet(FormContext context, Pledge pledge);

@@ -7,6 +7,7 @@
 
 TEST(MemberPicker, GivesTheTappedMemberAndNoneOtherwise)
 {
+    const auto noRepository = [] { return std::shared_ptr<ChurchRepository>(); };
     Sheets sheets;
     SheetAnswers answers(sheets);
     MemberSummary ann;
@@ -14,7 +15,7 @@ TEST(MemberPicker, GivesTheTappedMemberAndNoneOtherwise)
     ann.fullName = QStringLiteral("Ann Wanjiru");
 
     answers.queue(QVariant::fromValue(ann));
-    const std::optional<MemberSummary> picked = runTask(pickMember(&sheets));
+    const std::optional<MemberSummary> picked = runTask(pickMember(&sheets, noRepository));
     ASSERT_TRUE(picked.has_value());
     EXPECT_EQ(picked->id, 12);
     EXPECT_EQ(picked->fullName, QStringLiteral("Ann Wanjiru"));
@@ -23,9 +24,9 @@ TEST(MemberPicker, GivesTheTappedMemberAndNoneOtherwise)
     // Dismissed, or finished with anything but a member.
     for (const QVariant& other : {QVariant(), QVariant(12), QVariant(QStringLiteral("Ann Wanjiru"))}) {
         answers.queue(other);
-        EXPECT_FALSE(runTask(pickMember(&sheets)).has_value()) << other.toString().toStdString();
+        EXPECT_FALSE(runTask(pickMember(&sheets, noRepository)).has_value()) << other.toString().toStdString();
     }
 
     // No window to show it in.
-    EXPECT_FALSE(runTask(pickMember(nullptr)).has_value());
+    EXPECT_FALSE(runTask(pickMember(nullptr, noRepository)).has_value());
 }

@@ -3,6 +3,7 @@
 #include "ui/features/shared/quick_forms/quick_form_sheets.h"
 
 #include "ui/app/app_scope.h"
+#include "ui/app/contexts/shared_contexts.h"
 #include "ui/widgets/toaster.h"
 #include "ui/features/shared/quick_forms/attendance_form_view_model.h"
 #include "ui/features/shared/quick_forms/campaign_form_view_model.h"
@@ -47,7 +48,8 @@ protected:
         scope.reset();
     }
 
-    Sheets* sheets() { return &scope->sheetsProvider(); }
+    // The forms' context over the scope, as the application makes it.
+    FormContext forms() { return formContextOf(*scope); }
 
     // The form the waiting sheet was asked with.
     template <typename Form>
@@ -75,23 +77,23 @@ TEST_F(QuickFormSheetsTest, EachOpenerAsksForItsSheetWithItsForm)
     };
     const auto is = [](auto* form, auto check) { return form != nullptr && check(*form); };
     const Case cases[] = {
-        {"GroupSheet.qml", [&] { return showNewGroupSheet(sheets()); },
+        {"GroupSheet.qml", [&] { return showNewGroupSheet(forms()); },
          [&](QObject* o) { return is(qobject_cast<GroupFormViewModel*>(o), [](const GroupFormViewModel& f) { return !f.editing(); }); }},
-        {"GroupSheet.qml", [&] { return showNewGroupSheet(sheets(), group); },
+        {"GroupSheet.qml", [&] { return showNewGroupSheet(forms(), group); },
          [&](QObject* o) { return is(qobject_cast<GroupFormViewModel*>(o), [](const GroupFormViewModel& f) { return f.editing(); }); }},
-        {"AttendanceSheet.qml", [&] { return showRecordAttendanceSheet(sheets()); },
+        {"AttendanceSheet.qml", [&] { return showRecordAttendanceSheet(forms()); },
          [&](QObject* o) { return is(qobject_cast<AttendanceFormViewModel*>(o), [](const AttendanceFormViewModel& f) { return !f.editing(); }); }},
-        {"AttendanceSheet.qml", [&] { return showRecordAttendanceSheet(sheets(), service); },
+        {"AttendanceSheet.qml", [&] { return showRecordAttendanceSheet(forms(), service); },
          [&](QObject* o) { return is(qobject_cast<AttendanceFormViewModel*>(o), [](const AttendanceFormViewModel& f) { return f.editing(); }); }},
-        {"AddGroupMemberSheet.qml", [&] { return showAddGroupMemberSheet(sheets(), group); },
+        {"AddGroupMemberSheet.qml", [&] { return showAddGroupMemberSheet(forms(), group); },
          [&](QObject* o) { return qobject_cast<GroupMemberFormViewModel*>(o) != nullptr; }},
-        {"CampaignSheet.qml", [&] { return showNewCampaignSheet(sheets()); },
+        {"CampaignSheet.qml", [&] { return showNewCampaignSheet(forms()); },
          [&](QObject* o) { return is(qobject_cast<CampaignFormViewModel*>(o), [](const CampaignFormViewModel& f) { return !f.editing(); }); }},
-        {"CampaignSheet.qml", [&] { return showNewCampaignSheet(sheets(), campaigns.first()); },
+        {"CampaignSheet.qml", [&] { return showNewCampaignSheet(forms(), campaigns.first()); },
          [&](QObject* o) { return is(qobject_cast<CampaignFormViewModel*>(o), [](const CampaignFormViewModel& f) { return f.editing(); }); }},
-        {"PledgeSheet.qml", [&] { return showNewPledgeSheet(sheets(), campaigns); },
+        {"PledgeSheet.qml", [&] { return showNewPledgeSheet(forms(), campaigns); },
          [&](QObject* o) { return is(qobject_cast<PledgeFormViewModel*>(o), [&](const PledgeFormViewModel& f) { return f.campaignChoices().size() == campaigns.size(); }); }},
-        {"EditPledgeSheet.qml", [&] { return showEditPledgeSheet(sheets(), pledge); },
+        {"EditPledgeSheet.qml", [&] { return showEditPledgeSheet(forms(), pledge); },
          [&](QObject* o) { return is(qobject_cast<PledgeEditFormViewModel*>(o), [](const PledgeEditFormViewModel& f) { return f.amount() == QStringLiteral("500"); }); }},
     };
     for (const Case& c : cases) {
@@ -114,7 +116,7 @@ TEST_F(QuickFormSheetsTest, EachOpenerAsksForItsSheetWithItsForm)
 TEST_F(QuickFormSheetsTest, ASaveGoesToTheScopesRepositoryAndBumpsItsVersion)
 {
     const int before = scope->dataVersionProvider().state();
-    QCoro::Task<std::optional<bool>> task = showNewGroupSheet(sheets());
+    QCoro::Task<std::optional<bool>> task = showNewGroupSheet(forms());
     GroupFormViewModel* form = waitingForm<GroupFormViewModel>();
     ASSERT_TRUE(form);
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->lookupsReady(); }, 5000));
@@ -134,7 +136,9 @@ TEST_F(QuickFormSheetsTest, ASaveGoesToTheScopesRepositoryAndBumpsItsVersion)
 
 TEST_F(QuickFormSheetsTest, WithoutAWindowNothingOpens)
 {
-    EXPECT_EQ(runTask(showNewGroupSheet(nullptr)), std::nullopt);
-    EXPECT_EQ(runTask(showEditPledgeSheet(nullptr, Pledge{})), std::nullopt);
+    FormContext withoutWindow = forms();
+    withoutWindow.sheets = nullptr;
+    EXPECT_EQ(runTask(showNewGroupSheet(withoutWindow)), std::nullopt);
+    EXPECT_EQ(runTask(showEditPledgeSheet(withoutWindow, Pledge{})), std::nullopt);
     EXPECT_TRUE(answers->asked.isEmpty());
 }

@@ -1,0 +1,9 @@
+#include "ui/app/contexts/feature_contexts.h"
+
+#include "ui/app/app_scope.h"
+#include "ui/app/screen_contexts.h"
+
+void addMembersContexts(ScreenContexts& contexts)
+{
+    (void)contexts;
+}
