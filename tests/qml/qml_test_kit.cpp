@@ -22,17 +22,18 @@
 #include "core/platform/haptics.h"
 #include "data/account_api/account_api_choice.h"
 #include "data/local/local_database.h"
-#include "ui/features/account/account_services.h"
+#include "ui/features/shared/account/account_context_holder.h"
 #include "data/auth/auth_controller.h"
 #include "ui/features/auth/google_auth.h"
 #include "ui/features/auth/sign_in_options.h"
 #include "ui/engine/engine_instance.h"
-#include "ui/features/onboarding/app_tour.h"
-#include "ui/features/onboarding/tour_launcher.h"
+#include "ui/features/shared/onboarding/app_tour.h"
+#include "ui/features/shared/onboarding/tour_launcher.h"
 #include "ui/widgets/sheets.h"
 #include "ui/features/shared/quick_forms/quick_form_sheets.h"
 #include "ui/app/contexts/shared_contexts.h"
 #include "ui/app/screen_contexts.h"
+#include "ui/features/shell/shell_context.h"
 #include "ui/features/shared/member_picker/member_picker_view_model.h"
 #include "ui/routing/router.h"
 #include "test_church_routes_accounts_api.h"
@@ -153,6 +154,7 @@ QmlTestKit::QmlTestKit(QQmlEngine* engine) : QObject(engine)
     m_router = new Router(this);
     m_router->setContexts([this](const QString& screen) { return contextFor(screen); });
     m_tour = new AppTour(m_store, [this] { return m_user; }, this);
+    m_shellContext = new ShellContextHolder(ShellContext{.router = m_router, .tour = m_tour}, this);
     TavrilonAppState::Dependencies deps;
     deps.signInDemo = [this] { ++m_demoSignIns; };
     m_appState = new TavrilonAppState(deps, this);
@@ -177,11 +179,10 @@ QmlTestKit::QmlTestKit(QQmlEngine* engine) : QObject(engine)
     context.options = m_options;
     context.clock = Clock::system();
     context.google = std::make_shared<DesktopGoogleSignIn>();
-    m_accounts = new AccountServices(context, this);
+    m_accounts = new AccountContextHolder(context, this);
     AccountNavigation navigation = m_accounts->routerNavigation(m_router);
     navigation.replayTour = [tour = m_tour] { tour->replay(); };
     m_accounts->setNavigation(navigation);
-    AccountServices::provide(engine, m_accounts);
     m_windowSheets = new Sheets(this);
     EngineInstance<Sheets>::provide(engine, m_windowSheets);
 }
@@ -238,6 +239,14 @@ void QmlTestKit::makeScope(int demoWaitMs)
 
 QObject* QmlTestKit::contextFor(const QString& screen)
 {
+    // The account pages and the profile stand on the kit's own sign-in controller.
+    static const QStringList accountPages{QStringLiteral("LoginScreen"), QStringLiteral("ForgotPasswordScreen"), QStringLiteral("RegisterChurchScreen"),
+                                          QStringLiteral("VerifyEmailScreen"), QStringLiteral("ProfileScreen")};
+    if (accountPages.contains(screen))
+        return m_accounts;
+    // The shell follows the engine's router, not the scope's.
+    if (screen == QLatin1String("AppShell"))
+        return m_shellContext;
     return m_scope ? m_scope->screenContexts().forScreen(screen) : nullptr;
 }
 

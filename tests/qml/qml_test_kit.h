@@ -18,7 +18,7 @@
 #include <memory>
 #include <optional>
 
-class AccountServices;
+class AccountContextHolder;
 class AppScope;
 class ChurchRepository;
 class AuthController;
@@ -30,6 +30,7 @@ class SignInOptions;
 class Sheets;
 class TestChurchServer;
 class AppTour;
+class ShellContextHolder;
 class TavrilonAppState;
 
 class QmlTestKit : public QObject {
@@ -129,6 +130,7 @@ private:
     std::optional<QString> m_user;
     Router* m_router = nullptr;
     AppTour* m_tour = nullptr;
+    ShellContextHolder* m_shellContext = nullptr;
     TavrilonAppState* m_appState = nullptr;
     int m_demoSignIns = 0;
     std::shared_ptr<SecureStore> m_secure;
@@ -136,7 +138,7 @@ private:
     std::unique_ptr<AppSettingsController> m_settings;
     std::unique_ptr<AuthController> m_auth;
     SignInOptions* m_options = nullptr;
-    AccountServices* m_accounts = nullptr;
+    AccountContextHolder* m_accounts = nullptr;
     std::unique_ptr<TestChurchServer> m_accountServer;
     // The engine's sheets: a SheetHost in a test window shows them, the scope's included.
     Sheets* m_windowSheets = nullptr;

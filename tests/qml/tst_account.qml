@@ -31,7 +31,7 @@ TestCase {
     function test_signInShowsEveryOptionAndTheLastSignOutMessage() {
         testKit.accountSignOut("Your session has expired. Please sign in again.")
         wait(50)
-        const page = createTemporaryObject(loginComponent, testCase)
+        const page = createTemporaryObject(loginComponent, testCase, { context: testKit.contextFor("LoginScreen") })
         verify(page)
         compare(page.model.error, "Your session has expired. Please sign in again.")
         verify(findChild(page, "error-banner").visible)
@@ -42,14 +42,14 @@ TestCase {
     }
 
     function test_googleOnTheDesktopEndsInTheBanner() {
-        const page = createTemporaryObject(loginComponent, testCase)
+        const page = createTemporaryObject(loginComponent, testCase, { context: testKit.contextFor("LoginScreen") })
         page.model.google()
         tryCompare(page.model, "busy", false)
         compare(page.model.error, "Google sign-in is available in the phone app and on the web portal.")
     }
 
     function test_accountPagesLoad() {
-        const register = createTemporaryObject(registerComponent, testCase)
+        const register = createTemporaryObject(registerComponent, testCase, { context: testKit.contextFor("RegisterChurchScreen") })
         verify(register)
         compare(register.title, "Register your church")
         compare(register.model.country, "Kenya")
@@ -57,12 +57,12 @@ TestCase {
         compare(register.model.churchNameError, "Enter your church's name")
         compare(register.model.passwordError, "Use 8+ characters with letters and numbers")
 
-        const verifyPage = createTemporaryObject(verifyComponent, testCase, { email: "ann@grace.test", devCode: "271828", fromRegistration: true })
+        const verifyPage = createTemporaryObject(verifyComponent, testCase, { context: testKit.contextFor("VerifyEmailScreen"), email: "ann@grace.test", devCode: "271828", fromRegistration: true })
         compare(verifyPage.title, "Almost there")
         compare(verifyPage.model.info, "Test mode (no mail server): your code is 271828")
         compare(findChild(verifyPage, "resend").text, "Send again in 60s")
 
-        const forgot = createTemporaryObject(forgotComponent, testCase, { email: "ann@grace.test" })
+        const forgot = createTemporaryObject(forgotComponent, testCase, { context: testKit.contextFor("ForgotPasswordScreen"), email: "ann@grace.test" })
         compare(forgot.model.email, "ann@grace.test")
         compare(findChild(forgot, "reset-action").label, "Send code")
         verify(!findChild(forgot, "reset-code").visible)
@@ -71,7 +71,7 @@ TestCase {
     function test_profileInTheDemoAndOverAChurchFile() {
         testKit.accountSignInDemo()
         tryVerify(() => testKit.accountSignedIn())
-        const demo = createTemporaryObject(profileComponent, testCase)
+        const demo = createTemporaryObject(profileComponent, testCase, { context: testKit.contextFor("ProfileScreen") })
         tryVerify(() => demo.model.signedIn)
         verify(demo.model.isDemo)
         verify(!demo.has("account"))
@@ -80,7 +80,7 @@ TestCase {
 
         testKit.accountSignInLocal()
         tryVerify(() => testKit.accountSignedIn(), 10000)
-        const local = createTemporaryObject(profileComponent, testCase)
+        const local = createTemporaryObject(profileComponent, testCase, { context: testKit.contextFor("ProfileScreen") })
         verify(local.model.isLocal)
         verify(local.has("core"))
         verify(findChild(local, "row-users").visible)
@@ -97,7 +97,7 @@ TestCase {
     function test_signOutAsksFirst() {
         testKit.accountSignInDemo()
         tryVerify(() => testKit.accountSignedIn())
-        const page = createTemporaryObject(profileComponent, testCase)
+        const page = createTemporaryObject(profileComponent, testCase, { context: testKit.contextFor("ProfileScreen") })
         tryVerify(() => page.model.signedIn)
         const dialog = findChild(page, "sign-out-dialog")
         verify(dialog)
@@ -121,7 +121,7 @@ TestCase {
     function test_theThemeChoiceIsASegmentedButton() {
         testKit.accountSignInDemo()
         tryVerify(() => testKit.accountSignedIn())
-        const page = createTemporaryObject(profileComponent, testCase)
+        const page = createTemporaryObject(profileComponent, testCase, { context: testKit.contextFor("ProfileScreen") })
         tryVerify(() => page.model.signedIn)
         const choice = findChild(page, "theme-choice")
         compare(choice.segments.map(s => s.label), ["System", "Light", "Dark"])

@@ -24,12 +24,12 @@ TestCase {
     }
 
     function test_eachTabLoadsOnTheChurchServer() {
-        const page = createTemporaryObject(consoleComponent, testCase)
+        const page = createTemporaryObject(consoleComponent, testCase, { context: testKit.contextFor("PlatformScreen") })
         verify(page)
         compare(page.model.subtitle, "Platform console · operator@solvendara.test")
         compare(findChild(page, "sign-out").tooltip, "Sign out")
 
-        tryVerify(() => page.tab && page.tab.model.ready, 5000)
+        tryVerify(() => page.tab && page.tab.model.state === PlatformTabViewModel.Data, 5000)
         compare(page.tab.objectName, "overview-tab")
         compare(page.tab.columns, 4)
         compare(page.tab.model.tiles.map(t => t.label), ["Churches", "Users", "Members", "Giving"])
@@ -38,7 +38,7 @@ TestCase {
         compare(page.tab.model.topChurches[0].members, "1,520 members")
 
         page.model.currentTab = 1
-        tryVerify(() => page.tab.objectName === "churches-tab" && page.tab.model.ready, 5000)
+        tryVerify(() => page.tab.objectName === "churches-tab" && page.tab.model.state === PlatformTabViewModel.Data, 5000)
         const churches = page.tab.model.churches
         compare(churches.count, 2)
         compare([churches.get(0).suspended, churches.get(1).suspended], [false, true])
@@ -46,7 +46,7 @@ TestCase {
         verify(!findChild(page, "no-churches").visible)
 
         page.model.currentTab = 2
-        tryVerify(() => page.tab.objectName === "settings-tab" && page.tab.model.ready, 5000)
+        tryVerify(() => page.tab.objectName === "settings-tab" && page.tab.model.state === PlatformTabViewModel.Data, 5000)
         const allow = findChild(page, "switch-allowSignup")
         verify(allow)
         verify(allow.checked)
@@ -54,9 +54,9 @@ TestCase {
     }
 
     function test_aTurnedSwitchShowsTheStoredValue() {
-        const page = createTemporaryObject(consoleComponent, testCase)
+        const page = createTemporaryObject(consoleComponent, testCase, { context: testKit.contextFor("PlatformScreen") })
         page.model.currentTab = 2
-        tryVerify(() => page.tab && page.tab.objectName === "settings-tab" && page.tab.model.ready, 5000)
+        tryVerify(() => page.tab && page.tab.objectName === "settings-tab" && page.tab.model.state === PlatformTabViewModel.Data, 5000)
         const codes = findChild(page, "switch-requireEmailVerification")
         verify(codes.checked)
         codes.toggle()

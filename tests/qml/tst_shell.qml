@@ -41,7 +41,7 @@ TestCase {
     }
 
     function test_barBelow840RailFrom840() {
-        const narrow = createTemporaryObject(shellComponent, testCase, { width: 839 })
+        const narrow = createTemporaryObject(shellComponent, testCase, { context: testKit.contextFor("AppShell"), width: 839 })
         verify(!narrow.wide)
         const bar = findChild(narrow, "nav-bar")
         verify(bar.visible)
@@ -51,7 +51,7 @@ TestCase {
         compare(destinations(bar), ["Home", "Members", "Giving", "Community", "Profile"])
         compare(findChild(narrow, "branches").height, narrow.height - 72)
 
-        const wide = createTemporaryObject(shellComponent, testCase, { width: 840 })
+        const wide = createTemporaryObject(shellComponent, testCase, { context: testKit.contextFor("AppShell"), width: 840 })
         verify(wide.wide)
         const rail = findChild(wide, "nav-rail")
         verify(rail.visible)
@@ -68,14 +68,14 @@ TestCase {
 
     function test_destinationsFollowRights() {
         testKit.signIn({})
-        const shell = createTemporaryObject(shellComponent, testCase, { width: 600 })
+        const shell = createTemporaryObject(shellComponent, testCase, { context: testKit.contextFor("AppShell"), width: 600 })
         compare(destinations(findChild(shell, "nav-bar")), ["Home", "Community", "Profile"])
         testKit.signIn({ canViewGiving: true })
         compare(destinations(findChild(shell, "nav-bar")), ["Home", "Giving", "Community", "Profile"])
     }
 
     function test_chooseSwitchesAndResets() {
-        const shell = createTemporaryObject(shellComponent, testCase, { width: 600 })
+        const shell = createTemporaryObject(shellComponent, testCase, { context: testKit.contextFor("AppShell"), width: 600 })
         const bar = findChild(shell, "nav-bar")
         const branches = findChild(shell, "branches")
         const clicks = testKit.selectionClicks()
@@ -115,7 +115,7 @@ TestCase {
     // A branch's screen is made when the branch is first shown, then kept as it was left.
     function test_branchesMadeOnFirstShowing() {
         Router.go("/home")
-        const shell = createTemporaryObject(shellComponent, testCase, { width: 600 })
+        const shell = createTemporaryObject(shellComponent, testCase, { context: testKit.contextFor("AppShell"), width: 600 })
         const bar = findChild(shell, "nav-bar")
         compare(builtBranches(shell), [0])
         const home = findChild(shell, "branch-0").currentItem
@@ -141,7 +141,7 @@ TestCase {
 
         // A shell opened on another branch's path makes that branch alone.
         Router.go("/community")
-        const other = createTemporaryObject(shellComponent, testCase, { width: 600 })
+        const other = createTemporaryObject(shellComponent, testCase, { context: testKit.contextFor("AppShell"), width: 600 })
         compare(builtBranches(other), [3])
         compare(findChild(other, "branch-3").currentItem.route.screen, "CommunityScreen")
         Router.go("/home")
@@ -150,7 +150,7 @@ TestCase {
     function test_hiddenBranchSelectsTheFirst() {
         testKit.signIn({ canViewMembers: true })
         Router.go("/members")
-        const shell = createTemporaryObject(shellComponent, testCase, { width: 600 })
+        const shell = createTemporaryObject(shellComponent, testCase, { context: testKit.contextFor("AppShell"), width: 600 })
         compare(findChild(shell, "nav-bar").currentIndex, 1)
         testKit.signIn({})  // members now hidden: the redirect goes home
         compare(Router.location, "/home")

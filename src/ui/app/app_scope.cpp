@@ -11,7 +11,7 @@
 #include "data/account_api/account_api_choice.h"
 #include "data/providers/repository_choice.h"
 #include "ui/features/shared/crud/desktop.h"
-#include "ui/features/account/account_services.h"
+#include "ui/features/shared/account/account_context_holder.h"
 #include "ui/features/auth/google_auth.h"
 #include "ui/features/auth/sign_in_options.h"
 
@@ -470,10 +470,10 @@ void AppScope::provideWindowTo(QJSEngine* engine)
     EngineInstance<Sheets>::provide(engine, &sheetsProvider());
 }
 
-AccountServices& AppScope::accountServicesProvider()
+AccountContextHolder& AppScope::accountContextProvider()
 {
-    if (m_accountServices)
-        return *m_accountServices;
+    if (m_accountContext)
+        return *m_accountContext;
     AsyncProvider<Json>& options = authOptionsProvider();
     m_signInOptions = std::make_unique<SignInOptions>(std::function<QCoro::Task<Json>()>([&options] { return options.future(); }));
     Router& router = routerProvider();
@@ -487,16 +487,16 @@ AccountServices& AppScope::accountServicesProvider()
     context.options = m_signInOptions.get();
     context.clock = m_options.clock;
     context.google = std::make_shared<DesktopGoogleSignIn>();
-    m_accountServices = std::make_unique<AccountServices>(std::move(context));
-    AccountNavigation navigation = m_accountServices->routerNavigation(&router);
+    m_accountContext = std::make_unique<AccountContextHolder>(std::move(context));
+    AccountNavigation navigation = m_accountContext->routerNavigation(&router);
     navigation.replayTour = [&tour] { tour.replay(); };
     // The window's toasts outlive the page that asked for them (a finished password reset).
     navigation.toast = [toaster = QPointer<Toaster>(&toasterProvider())](QString text, int) {
         if (toaster)
             toaster->show(text);
     };
-    m_accountServices->setNavigation(std::move(navigation));
-    AccountServices* services = m_accountServices.get();
-    m_accountServicesApi = publicApi.watch([services](const std::shared_ptr<AccountApi>& api) { services->setPublicApi(api); });
-    return *m_accountServices;
+    m_accountContext->setNavigation(std::move(navigation));
+    AccountContextHolder* services = m_accountContext.get();
+    m_accountContextApi = publicApi.watch([services](const std::shared_ptr<AccountApi>& api) { services->setPublicApi(api); });
+    return *m_accountContext;
 }

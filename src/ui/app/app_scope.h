@@ -37,7 +37,7 @@
 #include "data/sync/core_connection_controller.h"
 #include "data/auth/auth_controller.h"
 #include "ui/features/shared/crud/record_actions.h"
-#include "ui/features/onboarding/app_tour.h"
+#include "ui/features/shared/onboarding/app_tour.h"
 #include "ui/routing/router.h"
 
 #include <QString>
@@ -50,7 +50,7 @@
 #include <optional>
 #include <type_traits>
 
-class AccountServices;
+class AccountContextHolder;
 class Desktop;
 class Dialogs;
 class ErrorReporter;
@@ -182,7 +182,7 @@ public:
     // settings, the public account calls (following the server address), the sign-in
     // options (asked once), the clock, Google through the system browser, and navigation
     // through the router.
-    AccountServices& accountServicesProvider();
+    AccountContextHolder& accountContextProvider();
 
     // ---- the window ----
     // The run's one toaster and one dialogs object, shared by the root window's hosts (main
@@ -256,8 +256,8 @@ private:
     std::unique_ptr<Desktop> m_desktop;
     std::unique_ptr<RecordRights> m_recordRights;
     std::unique_ptr<SignInOptions> m_signInOptions;
-    std::unique_ptr<AccountServices> m_accountServices;
-    Subscription m_accountServicesApi;
+    std::unique_ptr<AccountContextHolder> m_accountContext;
+    Subscription m_accountContextApi;
     // Last: the contexts point into everything above.
     std::unique_ptr<ScreenContexts> m_screenContexts;
 };

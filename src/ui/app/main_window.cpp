@@ -7,8 +7,8 @@
 #include "core/network/api_exception.h"
 #include "ui/theme/app_fonts.h"
 #include "ui/engine/engine_instance.h"
-#include "ui/features/account/account_services.h"
-#include "ui/features/onboarding/app_tour.h"
+#include "ui/features/shared/account/account_context_holder.h"
+#include "ui/features/shared/onboarding/app_tour.h"
 #include "ui/routing/router.h"
 
 #include <QQmlApplicationEngine>
@@ -28,7 +28,6 @@ std::unique_ptr<QQmlApplicationEngine> openMainWindow(AppScope& scope, ErrorRepo
     EngineInstance<AppTour>::provide(engine.get(), &scope.appTourProvider());
     EngineInstance<TavrilonAppState>::provide(engine.get(), &scope.appStateProvider());
     scope.provideWindowTo(engine.get());
-    AccountServices::provide(engine.get(), &scope.accountServicesProvider());
     engine->load(QUrl(QStringLiteral("qrc:/Solvendara/ui/app/qml/Main.qml")));
     if (engine->rootObjects().isEmpty())
         throw ApiException(QStringLiteral("The main window could not be loaded."));

@@ -25,11 +25,21 @@ ScreenContexts::~ScreenContexts() = default;
 
 void ScreenContexts::add(const QStringList& screens, Make make)
 {
-    const std::size_t feature = m_features.size();
-    m_features.push_back(Feature{std::move(make), nullptr});
+    addFeature(screens, Feature{std::move(make), nullptr, nullptr});
+}
+
+void ScreenContexts::addKept(const QStringList& screens, Find find)
+{
+    addFeature(screens, Feature{nullptr, std::move(find), nullptr});
+}
+
+void ScreenContexts::addFeature(const QStringList& screens, Feature feature)
+{
+    const std::size_t index = m_features.size();
+    m_features.push_back(std::move(feature));
     for (const QString& screen : screens) {
         Q_ASSERT_X(!m_featureOf.contains(screen), "ScreenContexts::add", qPrintable(screen + QStringLiteral(" has two contexts")));
-        m_featureOf.insert(screen, feature);
+        m_featureOf.insert(screen, index);
     }
 }
 
@@ -39,10 +49,16 @@ QObject* ScreenContexts::forScreen(const QString& screen)
     if (found == m_featureOf.constEnd())
         return nullptr;
     Feature& feature = m_features[*found];
-    if (!feature.made) {
-        feature.made = feature.make(m_scope);
-        // QML reads it through a call; without this it would take the object as its own.
-        QJSEngine::setObjectOwnership(feature.made.get(), QJSEngine::CppOwnership);
+    QObject* object = nullptr;
+    if (feature.find) {
+        object = feature.find(m_scope);
+    } else {
+        if (!feature.made)
+            feature.made = feature.make(m_scope);
+        object = feature.made.get();
     }
-    return feature.made.get();
+    // QML reads it through a call; without this it would take the object as its own.
+    if (object)
+        QJSEngine::setObjectOwnership(object, QJSEngine::CppOwnership);
+    return object;
 }

@@ -17,6 +17,7 @@ class QObject;
 class ScreenContexts {
 public:
     using Make = std::function<std::unique_ptr<QObject>(AppScope&)>;
+    using Find = std::function<QObject*(AppScope&)>;
 
     // Every feature's contexts, registered over `scope`.
     explicit ScreenContexts(AppScope& scope);
@@ -30,12 +31,16 @@ public:
 
     // The pages named in `screens` share the one object `make` builds.
     void add(const QStringList& screens, Make make);
+    // The pages named in `screens` share an object the scope keeps itself.
+    void addKept(const QStringList& screens, Find find);
 
 private:
     struct Feature {
         Make make;
+        Find find;
         std::unique_ptr<QObject> made;
     };
+    void addFeature(const QStringList& screens, Feature feature);
 
     AppScope& m_scope;
     std::vector<Feature> m_features;

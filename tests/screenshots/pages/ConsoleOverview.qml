@@ -4,5 +4,5 @@ import Solvendara
 // The operator console's counts and largest churches.
 ScopePage {
     who: "operator"
-    screen: PlatformScreen {}
+    screen: PlatformScreen { context: testKit.contextFor("PlatformScreen") }
 }

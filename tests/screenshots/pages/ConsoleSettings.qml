@@ -4,6 +4,6 @@ import Solvendara
 // The two sign-up switches.
 ScopePage {
     who: "operator"
-    screen: PlatformScreen {}
+    screen: PlatformScreen { context: testKit.contextFor("PlatformScreen") }
     prepare: (page) => page.model.currentTab = 2
 }

@@ -24,7 +24,7 @@ Item {
         id: loader
         anchors.fill: parent
         active: false
-        sourceComponent: ProfileScreen {}
+        sourceComponent: ProfileScreen { context: testKit.contextFor("ProfileScreen") }
     }
     Component.onCompleted: testKit.accountSignInLocal()
     Timer {

@@ -30,6 +30,7 @@ Item {
         active: false
         sourceComponent: ForgotPasswordScreen {
             id: page
+            context: testKit.contextFor("ForgotPasswordScreen")
             email: "ann@grace.test"
             Component.onCompleted: model.run()
             Connections {

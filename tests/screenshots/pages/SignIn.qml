@@ -9,7 +9,7 @@ Item {
         id: loader
         anchors.fill: parent
         active: false
-        sourceComponent: LoginScreen {}
+        sourceComponent: LoginScreen { context: testKit.contextFor("LoginScreen") }
     }
     // The screen takes the message of the sign-out that is in place when it is made: after
     // the kit's restore, never before.

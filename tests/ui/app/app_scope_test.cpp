@@ -11,7 +11,7 @@
 #include "data/repositories/local/local_church_repository.h"
 #include "data/sync/core_connection_controller.h"
 #include "ui/features/shared/crud/record_actions.h"
-#include "ui/features/account/account_services.h"
+#include "ui/features/shared/account/account_context_holder.h"
 #include "ui/features/auth/login_view_model.h"
 #include "ui/features/community/community_view_model.h"
 #include "ui/features/home/home_view_model.h"
@@ -430,7 +430,7 @@ TEST_F(ScopeTest, TheSignInPageOnTheScopesServicesSignsInToTheServerAndTheDemo)
     auth();
     ASSERT_EQ(router.location(), "/login");
 
-    auto login = std::make_unique<LoginViewModel>(scope->accountServicesProvider().context());
+    auto login = std::make_unique<LoginViewModel>(scope->accountContextProvider().context());
     login->start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return login->showGoogle(); }, 10000)) << "the server's options reach the page";
     EXPECT_TRUE(login->allowSignup());
@@ -445,7 +445,7 @@ TEST_F(ScopeTest, TheSignInPageOnTheScopesServicesSignsInToTheServerAndTheDemo)
     runTask(auth().signOut());
     ASSERT_EQ(router.location(), "/login");
     // A new page, as the router makes one, asks the options no second time.
-    login = std::make_unique<LoginViewModel>(scope->accountServicesProvider().context());
+    login = std::make_unique<LoginViewModel>(scope->accountContextProvider().context());
     login->start();
     EXPECT_TRUE(login->showGoogle());
     runTask(login->runDemo());

@@ -126,7 +126,7 @@ ThemedWindow {
         anchors.fill: parent
         active: false
         asynchronous: true
-        source: "../../features/onboarding/TourOverlay.qml"
+        source: "../../features/shared/onboarding/TourOverlay.qml"
     }
 
     // The sheets screens open, the record actions' questions and the toasts of every screen.

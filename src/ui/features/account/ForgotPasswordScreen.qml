@@ -6,11 +6,14 @@ import Solvendara
 AuthFrame {
     id: page
 
+    required property AccountContextHolder context
+
     property string email: ""
     readonly property ForgotPasswordViewModel model: vm
 
     ForgotPasswordViewModel {
         id: vm
+        context: page.context
         email: page.email
     }
 

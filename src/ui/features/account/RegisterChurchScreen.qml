@@ -6,9 +6,11 @@ import Solvendara
 AuthFrame {
     id: page
 
+    required property AccountContextHolder context
+
     readonly property RegisterChurchViewModel model: vm
 
-    RegisterChurchViewModel { id: vm }
+    RegisterChurchViewModel { id: vm; context: page.context }
 
     title: "Register your church"
     subtitle: "Your church gets its own groups, funds and settings, ready to use."

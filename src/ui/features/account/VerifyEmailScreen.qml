@@ -6,6 +6,8 @@ import Solvendara
 AuthFrame {
     id: page
 
+    required property AccountContextHolder context
+
     property string email: ""
     property string password: ""
     property string devCode: ""
@@ -14,6 +16,7 @@ AuthFrame {
 
     VerifyEmailViewModel {
         id: vm
+        context: page.context
         email: page.email
         password: page.password
         devCode: page.devCode

@@ -6,13 +6,15 @@ import Solvendara
 Rectangle {
     id: page
 
+    required property AccountContextHolder context
+
     property var route
     readonly property LoginViewModel model: vm
     readonly property bool low: height < 700
 
     color: AppColors.deepPlum
 
-    LoginViewModel { id: vm }
+    LoginViewModel { id: vm; context: page.context }
 
     BrandSurface {
         anchors.fill: parent

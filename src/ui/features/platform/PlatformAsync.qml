@@ -11,21 +11,21 @@ Item {
 
     Spinner {
         anchors.centerIn: parent
-        visible: root.tabModel.loading
+        visible: root.tabModel.state === PlatformTabViewModel.Loading
     }
 
     ErrorState {
         objectName: "tab-error"
         anchors.centerIn: parent
         width: Math.min(parent.width - 32, 480)
-        visible: !root.tabModel.loading && root.tabModel.error.length > 0
-        message: root.tabModel.error
+        visible: root.tabModel.state === PlatformTabViewModel.Error
+        message: root.tabModel.errorText
         retry: () => root.tabModel.retry()
     }
 
     Item {
         id: holder
         anchors.fill: parent
-        visible: root.tabModel.ready
+        visible: root.tabModel.state === PlatformTabViewModel.Data || root.tabModel.state === PlatformTabViewModel.Empty
     }
 }

@@ -6,15 +6,16 @@ PlatformAsync {
     id: tab
     objectName: "churches-tab"
 
+    required property PlatformContextHolder context
     readonly property PlatformChurchesViewModel model: vm
 
-    tabModel: PlatformChurchesViewModel { id: vm }
+    tabModel: PlatformChurchesViewModel { id: vm; context: tab.context }
 
     EmptyState {
         objectName: "no-churches"
         anchors.centerIn: parent
         width: Math.min(parent.width - 32, 480)
-        visible: vm.empty
+        visible: vm.state === PlatformTabViewModel.Empty
         iconName: "church"
         title: "No churches yet"
         message: "Churches appear here when they register."
@@ -22,7 +23,7 @@ PlatformAsync {
 
     PullToRefresh {
         anchors.fill: parent
-        visible: !vm.empty
+        visible: vm.state !== PlatformTabViewModel.Empty
         busy: vm.refreshing
         refresh: () => vm.refresh()
 

@@ -6,11 +6,12 @@ PlatformAsync {
     id: tab
     objectName: "overview-tab"
 
+    required property PlatformContextHolder context
     readonly property PlatformOverviewViewModel model: vm
     // The window's width decides, not the tab's.
     readonly property int columns: vm.columnsFor(Window.width > 0 ? Window.width : width)
 
-    tabModel: PlatformOverviewViewModel { id: vm }
+    tabModel: PlatformOverviewViewModel { id: vm; context: tab.context }
 
     PullToRefresh {
         anchors.fill: parent

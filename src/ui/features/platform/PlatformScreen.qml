@@ -7,12 +7,13 @@ Rectangle {
     id: page
 
     property var route
+    required property PlatformContextHolder context
     readonly property PlatformViewModel model: vm
     readonly property Item tab: body.item
 
     color: Theme.background
 
-    PlatformViewModel { id: vm }
+    PlatformViewModel { id: vm; context: page.context }
 
     Item {
         id: bar
@@ -54,9 +55,9 @@ Rectangle {
         sourceComponent: [overview, churches, settings][vm.currentTab]
     }
 
-    Component { id: overview; PlatformOverviewTab {} }
-    Component { id: churches; PlatformChurchesTab {} }
-    Component { id: settings; PlatformSettingsTab {} }
+    Component { id: overview; PlatformOverviewTab { context: page.context } }
+    Component { id: churches; PlatformChurchesTab { context: page.context } }
+    Component { id: settings; PlatformSettingsTab { context: page.context } }
 
     NavigationBar {
         id: navigation

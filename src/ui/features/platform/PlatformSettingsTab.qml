@@ -8,9 +8,10 @@ PlatformAsync {
     id: tab
     objectName: "settings-tab"
 
+    required property PlatformContextHolder context
     readonly property PlatformSettingsViewModel model: vm
 
-    tabModel: PlatformSettingsViewModel { id: vm }
+    tabModel: PlatformSettingsViewModel { id: vm; context: tab.context }
 
     ListView {
         id: list

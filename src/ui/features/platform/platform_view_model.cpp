@@ -1,6 +1,5 @@
 #include "ui/features/platform/platform_view_model.h"
 
-#include "ui/app/app_scope.h"
 #include "core/error_reporter/error_reporter.h"
 #include "core/network/api_exception.h"
 #include "core/utils/fmt.h"
@@ -77,22 +76,29 @@ const QList<SettingRow>& settingRows()
 
 }  // namespace
 
-PlatformContext platformContextOf(AppScope& scope)
-{
-    return PlatformContext{.accountApi = &scope.accountApiProvider(),
-                           .me = &scope.meProvider(),
-                           .auth = &scope.authControllerProvider(),
-                           .toaster = &scope.toasterProvider()};
-}
-
 // ---- the frame ----
 
-PlatformViewModel::PlatformViewModel(QObject* parent) : PlatformViewModel(contextOfCurrentScope(platformContextOf), parent) {}
+PlatformViewModel::PlatformViewModel(QObject* parent) : QObject(parent) {}
 
 PlatformViewModel::PlatformViewModel(PlatformContext context, QObject* parent) : QObject(parent), m_context(std::move(context))
 {
+    start();
+}
+
+void PlatformViewModel::setContextHolder(PlatformContextHolder* holder)
+{
+    if (!holder || m_holder)
+        return;
+    m_holder = holder;
+    m_context = holder->context();
+    start();
+}
+
+void PlatformViewModel::start()
+{
     if (m_context.me)
         m_me = m_context.me->watch([this](const std::optional<Me>&) { Q_EMIT userChanged(); });
+    Q_EMIT userChanged();
 }
 
 QString PlatformViewModel::subtitle() const
@@ -122,28 +128,51 @@ void PlatformViewModel::signOut()
 
 // ---- what every tab shares ----
 
-PlatformTabViewModel::PlatformTabViewModel(PlatformContext context, QObject* parent) : QObject(parent), m_context(std::move(context)) {}
+PlatformTabViewModel::PlatformTabViewModel(QObject* parent) : QObject(parent) {}
 
-bool PlatformTabViewModel::loading() const
+void PlatformTabViewModel::setContextHolder(PlatformContextHolder* holder)
 {
-    const State s = m_state();
-    return s.loading && !s.hasValue;
+    if (!holder || m_holder || m_started)
+        return;
+    m_holder = holder;
+    m_context = holder->context();
+    start();
+}
+
+void PlatformTabViewModel::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    started();
+    Q_EMIT stateChanged();
+}
+
+PlatformTabViewModel::State PlatformTabViewModel::state() const
+{
+    const Loaded s = loaded();
+    if (s.hasValue)
+        return isEmpty() ? State::Empty : State::Data;
+    if (!s.loading && !s.error.isEmpty())
+        return State::Error;
+    return State::Loading;
 }
 
 bool PlatformTabViewModel::refreshing() const
 {
-    const State s = m_state();
+    const Loaded s = loaded();
     return s.loading && s.hasValue;
 }
 
-QString PlatformTabViewModel::error() const
+QString PlatformTabViewModel::errorText() const
 {
-    return m_state().error;
+    return loaded().error;
 }
 
-bool PlatformTabViewModel::ready() const
+void PlatformTabViewModel::retry()
 {
-    return m_state().hasValue;
+    if (m_provider)
+        m_provider->invalidate();
 }
 
 std::shared_ptr<AccountApi> PlatformTabViewModel::api() const
@@ -159,19 +188,23 @@ void PlatformTabViewModel::toast(const QString& text, bool error) const
 
 // ---- Overview ----
 
-PlatformOverviewViewModel::PlatformOverviewViewModel(QObject* parent) : PlatformOverviewViewModel(contextOfCurrentScope(platformContextOf), parent) {}
-
-PlatformOverviewViewModel::PlatformOverviewViewModel(PlatformContext context, QObject* parent)
-    : PlatformTabViewModel(context, parent), m_stats(Lifetime::autoDispose, accountApiOf(context), statsOf)
+PlatformOverviewViewModel::PlatformOverviewViewModel(PlatformContext context, QObject* parent) : PlatformTabViewModel(parent)
 {
-    follow(m_stats);
+    m_context = std::move(context);
+    start();
+}
+
+void PlatformOverviewViewModel::started()
+{
+    m_stats = std::make_unique<AsyncProvider<Json>>(Lifetime::autoDispose, accountApiOf(m_context), statsOf);
+    follow(*m_stats);
 }
 
 QVariantList PlatformOverviewViewModel::tiles() const
 {
-    if (!m_stats.state().hasValue())
+    if (!m_stats || !m_stats->state().hasValue())
         return {};
-    const Json& stats = m_stats.state().value();
+    const Json& stats = m_stats->state().value();
     const JsonRead read(stats);
     const Json churchesJson = read.obj("churches");
     const Json usersJson = read.obj("users");
@@ -193,9 +226,9 @@ QVariantList PlatformOverviewViewModel::tiles() const
 
 QVariantList PlatformOverviewViewModel::topChurches() const
 {
-    if (!m_stats.state().hasValue())
+    if (!m_stats || !m_stats->state().hasValue())
         return {};
-    const Json& stats = m_stats.state().value();
+    const Json& stats = m_stats->state().value();
     const JsonRead read(stats);
     const Json churchesJson = read.obj("churches");
     const JsonRead churches(churchesJson);
@@ -211,25 +244,32 @@ QVariantList PlatformOverviewViewModel::topChurches() const
 
 // ---- Churches ----
 
-PlatformChurchesViewModel::PlatformChurchesViewModel(QObject* parent) : PlatformChurchesViewModel(contextOfCurrentScope(platformContextOf), parent) {}
-
-PlatformChurchesViewModel::PlatformChurchesViewModel(PlatformContext context, QObject* parent)
-    : PlatformTabViewModel(context, parent), m_churches(Lifetime::autoDispose, accountApiOf(context), churchesOf)
+PlatformChurchesViewModel::PlatformChurchesViewModel(QObject* parent) : PlatformTabViewModel(parent)
 {
     // First of the listeners, so whoever follows `stateChanged` reads the new rows.
     connect(this, &PlatformTabViewModel::stateChanged, this, &PlatformChurchesViewModel::showChurches);
-    follow(m_churches);
-    showChurches();
+}
+
+PlatformChurchesViewModel::PlatformChurchesViewModel(PlatformContext context, QObject* parent) : PlatformChurchesViewModel(parent)
+{
+    m_context = std::move(context);
+    start();
+}
+
+void PlatformChurchesViewModel::started()
+{
+    m_churches = std::make_unique<AsyncProvider<QList<Json>>>(Lifetime::autoDispose, accountApiOf(m_context), churchesOf);
+    follow(*m_churches);
 }
 
 void PlatformChurchesViewModel::showChurches()
 {
-    if (!m_churches.state().hasValue()) {
+    if (!m_churches || !m_churches->state().hasValue()) {
         m_rows->clear();
         return;
     }
     QList<QVariantMap> out;
-    for (const Json& item : m_churches.state().value()) {
+    for (const Json& item : m_churches->state().value()) {
         const JsonRead church(item);
         const bool suspended = church.flag("isSuspended");
         out.append(QVariantMap{{QStringLiteral("id"), church.integer("id")},
@@ -242,16 +282,16 @@ void PlatformChurchesViewModel::showChurches()
     m_rows->setRows(out);
 }
 
-bool PlatformChurchesViewModel::empty() const
+bool PlatformChurchesViewModel::isEmpty() const
 {
-    return m_churches.state().hasValue() && m_churches.state().value().isEmpty();
+    return m_churches && m_churches->state().hasValue() && m_churches->state().value().isEmpty();
 }
 
 void PlatformChurchesViewModel::toggleSuspended(int row)
 {
-    if (!m_churches.state().hasValue() || row < 0 || row >= m_churches.state().value().size())
+    if (!m_churches || !m_churches->state().hasValue() || row < 0 || row >= m_churches->state().value().size())
         return;
-    const JsonRead church(m_churches.state().value().at(row));
+    const JsonRead church(m_churches->state().value().at(row));
     ErrorReporter::detached(runToggle(church.integer("id"), !church.flag("isSuspended")));
 }
 
@@ -260,7 +300,7 @@ QCoro::Task<void> PlatformChurchesViewModel::runToggle(qint64 id, bool suspended
     QCoro::Task<void> run = runGuarded(
         this, [calls = api(), id, suspended] { return present(calls).suspendChurch(id, suspended); },
         [this, suspended](const Json&) {
-            m_churches.invalidate();
+            m_churches->invalidate();
             toast(suspended ? QStringLiteral("Church suspended.") : QStringLiteral("Church re-activated."));
         },
         [this](const QString& error) { toast(error, true); });  // the list stays as it was
@@ -269,19 +309,23 @@ QCoro::Task<void> PlatformChurchesViewModel::runToggle(qint64 id, bool suspended
 
 // ---- Settings ----
 
-PlatformSettingsViewModel::PlatformSettingsViewModel(QObject* parent) : PlatformSettingsViewModel(contextOfCurrentScope(platformContextOf), parent) {}
-
-PlatformSettingsViewModel::PlatformSettingsViewModel(PlatformContext context, QObject* parent)
-    : PlatformTabViewModel(context, parent), m_settings(Lifetime::autoDispose, accountApiOf(context), settingsOf)
+PlatformSettingsViewModel::PlatformSettingsViewModel(PlatformContext context, QObject* parent) : PlatformTabViewModel(parent)
 {
-    follow(m_settings);
+    m_context = std::move(context);
+    start();
+}
+
+void PlatformSettingsViewModel::started()
+{
+    m_settings = std::make_unique<AsyncProvider<Json>>(Lifetime::autoDispose, accountApiOf(m_context), settingsOf);
+    follow(*m_settings);
 }
 
 bool PlatformSettingsViewModel::value(const QString& key) const
 {
-    if (!m_settings.state().hasValue())
+    if (!m_settings || !m_settings->state().hasValue())
         return false;
-    return JsonRead(m_settings.state().value()).flag(key.toStdString());
+    return JsonRead(m_settings->state().value()).flag(key.toStdString());
 }
 
 QVariantList PlatformSettingsViewModel::rows() const
@@ -310,7 +354,7 @@ QCoro::Task<void> PlatformSettingsViewModel::runChange(QString key, bool value)
     QCoro::Task<void> run = runGuarded(
         this, [calls = api(), changed] { return present(calls).savePlatformSettings(changed); },
         [this](const Json&) {
-            m_settings.invalidate();
+            m_settings->invalidate();
             toast(QStringLiteral("Platform settings saved."));
             Q_EMIT storedValueShown();
         },

@@ -6,10 +6,12 @@
 #include "data/models/accounts.h"
 #include "data/providers/async_provider.h"
 #include "data/providers/provider.h"
+#include "ui/features/platform/platform_context.h"
 #include "ui/features/shared/map_rows_model.h"
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -21,33 +23,22 @@
 #include <memory>
 #include <optional>
 
-class AccountApi;
-class AppScope;
-class AuthController;
-class Toaster;
-
-// What the operator console and its tabs stand on: the session's operator calls, who is signed
-// in, the sign-out and the toasts. Everything outlives the view models made on it.
-struct PlatformContext {
-    // Holds none while signed out (or in a church's modes).
-    Provider<std::shared_ptr<AccountApi>>* accountApi = nullptr;
-    Provider<std::optional<Me>>* me = nullptr;
-    AuthController* auth = nullptr;
-    Toaster* toaster = nullptr;
-};
-
-PlatformContext platformContextOf(AppScope& scope);
-
 class PlatformViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    // What the page was handed; the frame follows the user once it arrives.
+    Q_PROPERTY(PlatformContextHolder* context READ contextHolder WRITE setContextHolder REQUIRED)
     Q_PROPERTY(QString subtitle READ subtitle NOTIFY userChanged)
     Q_PROPERTY(QStringList tabs READ tabs CONSTANT)
     Q_PROPERTY(int currentTab READ currentTab WRITE setCurrentTab NOTIFY currentTabChanged)
 public:
-    // Over the run's scope.
+    // Made by QML: shows nobody until its context is set.
     explicit PlatformViewModel(QObject* parent = nullptr);
     explicit PlatformViewModel(PlatformContext context, QObject* parent = nullptr);
+
+    PlatformContextHolder* contextHolder() const { return m_holder; }
+    // Takes the context once; a later one is ignored.
+    void setContextHolder(PlatformContextHolder* holder);
 
     // "Platform console · " and the user name (nothing after the dot when nobody is signed in).
     QString subtitle() const;
@@ -63,36 +54,54 @@ Q_SIGNALS:
     void currentTabChanged();
 
 private:
+    void start();
+
+    QPointer<PlatformContextHolder> m_holder;
     PlatformContext m_context;
     Subscription m_me;
     int m_tab = 0;
 };
 
 // What every tab shows of its provider: a spinner while nothing has loaded, the failure with a
-// retry, else the content (kept on screen while a pull-down reloads it).
+// retry, else the content (kept on screen while a pull-down reloads it). A tab starts, and
+// makes its provider, when its context arrives.
 class PlatformTabViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("the tabs' common part")
-    Q_PROPERTY(bool loading READ loading NOTIFY stateChanged)
+    // What the console page was handed.
+    Q_PROPERTY(PlatformContextHolder* context READ contextHolder WRITE setContextHolder REQUIRED)
+    Q_PROPERTY(State state READ state NOTIFY stateChanged)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY stateChanged)
-    Q_PROPERTY(QString error READ error NOTIFY stateChanged)
-    Q_PROPERTY(bool ready READ ready NOTIFY stateChanged)
+    Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
 public:
-    bool loading() const;
+    // Loading until something has loaded; Empty only for a tab whose list came back empty.
+    enum class State { Loading, Error, Empty, Data };
+    Q_ENUM(State)
+
+    PlatformContextHolder* contextHolder() const { return m_holder; }
+    // Takes the context once; a later one is ignored.
+    void setContextHolder(PlatformContextHolder* holder);
+
+    State state() const;
     bool refreshing() const;
-    QString error() const;  // "" without a failure
-    bool ready() const;
+    QString errorText() const;  // "" without a failure
 
     // The error view's retry and the pull-down: the provider loads again.
-    Q_INVOKABLE void retry() { m_provider->invalidate(); }
-    Q_INVOKABLE void refresh() { m_provider->invalidate(); }
+    Q_INVOKABLE void retry();
+    Q_INVOKABLE void refresh() { retry(); }
 
 Q_SIGNALS:
     void stateChanged();
 
 protected:
-    PlatformTabViewModel(PlatformContext context, QObject* parent);
+    explicit PlatformTabViewModel(QObject* parent);
+
+    // Once, with the context: the derived tab makes its provider and follows it.
+    void start();
+    virtual void started() = 0;
+    // A value that loaded but holds nothing to show.
+    virtual bool isEmpty() const { return false; }
 
     // The derived tab hands over its provider once it has made it.
     template <typename T>
@@ -101,7 +110,7 @@ protected:
         m_provider = &provider;
         m_state = [&provider] {
             const AsyncValue<T>& s = provider.state();
-            return State{s.isLoading(), s.hasValue(), s.errorText()};
+            return Loaded{s.isLoading(), s.hasValue(), s.errorText()};
         };
         m_watch = provider.watch([this](const AsyncValue<T>&) { Q_EMIT stateChanged(); });
     }
@@ -114,14 +123,17 @@ protected:
     PlatformContext m_context;
 
 private:
-    struct State {
+    struct Loaded {
         bool loading = true;
         bool hasValue = false;
         QString error;
     };
+    Loaded loaded() const { return m_state ? m_state() : Loaded{}; }
 
+    QPointer<PlatformContextHolder> m_holder;
+    bool m_started = false;
     AsyncProviderBase* m_provider = nullptr;
-    std::function<State()> m_state;
+    std::function<Loaded()> m_state;
     Subscription m_watch;
 };
 
@@ -133,7 +145,7 @@ class PlatformOverviewViewModel : public PlatformTabViewModel {
     // "Largest churches": each "name" and "members"; empty hides the section.
     Q_PROPERTY(QVariantList topChurches READ topChurches NOTIFY stateChanged)
 public:
-    explicit PlatformOverviewViewModel(QObject* parent = nullptr);
+    explicit PlatformOverviewViewModel(QObject* parent = nullptr) : PlatformTabViewModel(parent) {}
     explicit PlatformOverviewViewModel(PlatformContext context, QObject* parent = nullptr);
 
     QVariantList tiles() const;
@@ -142,10 +154,12 @@ public:
     // The grid's columns for a window width: 4 above 600, else 2.
     Q_INVOKABLE static int columnsFor(double width) { return width > 600 ? 4 : 2; }
 
-    AsyncProvider<Json>& statsProvider() { return m_stats; }
+    AsyncProvider<Json>& statsProvider() { return *m_stats; }
 
 private:
-    AsyncProvider<Json> m_stats;
+    void started() override;
+
+    std::unique_ptr<AsyncProvider<Json>> m_stats;
 };
 
 class PlatformChurchesViewModel : public PlatformTabViewModel {
@@ -153,25 +167,25 @@ class PlatformChurchesViewModel : public PlatformTabViewModel {
     QML_ELEMENT
     // Each "id", "name", "line", "suspended" and "action" (the menu's one entry).
     Q_PROPERTY(MapRowsModel* churches READ churchesModel CONSTANT)
-    Q_PROPERTY(bool empty READ empty NOTIFY stateChanged)
 public:
     explicit PlatformChurchesViewModel(QObject* parent = nullptr);
     explicit PlatformChurchesViewModel(PlatformContext context, QObject* parent = nullptr);
 
     MapRowsModel* churchesModel() const { return m_rows; }
     QVariantList churches() const { return m_rows->rows(); }
-    bool empty() const;
 
     // The menu entry of the church at that row: suspends it, or re-activates a suspended one.
     Q_INVOKABLE void toggleSuspended(int row);
     QCoro::Task<void> runToggle(qint64 id, bool suspended);
 
-    AsyncProvider<QList<Json>>& churchesProvider() { return m_churches; }
+    AsyncProvider<QList<Json>>& churchesProvider() { return *m_churches; }
 
 private:
+    void started() override;
+    bool isEmpty() const override;
     void showChurches();
 
-    AsyncProvider<QList<Json>> m_churches;
+    std::unique_ptr<AsyncProvider<QList<Json>>> m_churches;
     MapRowsModel* m_rows = new MapRowsModel({"id", "name", "line", "suspended", "action"}, this);
 };
 
@@ -181,7 +195,7 @@ class PlatformSettingsViewModel : public PlatformTabViewModel {
     // Each "key", "title", "subtitle" and "value" (the stored one).
     Q_PROPERTY(QVariantList rows READ rows NOTIFY stateChanged)
 public:
-    explicit PlatformSettingsViewModel(QObject* parent = nullptr);
+    explicit PlatformSettingsViewModel(QObject* parent = nullptr) : PlatformTabViewModel(parent) {}
     explicit PlatformSettingsViewModel(PlatformContext context, QObject* parent = nullptr);
 
     QVariantList rows() const;
@@ -193,12 +207,14 @@ public:
     Q_INVOKABLE void change(const QString& key, bool value);
     QCoro::Task<void> runChange(QString key, bool value);
 
-    AsyncProvider<Json>& settingsProvider() { return m_settings; }
+    AsyncProvider<Json>& settingsProvider() { return *m_settings; }
 
 Q_SIGNALS:
     // After every turn of a switch, so the view puts back the stored value.
     void storedValueShown();
 
 private:
-    AsyncProvider<Json> m_settings;
+    void started() override;
+
+    std::unique_ptr<AsyncProvider<Json>> m_settings;
 };

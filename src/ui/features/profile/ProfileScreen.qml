@@ -7,13 +7,15 @@ import Solvendara
 Rectangle {
     id: page
 
+    required property AccountContextHolder context
+
     property var route
     readonly property ProfileViewModel model: vm
     readonly property alias changeSheet: changeSheet
 
     color: Theme.background
 
-    ProfileViewModel { id: vm }
+    ProfileViewModel { id: vm; context: page.context }
 
     function has(key) {
         for (const s of vm.sections) {
@@ -293,7 +295,7 @@ Rectangle {
         }
     }
 
-    ChangePasswordSheet { id: changeSheet }
+    ChangePasswordSheet { id: changeSheet; context: page.context }
 
     AppDialog {
         id: signOutDialog

@@ -10,6 +10,7 @@ import Solvendara
 Rectangle {
     id: shell
 
+    required property ShellContextHolder context
     readonly property bool wide: width >= 840
     readonly property alias model: shellModel
     readonly property alias navigationBar: bar
@@ -18,11 +19,11 @@ Rectangle {
 
     ShellViewModel {
         id: shellModel
-        router: Router
+        context: shell.context
     }
 
     TourLauncher {
-        tour: AppTour
+        tour: shell.context.tour
         steps: function () { return shellModel.tourSteps(bar) }
     }
 

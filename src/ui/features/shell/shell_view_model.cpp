@@ -53,6 +53,14 @@ void ShellViewModel::setRouter(Router* router)
     refresh();
 }
 
+void ShellViewModel::setContextHolder(ShellContextHolder* holder)
+{
+    if (!holder || m_holder)
+        return;
+    m_holder = holder;
+    setRouter(holder->context().router);
+}
+
 QVariantList ShellViewModel::destinations() const
 {
     QVariantList out;

@@ -2,6 +2,7 @@
 // The navigation shell's state: the destinations the signed-in user may use, which one is
 // selected, and switching between them.
 #include "data/models/accounts.h"
+#include "ui/features/shell/shell_context.h"
 #include "ui/routing/router.h"
 
 #include <QList>
@@ -22,7 +23,8 @@ struct ShellDestination {
 class ShellViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(Router* router READ router WRITE setRouter NOTIFY routerChanged)
+    // What the shell was handed: the router it follows.
+    Q_PROPERTY(ShellContextHolder* context READ contextHolder WRITE setContextHolder REQUIRED)
     Q_PROPERTY(QVariantList destinations READ destinations NOTIFY destinationsChanged)
     Q_PROPERTY(int selectedPosition READ selectedPosition NOTIFY selectedPositionChanged)
 public:
@@ -36,6 +38,9 @@ public:
 
     Router* router() const { return m_router; }
     void setRouter(Router* router);
+    ShellContextHolder* contextHolder() const { return m_holder; }
+    // Takes the context's router once; a later one is ignored.
+    void setContextHolder(ShellContextHolder* holder);
 
     // Each a map: "branch", "label", "icon", "selectedIcon", "tourText".
     QVariantList destinations() const;
@@ -56,6 +61,7 @@ Q_SIGNALS:
 private:
     void refresh();
 
+    QPointer<ShellContextHolder> m_holder;
     QPointer<Router> m_router;
     QList<int> m_visible;
     int m_selected = 0;

@@ -1,6 +1,7 @@
 #include "ui/features/platform/platform_view_model.h"
 
 #include "ui/app/app_scope.h"
+#include "ui/app/contexts/platform_contexts.h"
 #include "ui/widgets/toaster.h"
 
 #include "support/fixed_clock.h"
@@ -60,7 +61,7 @@ protected:
     static void settle(PlatformTabViewModel& tab)
     {
         QTest::qWait(0);  // a reload starts on the next turn
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !tab.loading() && !tab.refreshing(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tab.state() != PlatformTabViewModel::State::Loading && !tab.refreshing(); }, 10000));
     }
 
     Toaster& toaster() { return scope->toasterProvider(); }
@@ -106,7 +107,7 @@ TEST_F(ConsoleTest, OverviewTilesReadTheStatisticsLeniently)
                      {"giving", Json{{"total", 2540000}, {"thisMonth", 125000}}}});
     PlatformOverviewViewModel overview(context());
     settle(overview);
-    ASSERT_TRUE(overview.ready());
+    ASSERT_EQ(overview.state(), PlatformTabViewModel::State::Data);
 
     struct Expected {
         const char* label;
@@ -188,7 +189,7 @@ TEST_F(ConsoleTest, ChurchCardsAndATextTrueCountsAsSuspended)
     hostedChurches().append(Json{{"id", 14}, {"name", "New Life"}, {"members", 1200}, {"users", 1}});
     PlatformChurchesViewModel churches(context());
     settle(churches);
-    EXPECT_FALSE(churches.empty());
+    EXPECT_EQ(churches.state(), PlatformTabViewModel::State::Data);
     const QVariantList rows = churches.churches();
     ASSERT_EQ(rows.size(), 3);
     const QVariantMap grace = rows[0].toMap();
@@ -207,8 +208,7 @@ TEST_F(ConsoleTest, NoChurchesShowTheEmptyState)
     hostedChurches().clear();
     PlatformChurchesViewModel churches(context());
     settle(churches);
-    EXPECT_TRUE(churches.ready());
-    EXPECT_TRUE(churches.empty());
+    EXPECT_EQ(churches.state(), PlatformTabViewModel::State::Empty);
 }
 
 TEST_F(ConsoleTest, SuspendingSendsTheOppositeReloadsAndToasts)
@@ -305,15 +305,15 @@ TEST_F(ConsoleTest, AnEndedSessionSignsOutAndTheTabsFailPlainly)
     ASSERT_TRUE(QTest::qWaitFor([&] { return std::holds_alternative<SignedOut>(scope->authControllerProvider().state()); }, 10000));
     EXPECT_EQ(std::get<SignedOut>(scope->authControllerProvider().state()).message, ErrorText::sessionExpired);
     settle(overview);
-    EXPECT_EQ(overview.error(), ErrorText::generic) << "without the operator calls nothing is asked";
+    EXPECT_EQ(overview.errorText(), ErrorText::generic) << "without the operator calls nothing is asked";
 
     server.clearRequests();
     PlatformChurchesViewModel churches(context());
     PlatformSettingsViewModel settings(context());
     settle(churches);
     settle(settings);
-    EXPECT_EQ(churches.error(), ErrorText::generic);
-    EXPECT_EQ(settings.error(), ErrorText::generic);
+    EXPECT_EQ(churches.errorText(), ErrorText::generic);
+    EXPECT_EQ(settings.errorText(), ErrorText::generic);
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
@@ -322,11 +322,11 @@ TEST_F(ConsoleTest, AFailedLoadOffersARetry)
     server.fault("GET", kChurches, TestFault{.status = 500, .times = 1});
     PlatformChurchesViewModel churches(context());
     settle(churches);
-    EXPECT_FALSE(churches.error().isEmpty());
-    EXPECT_FALSE(churches.ready());
+    EXPECT_FALSE(churches.errorText().isEmpty());
+    EXPECT_EQ(churches.state(), PlatformTabViewModel::State::Error);
     churches.retry();
     settle(churches);
-    EXPECT_TRUE(churches.error().isEmpty());
+    EXPECT_TRUE(churches.errorText().isEmpty());
     EXPECT_EQ(churches.churches().size(), 2);
 }
 

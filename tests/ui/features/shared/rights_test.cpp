@@ -6,7 +6,7 @@
 #include "ui/app/contexts/users_contexts.h"
 #include "ui/widgets/sheets.h"
 #include "data/repositories/local/local_church_repository.h"
-#include "ui/features/account/account_services.h"
+#include "ui/features/shared/account/account_context_holder.h"
 #include "ui/features/community/community_view_model.h"
 #include "ui/features/community/group_detail_view_model.h"
 #include "ui/features/data/data_screen_view_model.h"
@@ -153,7 +153,7 @@ namespace {
 struct Screens {
     explicit Screens(AppScope& scope, qint64 member, qint64 group)
         : scope(scope), groupDetail(screenContextOf(scope), group, QStringLiteral("CHOIR")), users(usersContextOf(scope)),
-          profilePage(scope.accountServicesProvider().context()), data(dataContextOf(scope))
+          profilePage(scope.accountContextProvider().context()), data(dataContextOf(scope))
     {
         home.componentComplete();
         community.componentComplete();

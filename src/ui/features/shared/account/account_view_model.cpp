@@ -1,6 +1,5 @@
 #include "ui/features/shared/account/account_view_model.h"
 
-#include "ui/features/account/account_services.h"
 
 AccountViewModel::AccountViewModel(QObject* parent) : QObject(parent) {}
 
@@ -8,22 +7,28 @@ AccountViewModel::AccountViewModel(AccountContext context, QObject* parent) : QO
 
 QString AccountViewModel::footer() const
 {
-    // A page not yet given its context still shows a year.
-    Q_ASSERT_X(m_context.clock || !hasContext(), "AccountViewModel", "context without a clock");
-    const std::shared_ptr<Clock> clock = m_context.clock ? m_context.clock : Clock::system();
-    return QStringLiteral("© %1 %2").arg(clock->today().year()).arg(appTitle);
+    // Nothing until the context (and its clock) arrives.
+    if (!m_context.clock)
+        return QString();
+    return QStringLiteral("© %1 %2").arg(m_context.clock->today().year()).arg(appTitle);
+}
+
+void AccountViewModel::setContextHolder(AccountContextHolder* holder)
+{
+    if (!holder || m_holder)
+        return;
+    m_holder = holder;
+    m_context = holder->context();
+    connect(holder, &AccountContextHolder::toast, this, &AccountViewModel::toastShown);
+    Q_EMIT contextChanged();
+    if (m_complete)
+        start();
 }
 
 void AccountViewModel::componentComplete()
 {
-    AccountServices* services = AccountServices::of(this);
-    if (services)
-        connect(services, &AccountServices::toast, this, &AccountViewModel::toastShown);
-    if (!hasContext() && services) {
-        m_context = services->context();
-        Q_EMIT contextChanged();
-    }
-    if (hasContext())
+    m_complete = true;
+    if (m_holder)
         start();
 }
 

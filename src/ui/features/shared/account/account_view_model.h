@@ -1,10 +1,13 @@
 #pragma once
 // What every account page's view model has: the context, busy, an error and an information
-// text, and the frame's footer. A page's view model takes its context from the engine when
-// QML has set its properties, then starts; a test hands the context in and calls start().
+// text, and the frame's footer. A page hands its view model the context it was given; the
+// view model starts once QML has set all its properties (a page's fields come with it). A
+// test hands the context in and calls start().
 #include "ui/features/shared/account/account_context.h"
+#include "ui/features/shared/account/account_context_holder.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlparserstatus.h>
 #include <QtQml/qqmlregistration.h>
@@ -13,6 +16,7 @@ class AccountViewModel : public QObject, public QQmlParserStatus {
     Q_OBJECT
     Q_INTERFACES(QQmlParserStatus)
     QML_ANONYMOUS
+    Q_PROPERTY(AccountContextHolder* context READ contextHolder WRITE setContextHolder REQUIRED)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
     Q_PROPERTY(QString info READ info NOTIFY infoChanged)
@@ -30,7 +34,9 @@ public:
     QString footer() const;
 
     const AccountContext& context() const { return m_context; }
-    bool hasContext() const { return m_context.auth != nullptr || m_context.publicApi != nullptr; }
+    AccountContextHolder* contextHolder() const { return m_holder; }
+    // Takes the page's context once (a later one is ignored) and its toasts.
+    void setContextHolder(AccountContextHolder* holder);
 
     // What the page does once it is shown (options, countdown); the page's view model runs it
     // when its component is complete.
@@ -55,6 +61,8 @@ protected:
     AccountContext m_context;
 
 private:
+    QPointer<AccountContextHolder> m_holder;
+    bool m_complete = false;
     bool m_busy = false;
     QString m_error;
     QString m_info;

@@ -1,4 +1,4 @@
-#include "ui/features/onboarding/app_tour.h"
+#include "ui/features/shared/onboarding/app_tour.h"
 
 #include "core/error_reporter/error_reporter.h"
 #include "core/platform/haptics.h"

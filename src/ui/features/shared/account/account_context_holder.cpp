@@ -1,36 +1,23 @@
-#include "ui/features/account/account_services.h"
+#include "ui/features/shared/account/account_context_holder.h"
 
-#include "ui/engine/engine_instance.h"
 #include "core/utils/guarded_task.h"
 #include "ui/routing/page_handle.h"
 #include "ui/routing/router.h"
 
 #include <QPointer>
-#include <QQmlEngine>
 #include <QUrl>
 
-AccountServices::AccountServices(AccountContext context, QObject* parent) : QObject(parent), m_context(std::move(context))
+AccountContextHolder::AccountContextHolder(AccountContext context, QObject* parent) : QObject(parent), m_context(std::move(context))
 {
     if (!m_context.navigation.toast)
         m_context.navigation.toast = [this](QString text, int ms) { Q_EMIT toast(text, ms); };
 }
 
-void AccountServices::setNavigation(AccountNavigation navigation)
+void AccountContextHolder::setNavigation(AccountNavigation navigation)
 {
     if (!navigation.replayTour)
         navigation.replayTour = m_context.navigation.replayTour;
     m_context.navigation = std::move(navigation);
-}
-
-AccountServices* AccountServices::of(QObject* qmlObject)
-{
-    QQmlEngine* engine = qmlObject ? qmlEngine(qmlObject) : nullptr;
-    return engine ? EngineInstance<AccountServices>::provided(engine) : nullptr;
-}
-
-void AccountServices::provide(QQmlEngine* engine, AccountServices* services)
-{
-    EngineInstance<AccountServices>::provide(engine, services);
 }
 
 QString accountPageUrl(const QString& page)
@@ -42,10 +29,11 @@ QString accountPageUrl(const QString& page)
 namespace {
 
 // Parameters by value: the coroutine outlives the call that started it.
-QCoro::Task<void> openPage(QPointer<Router> router, QString page, QVariantMap properties)
+QCoro::Task<void> openPage(QPointer<Router> router, QPointer<AccountContextHolder> context, QString page, QVariantMap properties)
 {
-    if (!router)
+    if (!router || !context)
         co_return;
+    properties.insert(QStringLiteral("context"), QVariant::fromValue<QObject*>(context.data()));
     QPointer<PageHandle> handle = router->pushPage(QVariant(QUrl(accountPageUrl(page))), properties);
     if (handle)
         co_await handle->whenClosed();
@@ -53,11 +41,13 @@ QCoro::Task<void> openPage(QPointer<Router> router, QString page, QVariantMap pr
 
 }  // namespace
 
-AccountNavigation AccountServices::routerNavigation(Router* router)
+AccountNavigation AccountContextHolder::routerNavigation(Router* router)
 {
     QPointer<Router> r(router);
     AccountNavigation nav;
-    nav.open = [r](QString page, QVariantMap properties) { return openPage(r, std::move(page), std::move(properties)); };
+    nav.open = [r, self = QPointer<AccountContextHolder>(this)](QString page, QVariantMap properties) {
+        return openPage(r, self, std::move(page), std::move(properties));
+    };
     nav.back = [r] {
         if (r)
             r->pop();

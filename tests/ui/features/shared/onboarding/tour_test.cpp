@@ -1,6 +1,6 @@
-#include "ui/features/onboarding/app_tour.h"
-#include "ui/features/onboarding/tour_launcher.h"
-#include "ui/features/onboarding/tour_step.h"
+#include "ui/features/shared/onboarding/app_tour.h"
+#include "ui/features/shared/onboarding/tour_launcher.h"
+#include "ui/features/shared/onboarding/tour_step.h"
 
 #include "core/platform/haptics.h"
 #include "support/temp_dir.h"

@@ -1,17 +1,19 @@
 #pragma once
-// The account screens' context as an engine's object: the composition root provides one to
-// its engine; the view models a page creates take it from there.
+// The account screens' and the profile's `context`: the application makes one for the run and
+// hands it to those pages; the view models a page creates take it from there.
 #include "ui/features/shared/account/account_context.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
-class QQmlEngine;
 class Router;
 
-class AccountServices : public QObject {
+class AccountContextHolder : public QObject {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application for the account pages")
 public:
-    explicit AccountServices(AccountContext context, QObject* parent = nullptr);
+    explicit AccountContextHolder(AccountContext context, QObject* parent = nullptr);
 
     const AccountContext& context() const { return m_context; }
     // Navigation replaced (the router's, once there is one); the tour's replay is kept.
@@ -20,12 +22,9 @@ public:
     // moment keeps the one it started with.
     void setPublicApi(std::shared_ptr<AccountApi> api) { m_context.publicApi = std::move(api); }
 
-    // The engine's services, or null.
-    static AccountServices* of(QObject* qmlObject);
-    static void provide(QQmlEngine* engine, AccountServices* services);
-
     // Navigation over the router: account pages by their file under features/account or
-    // features/auth, pages above the first one popped, routes pushed. Toasts are signalled.
+    // features/auth, each handed this as its context; pages above the first one popped,
+    // routes pushed. Toasts are signalled.
     AccountNavigation routerNavigation(Router* router);
 
 Q_SIGNALS:

@@ -1,4 +1,4 @@
-#include "ui/features/onboarding/tour_launcher.h"
+#include "ui/features/shared/onboarding/tour_launcher.h"
 
 TourLauncher::TourLauncher(QObject* parent) : TourLauncher(nullptr, nullptr, parent) {}
 

@@ -1,7 +1,7 @@
 #pragma once
 // Shows the tour once, shortly after the shell is first shown, when someone is signed in;
 // and leaves its steps with the tour for a replay.
-#include "ui/features/onboarding/app_tour.h"
+#include "ui/features/shared/onboarding/app_tour.h"
 
 #include <QJSValue>
 #include <QObject>

@@ -3,7 +3,7 @@
 // profile. One object per application keeps whether a tour is on screen and the steps of
 // the last launcher.
 #include "core/config/app_settings.h"
-#include "ui/features/onboarding/tour_step.h"
+#include "ui/features/shared/onboarding/tour_step.h"
 
 #include <QList>
 #include <QObject>

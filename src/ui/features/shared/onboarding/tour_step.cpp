@@ -1,4 +1,4 @@
-#include "ui/features/onboarding/tour_step.h"
+#include "ui/features/shared/onboarding/tour_step.h"
 
 #include <algorithm>
 
