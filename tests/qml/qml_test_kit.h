@@ -5,6 +5,7 @@
 #include "core/config/app_settings.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 
@@ -20,6 +21,7 @@
 class AccountServices;
 class AppScope;
 class ChurchRepository;
+class FixedClock;
 class AuthController;
 class LocalDatabaseRegistry;
 class QQmlEngine;
@@ -115,9 +117,11 @@ private:
     void scopeSignInServer(const QString& userName, const QString& password);
     QByteArray samplePdfBytes();
     static QCoro::Task<void> runQuickForm(QString kind, QPointer<Sheets> sheets, std::shared_ptr<ChurchRepository> repository, QPointer<QmlTestKit> kit);
-    static QCoro::Task<void> seedDemo(std::shared_ptr<ChurchRepository> repository, QByteArray png, QByteArray pdf, QPointer<QmlTestKit> kit);
+    static QCoro::Task<void> seedDemo(std::shared_ptr<ChurchRepository> repository, QDateTime now, QByteArray png, QByteArray pdf,
+                                      QPointer<QmlTestKit> kit);
 
     QTemporaryDir m_dir;
+    std::shared_ptr<FixedClock> m_clock;  // every scope, controller and server of the kit
     std::shared_ptr<QSettingsStore> m_store;
     std::optional<QString> m_user;
     Router* m_router = nullptr;
