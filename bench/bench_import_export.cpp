@@ -6,7 +6,7 @@
 
 #include "core/utils/number_text.h"
 #include "core/utils/xlsx_writer.h"
-#include "ui/features/exports/export_writers.h"
+#include "data/exports/export_writers.h"
 
 #include <xlsxwriter.h>
 

@@ -3,6 +3,7 @@
 #include "ui/app/app_scope.h"
 #include "core/error_reporter/error_reporter.h"
 
+#include "kit_clock.h"
 #include "support/memory_secure_store.h"
 #include "support/memory_settings_store.h"
 #include "support/test_church_routes.h"
@@ -31,8 +32,10 @@ DataTestScope::DataTestScope(QObject* parent)
     : QObject(parent),
       m_server(std::make_unique<TestChurchServer>()),
       m_secure(std::make_shared<MemorySecureStore>()),
-      m_settings(std::make_shared<MemorySettingsStore>())
+      m_settings(std::make_shared<MemorySettingsStore>()),
+      m_clock(qmlKitClock())
 {
+    m_server->setClock(m_clock);
     m_server->church().addAccount(kClerk, kClerkPassword,
                                   Json{{"churchId", 12},
                                        {"userName", "clerk@grace.test"},
@@ -54,7 +57,7 @@ DataTestScope::DataTestScope(QObject* parent)
     m_scope = std::make_unique<AppScope>(AppScopeOptions{.settingsStore = m_settings,
                                                          .secureStore = m_secure,
                                                          .databases = std::make_shared<LocalDatabaseRegistry>(m_dir.filePath(QStringLiteral("data")), PresetChurches{}),
-                                                         .clock = Clock::system(),
+                                                         .clock = m_clock,
                                                          .serverUrl = m_server->baseUrl(),
                                                          .demoWait = std::chrono::milliseconds(0)});
     connect(&m_scope->authControllerProvider(), &AuthController::stateChanged, this, &DataTestScope::signInChanged);

@@ -11,6 +11,7 @@
 #include <memory>
 
 class AppScope;
+class FixedClock;
 class MemorySecureStore;
 class MemorySettingsStore;
 class TestChurchServer;
@@ -48,5 +49,6 @@ private:
     std::unique_ptr<TestChurchServer> m_server;
     std::shared_ptr<MemorySecureStore> m_secure;
     std::shared_ptr<MemorySettingsStore> m_settings;
+    std::shared_ptr<FixedClock> m_clock;
     std::unique_ptr<AppScope> m_scope;
 };

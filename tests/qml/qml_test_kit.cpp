@@ -1,6 +1,7 @@
 #include "qml_test_kit.h"
 #include "quick_form_kit.h"
 #include "module_files_kit.h"
+#include "kit_clock.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -150,6 +151,7 @@ void QmlTestKit::attach(QQmlEngine* engine)
 
 QmlTestKit::QmlTestKit(QQmlEngine* engine) : QObject(engine)
 {
+    m_clock = qmlKitClock();
     m_store = std::make_shared<QSettingsStore>(m_dir.filePath(QStringLiteral("settings.ini")));
     m_router = new Router(this);
     m_router->setContexts([this](const QString& screen) { return contextFor(screen); });
@@ -168,7 +170,7 @@ QmlTestKit::QmlTestKit(QQmlEngine* engine) : QObject(engine)
     m_auth = std::make_unique<AuthController>(AuthServices{.sessionStorage = std::make_shared<SessionStorage>(m_secure),
                                                            .settings = m_settings.get(),
                                                            .secureStore = m_secure,
-                                                           .clock = Clock::system(),
+                                                           .clock = m_clock,
                                                            .databases = m_databases,
                                                            .demoWait = std::chrono::milliseconds(0)});
     m_options = new SignInOptions(Json{{"allowSignup", true}, {"requireEmailVerification", true}, {"googleClientId", "desk.apps.example"}}, this);
@@ -177,7 +179,7 @@ QmlTestKit::QmlTestKit(QQmlEngine* engine) : QObject(engine)
     context.settings = m_settings.get();
     context.publicApi = publicAccountApi(m_settings->state());
     context.options = m_options;
-    context.clock = Clock::system();
+    context.clock = m_clock;
     context.google = std::make_shared<DesktopGoogleSignIn>();
     m_accounts = new AccountContextHolder(context, this);
     AccountNavigation navigation = m_accounts->routerNavigation(m_router);
@@ -224,13 +226,15 @@ void QmlTestKit::makeScope(int demoWaitMs)
     m_scopeWait = demoWaitMs;
     if (m_scope)
         return;
-    if (!m_server)
+    if (!m_server) {
         m_server = makeChurchServer();
+        m_server->setClock(m_clock);
+    }
     m_scope = std::make_unique<AppScope>(AppScopeOptions{
         .settingsStore = std::make_shared<QSettingsStore>(m_dir.filePath(QStringLiteral("scope-settings.ini"))),
         .secureStore = std::make_shared<KitSecureStore>(),
         .databases = std::make_shared<LocalDatabaseRegistry>(m_dir.filePath(QStringLiteral("scope-churches")), PresetChurches{}),
-        .clock = Clock::system(),
+        .clock = m_clock,
         .serverUrl = m_server->baseUrl(),
         .demoWait = std::chrono::milliseconds(demoWaitMs)});
     // The screens open their sheets on the scope; the test window's host shows the engine's.
@@ -368,6 +372,7 @@ void QmlTestKit::accountServerAnswers()
     if (m_accountServer)
         return;
     m_accountServer = std::make_unique<TestChurchServer>();
+    m_accountServer->setClock(m_clock);
     m_accountServer->church().addAccount(QStringLiteral("ann@grace.test"), QStringLiteral("Psalm2345"));
     addAccountApiRoutes(*m_accountServer);
     AppSettings settings = m_settings->state();
@@ -532,15 +537,15 @@ bool QmlTestKit::demoChurch()
         return false;
     if (!m_seedStarted) {
         m_seedStarted = true;
-        ErrorReporter::detached(seedDemo(m_scope->repository(), samplePng(640, 360), samplePdfBytes(), QPointer<QmlTestKit>(this)));
+        ErrorReporter::detached(seedDemo(m_scope->repository(), m_clock->now(), samplePng(640, 360), samplePdfBytes(), QPointer<QmlTestKit>(this)));
     }
     return m_demoSeeded;
 }
 
-QCoro::Task<void> QmlTestKit::seedDemo(std::shared_ptr<ChurchRepository> repository, QByteArray png, QByteArray pdf, QPointer<QmlTestKit> kit)
+QCoro::Task<void> QmlTestKit::seedDemo(std::shared_ptr<ChurchRepository> repository, QDateTime now, QByteArray png, QByteArray pdf,
+                                      QPointer<QmlTestKit> kit)
 {
     const Lookups lookups = co_await repository->lookups();
-    const QDateTime now = QDateTime::currentDateTime();
     NewSermon draft;
     draft.title = QStringLiteral("Evening prayer for the week");
     draft.type = lookups.sermonTypes.last();

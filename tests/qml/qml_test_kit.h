@@ -6,6 +6,7 @@
 #include "ui/features/shared/quick_forms/form_shell_view_model.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 
@@ -21,6 +22,7 @@
 class AccountContextHolder;
 class AppScope;
 class ChurchRepository;
+class FixedClock;
 class AuthController;
 class LocalDatabaseRegistry;
 class QQmlEngine;
@@ -123,9 +125,11 @@ private:
     void scopeSignInServer(const QString& userName, const QString& password);
     QByteArray samplePdfBytes();
     static QCoro::Task<void> runQuickForm(QString kind, FormContext forms, std::shared_ptr<ChurchRepository> repository, QPointer<QmlTestKit> kit);
-    static QCoro::Task<void> seedDemo(std::shared_ptr<ChurchRepository> repository, QByteArray png, QByteArray pdf, QPointer<QmlTestKit> kit);
+    static QCoro::Task<void> seedDemo(std::shared_ptr<ChurchRepository> repository, QDateTime now, QByteArray png, QByteArray pdf,
+                                      QPointer<QmlTestKit> kit);
 
     QTemporaryDir m_dir;
+    std::shared_ptr<FixedClock> m_clock;  // every scope, controller and server of the kit
     std::shared_ptr<QSettingsStore> m_store;
     std::optional<QString> m_user;
     Router* m_router = nullptr;

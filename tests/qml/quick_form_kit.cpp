@@ -1,4 +1,5 @@
 #include "quick_form_kit.h"
+#include "kit_clock.h"
 
 #include "ui/widgets/toaster.h"
 #include "data/providers/async_provider.h"
@@ -53,7 +54,8 @@ void QuickFormKit::attach(QQmlEngine* engine)
 
 QuickFormKit::QuickFormKit(QObject* parent) : QObject(parent)
 {
-    m_repository = std::make_shared<DemoChurchRepository>(Clock::system(), std::chrono::milliseconds(0));
+    m_clock = qmlKitClock();
+    m_repository = std::make_shared<DemoChurchRepository>(m_clock, std::chrono::milliseconds(0));
     m_lookups = std::make_unique<AsyncProvider<Lookups>>(Lifetime::kept, [r = m_repository] { return r->lookups(); });
     m_version = new DataVersion(this);
     m_toaster = new Toaster(this);
@@ -73,7 +75,7 @@ QObject* QuickFormKit::form(const QString& kind, bool edit)
     context.lookups = m_lookups.get();
     context.dataVersion = m_version;
     context.toaster = m_toaster;
-    context.clock = Clock::system();  // the demo church's day
+    context.clock = m_clock;  // the demo church's day
     context.pickMember = [r = m_repository] { return firstMember(r); };
 
     const ChurchGroup group{.id = 1,

@@ -8,6 +8,7 @@
 #include <memory>
 
 class ChurchRepository;
+class Clock;
 class DataVersion;
 class FormShellViewModel;
 class Toaster;
@@ -30,6 +31,7 @@ public:
 private:
     explicit QuickFormKit(QObject* parent);
 
+    std::shared_ptr<Clock> m_clock;
     std::shared_ptr<ChurchRepository> m_repository;
     std::unique_ptr<AsyncProvider<Lookups>> m_lookups;
     DataVersion* m_version = nullptr;

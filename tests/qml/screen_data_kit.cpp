@@ -1,4 +1,5 @@
 #include "screen_data_kit.h"
+#include "kit_clock.h"
 
 #include "core/network/api_exception.h"
 #include "ui/engine/engine_instance.h"
@@ -147,12 +148,13 @@ struct ScreenDataState {
         c.deleteFlow.confirm = [](QString, QString) -> QCoro::Task<bool> { co_return false; };
         c.deleteFlow.bumpDataVersion = [this] { version.bump(); };
         c.desktop = &desktop;
-        c.clock = Clock::system();  // the demo church's day
+        c.clock = clock;  // the demo church's day
         return c;
     }
 
     Gate gate;
-    std::shared_ptr<ChurchRepository> demo = std::make_shared<DemoChurchRepository>(Clock::system(), std::chrono::milliseconds(0));
+    std::shared_ptr<Clock> clock = qmlKitClock();
+    std::shared_ptr<ChurchRepository> demo = std::make_shared<DemoChurchRepository>(clock, std::chrono::milliseconds(0));
     DataVersion version;
     std::optional<Me> user;
     Provider<std::optional<Me>> me{[this] { return user; }};

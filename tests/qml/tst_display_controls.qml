@@ -119,7 +119,7 @@ TestCase {
     function test_pillInTheDarkThemeIsLighter() {
         Theme.mode = "dark"
         const p = createTemporaryObject(pill, testCase, { label: "Church", color: AppColors.blue })
-        compare(p.foreground, Looks.blendTowardWhite(AppColors.blue, 0.35))
+        compare(p.foreground.toString(), "#709ac8")  // the blue 35% of the way to white
     }
 
     function test_avatarOfNobodyIsAQuestionMarkOnPlum() {
@@ -128,7 +128,7 @@ TestCase {
         const mark = findChild(a, "initials")
         compare(mark.text, "?")
         compare(mark.color, Qt.color("white"))
-        compare(mark.font.pixelSize, Math.round(0.36 * 40))
+        compare(mark.font.pixelSize, 14)  // 0.36 of the 40-pixel avatar
     }
 
     function test_avatarTextIsDarkOnlyOnGold() {

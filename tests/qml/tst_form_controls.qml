@@ -66,7 +66,7 @@ TestCase {
         verify(!label.floated)
         verify(Math.abs(label.y - (56 - label.height) / 2) < 1, "label centred: " + label.y)
         field.value = "1990-07-14"
-        compare(findChild(field, "dateText").text, Fmt.date("1990-07-14"))
+        compare(findChild(field, "dateText").text, "14 Jul 1990")
         verify(label.floated)
         spy.target = field
         spy.signalName = "tapped"

@@ -336,6 +336,16 @@ int TestChurchServer::received(const QByteArray& method, const QString& pattern)
     return count;
 }
 
+int TestChurchServer::answered(const QByteArray& method, const QString& pattern) const
+{
+    int count = 0;
+    for (const auto& [m, route] : m_answered) {
+        if (route == pattern && (method == "*" || m == method))
+            ++count;
+    }
+    return count;
+}
+
 void TestChurchServer::onNewConnection()
 {
     while (QTcpSocket* socket = m_server->nextPendingConnection()) {
@@ -480,13 +490,15 @@ void TestChurchServer::dispatch(QTcpSocket* socket, TestRequest request)
         return;
     const auto delay = applied ? applied->delay : std::chrono::milliseconds(0);
     QPointer<QTcpSocket> target(socket);
-    auto answer = [this, target, response, drop] {
+    auto answer = [this, target, response, drop, method = request.method, route = request.route] {
         if (!target)
             return;
-        if (drop)
+        if (drop) {
             target->abort();
-        else
+        } else {
             writeResponse(target, response);
+            m_answered.append({method, route});
+        }
     };
     if (delay.count() > 0)
         QTimer::singleShot(delay, Qt::PreciseTimer, this, answer);

@@ -149,7 +149,14 @@ public:
     // How many requests of that method ("*" for any) the route with that pattern has received
     // since the last clearRequests, whatever a fault then did with them.
     int received(const QByteArray& method, const QString& pattern) const;
-    void clearRequests() { m_requests.clear(); }
+    // How many of those the server has answered: the answer written, after any delay. A
+    // dropped or withheld answer does not count.
+    int answered(const QByteArray& method, const QString& pattern) const;
+    void clearRequests()
+    {
+        m_requests.clear();
+        m_answered.clear();
+    }
 
     TestChurch& church() { return m_church; }
 
@@ -193,6 +200,7 @@ private:
     QList<Route> m_routes;
     QList<std::pair<std::pair<QByteArray, QString>, TestFault>> m_faults;
     QList<TestRequest> m_requests;
+    QList<std::pair<QByteArray, QString>> m_answered;  // method and route of each answer written
     QHash<QTcpSocket*, std::shared_ptr<Connection>> m_connections;
     int m_connectionCount = 0;
     bool m_keepAlive = false;

@@ -56,21 +56,8 @@ public:
 LogoGeometry logoGeometry(double size);
 
 // The decoration of a gradient header of size w × h: two faint discs and a gold arc.
+// Drawn by the header's painter, not by QML.
 struct OrnamentsGeometry {
-    Q_GADGET
-    QML_VALUE_TYPE(ornamentsGeometry)
-    Q_PROPERTY(QPointF disc1Center MEMBER disc1Center)
-    Q_PROPERTY(double disc1Radius MEMBER disc1Radius)
-    Q_PROPERTY(QPointF disc2Center MEMBER disc2Center)
-    Q_PROPERTY(double disc2Radius MEMBER disc2Radius)
-    Q_PROPERTY(QColor discColor MEMBER discColor)
-    Q_PROPERTY(QPointF arcCenter MEMBER arcCenter)
-    Q_PROPERTY(double arcRadius MEMBER arcRadius)
-    Q_PROPERTY(double arcStart MEMBER arcStart)
-    Q_PROPERTY(double arcSweep MEMBER arcSweep)
-    Q_PROPERTY(double arcWidth MEMBER arcWidth)
-    Q_PROPERTY(QColor arcColor MEMBER arcColor)
-public:
     QPointF disc1Center;
     double disc1Radius = 0;
     QPointF disc2Center;
@@ -89,8 +76,7 @@ OrnamentsGeometry ornamentsGeometry(QSizeF size);
 // An SVG path of a w × h rectangle with corners of radius r (clamped to half the shorter side).
 QString roundedRectPath(double w, double h, double r);
 
-// The geometry functions for QML: BrandGeometry.logo(size), .ornaments(w, h),
-// .roundedRect(w, h, r).
+// The logo's geometry for QML: BrandGeometry.logo(size).
 class BrandGeometrySingleton : public QObject {
     Q_OBJECT
     QML_NAMED_ELEMENT(BrandGeometry)
@@ -98,6 +84,4 @@ class BrandGeometrySingleton : public QObject {
 public:
     explicit BrandGeometrySingleton(QObject* parent = nullptr) : QObject(parent) {}
     Q_INVOKABLE LogoGeometry logo(double size) const { return logoGeometry(size); }
-    Q_INVOKABLE OrnamentsGeometry ornaments(double width, double height) const { return ornamentsGeometry({width, height}); }
-    Q_INVOKABLE QString roundedRect(double width, double height, double radius) const { return roundedRectPath(width, height, radius); }
 };

@@ -12,13 +12,6 @@ QColor ControlLooks::blendTowardWhite(const QColor& color, double amount)
     return QColor::fromRgbF(float(mix(color.redF())), float(mix(color.greenF())), float(mix(color.blueF())), color.alphaF());
 }
 
-QColor ControlLooks::withOpacity(const QColor& color, double opacity)
-{
-    QColor c = color;
-    c.setAlphaF(float(std::clamp(opacity, 0.0, 1.0)));
-    return c;
-}
-
 double ControlLooks::relativeLuminance(const QColor& color)
 {
     const auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };

@@ -22,8 +22,6 @@ public:
 
     // A linear mix toward white: 0 gives the colour, 1 white. The alpha stays.
     static QColor blendTowardWhite(const QColor& color, double amount);
-    // The colour at the given opacity.
-    static QColor withOpacity(const QColor& color, double opacity);
     // WCAG relative luminance, 0 (black) to 1 (white).
     static double relativeLuminance(const QColor& color);
     // Dark text on light colours (luminance above 0.55), else white.
@@ -49,8 +47,6 @@ public:
     explicit LooksSingleton(QObject* parent = nullptr) : QObject(parent) {}
 
     Q_INVOKABLE QColor blendTowardWhite(const QColor& color, double amount) const { return ControlLooks::blendTowardWhite(color, amount); }
-    Q_INVOKABLE QColor withOpacity(const QColor& color, double opacity) const { return ControlLooks::withOpacity(color, opacity); }
-    Q_INVOKABLE double relativeLuminance(const QColor& color) const { return ControlLooks::relativeLuminance(color); }
     Q_INVOKABLE QColor avatarTextColor(const QColor& background) const { return ControlLooks::avatarTextColor(background); }
     // {label, color, icon}
     Q_INVOKABLE QVariantMap contributionPill(const QString& statusKind) const;

@@ -66,8 +66,11 @@ public:
 
     QCoro::Task<std::optional<QString>> read(QString key) override
     {
+        ++readsBegun;
         co_await QCoro::sleepFor(m_readWait);
-        co_return co_await m_inner->read(key);
+        std::optional<QString> value = co_await m_inner->read(key);
+        ++readsAnswered;  // the reader resumes right after, in this same turn
+        co_return value;
     }
     QCoro::Task<void> write(QString key, QString value) override
     {
@@ -79,6 +82,9 @@ public:
         co_await QCoro::sleepFor(m_removeWait);
         co_await m_inner->remove(key);
     }
+
+    int readsBegun = 0;     // reads asked for, whether or not their wait is over
+    int readsAnswered = 0;  // reads whose value has been handed back
 
 private:
     std::shared_ptr<MemorySecureStore> m_inner;

@@ -121,6 +121,7 @@ TEST_F(RestoreTest, AControllerGoneBeforeItsRestoreEndsIsLeftAlone)
     store(serverSession(kOperator, 3600));
     server.fault("GET", QStringLiteral("/api/v1/auth/me"), TestFault{.delay = std::chrono::milliseconds(200)});
     settings = std::make_unique<AppSettingsController>(settingsStore, server.baseUrl());
+    const long holders = storage.use_count();  // the restore's run holds the storage to its end
     auto auth = std::make_unique<AuthController>(AuthServices{.sessionStorage = storage,
                                                               .settings = settings.get(),
                                                               .secureStore = secure,
@@ -129,6 +130,8 @@ TEST_F(RestoreTest, AControllerGoneBeforeItsRestoreEndsIsLeftAlone)
                                                               .demoWait = std::chrono::milliseconds(0)});
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsTo("GET", QStringLiteral("/api/v1/auth/me")).size() == 1; }, 5000));
     auth.reset();
-    QTest::qWait(400);  // the answer arrives with nobody to take it
+    // The answer arrives with nobody to take it; the run ends without touching the controller.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return storage.use_count() == holders; }, 5000)) << "the restore never ended";
+    EXPECT_EQ(server.answered("GET", QStringLiteral("/api/v1/auth/me")), 1);
     EXPECT_EQ(sessionKeys().size(), 3);
 }

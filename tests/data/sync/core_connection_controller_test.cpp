@@ -72,18 +72,21 @@ TEST_F(CoreConnectionControllerTest, FollowsTheOpenDatabaseAndReadsItsConnection
 TEST_F(CoreConnectionControllerTest, AReadForADatabaseNoLongerOpenIsDropped)
 {
     start();
-    connections = std::make_unique<CoreConnectionController>(auth(), std::make_shared<SlowSecureStore>(secure, std::chrono::milliseconds(150), std::chrono::milliseconds(0)));
+    const auto slow = std::make_shared<SlowSecureStore>(secure, std::chrono::milliseconds(150), std::chrono::milliseconds(0));
+    connections = std::make_unique<CoreConnectionController>(auth(), slow);
     runTask(auth().signIn(kClerk, kClerkPassword));
     const CoreConnection clerks = *savedConnection(QStringLiteral("church-12"));
-    QTest::qWait(30);  // the read has begun
+    ASSERT_TRUE(QTest::qWaitFor([&] { return slow->readsBegun > 0; }, 5000)) << "the read never began";
     runTask(auth().signOut());
     runTask(CoreConnectionController::save(secure, QStringLiteral("church-12"), clerks));
-    QTest::qWait(300);
+    // The read's answer, the connection just saved, comes for a database no longer open.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return slow->readsAnswered > 0; }, 5000)) << "the read never ended";
     EXPECT_EQ(connections->state(), std::nullopt);
 
     // Out and in again while a read runs: only the read for the database open now counts.
+    const int begun = slow->readsBegun;
     runTask(auth().signInLocal(kClerk, kClerkPassword));
-    QTest::qWait(30);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return slow->readsBegun > begun; }, 5000)) << "the read never began";
     runTask(auth().signOut());
     runTask(CoreConnectionController::save(secure, QStringLiteral("church-12"), clerks));
     runTask(auth().signInLocal(kClerk, kClerkPassword));

@@ -225,9 +225,9 @@ TEST_F(ScopeTest, TheLocalRepositoryIsNewAfterABumpSoALookupChangedInTheFileShow
     EXPECT_EQ(titheName(lookups.state().value()), QStringLiteral("TITHE"));
 
     runTask(church()->run([](SQLite::Database& db) { db.exec("UPDATE lookups SET name = 'TITHES' WHERE kind = 'fund' AND code = '001'"); }));
+    // The next settled value is the one computed after the invalidation, not the one before it.
     lookups.invalidate();
-    QTest::qWait(10);
-    EXPECT_EQ(titheName(settled(lookups).value()), QStringLiteral("TITHE")) << "the same repository keeps its lookup cache";
+    EXPECT_EQ(titheName(runTask(lookups.future())), QStringLiteral("TITHE")) << "the same repository keeps its lookup cache";
 
     // Settings that are not the server address rebuild nothing.
     runTask(scope->appSettingsProvider().setThemeMode(ThemeMode::dark));
@@ -236,8 +236,7 @@ TEST_F(ScopeTest, TheLocalRepositoryIsNewAfterABumpSoALookupChangedInTheFileShow
 
     scope->dataVersionProvider().bump();
     EXPECT_NE(scope->repository(), first) << "rebuilt at once";
-    QTest::qWait(10);
-    EXPECT_EQ(titheName(settled(lookups).value()), QStringLiteral("TITHES"));
+    EXPECT_EQ(titheName(runTask(lookups.future())), QStringLiteral("TITHES"));
 }
 
 TEST_F(ScopeTest, TheServerRepositoryCarriesTheSessionTokenAndA401SignsOut)
@@ -638,7 +637,12 @@ protected:
         if (connection)
             runTask(CoreConnectionController::save(secure, QStringLiteral("church-12"), *connection));
         runTask(auth().signInLocal(kScopeClerk, kScopeClerkPassword));
-        QTest::qWait(20);  // the saved connection is read on the next turn
+        // The saved connection is read on the next turn: a saved one is waited for; with none
+        // saved there is nothing to wait for.
+        if (connection)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return scope->coreConnectionProvider().state().has_value(); }, 10000));
+        else
+            QTest::qWait(20);
         EXPECT_EQ(scope->coreConnectionProvider().state().has_value(), connection.has_value());
         server.clearRequests();
     }

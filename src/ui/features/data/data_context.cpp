@@ -1,7 +1,7 @@
 #include "ui/features/data/data_context.h"
 
 #include "ui/app/app_scope.h"
-#include "ui/features/data/database_copy.h"
+#include "ui/features/data/database_copy_share.h"
 #include "ui/routing/router.h"
 
 DataContext dataContextOf(AppScope& scope)

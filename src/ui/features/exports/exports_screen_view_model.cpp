@@ -5,7 +5,7 @@
 #include "core/utils/fmt.h"
 #include "core/utils/guarded_task.h"
 #include "ui/widgets/toaster.h"
-#include "ui/features/exports/export_writers.h"
+#include "data/exports/export_writers.h"
 #include "ui/features/shared/crud/file_actions.h"
 
 #include <QFileInfo>

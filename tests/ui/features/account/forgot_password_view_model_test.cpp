@@ -111,10 +111,13 @@ TEST_F(ForgotPasswordTest, APageGoneDuringTheCallIsNotTouched)
 {
     server.fault("POST", kForgot, TestFault{.delay = std::chrono::milliseconds(200)});
     auto vm = page(kClerk);
-    vm->run();
+    QCoro::Task<void> running = vm->runAction();
     EXPECT_TRUE(vm->busy());
     vm->run();  // busy: nothing more
     vm.reset();
-    QTest::qWait(400);
+    runTask(std::move(running));  // ends once the answer has come
+    EXPECT_EQ(server.answered("POST", kForgot), 1);
     EXPECT_EQ(posts(kForgot), 1);
+    EXPECT_TRUE(nav.toasts.isEmpty());
+    EXPECT_EQ(nav.backs, 0);
 }

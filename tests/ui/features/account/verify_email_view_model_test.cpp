@@ -212,14 +212,22 @@ TEST_F(VerifyEmailTest, APageGoneDuringACallOrTheCountdownIsNotTouched)
     server.fault("POST", kVerify, TestFault{.delay = std::chrono::milliseconds(200)});
     server.fault("POST", kResend, TestFault{.delay = std::chrono::milliseconds(200)});
     auto vm = page();
-    vm->setCode(QStringLiteral("000000"));
+    vm->setCode(QStringLiteral("000000"));  // a wrong code, confirmed at once
     ticks(*vm, 60);
     auto other = page();
     ticks(*other, 60);
-    other->resend();
+    QCoro::Task<void> resending = other->runResend();
     vm.reset();
     other.reset();
-    QTest::qWait(1500);  // past the answers and a tick of each timer
+    // The refused code taps whether or not the page is there, and the page's own step comes
+    // right after the tap; the resend's run ends once its answer has come. A page's countdown
+    // goes with its page.
+    waitFor([&] { return Haptics::count(Haptics::Kind::mediumTap) == 1; });
+    runTask(std::move(resending));
+    EXPECT_EQ(server.answered("POST", kVerify), 1);
+    EXPECT_EQ(server.answered("POST", kResend), 1);
     EXPECT_EQ(posts(kVerify), 1);
     EXPECT_EQ(posts(kResend), 1);
+    EXPECT_FALSE(signedIn());
+    EXPECT_EQ(nav.closedAboveFirst, 0);
 }

@@ -296,7 +296,11 @@ TEST_F(LoginTest, AScreenGoneDuringItsCallIsNotTouched)
     vm->setPassword(QStringLiteral("wrong"));
     vm->signIn();
     vm.reset();
-    QTest::qWait(400);
+    // The refusal taps whether or not the screen is there; the screen's own step comes right
+    // after the tap, in the same turn, and is skipped.
+    waitFor([&] { return Haptics::count(Haptics::Kind::mediumTap) == 1; });
+    EXPECT_EQ(server.answered("POST", kLogin), 1);
     EXPECT_EQ(loginRequests(), 1);
-    EXPECT_EQ(Haptics::count(Haptics::Kind::mediumTap), 1);
+    EXPECT_FALSE(signedIn());
+    EXPECT_TRUE(nav.opened.isEmpty());
 }

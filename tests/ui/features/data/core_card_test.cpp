@@ -144,14 +144,14 @@ TEST_F(CoreCardTest, SyncNowRunsAndTheCardFollowsTheRun)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !card->running(); }, 10000));
     EXPECT_EQ(syncRuns(), 1);
     EXPECT_EQ(scope->dataVersionProvider().state(), bumps + 1);
-    EXPECT_TRUE(card->syncLine().startsWith(QStringLiteral("Last sync ") + Fmt::dateTime(clock->now()) + QStringLiteral(": Sent 0")));
+    EXPECT_TRUE(card->syncLine().startsWith(QStringLiteral("Last sync 10 Mar 2026, 14:07: Sent 0")));
     EXPECT_EQ(card->problemLine(), QString());
 }
 
 TEST_F(CoreCardTest, AFailedRunShowsAsAFailureAndKeepsTheLastSync)
 {
     runTask([](std::shared_ptr<AutoSyncController> c) -> QCoro::Task<void> { co_await c->run(); }(autoSync()));
-    const QString synced = QStringLiteral("Last sync ") + Fmt::dateTime(clock->now()) + QStringLiteral(": Sent 0");
+    const QString synced = QStringLiteral("Last sync 10 Mar 2026, 14:07: Sent 0");
     ASSERT_TRUE(card->syncLine().startsWith(synced));
     const QString syncLine = card->syncLine();
 
@@ -160,13 +160,13 @@ TEST_F(CoreCardTest, AFailedRunShowsAsAFailureAndKeepsTheLastSync)
     card->syncNow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !card->running(); }, 10000));
     EXPECT_EQ(card->syncLine(), syncLine) << "the time and summary of the run that synced";
-    EXPECT_EQ(card->problemLine(), QStringLiteral("Sync failed ") + Fmt::dateTime(clock->now()) + QStringLiteral(": ") + ErrorText::serverProblem(500));
+    EXPECT_EQ(card->problemLine(), QStringLiteral("Sync failed 10 Mar 2026, 14:27: ") + ErrorText::serverProblem(500));
 
     // The next run that syncs clears it.
     clock->advanceMs(60 * 1000);
     card->syncNow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !card->running(); }, 10000));
-    EXPECT_TRUE(card->syncLine().startsWith(QStringLiteral("Last sync ") + Fmt::dateTime(clock->now())));
+    EXPECT_TRUE(card->syncLine().startsWith(QStringLiteral("Last sync 10 Mar 2026, 14:28: ")));
     EXPECT_EQ(card->problemLine(), QString());
 }
 

@@ -135,10 +135,16 @@ TEST_F(SyncCardTest, ARunStartedElsewhereDisablesTheButtonsAndShowsTheBar)
 
 TEST_F(SyncCardTest, ACardThatGoesDuringARunIsNotTouched)
 {
+    const int bumps = scope->dataVersionProvider().state();
     QCoro::Task<void> recon = card->runRecon();
     card.reset();
     runTask(std::move(recon));
-    SUCCEED();
+    // The recon ran to its answer (AddressSanitizer reports a use of the freed card) and
+    // changed nothing: the connection stays, nothing was bumped, no run started.
+    EXPECT_EQ(server.received("GET", QStringLiteral("/api/v1/sync/manifest")), 1);
+    EXPECT_TRUE(scope->coreConnectionProvider().state().has_value());
+    EXPECT_EQ(scope->dataVersionProvider().state(), bumps);
+    EXPECT_EQ(syncRuns(), 0);
 }
 
 }  // namespace

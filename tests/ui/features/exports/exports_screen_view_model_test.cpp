@@ -4,7 +4,7 @@
 
 #include "ui/widgets/dialogs.h"
 #include "ui/widgets/toaster.h"
-#include "ui/features/exports/export_writers.h"
+#include "data/exports/export_writers.h"
 #include "ui/features/exports/exports_screen_view_model.h"
 #include "ui/features/shared/crud/desktop.h"
 

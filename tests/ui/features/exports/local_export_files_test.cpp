@@ -2,7 +2,7 @@
 // texts that never run as formulas.
 #include "data/repositories/local/local_report_fixture.h"
 
-#include "ui/features/exports/export_writers.h"
+#include "data/exports/export_writers.h"
 
 #include "support/qt_printers.h"
 

@@ -5,7 +5,6 @@
 #include "core/platform/haptics.h"
 #include "ui/widgets/toaster.h"
 
-#include "core/utils/fmt.h"
 #include "support/fixed_clock.h"
 
 #include <QSignalSpy>
@@ -205,7 +204,7 @@ TEST_F(MemberFormTest, EditingFillsTitleCasedValuesAndSavesThemBack)
     EXPECT_EQ(chosen.value("memberStatus").toLongLong(), 22);
     EXPECT_EQ(chosen.value("membershipType").toLongLong(), 32);  // unmatched: the "MEMBER" default
     EXPECT_EQ(chosen.value("campus").toLongLong(), 42);
-    EXPECT_EQ(vm->joinDateText(), Fmt::date(QDate(2010, 1, 3)));
+    EXPECT_EQ(vm->joinDateText(), QStringLiteral("3 Jan 2010"));
 
     vm->save();
     ASSERT_EQ(fake->updateMemberCalls.calls(), 1);
@@ -293,7 +292,7 @@ TEST_F(MemberFormTest, TheBirthDatePickerStartsThirtyYearsBack)
     EXPECT_EQ(vm->pickerTitle(QStringLiteral("dateOfBirth")), QStringLiteral("Date of birth"));
     EXPECT_EQ(vm->pickerStart(QStringLiteral("joinDate")), QDate(2024, 2, 29));
     EXPECT_EQ(vm->pickerTitle(QStringLiteral("joinDate")), QStringLiteral("Joined the church on"));
-    EXPECT_EQ(vm->joinDateText(), Fmt::date(QDate(2024, 2, 29)));
+    EXPECT_EQ(vm->joinDateText(), QStringLiteral("29 Feb 2024"));
     vm->setDate(QStringLiteral("dateOfBirth"), QDate(1980, 7, 7));
     EXPECT_EQ(vm->pickerStart(QStringLiteral("dateOfBirth")), QDate(1980, 7, 7));
 }

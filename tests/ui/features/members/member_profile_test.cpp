@@ -8,7 +8,6 @@
 #include "support/recording_desktop.h"
 
 #include "core/platform/haptics.h"
-#include "core/utils/fmt.h"
 #include "support/variant_rows.h"
 
 #include <QTest>
@@ -188,7 +187,7 @@ TEST_F(ProfileDisplayTest, GivingBlock)
     permissions.invalidate();
     EXPECT_TRUE(noGifts->canRecordGiving());
     EXPECT_EQ(noGifts->currency(), QStringLiteral("USD"));
-    EXPECT_EQ(valuesOf(noGifts->givingFigures(), "value").first(), Fmt::moneyCompact(0, QStringLiteral("USD")));
+    EXPECT_EQ(valuesOf(noGifts->givingFigures(), "value").first(), QStringLiteral("USD 0"));
 }
 
 TEST_F(ProfileDisplayTest, PledgePercentAndLine)
@@ -202,7 +201,7 @@ TEST_F(ProfileDisplayTest, PledgePercentAndLine)
     EXPECT_EQ(pledges.at(0).toMap().value("percentText").toString(), QStringLiteral("13%"));
     EXPECT_EQ(pledges.at(0).toMap().value("title").toString(), QStringLiteral("New Roof"));
     EXPECT_EQ(pledges.at(0).toMap().value("line").toString(),
-              Fmt::money(125, "KES") + " of " + Fmt::money(1000, "KES") + "  ·  " + Fmt::money(875, "KES") + " to go");
+              QStringLiteral("KES 125 of KES 1,000  ·  KES 875 to go"));
     EXPECT_EQ(pledges.at(1).toMap().value("percentText").toString(), QStringLiteral("150%"));
     EXPECT_GE(pledges.at(1).toMap().value("fraction").toDouble(), 1.0);
     // Nobody signed in: no pledge menu.

@@ -1,6 +1,6 @@
 // The CSV and spreadsheet files of an export table, byte for byte and as our reader and
 // openpyxl read them back.
-#include "ui/features/exports/export_writers.h"
+#include "data/exports/export_writers.h"
 
 #include "data/import/xlsx_reader.h"
 

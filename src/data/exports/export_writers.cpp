@@ -1,4 +1,4 @@
-#include "ui/features/exports/export_writers.h"
+#include "data/exports/export_writers.h"
 
 #include "core/utils/number_text.h"
 #include "core/utils/xlsx_writer.h"
