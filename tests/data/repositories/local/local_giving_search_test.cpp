@@ -25,7 +25,7 @@ namespace {
 using Status = GivingSearchIndex::Status;
 
 constexpr const char* kTenant = "grace.org";
-constexpr const char* kClerk = "clerk@grace.org";
+constexpr const char* kSearchClerk = "clerk@grace.org";
 
 // One church file seen twice: through a registry whose files have the search index and one
 // whose files have none (the scan). To the indexed connection, the other is another program.
@@ -61,7 +61,7 @@ protected:
 
     std::shared_ptr<LocalChurchRepository> repositoryOn(const std::shared_ptr<LocalDatabase>& db) const
     {
-        return std::make_shared<LocalChurchRepository>(db, QString::fromLatin1(kClerk), LocalChurchRepository::DocumentDownload{}, clock);
+        return std::make_shared<LocalChurchRepository>(db, QString::fromLatin1(kSearchClerk), LocalChurchRepository::DocumentDownload{}, clock);
     }
 
     // Opens the file with its index, as the application does, and waits for the index.
