@@ -21,7 +21,7 @@ TestCase {
     }
 
     function test_givingPageShowsEachTab() {
-        const page = createTemporaryObject(givingComponent, testCase, { route: { screen: "GivingScreen", arguments: {} } })
+        const page = createTemporaryObject(givingComponent, testCase, { context: testKit.contextFor("GivingScreen"), route: { screen: "GivingScreen", arguments: {} } })
         verify(page)
         verify(findChild(page, "recordGift").visible)
         verify(findChild(page, "givingAddMenu").visible)
@@ -39,11 +39,11 @@ TestCase {
     // A day's card holds no mask at rest; a highlighted first row, which reaches its
     // rounded corners, is clipped to them while the pointer is on it.
     function test_dayCardMasksOnlyWhileACornerRowIsHighlighted() {
-        const page = createTemporaryObject(givingComponent, testCase, { route: { screen: "GivingScreen", arguments: {} } })
+        const page = createTemporaryObject(givingComponent, testCase, { context: testKit.contextFor("GivingScreen"), route: { screen: "GivingScreen", arguments: {} } })
         const list = findChild(page, "contributionGroups")
-        tryVerify(() => list.count > 0, 5000)
+        // The rows come before the list has laid out their cards.
+        tryVerify(() => findChild(list, "dayCard"), 5000)
         const card = findChild(list, "dayCard")
-        verify(card)
         const first = findChild(card, "dayCardRow")
         compare(card.clipContent, false)
         mouseMove(first, first.width / 2, first.height / 2)
@@ -54,17 +54,17 @@ TestCase {
     }
 
     function test_formOpensNewWithAMemberAndADraft() {
-        const fresh = createTemporaryObject(formComponent, testCase, { route: { screen: "ContributionFormScreen", page: "modal", arguments: {} } })
+        const fresh = createTemporaryObject(formComponent, testCase, { context: testKit.contextFor("ContributionFormScreen"), route: { screen: "ContributionFormScreen", page: "modal", arguments: {} } })
         tryCompare(fresh.model, "state", ContributionFormViewModel.Form, 5000)
         compare(fresh.model.title, "Record a gift")
 
         const member = testKit.demoMember()
-        const given = createTemporaryObject(formComponent, testCase, { route: { screen: "ContributionFormScreen", page: "modal", arguments: { member: member } } })
+        const given = createTemporaryObject(formComponent, testCase, { context: testKit.contextFor("ContributionFormScreen"), route: { screen: "ContributionFormScreen", page: "modal", arguments: { member: member } } })
         tryVerify(() => given.model.memberChosen, 5000)
 
         const draft = testKit.demoGift("draft")
         verify(draft > 0)
-        const edit = createTemporaryObject(formComponent, testCase, { route: { screen: "ContributionFormScreen", page: "modal", arguments: { id: String(draft) } } })
+        const edit = createTemporaryObject(formComponent, testCase, { context: testKit.contextFor("ContributionFormScreen"), route: { screen: "ContributionFormScreen", page: "modal", arguments: { id: String(draft) } } })
         tryCompare(edit.model, "state", ContributionFormViewModel.Form, 5000)
         verify(edit.model.title.startsWith("Edit draft "))
         compare(edit.model.saveLabel, "Save changes")
@@ -74,7 +74,7 @@ TestCase {
         for (const status of ["draft", "posted", "voided"]) {
             const id = testKit.demoGift(status)
             verify(id > 0, status)
-            const page = createTemporaryObject(detailComponent, testCase, { route: { screen: "ContributionDetailScreen", arguments: { id: String(id) } } })
+            const page = createTemporaryObject(detailComponent, testCase, { context: testKit.contextFor("ContributionDetailScreen"), route: { screen: "ContributionDetailScreen", arguments: { id: String(id) } } })
             tryCompare(page.model, "state", ContributionDetailViewModel.Data, 5000)
             compare(findChild(page, "postContribution").visible, status === "draft", status)
         }

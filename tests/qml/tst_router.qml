@@ -85,6 +85,9 @@ TestCase {
         ]
     }
     function test_replacedPageGoesBackOnePageAPress(data) {
+        // The gift pages stand on the demo church's giving context.
+        testKit.openDemoChurch()
+        tryVerify(() => testKit.demoChurchReady(), 5000)
         testKit.signIn({ canViewMembers: true, canEditMembers: true, canViewGiving: true, canRecordGiving: true })
         settle()
         for (const location of data.opened) {

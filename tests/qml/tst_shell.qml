@@ -20,6 +20,12 @@ TestCase {
         }
     }
 
+    // The branches' pages stand on the demo church's contexts.
+    function initTestCase() {
+        testKit.openDemoChurch()
+        tryVerify(() => testKit.demoChurchReady(), 5000)
+    }
+
     function init() {
         testKit.forgetTours()
         testKit.signIn(allRights)

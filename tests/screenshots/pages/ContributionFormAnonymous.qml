@@ -1,4 +1,4 @@
 import QtQuick
 import Solvendara
 
-ContributionFormGiver { giver: "anonymous" }
+ContributionFormGiver { giver: ContributionFormViewModel.Anonymous }

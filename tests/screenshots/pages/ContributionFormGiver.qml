@@ -1,18 +1,18 @@
 import QtQuick
 import Solvendara
 
-// The gift form with the giver chosen as `giver` ("visitor" or "anonymous"), a visitor's
+// The gift form with the giver chosen as `giver` (a visitor or nobody named), a visitor's
 // name typed in.
 DemoChurchScreen {
     id: root
 
-    property string giver: "visitor"
+    property int giver: ContributionFormViewModel.Visitor
 
     makeRoute: () => ({ screen: "ContributionFormScreen", page: "modal", arguments: {} })
-    screen: Component { ContributionFormPage {} }
+    screen: Component { ContributionFormPage { context: testKit.contextFor("ContributionFormScreen") } }
     onReady: item => {
         item.model.giverKind = root.giver
-        if (root.giver === "visitor")
+        if (root.giver === ContributionFormViewModel.Visitor)
             item.model.visitorName = "Grace Atieno"
     }
 }

@@ -3,5 +3,5 @@ import Solvendara
 
 DemoChurchScreen {
     makeRoute: () => ({ screen: "ContributionFormScreen", page: "modal", arguments: { member: String(testKit.demoMember()) } })
-    screen: Component { ContributionFormPage {} }
+    screen: Component { ContributionFormPage { context: testKit.contextFor("ContributionFormScreen") } }
 }

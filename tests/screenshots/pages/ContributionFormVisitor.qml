@@ -1,4 +1,4 @@
 import QtQuick
 import Solvendara
 
-ContributionFormGiver { giver: "visitor" }
+ContributionFormGiver { giver: ContributionFormViewModel.Visitor }

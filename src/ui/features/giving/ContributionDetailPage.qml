@@ -7,6 +7,7 @@ Rectangle {
     id: page
 
     property var route
+    required property GivingContextHolder context
     readonly property ContributionDetailViewModel model: vm
     readonly property alias postDialog: postDialog
 
@@ -14,6 +15,7 @@ Rectangle {
 
     ContributionDetailViewModel {
         id: vm
+        context: page.context
         contributionId: page.route && page.route.arguments ? Number(page.route.arguments.id) : 0
         onPostRequested: postDialog.open()
     }

@@ -8,12 +8,13 @@ Rectangle {
     id: page
 
     property var route
+    required property GivingContextHolder context
     readonly property ContributionFormViewModel model: vm
     readonly property var args: route && route.arguments ? route.arguments : ({})
 
     color: Theme.background
 
-    ContributionFormViewModel { id: vm }
+    ContributionFormViewModel { id: vm; context: page.context }
     Component.onCompleted: vm.open(args.id !== undefined ? Number(args.id) : 0, args.member !== undefined ? String(args.member) : "")
 
     RouteBar {
@@ -104,7 +105,7 @@ Rectangle {
 
                         MemberField {
                             objectName: "memberField"
-                            visible: vm.giverKind === "member"
+                            visible: vm.giverKind === ContributionFormViewModel.Member
                             width: parent.width
                             label: "Member *"
                             chosen: vm.memberChosen
@@ -116,16 +117,16 @@ Rectangle {
 
                         AppTextField {
                             objectName: "visitorName"
-                            visible: vm.giverKind === "visitor"
+                            visible: vm.giverKind === ContributionFormViewModel.Visitor
                             width: parent.width
                             label: "Visitor's name *"
                             text: vm.visitorName
-                            errorText: vm.giverKind === "visitor" ? vm.visitorError : ""
+                            errorText: vm.giverKind === ContributionFormViewModel.Visitor ? vm.visitorError : ""
                             onTextEdited: vm.visitorName = text
                         }
 
                         Text {
-                            visible: vm.giverKind === "anonymous"
+                            visible: vm.giverKind === ContributionFormViewModel.Anonymous
                             width: parent.width
                             text: "The gift will be recorded without a name."
                             textFormat: Text.PlainText

@@ -7,9 +7,10 @@ import Solvendara
 Item {
     id: tab
 
+    required property GivingContextHolder context
     readonly property ContributionsViewModel model: vm
 
-    ContributionsViewModel { id: vm }
+    ContributionsViewModel { id: vm; context: tab.context }
 
     // A new search or filter shows its first rows, wherever the last one was scrolled to.
     Connections {

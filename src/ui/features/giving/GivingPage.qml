@@ -9,12 +9,13 @@ Rectangle {
     id: page
 
     property var route
+    required property GivingContextHolder context
     readonly property GivingViewModel model: vm
     property alias currentTab: tabBar.currentIndex
 
     color: Theme.background
 
-    GivingViewModel { id: vm }
+    GivingViewModel { id: vm; context: page.context }
 
     Item {
         id: header
@@ -97,16 +98,16 @@ Rectangle {
         anchors.bottom: parent.bottom
         currentIndex: tabBar.currentIndex
 
-        ContributionsTab {}
+        ContributionsTab { context: page.context }
 
         Loader {
             active: tabBar.currentIndex === 1
-            sourceComponent: PledgesTab {}
+            sourceComponent: PledgesTab { context: page.context }
         }
 
         Loader {
             active: tabBar.currentIndex === 2
-            sourceComponent: InsightsTab {}
+            sourceComponent: InsightsTab { context: page.context }
         }
     }
 }

@@ -6,9 +6,10 @@ import Solvendara
 Item {
     id: tab
 
+    required property GivingContextHolder context
     readonly property GivingInsightsViewModel model: vm
 
-    GivingInsightsViewModel { id: vm }
+    GivingInsightsViewModel { id: vm; context: tab.context }
 
     ListSkeleton {
         anchors.fill: parent

@@ -6,9 +6,10 @@ import Solvendara
 Item {
     id: tab
 
+    required property GivingContextHolder context
     readonly property CampaignsViewModel model: vm
 
-    CampaignsViewModel { id: vm }
+    CampaignsViewModel { id: vm; context: tab.context }
 
     ListSkeleton {
         anchors.fill: parent

@@ -24,23 +24,39 @@ double clamped(double fraction)
 
 }  // namespace
 
-CampaignsViewModel::CampaignsViewModel(QObject* parent) : CampaignsViewModel(currentGivingContext(), parent) {}
-
-CampaignsViewModel::CampaignsViewModel(GivingContext context, QObject* parent)
-    : QObject(parent), m_context(std::move(context)),
+CampaignsViewModel::CampaignsViewModel(QObject* parent)
+    : QObject(parent),
       m_cards(new MapRowsModel({"title", "subtitle", "canEdit", "canDelete", "ring", "percentText", "received", "pledged", "goal",
                                 "pledgedTrack", "receivedTrack", "footer", "entrance"},
                                this))
 {
     // First of the listeners, so whoever follows `changed` reads the new cards.
     connect(this, &CampaignsViewModel::changed, this, &CampaignsViewModel::showCards);
-    if (m_context.campaigns) {
-        m_watch = m_context.campaigns->watch([this](const auto&) { Q_EMIT changed(); });
-        if (m_context.me)
-            m_me = m_context.me->watch([this](const auto&) { Q_EMIT changed(); });
-        m_context.campaigns->read();
-    }
-    showCards();
+}
+
+CampaignsViewModel::CampaignsViewModel(GivingContext context, QObject* parent) : CampaignsViewModel(parent)
+{
+    m_context = std::move(context);
+    start();
+}
+
+void CampaignsViewModel::setContextHolder(GivingContextHolder* holder)
+{
+    if (!holder || m_holder || m_context.isComplete())
+        return;
+    m_holder = holder;
+    m_context = holder->context();
+    start();
+}
+
+void CampaignsViewModel::start()
+{
+    if (!m_context.isComplete())
+        return;
+    m_watch = m_context.campaigns->watch([this](const auto&) { Q_EMIT changed(); });
+    m_me = m_context.me->watch([this](const auto&) { Q_EMIT changed(); });
+    m_context.campaigns->read();
+    Q_EMIT changed();
 }
 
 const QList<Campaign>* CampaignsViewModel::campaigns() const

@@ -6,6 +6,7 @@
 #include "ui/features/shared/map_rows_model.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -15,6 +16,8 @@
 class CampaignsViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    // What the page was handed; the screen starts when it arrives.
+    Q_PROPERTY(GivingContextHolder* context READ contextHolder WRITE setContextHolder REQUIRED)
     // Loading, Error, Empty or List.
     Q_PROPERTY(State state READ state NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
@@ -26,8 +29,13 @@ public:
     enum class State { Loading, Error, Empty, List };
     Q_ENUM(State)
 
+    // Made by QML: shows nothing until its context is set.
     explicit CampaignsViewModel(QObject* parent = nullptr);
     explicit CampaignsViewModel(GivingContext context, QObject* parent = nullptr);
+
+    GivingContextHolder* contextHolder() const { return m_holder; }
+    // Takes the context once; a later one is ignored.
+    void setContextHolder(GivingContextHolder* holder);
 
     State state() const;
     QString errorText() const;
@@ -49,9 +57,11 @@ Q_SIGNALS:
     void refreshingChanged();
 
 private:
+    void start();
     const QList<Campaign>* campaigns() const;
     void showCards();
 
+    QPointer<GivingContextHolder> m_holder;
     GivingContext m_context;
     Subscription m_watch;
     Subscription m_me;

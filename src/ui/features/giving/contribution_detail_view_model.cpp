@@ -34,12 +34,31 @@ QVariantMap detailRow(const QString& label, const QString& value)
 
 }  // namespace
 
-ContributionDetailViewModel::ContributionDetailViewModel(QObject* parent) : ContributionDetailViewModel(currentGivingContext(), parent) {}
+ContributionDetailViewModel::ContributionDetailViewModel(QObject* parent) : QObject(parent) {}
 
 ContributionDetailViewModel::ContributionDetailViewModel(GivingContext context, QObject* parent) : QObject(parent), m_context(std::move(context))
 {
-    if (m_context.me)
-        m_me = m_context.me->watch([this](const auto&) { Q_EMIT changed(); });
+    start();
+}
+
+void ContributionDetailViewModel::setContextHolder(GivingContextHolder* holder)
+{
+    if (!holder || m_holder || m_context.isComplete())
+        return;
+    m_holder = holder;
+    m_context = holder->context();
+    start();
+}
+
+void ContributionDetailViewModel::start()
+{
+    if (!m_context.isComplete())
+        return;
+    m_me = m_context.me->watch([this](const auto&) { Q_EMIT changed(); });
+    // The page may have given the id before its context.
+    if (m_idGiven)
+        watchDetail();
+    Q_EMIT changed();
 }
 
 void ContributionDetailViewModel::setContributionId(qint64 id)
@@ -47,13 +66,18 @@ void ContributionDetailViewModel::setContributionId(qint64 id)
     if (id == m_id && m_watch.isActive())
         return;
     m_id = id;
-    if (m_context.contributionDetail) {
-        AsyncProvider<ContributionDetail>& entry = m_context.contributionDetail(id);
-        m_watch = entry.watch([this](const auto&) { Q_EMIT changed(); });
-        entry.read();
-    }
+    m_idGiven = true;
+    if (m_context.isComplete())
+        watchDetail();
     Q_EMIT contributionIdChanged();
     Q_EMIT changed();
+}
+
+void ContributionDetailViewModel::watchDetail()
+{
+    AsyncProvider<ContributionDetail>& entry = m_context.contributionDetail(m_id);
+    m_watch = entry.watch([this](const auto&) { Q_EMIT changed(); });
+    entry.read();
 }
 
 const ContributionDetail* ContributionDetailViewModel::detail() const

@@ -5,6 +5,7 @@
 #include "ui/features/giving/giving_context.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -16,6 +17,8 @@
 class ContributionDetailViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    // What the page was handed; the screen starts when it arrives.
+    Q_PROPERTY(GivingContextHolder* context READ contextHolder WRITE setContextHolder REQUIRED)
     Q_PROPERTY(qint64 contributionId READ contributionId WRITE setContributionId NOTIFY contributionIdChanged)
     // Loading, Error or Data.
     Q_PROPERTY(State state READ state NOTIFY changed)
@@ -41,11 +44,16 @@ public:
     static inline const QString postText =
         QStringLiteral("Posted contributions are final and count toward giving totals. Corrections then need a void or refund approval.");
 
+    // Made by QML: shows nothing until its context is set.
     explicit ContributionDetailViewModel(QObject* parent = nullptr);
     explicit ContributionDetailViewModel(GivingContext context, QObject* parent = nullptr);
 
+    GivingContextHolder* contextHolder() const { return m_holder; }
+    // Takes the context once; a later one is ignored.
+    void setContextHolder(GivingContextHolder* holder);
+
     qint64 contributionId() const { return m_id; }
-    // Starts watching that contribution.
+    // Starts watching that contribution (once the context is there).
     void setContributionId(qint64 id);
 
     State state() const;
@@ -85,11 +93,15 @@ Q_SIGNALS:
     void postRequested();
 
 private:
+    void start();
+    void watchDetail();
     bool isLoadedDraft() const;
     void setPosting(bool posting);
 
+    QPointer<GivingContextHolder> m_holder;
     GivingContext m_context;
     qint64 m_id = 0;
+    bool m_idGiven = false;
     Subscription m_watch;
     Subscription m_me;
     bool m_posting = false;

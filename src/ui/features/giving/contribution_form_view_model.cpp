@@ -17,10 +17,6 @@
 
 namespace {
 
-const QString kMember = QStringLiteral("member");
-const QString kVisitor = QStringLiteral("visitor");
-const QString kAnonymous = QStringLiteral("anonymous");
-
 QVariantMap choiceItem(const QString& label, const QVariant& key)
 {
     return QVariantMap{{QStringLiteral("label"), label}, {QStringLiteral("key"), key}};
@@ -34,19 +30,39 @@ double ContributionFormViewModel::LineDraft::value() const
     return Money::round(AmountText::value(amountText));
 }
 
-ContributionFormViewModel::ContributionFormViewModel(QObject* parent) : ContributionFormViewModel(currentGivingContext(), parent) {}
-
-ContributionFormViewModel::ContributionFormViewModel(GivingContext context, QObject* parent) : QObject(parent), m_context(std::move(context))
+ContributionFormViewModel::ContributionFormViewModel(QObject* parent) : QObject(parent)
 {
     // First of the listeners, so whoever follows either signal reads the new lines.
     connect(this, &ContributionFormViewModel::linesChanged, this, &ContributionFormViewModel::showLines);
     connect(this, &ContributionFormViewModel::changed, this, &ContributionFormViewModel::showLines);
-    m_date = m_context.clock ? m_context.clock->now() : QDateTime::currentDateTime();
+}
+
+ContributionFormViewModel::ContributionFormViewModel(GivingContext context, QObject* parent) : ContributionFormViewModel(parent)
+{
+    m_context = std::move(context);
+    start();
+}
+
+void ContributionFormViewModel::setContextHolder(GivingContextHolder* holder)
+{
+    if (!holder || m_holder || m_context.isComplete())
+        return;
+    m_holder = holder;
+    m_context = holder->context();
+    start();
+}
+
+void ContributionFormViewModel::start()
+{
+    if (!m_context.isComplete())
+        return;
+    m_date = m_context.clock->now();
+    bump();
 }
 
 void ContributionFormViewModel::open(qint64 contributionId, const QString& member)
 {
-    if (m_opened || !m_context.lookups)
+    if (m_opened || !m_context.isComplete())
         return;
     m_opened = true;
     m_id = contributionId;
@@ -171,13 +187,13 @@ void ContributionFormViewModel::fill(const Lookups& codes, const ContributionDet
     m_initialised = true;
     const ContributionSummary& s = draft.summary;
     if (s.memberId) {
-        m_giverKind = kMember;
+        m_giverKind = GiverKind::Member;
         m_filledMemberId = s.memberId;
         loadMember(*s.memberId);
     } else if (s.giver.toUpper() == QLatin1String("ANONYMOUS")) {
-        m_giverKind = kAnonymous;
+        m_giverKind = GiverKind::Anonymous;
     } else {
-        m_giverKind = kVisitor;
+        m_giverKind = GiverKind::Visitor;
         m_visitorName = Fmt::title(s.giver);
     }
     m_date = s.date;
@@ -237,12 +253,14 @@ QString ContributionFormViewModel::saveLabel() const
 
 QVariantList ContributionFormViewModel::giverSegments() const
 {
-    return {choiceItem(QStringLiteral("Member"), kMember), choiceItem(QStringLiteral("Visitor"), kVisitor), choiceItem(QStringLiteral("Anonymous"), kAnonymous)};
+    return {choiceItem(QStringLiteral("Member"), int(GiverKind::Member)), choiceItem(QStringLiteral("Visitor"), int(GiverKind::Visitor)),
+            choiceItem(QStringLiteral("Anonymous"), int(GiverKind::Anonymous))};
 }
 
-void ContributionFormViewModel::setGiverKind(const QString& kind)
+void ContributionFormViewModel::setGiverKind(GiverKind kind)
 {
-    if (kind == m_giverKind || (kind != kMember && kind != kVisitor && kind != kAnonymous))
+    // QML may hand any number.
+    if (kind == m_giverKind || (kind != GiverKind::Member && kind != GiverKind::Visitor && kind != GiverKind::Anonymous))
         return;
     m_giverKind = kind;  // the chosen member and the typed name stay for a switch back
     bump();
@@ -260,7 +278,7 @@ QString ContributionFormViewModel::memberText() const
 
 QString ContributionFormViewModel::memberError() const
 {
-    return m_submitted && m_giverKind == kMember && !m_member ? QStringLiteral("Choose the member who gave") : QString();
+    return m_submitted && m_giverKind == GiverKind::Member && !m_member ? QStringLiteral("Choose the member who gave") : QString();
 }
 
 void ContributionFormViewModel::setVisitorName(const QString& name)
@@ -385,7 +403,7 @@ QDate ContributionFormViewModel::firstDate() const
 
 QDateTime ContributionFormViewModel::lastDate() const
 {
-    return m_context.clock ? m_context.clock->now() : QDateTime::currentDateTime();
+    return m_context.clock ? m_context.clock->now() : QDateTime();
 }
 
 bool ContributionFormViewModel::showCurrency() const
@@ -541,9 +559,9 @@ QCoro::Task<void> ContributionFormViewModel::runChooseMember()
 
 bool ContributionFormViewModel::giverComplete() const
 {
-    if (m_giverKind == kMember)
+    if (m_giverKind == GiverKind::Member)
         return m_member.has_value();
-    if (m_giverKind == kVisitor)
+    if (m_giverKind == GiverKind::Visitor)
         return !m_visitorName.trimmed().isEmpty();
     return true;
 }
@@ -556,7 +574,7 @@ bool ContributionFormViewModel::linesComplete() const
 bool ContributionFormViewModel::fieldsValid() const
 {
     // The fields on screen: the visitor's name only for a visitor, the reference only when asked for.
-    if (m_giverKind == kVisitor && m_visitorName.trimmed().isEmpty())
+    if (m_giverKind == GiverKind::Visitor && m_visitorName.trimmed().isEmpty())
         return false;
     if (showReference() && m_reference.trimmed().isEmpty())
         return false;
@@ -566,9 +584,9 @@ bool ContributionFormViewModel::fieldsValid() const
 NewContribution ContributionFormViewModel::contribution() const
 {
     NewContribution c;
-    c.memberId = m_giverKind == kMember && m_member ? std::optional<qint64>(m_member->id) : std::nullopt;
-    c.contributorName = m_giverKind == kVisitor ? std::optional<QString>(m_visitorName.trimmed()) : std::nullopt;
-    c.isAnonymous = m_giverKind == kAnonymous;
+    c.memberId = m_giverKind == GiverKind::Member && m_member ? std::optional<qint64>(m_member->id) : std::nullopt;
+    c.contributorName = m_giverKind == GiverKind::Visitor ? std::optional<QString>(m_visitorName.trimmed()) : std::nullopt;
+    c.isAnonymous = m_giverKind == GiverKind::Anonymous;
     c.date = m_date;
     c.paymentMethodId = m_method ? m_method->id : 0;
     c.currencyId = m_currency ? std::optional<qint64>(m_currency->id) : std::nullopt;

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -19,11 +20,11 @@
 class ContributionFormViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    // What the page was handed; open() waits for it.
+    Q_PROPERTY(GivingContextHolder* context READ contextHolder WRITE setContextHolder REQUIRED)
     // Loading, Error or Form.
     Q_PROPERTY(State state READ state NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
-    // The failure is the draft's, not the code lists': the page is a bare bar over it.
-    Q_PROPERTY(bool detailFailed READ detailFailed NOTIFY changed)
     Q_PROPERTY(bool editing READ editing NOTIFY changed)
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString saveLabel READ saveLabel NOTIFY changed)
@@ -31,7 +32,7 @@ class ContributionFormViewModel : public QObject {
     Q_PROPERTY(QString totalText READ totalText NOTIFY changed)
     Q_PROPERTY(QString currencyCode READ currencyCode NOTIFY changed)
     Q_PROPERTY(QVariantList giverSegments READ giverSegments CONSTANT)
-    Q_PROPERTY(QString giverKind READ giverKind WRITE setGiverKind NOTIFY changed)
+    Q_PROPERTY(GiverKind giverKind READ giverKind WRITE setGiverKind NOTIFY changed)
     Q_PROPERTY(bool memberChosen READ memberChosen NOTIFY changed)
     Q_PROPERTY(QString memberName READ memberName NOTIFY changed)
     Q_PROPERTY(QString memberText READ memberText NOTIFY changed)
@@ -65,6 +66,9 @@ class ContributionFormViewModel : public QObject {
 public:
     enum class State { Loading, Error, Form };
     Q_ENUM(State)
+    // Who gave: a member of the register, a visitor by name, or nobody named.
+    enum class GiverKind { Member, Visitor, Anonymous };
+    Q_ENUM(GiverKind)
 
     // Only these characters get into an amount field.
     static inline const QString amountPattern = QStringLiteral("[0-9.,]*");
@@ -77,8 +81,13 @@ public:
         double value() const;
     };
 
+    // Made by QML: shows nothing until its context is set.
     explicit ContributionFormViewModel(QObject* parent = nullptr);
     explicit ContributionFormViewModel(GivingContext context, QObject* parent = nullptr);
+
+    GivingContextHolder* contextHolder() const { return m_holder; }
+    // Takes the context once; a later one is ignored.
+    void setContextHolder(GivingContextHolder* holder);
 
     // The route's arguments: a draft's id (0 for a new gift) and the "member" query value
     // (read as a whole number; anything else means no member). Call once.
@@ -86,7 +95,6 @@ public:
 
     State state() const;
     QString errorText() const;
-    bool detailFailed() const;
     bool editing() const { return m_id != 0; }
     QString title() const;
     QString saveLabel() const;
@@ -94,8 +102,8 @@ public:
     QString totalText() const;
     QString currencyCode() const;
     QVariantList giverSegments() const;
-    QString giverKind() const { return m_giverKind; }
-    void setGiverKind(const QString& kind);
+    GiverKind giverKind() const { return m_giverKind; }
+    void setGiverKind(GiverKind kind);
     bool memberChosen() const { return m_member.has_value(); }
     QString memberName() const;
     QString memberText() const;
@@ -160,6 +168,9 @@ Q_SIGNALS:
     void linesChanged();
 
 private:
+    void start();
+    // The failure is the draft's, not the code lists'.
+    bool detailFailed() const;
     const Lookups* lookups() const;
     const ContributionDetail* existing() const;
     void settle();
@@ -174,13 +185,14 @@ private:
     void showLines();
     bool fieldsValid() const;
 
+    QPointer<GivingContextHolder> m_holder;
     GivingContext m_context;
     qint64 m_id = 0;
     bool m_opened = false;
     Subscription m_lookups;
     Subscription m_detail;
 
-    QString m_giverKind = QStringLiteral("member");
+    GiverKind m_giverKind = GiverKind::Member;
     std::optional<MemberSummary> m_member;
     QString m_visitorName;
     QString m_reference;

@@ -21,15 +21,29 @@ const Chip kChips[] = {{ContributionStatusFilter::all, "All"},
 
 }  // namespace
 
-ContributionsViewModel::ContributionsViewModel(QObject* parent) : ContributionsViewModel(currentGivingContext(), parent) {}
+ContributionsViewModel::ContributionsViewModel(QObject* parent) : QObject(parent) {}
 
-ContributionsViewModel::ContributionsViewModel(GivingContext context, QObject* parent)
-    : QObject(parent), m_context(std::move(context)), m_search(m_context.debouncers(searchDelay))
+ContributionsViewModel::ContributionsViewModel(GivingContext context, QObject* parent) : QObject(parent), m_context(std::move(context))
 {
-    if (ContributionsController* list = controller()) {
-        m_watch = list->watch([this](const auto&) { rebuild(); });
-        list->read();
-    }
+    start();
+}
+
+void ContributionsViewModel::setContextHolder(GivingContextHolder* holder)
+{
+    if (!holder || m_holder || m_context.isComplete())
+        return;
+    m_holder = holder;
+    m_context = holder->context();
+    start();
+}
+
+void ContributionsViewModel::start()
+{
+    if (!m_context.isComplete())
+        return;
+    m_search = m_context.debouncers(searchDelay);
+    m_watch = m_context.contributions->watch([this](const auto&) { rebuild(); });
+    m_context.contributions->read();
     rebuild();
 }
 

@@ -7,6 +7,7 @@
 #include "ui/features/giving/giving_context.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -18,6 +19,8 @@
 class ContributionsViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    // What the page was handed; the screen starts when it arrives.
+    Q_PROPERTY(GivingContextHolder* context READ contextHolder WRITE setContextHolder REQUIRED)
     // Loading, Error, Empty or List.
     Q_PROPERTY(State state READ state NOTIFY stateChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY stateChanged)
@@ -41,9 +44,14 @@ public:
     static constexpr int trimDelayMs = 1000;  // the first page drawn, its memory settled
     static inline const QString searchHint = QStringLiteral("Search receipt, giver or M-Pesa code");
 
+    // Made by QML: shows nothing until its context is set.
     explicit ContributionsViewModel(QObject* parent = nullptr);
     explicit ContributionsViewModel(GivingContext context, QObject* parent = nullptr);
     ~ContributionsViewModel() override;
+
+    GivingContextHolder* contextHolder() const { return m_holder; }
+    // Takes the context once; a later one is ignored.
+    void setContextHolder(GivingContextHolder* holder);
 
     State state() const { return m_state; }
     QString errorText() const { return m_errorText; }
@@ -78,9 +86,11 @@ private:
         bool operator==(const Query&) const = default;
     };
 
+    void start();
     ContributionsController* controller() const;
     void rebuild();
 
+    QPointer<GivingContextHolder> m_holder;
     GivingContext m_context;
     std::unique_ptr<Debouncer> m_search;
     Subscription m_watch;

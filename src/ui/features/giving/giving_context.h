@@ -1,7 +1,7 @@
 #pragma once
-// What the giving screens' view models stand on. The composition root fills it
-// (givingContextOf); tests fill it from a test scope, and may give another signed-in user
-// to check the rights.
+// What the giving screens' view models stand on, and the object that carries it to the
+// pages. The application fills it; tests fill it from a test scope, and may give another
+// signed-in user to check the rights.
 #include "core/utils/clock.h"
 #include "core/utils/debouncer.h"
 #include "data/models/models.h"
@@ -11,8 +11,10 @@
 #include "ui/features/shared/crud/record_actions.h"
 
 #include <QList>
+#include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 #include <QCoro/QCoroTask>
 
@@ -20,7 +22,6 @@
 #include <memory>
 #include <optional>
 
-class AppScope;
 class ChurchRepository;
 class Sheets;
 class Toaster;
@@ -63,9 +64,23 @@ struct GivingContext {
     bool canDo(const QString& entity, const QString& action) const;
     // The church's reporting currency, "KES" when nobody is signed in.
     QString baseCurrency() const;
+
+    bool isComplete() const
+    {
+        return me && lookups && campaigns && dashboard && contributions && contributionDetail && memberDetail && repository && clock;
+    }
 };
 
-GivingContext givingContextOf(AppScope& scope);
-// The run's (AppScope::current()) for the view models QML makes; an empty one, on which the
-// screens show nothing and write nothing, when there is no run.
-GivingContext currentGivingContext();
+// The giving pages' `context` (the giving screen, its tabs, the gift form and a gift's
+// detail share one), made by the application.
+class GivingContextHolder : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application for the giving pages")
+public:
+    explicit GivingContextHolder(GivingContext context, QObject* parent = nullptr) : QObject(parent), m_context(std::move(context)) {}
+    const GivingContext& context() const { return m_context; }
+
+private:
+    GivingContext m_context;
+};

@@ -14,14 +14,29 @@ const char* const kGivingKpiIcons[] = {"savings", "receipt_long", "phone_android
 
 }  // namespace
 
-GivingInsightsViewModel::GivingInsightsViewModel(QObject* parent) : GivingInsightsViewModel(currentGivingContext(), parent) {}
+GivingInsightsViewModel::GivingInsightsViewModel(QObject* parent) : QObject(parent) {}
 
 GivingInsightsViewModel::GivingInsightsViewModel(GivingContext context, QObject* parent) : QObject(parent), m_context(std::move(context))
 {
-    if (m_context.dashboard) {
-        m_watch = m_context.dashboard->watch([this](const auto&) { Q_EMIT changed(); });
-        m_context.dashboard->read();
-    }
+    start();
+}
+
+void GivingInsightsViewModel::setContextHolder(GivingContextHolder* holder)
+{
+    if (!holder || m_holder || m_context.isComplete())
+        return;
+    m_holder = holder;
+    m_context = holder->context();
+    start();
+}
+
+void GivingInsightsViewModel::start()
+{
+    if (!m_context.isComplete())
+        return;
+    m_watch = m_context.dashboard->watch([this](const auto&) { Q_EMIT changed(); });
+    m_context.dashboard->read();
+    Q_EMIT changed();
 }
 
 const GivingDashboard* GivingInsightsViewModel::dashboard() const

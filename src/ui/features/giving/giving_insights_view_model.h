@@ -5,6 +5,7 @@
 #include "ui/features/giving/giving_context.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -12,6 +13,8 @@
 class GivingInsightsViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    // What the page was handed; the screen starts when it arrives.
+    Q_PROPERTY(GivingContextHolder* context READ contextHolder WRITE setContextHolder REQUIRED)
     // Loading, Error or Data.
     Q_PROPERTY(State state READ state NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
@@ -32,8 +35,13 @@ public:
     enum class State { Loading, Error, Data };
     Q_ENUM(State)
 
+    // Made by QML: shows nothing until its context is set.
     explicit GivingInsightsViewModel(QObject* parent = nullptr);
     explicit GivingInsightsViewModel(GivingContext context, QObject* parent = nullptr);
+
+    GivingContextHolder* contextHolder() const { return m_holder; }
+    // Takes the context once; a later one is ignored.
+    void setContextHolder(GivingContextHolder* holder);
 
     State state() const;
     QString errorText() const;
@@ -60,6 +68,9 @@ Q_SIGNALS:
     void refreshingChanged();
 
 private:
+    void start();
+
+    QPointer<GivingContextHolder> m_holder;
     GivingContext m_context;
     Subscription m_watch;
     bool m_refreshing = false;

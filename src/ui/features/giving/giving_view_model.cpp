@@ -8,12 +8,28 @@
 
 #include <QPointer>
 
-GivingViewModel::GivingViewModel(QObject* parent) : GivingViewModel(currentGivingContext(), parent) {}
+GivingViewModel::GivingViewModel(QObject* parent) : QObject(parent) {}
 
 GivingViewModel::GivingViewModel(GivingContext context, QObject* parent) : QObject(parent), m_context(std::move(context))
 {
-    if (m_context.me)
-        m_rights = m_context.me->watch([this](const auto&) { Q_EMIT rightsChanged(); });
+    start();
+}
+
+void GivingViewModel::setContextHolder(GivingContextHolder* holder)
+{
+    if (!holder || m_holder || m_context.isComplete())
+        return;
+    m_holder = holder;
+    m_context = holder->context();
+    start();
+}
+
+void GivingViewModel::start()
+{
+    if (!m_context.isComplete())
+        return;
+    m_rights = m_context.me->watch([this](const auto&) { Q_EMIT rightsChanged(); });
+    Q_EMIT rightsChanged();
 }
 
 bool GivingViewModel::canRecordGiving() const

@@ -4,6 +4,7 @@
 #include "ui/features/giving/giving_context.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -14,13 +15,20 @@
 class GivingViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    // What the page was handed; the screen starts when it arrives.
+    Q_PROPERTY(GivingContextHolder* context READ contextHolder WRITE setContextHolder REQUIRED)
     Q_PROPERTY(bool canRecordGiving READ canRecordGiving NOTIFY rightsChanged)
     Q_PROPERTY(QStringList tabs READ tabs CONSTANT)
     // Each "label", "key".
     Q_PROPERTY(QVariantList addMenu READ addMenu CONSTANT)
 public:
+    // Made by QML: shows nothing until its context is set.
     explicit GivingViewModel(QObject* parent = nullptr);
     explicit GivingViewModel(GivingContext context, QObject* parent = nullptr);
+
+    GivingContextHolder* contextHolder() const { return m_holder; }
+    // Takes the context once; a later one is ignored.
+    void setContextHolder(GivingContextHolder* holder);
 
     bool canRecordGiving() const;
     QStringList tabs() const;
@@ -35,6 +43,9 @@ Q_SIGNALS:
     void rightsChanged();
 
 private:
+    void start();
+
+    QPointer<GivingContextHolder> m_holder;
     GivingContext m_context;
     Subscription m_rights;
 };

@@ -67,7 +67,7 @@ TEST_F(ContributionFormTest, ANewGiftStartsFromTheDefaults)
     auto form = open();
     ASSERT_EQ(form->state(), ContributionFormViewModel::State::Form);
     EXPECT_EQ(form->title(), QStringLiteral("Record a gift"));
-    EXPECT_EQ(form->giverKind(), QStringLiteral("member"));
+    EXPECT_EQ(form->giverKind(), ContributionFormViewModel::GiverKind::Member);
     ASSERT_TRUE(form->paymentMethod());
     EXPECT_EQ(form->paymentMethod()->name, QStringLiteral("PAYBILL")) << "the first mobile-money method";
     ASSERT_TRUE(form->currency());
@@ -122,7 +122,7 @@ TEST_F(ContributionFormTest, AmountsAreReadAsTypedAndOnlyAPositiveOneCounts)
         EXPECT_DOUBLE_EQ(form->lineDrafts()[0].value(), c.value) << c.text;
     }
     form->setLineAmount(key, QStringLiteral("1.2.3"));
-    form->setGiverKind(QStringLiteral("anonymous"));
+    form->setGiverKind(ContributionFormViewModel::GiverKind::Anonymous);
     runTask(form->runSave());
     EXPECT_EQ(form->lines()[0].toMap().value("amountError").toString(), QStringLiteral("Enter an amount"));
     EXPECT_EQ(toaster().message(), QStringLiteral("Please complete the highlighted fields."));
@@ -141,7 +141,7 @@ TEST_F(ContributionFormTest, TheTotalShowsTheLinesAsTheyWillBeKept)
     for (const GiftLineCase& t : giftLineCases()) {
         SCOPED_TRACE(t.what);
         auto form = open();
-        form->setGiverKind(QStringLiteral("anonymous"));
+        form->setGiverKind(ContributionFormViewModel::GiverKind::Anonymous);
         const QVariant fund = form->fundItems().first().toMap().value("key");
         for (qsizetype i = 0; i < t.typed.size(); ++i) {
             if (i > 0)
@@ -188,7 +188,7 @@ TEST_F(ContributionFormTest, WithoutPaymentMethodsNothingCanBeSaved)
 {
     useLookups([](Lookups& l) { l.paymentMethods.clear(); });
     auto form = open();
-    form->setGiverKind(QStringLiteral("anonymous"));
+    form->setGiverKind(ContributionFormViewModel::GiverKind::Anonymous);
     form->setLineAmount(form->lineDrafts()[0].key, QStringLiteral("100"));
     Haptics::resetCounts();
     const qint64 total = runTask(repository()->contributions(std::nullopt, 0, ContributionStatusFilter::all, 1)).total;
@@ -203,10 +203,10 @@ TEST_F(ContributionFormTest, SwitchingTheGiverKeepsTheTypedNameAndTheChosenMembe
 {
     auto form = open();
     form->setMember(member(0));
-    form->setGiverKind(QStringLiteral("visitor"));
+    form->setGiverKind(ContributionFormViewModel::GiverKind::Visitor);
     form->setVisitorName(QStringLiteral("Mary Atieno"));
-    form->setGiverKind(QStringLiteral("member"));
-    form->setGiverKind(QStringLiteral("visitor"));
+    form->setGiverKind(ContributionFormViewModel::GiverKind::Member);
+    form->setGiverKind(ContributionFormViewModel::GiverKind::Visitor);
     EXPECT_EQ(form->visitorName(), QStringLiteral("Mary Atieno"));
     EXPECT_TRUE(form->memberChosen());
 }
@@ -261,13 +261,13 @@ TEST_F(ContributionFormTest, WhatASaveSendsForEachGiver)
     EXPECT_TRUE(sent.post);
     EXPECT_EQ(sent.date, clock->now());
 
-    form->setGiverKind(QStringLiteral("visitor"));
+    form->setGiverKind(ContributionFormViewModel::GiverKind::Visitor);
     sent = form->contribution();
     EXPECT_EQ(sent.memberId, std::nullopt);
     EXPECT_EQ(sent.contributorName, QStringLiteral("Mary Atieno"));
     EXPECT_FALSE(sent.isAnonymous);
 
-    form->setGiverKind(QStringLiteral("anonymous"));
+    form->setGiverKind(ContributionFormViewModel::GiverKind::Anonymous);
     form->chooseMethod(1);  // cash: the reference field hides, the typed reference still goes
     sent = form->contribution();
     EXPECT_EQ(sent.memberId, std::nullopt);
@@ -281,7 +281,7 @@ TEST_F(ContributionFormTest, SavingANewGiftRefreshesWhatShowsItAndOpensItsDetail
     auto form = open();
     const MemberSummary giver = member(0);
     form->setMember(giver);
-    form->setGiverKind(QStringLiteral("visitor"));  // a chosen member is still refreshed
+    form->setGiverKind(ContributionFormViewModel::GiverKind::Visitor);  // a chosen member is still refreshed
     form->setVisitorName(QStringLiteral("walk-in guest"));
     form->chooseMethod(1);
     form->setLineAmount(form->lineDrafts()[0].key, QStringLiteral("1,000"));
@@ -314,13 +314,15 @@ TEST_F(ContributionFormTest, AVisitorsOrAnonymousDraftOpensWithItsGiver)
     const qint64 visitor = draftFor(gift(std::nullopt, QStringLiteral("JOHN KAMAU")));
     const struct {
         qint64 id;
-        const char* kind;
+        ContributionFormViewModel::GiverKind kind;
         const char* name;
-    } cases[] = {{anonymous, "anonymous", ""}, {named, "anonymous", ""}, {visitor, "visitor", "John Kamau"}};
+    } cases[] = {{anonymous, ContributionFormViewModel::GiverKind::Anonymous, ""},
+                 {named, ContributionFormViewModel::GiverKind::Anonymous, ""},
+                 {visitor, ContributionFormViewModel::GiverKind::Visitor, "John Kamau"}};
     for (const auto& c : cases) {
         auto form = open(c.id);
         ASSERT_EQ(form->state(), ContributionFormViewModel::State::Form);
-        EXPECT_EQ(form->giverKind(), QLatin1String(c.kind)) << c.id;
+        EXPECT_EQ(form->giverKind(), c.kind) << c.id;
         EXPECT_EQ(form->visitorName(), QLatin1String(c.name)) << c.id;
         EXPECT_FALSE(form->post()) << "a draft is not posted unless asked";
         EXPECT_EQ(form->saveLabel(), QStringLiteral("Save changes"));

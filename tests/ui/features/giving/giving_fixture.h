@@ -4,7 +4,7 @@
 #include "ui/app/app_scope.h"
 #include "ui/widgets/sheets.h"
 #include "ui/widgets/toaster.h"
-#include "ui/features/giving/giving_context.h"
+#include "ui/app/contexts/giving_contexts.h"
 
 #include "support/fixed_clock.h"
 #include "support/memory_secure_store.h"

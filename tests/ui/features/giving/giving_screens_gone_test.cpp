@@ -56,7 +56,7 @@ TEST_F(GivingScreensGoneTest, AScreenDeletedWhileItsWriteIsOnItsWayIsNotTouched)
              auto form = std::make_unique<ContributionFormViewModel>(giving());
              form->open(0, QString());
              EXPECT_TRUE(QTest::qWaitFor([&] { return form->state() != ContributionFormViewModel::State::Loading; }, 5000));
-             form->setGiverKind(QStringLiteral("anonymous"));
+             form->setGiverKind(ContributionFormViewModel::GiverKind::Anonymous);
              form->chooseMethod(1);
              form->setLineAmount(form->lineDrafts()[0].key, QStringLiteral("1,000"));
              QCoro::Task<void> run = form->runSave();

@@ -2,6 +2,7 @@
 // in on the same office computer, each with the rights the church server gives them, and
 // every screen that offers something by a right.
 #include "ui/app/app_scope.h"
+#include "ui/app/contexts/giving_contexts.h"
 #include "ui/app/contexts/shared_contexts.h"
 #include "ui/app/contexts/users_contexts.h"
 #include "ui/widgets/sheets.h"
@@ -152,7 +153,8 @@ namespace {
 // The screens of one sign-in, made as their pages make them, once loaded.
 struct Screens {
     explicit Screens(AppScope& scope, qint64 member, qint64 group)
-        : scope(scope), groupDetail(screenContextOf(scope), group, QStringLiteral("CHOIR")), users(usersContextOf(scope)),
+        : scope(scope), giving(givingContextOf(scope)), campaigns(givingContextOf(scope)),
+          groupDetail(screenContextOf(scope), group, QStringLiteral("CHOIR")), users(usersContextOf(scope)),
           profilePage(scope.accountContextProvider().context()), data(dataContextOf(scope))
     {
         home.componentComplete();
