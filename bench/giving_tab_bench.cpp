@@ -4,6 +4,7 @@
 #include "bench_support.h"
 
 #include "ui/app/app_scope.h"
+#include "ui/app/contexts/giving_contexts.h"
 #include "data/auth/auth_controller.h"
 #include "ui/features/giving/contributions_view_model.h"
 #include "ui/features/giving/giving_context.h"
