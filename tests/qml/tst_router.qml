@@ -134,6 +134,7 @@ TestCase {
     }
 
     function test_transitions() {
+        testKit.scopeSignInDemo(0)  // the pages are handed the contexts of the kit's scope
         testKit.signIn({ canViewMembers: true, canEditMembers: true })
         settle()
 
@@ -229,6 +230,7 @@ TestCase {
     }
 
     function test_viewStartedLateShowsTheWholeStack() {
+        testKit.scopeSignInDemo(0)  // the pages are handed the contexts of the kit's scope
         testKit.signIn({ canViewMembers: true })
         Router.push("/sermons")
         Router.push("/sermons/3")
