@@ -15,7 +15,7 @@ DemoStage {
             Loader {
                 anchors.fill: parent
                 active: list.state === DocumentsViewModel.List
-                sourceComponent: DocumentViewerScreen { context: list.context; document: list.documentAt(0) }
+                sourceComponent: DocumentViewerScreen { context: testKit.contextFor("DocumentsScreen"); document: list.documentAt(0) }
             }
         }
     }
