@@ -19,7 +19,7 @@ TestCase {
     readonly property string dialogFiles: ":/qt-project.org/imports/QtQuick/Dialogs/quickimpl/qml"
 
     Component { id: importComponent; ImportScreen { width: 1000; height: 800 } }
-    Component { id: sermonFormComponent; SermonFormScreen { width: 1000; height: 800 } }
+    Component { id: sermonFormComponent; SermonFormScreen { width: 1000; height: 800; context: testKit.contextFor("SermonFormScreen") } }
     Component { id: documentSheetComponent; DocumentSheet {} }
     Component { id: dialogHost; DialogHost {} }
 

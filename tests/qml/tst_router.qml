@@ -137,6 +137,7 @@ TestCase {
     }
 
     function test_transitions() {
+        testKit.scopeSignInDemo(0)  // the pages are handed the contexts of the kit's scope
         testKit.signIn({ canViewMembers: true, canEditMembers: true })
         settle()
 
@@ -232,6 +233,7 @@ TestCase {
     }
 
     function test_viewStartedLateShowsTheWholeStack() {
+        testKit.scopeSignInDemo(0)  // the pages are handed the contexts of the kit's scope
         testKit.signIn({ canViewMembers: true })
         Router.push("/sermons")
         Router.push("/sermons/3")

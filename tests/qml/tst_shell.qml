@@ -168,6 +168,7 @@ TestCase {
         compare(component.status, Component.Ready, component.errorString())
         const window = component.createObject(null)
         const root = findChild(window.contentItem, "root")
+        testKit.scopeSignInDemo(0)  // the page is handed the context of the kit's scope
         Router.push("/documents")
         tryVerify(() => !root.busy, 2000)
         const page = root.currentItem

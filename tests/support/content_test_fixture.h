@@ -9,7 +9,7 @@
 #include "data/providers/sermon_document_providers.h"
 #include "data/repositories/demo/demo_church_repository.h"
 #include "ui/features/shared/member_picker/member_picker.h"
-#include "ui/features/shared/content/content_services.h"
+#include "ui/features/shared/content/content_context.h"
 
 #include "support/counting_repository.h"
 #include "support/fixed_clock.h"
@@ -37,9 +37,9 @@ struct ContentKit {
     ~ContentKit() { QTest::qWait(5); }
 
     // What the screens see; rights are read when asked, so set `me` first.
-    ContentServices services()
+    ContentContext context()
     {
-        ContentServices s;
+        ContentContext s;
         s.providers = &providers;
         s.lookups = &data.lookupsProvider;
         s.permissions = &permissions;

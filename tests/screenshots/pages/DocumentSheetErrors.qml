@@ -7,7 +7,7 @@ DemoStage {
     screen: Component {
         Rectangle {
             color: Theme.background
-            DocumentFormViewModel { id: form }
+            DocumentFormViewModel { id: form; context: testKit.contextFor("DocumentsScreen") }
             DocumentSheet {
                 id: sheet
                 model: form

@@ -9,12 +9,13 @@ DemoStage {
         Item {
             DocumentsViewModel {
                 id: list
+                context: testKit.contextFor("DocumentsScreen")
                 Component.onCompleted: submitSearch(stage.search)
             }
             Loader {
                 anchors.fill: parent
                 active: list.state === DocumentsViewModel.List
-                sourceComponent: DocumentViewerScreen { document: list.documentAt(0) }
+                sourceComponent: DocumentViewerScreen { context: testKit.contextFor("DocumentsScreen"); document: list.documentAt(0) }
             }
         }
     }

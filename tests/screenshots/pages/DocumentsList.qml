@@ -2,5 +2,5 @@ import QtQuick
 import Solvendara
 
 DemoStage {
-    screen: Component { DocumentsScreen {} }
+    screen: Component { DocumentsScreen { context: testKit.contextFor("DocumentsScreen") } }
 }

@@ -3,5 +3,5 @@ import Solvendara
 
 // The demo's first sermon, with its video and notes.
 DemoStage {
-    screen: Component { SermonDetailScreen { route: ({ arguments: { id: "1" } }) } }
+    screen: Component { SermonDetailScreen { context: testKit.contextFor("SermonDetailScreen"); route: ({ arguments: { id: "1" } }) } }
 }

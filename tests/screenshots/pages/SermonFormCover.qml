@@ -3,5 +3,5 @@ import Solvendara
 
 // Editing the sample sermon that has a cover.
 DemoStage {
-    screen: Component { SermonFormScreen { route: ({ arguments: { id: "7" } }) } }
+    screen: Component { SermonFormScreen { context: testKit.contextFor("SermonFormScreen"); route: ({ arguments: { id: "7" } }) } }
 }

@@ -2,5 +2,5 @@ import QtQuick
 import Solvendara
 
 DemoStage {
-    screen: Component { SermonFormScreen {} }
+    screen: Component { SermonFormScreen { context: testKit.contextFor("SermonFormScreen") } }
 }

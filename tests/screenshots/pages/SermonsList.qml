@@ -3,5 +3,5 @@ import Solvendara
 
 // The sermons of the demo church, a draft and a video among them.
 DemoStage {
-    screen: Component { SermonsScreen {} }
+    screen: Component { SermonsScreen { context: testKit.contextFor("SermonsScreen") } }
 }

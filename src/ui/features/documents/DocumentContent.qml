@@ -11,8 +11,8 @@ Item {
     // The viewer's state: Loading, Error or Ready
     property int loadState: DocumentViewerViewModel.Loading
     property string errorText: ""
-    // "pdf", "image", "text" or "other"
-    property string kind: "other"
+    // How the file is shown: Pdf, Image, Text or Other
+    property int kind: DocumentViewerViewModel.Other
     property string fileName: ""
     property var bytes: ""
     property string text: ""
@@ -20,8 +20,11 @@ Item {
     // The PDF could not be written for the view.
     property bool pdfFailed: false
     // Bytes that would not decode show the panel, as an unknown kind does.
-    readonly property bool unreadable: (kind === "pdf" && (pdfFailed || pdf.status === PdfDocument.Error)) || (kind === "image" && picture.failed)
-    readonly property string shownKind: loadState !== DocumentViewerViewModel.Ready ? "" : (unreadable ? "other" : kind)
+    readonly property bool unreadable: (kind === DocumentViewerViewModel.Pdf && (pdfFailed || pdf.status === PdfDocument.Error))
+                                       || (kind === DocumentViewerViewModel.Image && picture.failed)
+    // None while the file is not in.
+    readonly property int shownKind: loadState !== DocumentViewerViewModel.Ready ? DocumentViewerViewModel.None
+                                                                                : (unreadable ? DocumentViewerViewModel.Other : kind)
     readonly property alias pdfDocument: pdf
     readonly property alias picture: picture
 
@@ -45,14 +48,14 @@ Item {
 
     PdfDocument {
         id: pdf
-        source: content.kind === "pdf" ? content.pdfUrl : ""
+        source: content.kind === DocumentViewerViewModel.Pdf ? content.pdfUrl : ""
     }
 
     ListView {
         id: pages
         objectName: "pdfPages"
         clip: true
-        visible: content.shownKind === "pdf"
+        visible: content.shownKind === DocumentViewerViewModel.Pdf
         anchors.fill: parent
         anchors.margins: 12
         spacing: 12
@@ -76,7 +79,7 @@ Item {
     Flickable {
         id: zoomView
         objectName: "imageView"
-        visible: content.shownKind === "image"
+        visible: content.shownKind === DocumentViewerViewModel.Image
         anchors.fill: parent
         property real zoom: 1
         contentWidth: Math.max(width, picture.fitWidth * zoom)
@@ -94,7 +97,7 @@ Item {
             x: (zoomView.contentWidth - width) / 2
             y: (zoomView.contentHeight - height) / 2
             cover: false
-            source: content.kind === "image" ? content.bytes : ""
+            source: content.kind === DocumentViewerViewModel.Image ? content.bytes : ""
         }
 
         PinchHandler {
@@ -111,7 +114,7 @@ Item {
 
     ScrollView {
         clip: true
-        visible: content.shownKind === "text"
+        visible: content.shownKind === DocumentViewerViewModel.Text
         anchors.fill: parent
         anchors.margins: 16
         TextEdit {
@@ -131,7 +134,7 @@ Item {
     }
 
     EmptyState {
-        visible: content.shownKind === "other"
+        visible: content.shownKind === DocumentViewerViewModel.Other
         anchors.centerIn: parent
         width: Math.min(parent.width - 32, 480)
         iconName: "insert_drive_file"

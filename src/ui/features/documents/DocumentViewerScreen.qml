@@ -10,12 +10,15 @@ Rectangle {
 
     // A ChurchDocument, handed in by the page push.
     property var document
+    // The opening page's context, handed in by the same push.
+    required property ContentContextHolder context
     readonly property DocumentViewerViewModel model: vm
 
     color: Theme.background
 
     DocumentViewerViewModel {
         id: vm
+        context: page.context
         document: page.document
     }
 

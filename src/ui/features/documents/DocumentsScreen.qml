@@ -8,11 +8,12 @@ Rectangle {
     id: page
 
     property var route
+    required property ContentContextHolder context
     readonly property DocumentsViewModel model: vm
 
     color: Theme.background
 
-    DocumentsViewModel { id: vm }
+    DocumentsViewModel { id: vm; context: page.context }
 
     AppBar {
         id: bar

@@ -38,11 +38,11 @@ QCoro::Task<void> saveDocumentOn(std::shared_ptr<ChurchRepository> repository, s
 
 }  // namespace
 
-DocumentFormViewModel::DocumentFormViewModel(QObject* parent) : DocumentFormViewModel(ContentServices::fromScope(), std::nullopt, std::nullopt, parent) {}
+DocumentFormViewModel::DocumentFormViewModel(QObject* parent) : QObject(parent) {}
 
-DocumentFormViewModel::DocumentFormViewModel(ContentServices services, std::optional<ChurchDocument> document, std::optional<MemberSummary> member,
+DocumentFormViewModel::DocumentFormViewModel(ContentContext context, std::optional<ChurchDocument> document, std::optional<MemberSummary> member,
                                      QObject* parent)
-    : QObject(parent), m_services(std::move(services)), m_document(std::move(document)), m_member(std::move(member))
+    : QObject(parent), m_context(std::move(context)), m_document(std::move(document)), m_member(std::move(member))
 {
     m_openedWithMember = m_member.has_value();
     m_forMember = m_member.has_value() || (m_document && m_document->memberId.has_value());
@@ -51,21 +51,36 @@ DocumentFormViewModel::DocumentFormViewModel(ContentServices services, std::opti
         m_reference = m_document->referenceNumber.value_or(QString());
         m_description = m_document->description.value_or(QString());
         m_date = m_document->date;
-    } else {
-        m_date = m_services.clock->now();
     }
-    if (m_services.lookups) {
-        m_lookups = m_services.lookups->watch([this](const AsyncValue<Lookups>&) { followLookups(); });
-        m_services.lookups->read();
+    start();
+}
+
+void DocumentFormViewModel::setContextHolder(ContentContextHolder* holder)
+{
+    if (!holder || m_holder || m_context.isComplete())
+        return;
+    m_holder = holder;
+    m_context = holder->context();
+    start();
+    Q_EMIT changed();
+}
+
+void DocumentFormViewModel::start()
+{
+    if (!m_document && m_context.clock)
+        m_date = m_context.clock->now();
+    if (m_context.lookups) {
+        m_lookups = m_context.lookups->watch([this](const AsyncValue<Lookups>&) { followLookups(); });
+        m_context.lookups->read();
     }
     followLookups();
 }
 
 const Lookups* DocumentFormViewModel::lookups() const
 {
-    if (!m_services.lookups || !m_services.lookups->state().hasValue() || m_services.lookups->state().hasError())
+    if (!m_context.lookups || !m_context.lookups->state().hasValue() || m_context.lookups->state().hasError())
         return nullptr;
-    return &m_services.lookups->state().value();
+    return &m_context.lookups->state().value();
 }
 
 QList<DocumentCategoryItem> DocumentFormViewModel::fitting() const
@@ -189,18 +204,18 @@ void DocumentFormViewModel::chooseMember()
 
 QCoro::Task<void> DocumentFormViewModel::runChooseMember()
 {
-    if (!memberTappable() || !m_services.pickMember)
+    if (!memberTappable() || !m_context.pickMember)
         co_return;
-    const ContentServices services = m_services;
+    const ContentContext context = m_context;
     QCoro::Task<void> run = runGuarded(
-        this, [pick = m_services.pickMember] { return pick(); },
+        this, [pick = m_context.pickMember] { return pick(); },
         [this](std::optional<MemberSummary> picked) {
             if (!picked)
                 return;
             m_member = std::move(picked);
             Q_EMIT changed();
         },
-        [services](const QString& error) { services.toast(error, true); });
+        [context](const QString& error) { context.toast(error, true); });
     co_await std::move(run);
 }
 
@@ -215,9 +230,9 @@ void DocumentFormViewModel::pickFilePath(const QString& path)
     const PickedFile picked = readPickedFile(path, kMaxDocumentBytes);
     if (!picked.bytes) {
         if (picked.unreadable)
-            m_services.toast(picked.unreadableText(), true);
+            m_context.toast(picked.unreadableText(), true);
         else
-            m_services.toast(DocumentFormText::fileTooLarge(picked.name, picked.size), true);
+            m_context.toast(DocumentFormText::fileTooLarge(picked.name, picked.size), true);
         return;
     }
     m_fileName = picked.name;
@@ -268,10 +283,10 @@ QCoro::Task<bool> DocumentFormViewModel::runSave()
     m_busy = true;
     Q_EMIT changed();
 
-    const ContentServices services = m_services;
+    const ContentContext context = m_context;
     // Read by the save after its run, whether or not the sheet is still there.
     const auto saved = std::make_shared<bool>(false);
-    auto save = [repository = m_services.repository(), bump = m_services.bumpDataVersion, existing = m_document, req = request(),
+    auto save = [repository = m_context.repository(), bump = m_context.bumpDataVersion, existing = m_document, req = request(),
                  saved]() -> QCoro::Task<void> {
         co_await saveDocumentOn(repository, existing, req);
         *saved = true;
@@ -280,11 +295,11 @@ QCoro::Task<bool> DocumentFormViewModel::runSave()
     };
     QCoro::Task<void> run = runGuarded(
         this, std::move(save),
-        [this, services, isNew = isNew()] {
+        [this, context, isNew = isNew()] {
             Q_EMIT finished(true);  // the sheet closes before its toast
-            services.toast(isNew ? QStringLiteral("Document uploaded") : QStringLiteral("Document updated"));
+            context.toast(isNew ? QStringLiteral("Document uploaded") : QStringLiteral("Document updated"));
         },
-        [services](const QString& error) { services.toast(error, true); },
+        [context](const QString& error) { context.toast(error, true); },
         [this] {
             m_busy = false;
             Q_EMIT changed();

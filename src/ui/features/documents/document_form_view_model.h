@@ -1,11 +1,12 @@
 #pragma once
 // The upload and edit sheet's form: church document or a member's, the member, category,
 // title, date, reference, notes and the file, and the save.
-#include "ui/features/shared/content/content_services.h"
+#include "ui/features/shared/content/content_context.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QUrl>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -31,6 +32,8 @@ QString titleFromFileName(const QString& fileName);
 class DocumentFormViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    // Set by QML for a new church document; the sheet's form is made in C++ with its own.
+    Q_PROPERTY(ContentContextHolder* context READ contextHolder WRITE setContextHolder REQUIRED)
     Q_PROPERTY(QString heading READ heading CONSTANT)
     Q_PROPERTY(QString saveLabel READ saveLabel CONSTANT)
     Q_PROPERTY(bool showSegments READ showSegments CONSTANT)
@@ -53,10 +56,14 @@ class DocumentFormViewModel : public QObject {
     Q_PROPERTY(QString fileError READ fileError NOTIFY changed)
     Q_PROPERTY(bool busy READ busy NOTIFY changed)
 public:
-    // A new church document over the run's services.
+    // A new church document over the run's context.
     explicit DocumentFormViewModel(QObject* parent = nullptr);
-    DocumentFormViewModel(ContentServices services, std::optional<ChurchDocument> document, std::optional<MemberSummary> member,
+    DocumentFormViewModel(ContentContext context, std::optional<ChurchDocument> document, std::optional<MemberSummary> member,
                       QObject* parent = nullptr);
+
+    ContentContextHolder* contextHolder() const { return m_holder; }
+    // Takes the context once; a later one is ignored.
+    void setContextHolder(ContentContextHolder* holder);
 
     bool isNew() const { return !m_document; }
     QString heading() const { return isNew() ? QStringLiteral("Upload a document") : QStringLiteral("Edit document"); }
@@ -77,7 +84,7 @@ public:
     QDateTime date() const { return m_date; }
     void setDate(const QDateTime& date);
     QDateTime firstDate() const { return QDateTime(QDate(1900, 1, 1), QTime(0, 0)); }
-    QDateTime lastDate() const { return m_services.clock->now(); }
+    QDateTime lastDate() const { return m_context.clock ? m_context.clock->now() : QDateTime(); }
     QString reference() const { return m_reference; }
     void setReference(const QString& v);
     QString description() const { return m_description; }
@@ -103,12 +110,14 @@ Q_SIGNALS:
     void finished(const QVariant& result);
 
 private:
+    void start();
     const Lookups* lookups() const;
     QList<DocumentCategoryItem> fitting() const;
     void followLookups();
     bool validate();
 
-    ContentServices m_services;
+    QPointer<ContentContextHolder> m_holder;
+    ContentContext m_context;
     std::optional<ChurchDocument> m_document;
     std::optional<MemberSummary> m_member;
     bool m_openedWithMember = false;

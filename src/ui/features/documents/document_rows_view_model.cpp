@@ -23,19 +23,39 @@ QVariantMap documentRow(const ChurchDocument& document, bool showOwner)
             {QStringLiteral("church"), !document.memberId.has_value()}};
 }
 
-DocumentRowsViewModel::DocumentRowsViewModel(ContentServices services, bool showOwner, QObject* parent)
-    : QObject(parent), m_services(std::move(services)), m_showOwner(showOwner),
-      m_rows(new MapRowsModel({"id", "title", "subtitle", "icon", "church"}, this))
+DocumentRowsViewModel::DocumentRowsViewModel(bool showOwner, QObject* parent)
+    : QObject(parent), m_showOwner(showOwner), m_rows(new MapRowsModel({"id", "title", "subtitle", "icon", "church"}, this))
 {
     // First of the listeners, so whoever follows `changed` reads the new rows.
     connect(this, &DocumentRowsViewModel::changed, this, &DocumentRowsViewModel::showRows);
-    if (m_services.rights)
-        connect(m_services.rights, &RecordRights::changed, this, &DocumentRowsViewModel::changed);
+}
+
+void DocumentRowsViewModel::setContextHolder(ContentContextHolder* holder)
+{
+    if (!holder || m_holder || m_context.isComplete())
+        return;
+    m_holder = holder;
+    m_context = holder->context();
+    start();
+}
+
+void DocumentRowsViewModel::start()
+{
+    if (m_context.isComplete())
+        connect(m_context.rights, &RecordRights::changed, this, &DocumentRowsViewModel::changed);
+}
+
+ContentContextHolder* DocumentRowsViewModel::pageContext()
+{
+    // A list made in C++ over a context of its own hands the viewer one made of it.
+    if (!m_holder)
+        m_holder = new ContentContextHolder(m_context, this);
+    return m_holder;
 }
 
 bool DocumentRowsViewModel::can(const QString& action) const
 {
-    return m_services.rights && m_services.rights->can(QStringLiteral("documents"), action);
+    return m_context.rights && m_context.rights->can(QStringLiteral("documents"), action);
 }
 
 DocumentRowsViewModel::State DocumentRowsViewModel::state() const
@@ -90,7 +110,7 @@ QVariant DocumentRowsViewModel::documentAt(int row) const
 void DocumentRowsViewModel::open(int row)
 {
     if (const std::optional<ChurchDocument> d = at(row))
-        openDocument(m_services, *d);
+        openDocument(m_context, pageContext(), *d);
 }
 
 void DocumentRowsViewModel::edit(int row)
@@ -98,7 +118,7 @@ void DocumentRowsViewModel::edit(int row)
     const std::optional<ChurchDocument> d = at(row);
     if (!d || !canEdit())
         return;
-    ErrorReporter::detached(discardSheet(showDocumentSheet(m_services, *d, std::nullopt)));
+    ErrorReporter::detached(discardSheet(showDocumentSheet(m_context, *d, std::nullopt)));
 }
 
 void DocumentRowsViewModel::remove(int row)
@@ -111,8 +131,8 @@ QCoro::Task<bool> DocumentRowsViewModel::removeDocument(ChurchDocument document)
 {
     if (!canDelete())
         co_return false;
-    std::function<std::shared_ptr<ChurchRepository>()> repository = m_services.repository;
+    std::function<std::shared_ptr<ChurchRepository>()> repository = m_context.repository;
     RecordAction action = [repository, document] { return deleteDocumentOn(repository(), document); };
-    co_return co_await deleteWithConfirm(m_services.deleteFlow, this, DocumentText::deleteTitle, documentDeleteMessage(document), std::move(action),
+    co_return co_await deleteWithConfirm(m_context.deleteFlow, this, DocumentText::deleteTitle, documentDeleteMessage(document), std::move(action),
                                          DocumentText::deleted);
 }

@@ -2,11 +2,12 @@
 // What the documents screen and the member profile's section share: the rights on
 // documents, the rows of the listed documents, and each row's open, edit and delete.
 #include "ui/features/documents/document_texts.h"
-#include "ui/features/shared/content/content_services.h"
+#include "ui/features/shared/content/content_context.h"
 #include "ui/features/shared/content/keyed_watches.h"
 #include "ui/features/shared/map_rows_model.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -17,6 +18,8 @@ QVariantMap documentRow(const ChurchDocument& document, bool showOwner);
 class DocumentRowsViewModel : public QObject {
     Q_OBJECT
     QML_ANONYMOUS
+    // What the page was handed; the list starts when it arrives.
+    Q_PROPERTY(ContentContextHolder* context READ contextHolder WRITE setContextHolder REQUIRED)
     Q_PROPERTY(bool canRead READ canRead NOTIFY changed)
     Q_PROPERTY(bool canCreate READ canCreate NOTIFY changed)
     Q_PROPERTY(bool canEdit READ canEdit NOTIFY changed)
@@ -28,6 +31,10 @@ class DocumentRowsViewModel : public QObject {
 public:
     enum class State { Loading, Error, Empty, List };
     Q_ENUM(State)
+
+    ContentContextHolder* contextHolder() const { return m_holder; }
+    // Takes the context once; a later one is ignored.
+    void setContextHolder(ContentContextHolder* holder);
 
     bool canRead() const { return can(EntityAction::read); }
     bool canCreate() const { return can(EntityAction::create); }
@@ -53,18 +60,25 @@ Q_SIGNALS:
     void changed();
 
 protected:
-    DocumentRowsViewModel(ContentServices services, bool showOwner, QObject* parent);
+    // Made by QML: shows nothing until its context is set.
+    DocumentRowsViewModel(bool showOwner, QObject* parent);
+
+    // Follows the context once it is in; each kind of list adds its own.
+    virtual void start();
 
     bool can(const QString& action) const;
     // The list the rows come from; none reads nothing.
     virtual AsyncProvider<QList<ChurchDocument>>* current() const = 0;
     std::optional<ChurchDocument> at(int row) const;
 
-    ContentServices m_services;
+    QPointer<ContentContextHolder> m_holder;
+    ContentContext m_context;
     bool m_showOwner;
 
 private:
     void showRows();
+    // What the viewer opened from here is handed.
+    ContentContextHolder* pageContext();
 
     MapRowsModel* m_rows;
 };

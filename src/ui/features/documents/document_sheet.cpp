@@ -10,15 +10,15 @@ const QUrl kSheet(QStringLiteral("qrc:/Solvendara/ui/features/documents/Document
 
 }  // namespace
 
-QCoro::Task<std::optional<bool>> showDocumentSheet(ContentServices services, std::optional<ChurchDocument> document,
+QCoro::Task<std::optional<bool>> showDocumentSheet(ContentContext context, std::optional<ChurchDocument> document,
                                                    std::optional<MemberSummary> member)
 {
-    if (!services.openSheet)
+    if (!context.openSheet)
         co_return std::nullopt;
     // Owned by nobody while the sheet shows; let go only after the sheet has finished.
-    QPointer<DocumentFormViewModel> form = new DocumentFormViewModel(services, std::move(document), std::move(member));
+    QPointer<DocumentFormViewModel> form = new DocumentFormViewModel(context, std::move(document), std::move(member));
     QVariantMap properties{{QStringLiteral("model"), QVariant::fromValue<QObject*>(form.data())}};
-    const QVariant result = co_await services.openSheet(kSheet, std::move(properties));
+    const QVariant result = co_await context.openSheet(kSheet, std::move(properties));
     if (form)
         form->deleteLater();
     if (result.isValid() && !result.isNull() && result.toBool())

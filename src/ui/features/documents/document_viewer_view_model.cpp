@@ -28,10 +28,11 @@ QCoro::Task<void> deleteShownOn(std::shared_ptr<ChurchRepository> repository, Ch
 
 }  // namespace
 
-void openDocument(const ContentServices& services, const ChurchDocument& document)
+void openDocument(const ContentContext& context, ContentContextHolder* holder, const ChurchDocument& document)
 {
-    if (services.pushPage)
-        services.pushPage(documentViewerPage, {{QStringLiteral("document"), QVariant::fromValue(document)}});
+    if (context.pushPage)
+        context.pushPage(documentViewerPage,
+                         {{QStringLiteral("document"), QVariant::fromValue(document)}, {QStringLiteral("context"), QVariant::fromValue<QObject*>(holder)}});
 }
 
 QString documentExtension(const QString& fileName)
@@ -39,27 +40,48 @@ QString documentExtension(const QString& fileName)
     return fileName.split(QLatin1Char('.')).last().toLower();
 }
 
-QString documentViewKind(const QString& fileName)
+DocumentViewerViewModel::Kind documentViewKind(const QString& fileName)
 {
+    using Kind = DocumentViewerViewModel::Kind;
     const QString ext = documentExtension(fileName);
     if (ext == QLatin1String("pdf"))
-        return QStringLiteral("pdf");
+        return Kind::Pdf;
     static const QStringList images{QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("gif"), QStringLiteral("webp"), QStringLiteral("bmp")};
     if (images.contains(ext))
-        return QStringLiteral("image");
+        return Kind::Image;
     static const QStringList texts{QStringLiteral("txt"), QStringLiteral("csv"), QStringLiteral("md"), QStringLiteral("json")};
     if (texts.contains(ext))
-        return QStringLiteral("text");
-    return QStringLiteral("other");
+        return Kind::Text;
+    return Kind::Other;
 }
 
-DocumentViewerViewModel::DocumentViewerViewModel(QObject* parent) : DocumentViewerViewModel(ContentServices::fromScope(), parent) {}
+DocumentViewerViewModel::DocumentViewerViewModel(QObject* parent) : QObject(parent) {}
 
-DocumentViewerViewModel::DocumentViewerViewModel(ContentServices services, QObject* parent) : QObject(parent), m_services(std::move(services))
+DocumentViewerViewModel::DocumentViewerViewModel(ContentContext context, QObject* parent) : QObject(parent), m_context(std::move(context))
 {
-    if (m_services.rights)
-        connect(m_services.rights, &RecordRights::changed, this, &DocumentViewerViewModel::rightsChanged);
+    start();
 }
+
+void DocumentViewerViewModel::setContextHolder(ContentContextHolder* holder)
+{
+    if (!holder || m_holder || m_context.isComplete())
+        return;
+    m_holder = holder;
+    m_context = holder->context();
+    start();
+}
+
+void DocumentViewerViewModel::start()
+{
+    if (!m_context.isComplete())
+        return;
+    connect(m_context.rights, &RecordRights::changed, this, &DocumentViewerViewModel::rightsChanged);
+    Q_EMIT rightsChanged();
+    // The document may have come first.
+    startLoad();
+}
+
+DocumentViewerViewModel::Kind DocumentViewerViewModel::kind() const { return documentViewKind(m_document.fileName); }
 
 DocumentViewerViewModel::~DocumentViewerViewModel() = default;  // the temporary folder goes with its PDF
 
@@ -86,12 +108,12 @@ void DocumentViewerViewModel::setDocument(const ChurchDocument& document)
 
 void DocumentViewerViewModel::startLoad()
 {
-    if (!m_services.repository || !m_hasDocument)
+    if (!m_context.isComplete() || !m_hasDocument)
         return;
     m_fileWatch.reset();
     m_pdf.reset();
     m_pdfFailed = false;
-    const std::function<std::shared_ptr<ChurchRepository>()> repository = m_services.repository;
+    const std::function<std::shared_ptr<ChurchRepository>()> repository = m_context.repository;
     const ChurchDocument document = m_document;
     m_file = std::make_unique<AsyncProvider<QByteArray>>(Lifetime::kept, [repository, document] { return contentOn(repository(), document); });
     m_fileWatch = m_file->watch([this](const AsyncValue<QByteArray>&) {
@@ -107,7 +129,7 @@ void DocumentViewerViewModel::startLoad()
 // viewer's own, readable by this user alone.
 void DocumentViewerViewModel::writePdf()
 {
-    if (m_pdf || m_pdfFailed || kind() != QLatin1String("pdf") || state() != State::Ready)
+    if (m_pdf || m_pdfFailed || kind() != Kind::Pdf || state() != State::Ready)
         return;
     // Qt Pdf must never get a cut-off file (a full disk) nor one others may read: any step
     // that fails leaves no file and shows the panel, which offers the file elsewhere.
@@ -168,14 +190,14 @@ QByteArray DocumentViewerViewModel::bytes() const
 QString DocumentViewerViewModel::text() const
 {
     // Malformed sequences become replacement characters rather than an error.
-    return kind() == QLatin1String("text") ? QString::fromUtf8(bytes()) : QString();
+    return kind() == Kind::Text ? QString::fromUtf8(bytes()) : QString();
 }
 
 QUrl DocumentViewerViewModel::pdfUrl() const { return m_pdf ? QUrl::fromLocalFile(m_pdf->fileName()) : QUrl(); }
 
-bool DocumentViewerViewModel::canEdit() const { return m_services.rights && m_services.rights->can(QStringLiteral("documents"), EntityAction::write); }
+bool DocumentViewerViewModel::canEdit() const { return m_context.rights && m_context.rights->can(QStringLiteral("documents"), EntityAction::write); }
 
-bool DocumentViewerViewModel::canDelete() const { return m_services.rights && m_services.rights->can(QStringLiteral("documents"), EntityAction::remove); }
+bool DocumentViewerViewModel::canDelete() const { return m_context.rights && m_context.rights->can(QStringLiteral("documents"), EntityAction::remove); }
 
 void DocumentViewerViewModel::retry()
 {
@@ -191,7 +213,7 @@ QCoro::Task<QByteArray> DocumentViewerViewModel::file()
 
 QCoro::Task<void> DocumentViewerViewModel::withFile(std::function<QCoro::Task<void>(QByteArray)> action)
 {
-    const auto toastError = [services = m_services](const QString& error) { services.toast(error, true); };
+    const auto toastError = [context = m_context](const QString& error) { context.toast(error, true); };
     // `file()` is called at once, by the guarded run; `action` only while this page exists.
     return runGuarded(
         this, [this] { return file(); }, [action](QByteArray bytes) { return action(std::move(bytes)); }, toastError);
@@ -199,7 +221,7 @@ QCoro::Task<void> DocumentViewerViewModel::withFile(std::function<QCoro::Task<vo
 
 QCoro::Task<void> DocumentViewerViewModel::runShare()
 {
-    std::shared_ptr<Desktop> desktop = m_services.desktop;
+    std::shared_ptr<Desktop> desktop = m_context.desktop;
     const QString name = m_document.fileName;
     const QString type = mimeType();
     // A named local: GCC 12 can destroy a temporary of a co_await expression twice.
@@ -210,7 +232,7 @@ QCoro::Task<void> DocumentViewerViewModel::runShare()
 
 QCoro::Task<void> DocumentViewerViewModel::runOpen()
 {
-    std::shared_ptr<Desktop> desktop = m_services.desktop;
+    std::shared_ptr<Desktop> desktop = m_context.desktop;
     const QString name = m_document.fileName;
     const QString type = mimeType();
     std::function<QCoro::Task<void>(QByteArray)> action = [desktop, name, type](QByteArray bytes) { return openFile(desktop, name, std::move(bytes), type); };
@@ -220,15 +242,15 @@ QCoro::Task<void> DocumentViewerViewModel::runOpen()
 
 QCoro::Task<void> DocumentViewerViewModel::runSave()
 {
-    std::function<QCoro::Task<void>(QByteArray)> action = [this, desktop = m_services.desktop, name = m_document.fileName,
-                                                           services = m_services](QByteArray bytes) {
+    std::function<QCoro::Task<void>(QByteArray)> action = [this, desktop = m_context.desktop, name = m_document.fileName,
+                                                           context = m_context](QByteArray bytes) {
         return runGuarded(
             this, [desktop, name, bytes] { return saveFileAs(desktop, name, bytes); },
-            [services](std::optional<QString> saved) {
+            [context](std::optional<QString> saved) {
                 if (saved)
-                    services.toast(QFileInfo(*saved).fileName() + QStringLiteral(" saved"));
+                    context.toast(QFileInfo(*saved).fileName() + QStringLiteral(" saved"));
             },
-            [services](const QString& error) { services.toast(error, true); });
+            [context](const QString& error) { context.toast(error, true); });
     };
     QCoro::Task<void> run = withFile(std::move(action));
     co_await std::move(run);
@@ -238,20 +260,20 @@ QCoro::Task<bool> DocumentViewerViewModel::runEdit()
 {
     if (!canEdit())
         co_return false;
-    const ContentServices services = m_services;
+    const ContentContext context = m_context;
     // Read after the run, whether or not the page is still there.
     const auto saved = std::make_shared<bool>(false);
-    auto edit = [services, document = m_document, saved]() -> QCoro::Task<void> {
-        const std::optional<bool> answer = co_await showDocumentSheet(services, document, std::nullopt);
+    auto edit = [context, document = m_document, saved]() -> QCoro::Task<void> {
+        const std::optional<bool> answer = co_await showDocumentSheet(context, document, std::nullopt);
         *saved = answer.value_or(false);
     };
     QCoro::Task<void> run = runGuarded(
         this, std::move(edit),
-        [services, saved] {
-            if (*saved && services.pop)
-                services.pop();
+        [context, saved] {
+            if (*saved && context.pop)
+                context.pop();
         },
-        [services](const QString& error) { services.toast(error, true); });
+        [context](const QString& error) { context.toast(error, true); });
     co_await std::move(run);
     co_return *saved;
 }
@@ -260,12 +282,12 @@ QCoro::Task<bool> DocumentViewerViewModel::runDelete()
 {
     if (!canDelete())
         co_return false;
-    const ContentServices services = m_services;
-    const std::function<std::shared_ptr<ChurchRepository>()> repository = m_services.repository;
+    const ContentContext context = m_context;
+    const std::function<std::shared_ptr<ChurchRepository>()> repository = m_context.repository;
     const ChurchDocument document = m_document;
     RecordAction action = [repository, document] { return deleteShownOn(repository(), document); };
-    QCoro::Task<bool> deleting = deleteWithConfirm(services.deleteFlow, this, DocumentText::deleteTitle, documentDeleteMessage(document),
-                                                   std::move(action), DocumentText::deleted, services.pop);
+    QCoro::Task<bool> deleting = deleteWithConfirm(context.deleteFlow, this, DocumentText::deleteTitle, documentDeleteMessage(document),
+                                                   std::move(action), DocumentText::deleted, context.pop);
     const bool done = co_await std::move(deleting);
     co_return done;
 }

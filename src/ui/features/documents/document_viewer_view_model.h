@@ -4,10 +4,11 @@
 // by the file name's extension, and share, open elsewhere, save a copy, edit and delete.
 #include "core/utils/own_temp_dir.h"
 #include "data/models/models.h"
-#include "ui/features/shared/content/content_services.h"
+#include "ui/features/shared/content/content_context.h"
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QTemporaryFile>
 #include <QUrl>
 #include <QVariant>
@@ -18,17 +19,18 @@
 
 inline const QUrl documentViewerPage{QStringLiteral("qrc:/Solvendara/ui/features/documents/DocumentViewerScreen.qml")};
 
-// Pushes the viewer over everything, without a route of its own.
-void openDocument(const ContentServices& services, const ChurchDocument& document);
+// Pushes the viewer over everything, without a route of its own, handing it `holder`
+// (the opening page's context) as its own.
+void openDocument(const ContentContext& context, ContentContextHolder* holder, const ChurchDocument& document);
 
 // The last piece of the name split at every ".", in lower case; the whole name without a dot.
 QString documentExtension(const QString& fileName);
-// "pdf", "image", "text" or "other", by the extension alone.
-QString documentViewKind(const QString& fileName);
 
 class DocumentViewerViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    // What the opening page handed on; the file loads once both it and the document are in.
+    Q_PROPERTY(ContentContextHolder* context READ contextHolder WRITE setContextHolder REQUIRED)
     // A ChurchDocument (QVariant::fromValue).
     Q_PROPERTY(QVariant document READ document WRITE setDocument NOTIFY documentChanged)
     Q_PROPERTY(QString title READ title NOTIFY documentChanged)
@@ -38,8 +40,7 @@ class DocumentViewerViewModel : public QObject {
     Q_PROPERTY(bool churchOwned READ churchOwned NOTIFY documentChanged)
     Q_PROPERTY(QString detailLine READ detailLine NOTIFY documentChanged)
     Q_PROPERTY(QString description READ description NOTIFY documentChanged)
-    Q_PROPERTY(QString kind READ kind NOTIFY documentChanged)
-    Q_PROPERTY(QString mimeType READ mimeType NOTIFY documentChanged)
+    Q_PROPERTY(Kind kind READ kind NOTIFY documentChanged)
     // Loading, Error or Ready
     Q_PROPERTY(State state READ state NOTIFY loadChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY loadChanged)
@@ -54,10 +55,19 @@ class DocumentViewerViewModel : public QObject {
 public:
     enum class State { Loading, Error, Ready };
     Q_ENUM(State)
+    // How the file is shown, by its name's extension alone; None for the content view while
+    // the file is not in.
+    enum class Kind { None, Pdf, Image, Text, Other };
+    Q_ENUM(Kind)
 
+    // Made by QML: loads nothing until its context is set.
     explicit DocumentViewerViewModel(QObject* parent = nullptr);
-    DocumentViewerViewModel(ContentServices services, QObject* parent = nullptr);
+    DocumentViewerViewModel(ContentContext context, QObject* parent = nullptr);
     ~DocumentViewerViewModel() override;
+
+    ContentContextHolder* contextHolder() const { return m_holder; }
+    // Takes the context once; a later one is ignored.
+    void setContextHolder(ContentContextHolder* holder);
 
     QVariant document() const;
     void setDocument(const QVariant& document);
@@ -69,7 +79,7 @@ public:
     bool churchOwned() const { return !m_document.memberId.has_value(); }
     QString detailLine() const;
     QString description() const { return m_document.description.value_or(QString()); }
-    QString kind() const { return documentViewKind(m_document.fileName); }
+    Kind kind() const;
     QString mimeType() const;
     State state() const;
     QString errorText() const;
@@ -106,12 +116,14 @@ Q_SIGNALS:
     void rightsChanged();
 
 private:
+    void start();
     void startLoad();
     void writePdf();
     // Runs the action on the file's bytes; a failure of the load or of the action is toasted.
     QCoro::Task<void> withFile(std::function<QCoro::Task<void>(QByteArray)> action);
 
-    ContentServices m_services;
+    QPointer<ContentContextHolder> m_holder;
+    ContentContext m_context;
     ChurchDocument m_document;
     bool m_hasDocument = false;
     std::unique_ptr<AsyncProvider<QByteArray>> m_file;
@@ -120,3 +132,6 @@ private:
     std::unique_ptr<QTemporaryFile> m_pdf;
     bool m_pdfFailed = false;
 };
+
+// Pdf, Image, Text or Other, by the extension alone.
+DocumentViewerViewModel::Kind documentViewKind(const QString& fileName);

@@ -5,15 +5,22 @@
 #include "core/utils/guarded_task.h"
 #include "ui/features/documents/document_sheet.h"
 
-DocumentsViewModel::DocumentsViewModel(QObject* parent) : DocumentsViewModel(ContentServices::fromScope(), parent) {}
+DocumentsViewModel::DocumentsViewModel(QObject* parent) : DocumentRowsViewModel(true, parent) {}
 
-DocumentsViewModel::DocumentsViewModel(ContentServices services, QObject* parent) : DocumentRowsViewModel(std::move(services), true, parent)
+DocumentsViewModel::DocumentsViewModel(ContentContext context, QObject* parent) : DocumentRowsViewModel(true, parent)
 {
-    if (!m_services.isReady())
+    m_context = std::move(context);
+    start();
+}
+
+void DocumentsViewModel::start()
+{
+    if (!m_context.isComplete())
         return;
-    m_lookups = m_services.lookups->watch([this](const AsyncValue<Lookups>&) { Q_EMIT changed(); });
-    m_services.lookups->read();
-    connect(m_services.rights, &RecordRights::changed, this, &DocumentsViewModel::follow);
+    DocumentRowsViewModel::start();
+    m_lookups = m_context.lookups->watch([this](const AsyncValue<Lookups>&) { Q_EMIT changed(); });
+    m_context.lookups->read();
+    connect(m_context.rights, &RecordRights::changed, this, &DocumentsViewModel::follow);
     follow();
 }
 
@@ -25,16 +32,16 @@ DocumentsKey DocumentsViewModel::key() const
 
 void DocumentsViewModel::follow()
 {
-    if (m_services.isReady() && canRead())
-        m_watches.watch(m_services.providers->documentsProvider, key(), [this] { Q_EMIT changed(); });
+    if (m_context.isComplete() && canRead())
+        m_watches.watch(m_context.providers->documentsProvider, key(), [this] { Q_EMIT changed(); });
     Q_EMIT changed();
 }
 
 AsyncProvider<QList<ChurchDocument>>* DocumentsViewModel::current() const
 {
-    if (!m_services.isReady() || !canRead())
+    if (!m_context.isComplete() || !canRead())
         return nullptr;
-    return &m_services.providers->documentsProvider(key());
+    return &m_context.providers->documentsProvider(key());
 }
 
 QVariantList DocumentsViewModel::scopeSegments() const
@@ -47,9 +54,9 @@ QVariantList DocumentsViewModel::scopeSegments() const
 QVariantList DocumentsViewModel::categoryChips() const
 {
     QVariantList out{QVariantMap{{QStringLiteral("label"), DocumentText::allCategories}, {QStringLiteral("key"), QVariant()}, {QStringLiteral("selected"), !m_category}}};
-    if (!m_services.lookups || !m_services.lookups->state().hasValue())
+    if (!m_context.lookups || !m_context.lookups->state().hasValue())
         return out;
-    for (const DocumentCategoryItem& c : m_services.lookups->state().value().documentCategories) {
+    for (const DocumentCategoryItem& c : m_context.lookups->state().value().documentCategories) {
         if (categoryFitsScope(c, m_scope))
             out.append(QVariantMap{{QStringLiteral("label"), Fmt::title(c.name)}, {QStringLiteral("key"), c.code}, {QStringLiteral("selected"), m_category == c.code}});
     }
@@ -95,5 +102,5 @@ void DocumentsViewModel::refresh()
 void DocumentsViewModel::upload()
 {
     if (canCreate())
-        ErrorReporter::detached(discardSheet(showDocumentSheet(m_services, std::nullopt, std::nullopt)));
+        ErrorReporter::detached(discardSheet(showDocumentSheet(m_context, std::nullopt, std::nullopt)));
 }

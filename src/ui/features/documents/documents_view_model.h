@@ -15,8 +15,9 @@ class DocumentsViewModel : public DocumentRowsViewModel {
     Q_PROPERTY(QVariantList categoryChips READ categoryChips NOTIFY changed)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
 public:
+    // Made by QML: shows nothing until its context is set.
     explicit DocumentsViewModel(QObject* parent = nullptr);
-    DocumentsViewModel(ContentServices services, QObject* parent = nullptr);
+    DocumentsViewModel(ContentContext context, QObject* parent = nullptr);
 
     QVariantList scopeSegments() const;
     QString scope() const { return m_scope; }
@@ -35,6 +36,7 @@ public:
 
 protected:
     AsyncProvider<QList<ChurchDocument>>* current() const override;
+    void start() override;
 
 private:
     void follow();

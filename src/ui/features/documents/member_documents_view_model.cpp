@@ -5,12 +5,22 @@
 // MemberSummary travels in a QVariant here: its metatype is declared once, beside the picker.
 #include "ui/features/shared/member_picker/member_picker.h"
 
-MemberDocumentsViewModel::MemberDocumentsViewModel(QObject* parent) : MemberDocumentsViewModel(ContentServices::fromScope(), parent) {}
+MemberDocumentsViewModel::MemberDocumentsViewModel(QObject* parent) : DocumentRowsViewModel(false, parent) {}
 
-MemberDocumentsViewModel::MemberDocumentsViewModel(ContentServices services, QObject* parent) : DocumentRowsViewModel(std::move(services), false, parent)
+MemberDocumentsViewModel::MemberDocumentsViewModel(ContentContext context, QObject* parent) : DocumentRowsViewModel(false, parent)
 {
-    if (m_services.rights)
-        connect(m_services.rights, &RecordRights::changed, this, &MemberDocumentsViewModel::follow);
+    m_context = std::move(context);
+    start();
+}
+
+void MemberDocumentsViewModel::start()
+{
+    if (!m_context.isComplete())
+        return;
+    DocumentRowsViewModel::start();
+    connect(m_context.rights, &RecordRights::changed, this, &MemberDocumentsViewModel::follow);
+    // The member may have come first.
+    follow();
 }
 
 void MemberDocumentsViewModel::setMember(const QVariant& member)
@@ -50,9 +60,9 @@ void MemberDocumentsViewModel::follow()
 
 AsyncProvider<QList<ChurchDocument>>* MemberDocumentsViewModel::current() const
 {
-    if (!m_services.isReady() || !m_member || m_member->id <= 0 || !canRead())
+    if (!m_context.isComplete() || !m_member || m_member->id <= 0 || !canRead())
         return nullptr;
-    return &m_services.providers->documentsProvider(
+    return &m_context.providers->documentsProvider(
         DocumentsKey{.category = std::nullopt, .memberId = m_member->id, .scope = DocumentScope::members, .search = std::nullopt});
 }
 
@@ -64,5 +74,5 @@ QString MemberDocumentsViewModel::emptyText() const
 void MemberDocumentsViewModel::upload()
 {
     if (canCreate() && m_member)
-        ErrorReporter::detached(discardSheet(showDocumentSheet(m_services, std::nullopt, m_member)));
+        ErrorReporter::detached(discardSheet(showDocumentSheet(m_context, std::nullopt, m_member)));
 }

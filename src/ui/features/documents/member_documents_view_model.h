@@ -12,8 +12,9 @@ class MemberDocumentsViewModel : public DocumentRowsViewModel {
     Q_PROPERTY(QVariant member READ member WRITE setMember NOTIFY memberChanged)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY changed)
 public:
+    // Made by QML: shows nothing until its context is set.
     explicit MemberDocumentsViewModel(QObject* parent = nullptr);
-    MemberDocumentsViewModel(ContentServices services, QObject* parent = nullptr);
+    MemberDocumentsViewModel(ContentContext context, QObject* parent = nullptr);
 
     QVariant member() const { return m_memberValue; }
     void setMember(const QVariant& member);
@@ -27,6 +28,7 @@ Q_SIGNALS:
 
 protected:
     AsyncProvider<QList<ChurchDocument>>* current() const override;
+    void start() override;
 
 private:
     void follow();

@@ -12,6 +12,7 @@ Rectangle {
     // The member's documents, below the groups.
     property Component documentsSection: Component {
         MemberDocumentsSection {
+            context: Router.contextFor("MemberDocumentsSection")
             member: ({ id: vm.memberId, fullName: vm.fullName, memberNumber: vm.memberNumber })
         }
     }

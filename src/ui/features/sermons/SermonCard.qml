@@ -6,6 +6,7 @@ import Solvendara
 AppCard {
     id: sermonCard
 
+    required property ContentContextHolder context
     // What SermonCover needs of the sermon.
     property var cover: ({})
     property string title
@@ -28,6 +29,7 @@ AppCard {
             height: 170
 
             SermonCover {
+                context: sermonCard.context
                 anchors.fill: parent
                 sermon: sermonCard.cover
                 coverHeight: 170

@@ -8,6 +8,7 @@ import Solvendara
 Item {
     id: cover
 
+    required property ContentContextHolder context
     property var sermon: ({})
     // Below zero: 16:9 of the width.
     property real coverHeight: -1
@@ -18,6 +19,7 @@ Item {
 
     SermonCoverViewModel {
         id: model
+        context: cover.context
         sermon: cover.sermon || ({})
     }
 

@@ -8,6 +8,7 @@ Rectangle {
     id: page
 
     property var route
+    required property ContentContextHolder context
     readonly property SermonDetailViewModel model: vm
     readonly property var sermon: vm.sermon
 
@@ -15,6 +16,7 @@ Rectangle {
 
     SermonDetailViewModel {
         id: vm
+        context: page.context
         sermonId: page.route && page.route.arguments && page.route.arguments.id !== undefined ? Number(page.route.arguments.id) : 0
     }
 
@@ -64,6 +66,7 @@ Rectangle {
             spacing: 14
 
             SermonCover {
+                context: page.context
                 width: parent.width
                 sermon: page.sermon
                 radius: 18

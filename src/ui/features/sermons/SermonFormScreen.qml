@@ -8,12 +8,14 @@ Rectangle {
     id: page
 
     property var route
+    required property ContentContextHolder context
     readonly property SermonFormViewModel model: vm
 
     color: Theme.background
 
     SermonFormViewModel {
         id: vm
+        context: page.context
         sermonId: page.route && page.route.arguments && page.route.arguments.id !== undefined ? Number(page.route.arguments.id) : 0
     }
 
@@ -74,6 +76,7 @@ Rectangle {
                         }
                     }
                     SermonCover {
+                        context: page.context
                         visible: vm.coverMode === SermonFormViewModel.Existing
                         anchors.fill: parent
                         sermon: vm.coverMode === SermonFormViewModel.Existing ? vm.existingCover : ({})

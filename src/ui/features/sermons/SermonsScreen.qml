@@ -8,11 +8,12 @@ Rectangle {
     id: page
 
     property var route
+    required property ContentContextHolder context
     readonly property SermonsViewModel model: vm
 
     color: Theme.background
 
-    SermonsViewModel { id: vm }
+    SermonsViewModel { id: vm; context: page.context }
 
     AppBar {
         id: bar
@@ -126,6 +127,7 @@ Rectangle {
                                 width: cell.width
                                 height: 300
                                 SermonCard {
+                                    context: page.context
                                     width: cell.width
                                     height: 300
                                     cover: cell.cover

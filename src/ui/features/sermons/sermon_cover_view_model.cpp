@@ -12,9 +12,19 @@ constexpr qint64 kMaxThumbnailBytes = 3 * 1024 * 1024;
 
 }  // namespace
 
-SermonCoverViewModel::SermonCoverViewModel(QObject* parent) : SermonCoverViewModel(ContentServices::fromScope(), parent) {}
+SermonCoverViewModel::SermonCoverViewModel(QObject* parent) : QObject(parent) {}
 
-SermonCoverViewModel::SermonCoverViewModel(ContentServices services, QObject* parent) : QObject(parent), m_services(std::move(services)) {}
+SermonCoverViewModel::SermonCoverViewModel(ContentContext context, QObject* parent) : QObject(parent), m_context(std::move(context)) {}
+
+void SermonCoverViewModel::setContextHolder(ContentContextHolder* holder)
+{
+    if (!holder || m_holder || m_context.providers)
+        return;
+    m_holder = holder;
+    m_context = holder->context();
+    followCover();
+    Q_EMIT changed();
+}
 
 void SermonCoverViewModel::setSermon(const QVariantMap& sermon)
 {
@@ -24,15 +34,8 @@ void SermonCoverViewModel::setSermon(const QVariantMap& sermon)
     const bool hadCover = hasCover();
     m_sermon = sermon;
     const qint64 id = m_sermon.value(QStringLiteral("id")).toLongLong();
-    if (id != before || hasCover() != hadCover || !m_cover) {
-        m_watch.reset();
-        m_cover = nullptr;
-        if (hasCover() && id > 0 && m_services.providers) {
-            m_cover = &m_services.providers->sermonCoverProvider(id);
-            m_watch = m_cover->watch([this](const auto&) { Q_EMIT changed(); });
-            m_cover->read();
-        }
-    }
+    if (id != before || hasCover() != hadCover || !m_cover)
+        followCover();
     if (m_reply)
         m_reply->abort();
     m_thumbnail.clear();
@@ -40,6 +43,18 @@ void SermonCoverViewModel::setSermon(const QVariantMap& sermon)
     fetchThumbnail();
     Q_EMIT sermonChanged();
     Q_EMIT changed();
+}
+
+void SermonCoverViewModel::followCover()
+{
+    m_watch.reset();
+    m_cover = nullptr;
+    const qint64 id = m_sermon.value(QStringLiteral("id")).toLongLong();
+    if (hasCover() && id > 0 && m_context.providers) {
+        m_cover = &m_context.providers->sermonCoverProvider(id);
+        m_watch = m_cover->watch([this](const auto&) { Q_EMIT changed(); });
+        m_cover->read();
+    }
 }
 
 void SermonCoverViewModel::fetchThumbnail()

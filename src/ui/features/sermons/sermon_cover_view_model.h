@@ -2,7 +2,7 @@
 // Which picture a sermon's cover shows: the stored cover while it has bytes, else the video
 // site's thumbnail, else the placeholder of its kind. The thumbnail is fetched here, through
 // the engine's network access, so a failed fetch quietly shows the placeholder.
-#include "ui/features/shared/content/content_services.h"
+#include "ui/features/shared/content/content_context.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -15,6 +15,8 @@ class QNetworkReply;
 class SermonCoverViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    // What the page was handed; the stored cover is read once it is in.
+    Q_PROPERTY(ContentContextHolder* context READ contextHolder WRITE setContextHolder REQUIRED)
     // sermonCoverFields() of the sermon
     Q_PROPERTY(QVariantMap sermon READ sermon WRITE setSermon NOTIFY sermonChanged)
     Q_PROPERTY(Mode mode READ mode NOTIFY changed)
@@ -28,8 +30,13 @@ public:
     enum class Mode { Cover, Thumbnail, Placeholder };
     Q_ENUM(Mode)
 
+    // Made by QML: shows the thumbnail or the placeholder until its context is set.
     explicit SermonCoverViewModel(QObject* parent = nullptr);
-    SermonCoverViewModel(ContentServices services, QObject* parent = nullptr);
+    SermonCoverViewModel(ContentContext context, QObject* parent = nullptr);
+
+    ContentContextHolder* contextHolder() const { return m_holder; }
+    // Takes the context once; a later one is ignored.
+    void setContextHolder(ContentContextHolder* holder);
 
     QVariantMap sermon() const { return m_sermon; }
     void setSermon(const QVariantMap& sermon);
@@ -44,10 +51,12 @@ Q_SIGNALS:
     void changed();
 
 private:
+    void followCover();
     void fetchThumbnail();
     bool hasCover() const { return m_sermon.value(QStringLiteral("hasCover")).toBool(); }
 
-    ContentServices m_services;
+    QPointer<ContentContextHolder> m_holder;
+    ContentContext m_context;
     QVariantMap m_sermon;
     AsyncProvider<std::optional<QByteArray>>* m_cover = nullptr;
     Subscription m_watch;

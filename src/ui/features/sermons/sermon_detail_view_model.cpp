@@ -16,12 +16,28 @@ QCoro::Task<void> deleteSermonOn(std::shared_ptr<ChurchRepository> repository, S
 
 }  // namespace
 
-SermonDetailViewModel::SermonDetailViewModel(QObject* parent) : SermonDetailViewModel(ContentServices::fromScope(), parent) {}
+SermonDetailViewModel::SermonDetailViewModel(QObject* parent) : QObject(parent) {}
 
-SermonDetailViewModel::SermonDetailViewModel(ContentServices services, QObject* parent) : QObject(parent), m_services(std::move(services))
+SermonDetailViewModel::SermonDetailViewModel(ContentContext context, QObject* parent) : QObject(parent), m_context(std::move(context))
 {
-    if (m_services.permissions)
-        m_permissions = m_services.permissions->watch([this](const Permissions&) { Q_EMIT changed(); });
+    start();
+}
+
+void SermonDetailViewModel::setContextHolder(ContentContextHolder* holder)
+{
+    if (!holder || m_holder || m_context.isComplete())
+        return;
+    m_holder = holder;
+    m_context = holder->context();
+    start();
+}
+
+void SermonDetailViewModel::start()
+{
+    if (!m_context.isComplete())
+        return;
+    m_permissions = m_context.permissions->watch([this](const Permissions&) { Q_EMIT changed(); });
+    followSermon();
 }
 
 void SermonDetailViewModel::setSermonId(qint64 id)
@@ -29,6 +45,11 @@ void SermonDetailViewModel::setSermonId(qint64 id)
     if (id == m_id)
         return;
     m_id = id;
+    followSermon();
+}
+
+void SermonDetailViewModel::followSermon()
+{
     m_watch.reset();
     if (AsyncProvider<Sermon>* p = provider()) {
         m_watch = p->watch([this](const AsyncValue<Sermon>&) { Q_EMIT changed(); });
@@ -39,9 +60,9 @@ void SermonDetailViewModel::setSermonId(qint64 id)
 
 AsyncProvider<Sermon>* SermonDetailViewModel::provider() const
 {
-    if (!m_services.isReady() || m_id <= 0)
+    if (!m_context.isComplete() || m_id <= 0)
         return nullptr;
-    return &m_services.providers->sermonProvider(m_id);
+    return &m_context.providers->sermonProvider(m_id);
 }
 
 std::optional<Sermon> SermonDetailViewModel::loaded() const
@@ -70,7 +91,7 @@ QString SermonDetailViewModel::errorText() const
 
 bool SermonDetailViewModel::showMenu() const
 {
-    return loaded() && m_services.permissions && m_services.permissions->read().canManageSermons;
+    return loaded() && m_context.permissions && m_context.permissions->read().canManageSermons;
 }
 
 QVariantMap SermonDetailViewModel::sermon() const
@@ -99,8 +120,8 @@ void SermonDetailViewModel::retry()
 
 void SermonDetailViewModel::edit()
 {
-    if (showMenu() && m_services.push)
-        m_services.push(Routes::editSermon(m_id));
+    if (showMenu() && m_context.push)
+        m_context.push(Routes::editSermon(m_id));
 }
 
 void SermonDetailViewModel::remove()
@@ -113,11 +134,11 @@ QCoro::Task<bool> SermonDetailViewModel::runRemove()
     const std::optional<Sermon> s = loaded();
     if (!s || !showMenu())
         co_return false;
-    std::function<std::shared_ptr<ChurchRepository>()> repository = m_services.repository;
+    std::function<std::shared_ptr<ChurchRepository>()> repository = m_context.repository;
     Sermon sermon = *s;
     RecordAction action = [repository, sermon] { return deleteSermonOn(repository(), sermon); };
-    QCoro::Task<bool> deleting = deleteWithConfirm(m_services.deleteFlow, this, sermonDeleteTitle(sermon), sermonDeleteMessage(sermon),
-                                                   std::move(action), SermonText::deleted, m_services.pop);
+    QCoro::Task<bool> deleting = deleteWithConfirm(m_context.deleteFlow, this, sermonDeleteTitle(sermon), sermonDeleteMessage(sermon),
+                                                   std::move(action), SermonText::deleted, m_context.pop);
     const bool done = co_await std::move(deleting);
     co_return done;
 }
@@ -125,8 +146,8 @@ QCoro::Task<bool> SermonDetailViewModel::runRemove()
 void SermonDetailViewModel::watch()
 {
     const std::optional<Sermon> s = loaded();
-    if (!s || !m_services.desktop)
+    if (!s || !m_context.desktop)
         return;
     if (const std::optional<QString> id = youTubeVideoId(s->youTubeUrl))
-        m_services.desktop->openUrl(sermonWatchUrl(*id));  // the outcome is not shown
+        m_context.desktop->openUrl(sermonWatchUrl(*id));  // the outcome is not shown
 }

@@ -44,15 +44,34 @@ QCoro::Task<void> saveSermonOn(std::shared_ptr<ChurchRepository> repository, std
 
 }  // namespace
 
-SermonFormViewModel::SermonFormViewModel(QObject* parent) : SermonFormViewModel(ContentServices::fromScope(), parent) {}
+SermonFormViewModel::SermonFormViewModel(QObject* parent) : QObject(parent) {}
 
-SermonFormViewModel::SermonFormViewModel(ContentServices services, QObject* parent) : QObject(parent), m_services(std::move(services))
+SermonFormViewModel::SermonFormViewModel(ContentContext context, QObject* parent) : QObject(parent), m_context(std::move(context))
 {
-    m_date = m_services.clock->now();
-    if (!m_services.isReady())
+    start();
+}
+
+void SermonFormViewModel::setContextHolder(ContentContextHolder* holder)
+{
+    if (!holder || m_holder || m_context.isComplete())
         return;
-    m_lookupsWatch = m_services.lookups->watch([this](const AsyncValue<Lookups>&) { update(); });
-    m_services.lookups->read();
+    m_holder = holder;
+    m_context = holder->context();
+    start();
+}
+
+void SermonFormViewModel::start()
+{
+    if (!m_context.isComplete())
+        return;
+    m_date = m_context.clock->now();
+    m_lookupsWatch = m_context.lookups->watch([this](const AsyncValue<Lookups>&) { update(); });
+    m_context.lookups->read();
+    // The sermon's id may have come first.
+    if (AsyncProvider<Sermon>* p = sermonProvider()) {
+        m_sermonWatch = p->watch([this](const AsyncValue<Sermon>&) { update(); });
+        p->read();
+    }
     update();
 }
 
@@ -71,16 +90,16 @@ void SermonFormViewModel::setSermonId(qint64 id)
 
 const Lookups* SermonFormViewModel::lookups() const
 {
-    if (!m_services.lookups || !m_services.lookups->state().hasValue() || m_services.lookups->state().hasError())
+    if (!m_context.lookups || !m_context.lookups->state().hasValue() || m_context.lookups->state().hasError())
         return nullptr;
-    return &m_services.lookups->state().value();
+    return &m_context.lookups->state().value();
 }
 
 AsyncProvider<Sermon>* SermonFormViewModel::sermonProvider() const
 {
-    if (!m_services.isReady() || m_id <= 0)
+    if (!m_context.isComplete() || m_id <= 0)
         return nullptr;
-    return &m_services.providers->sermonProvider(m_id);
+    return &m_context.providers->sermonProvider(m_id);
 }
 
 // The form's state follows the code lists and the sermon; the sermon is copied in once.
@@ -127,9 +146,9 @@ void SermonFormViewModel::fill(const Sermon& sermon, const Lookups& lookups)
 
 SermonFormViewModel::State SermonFormViewModel::state() const
 {
-    if (!m_services.isReady())
+    if (!m_context.isComplete())
         return State::Loading;
-    if (m_services.lookups->state().hasError())
+    if (m_context.lookups->state().hasError())
         return State::Error;
     const AsyncProvider<Sermon>* p = sermonProvider();
     if (p && p->state().hasError())
@@ -141,19 +160,19 @@ SermonFormViewModel::State SermonFormViewModel::state() const
 
 QString SermonFormViewModel::errorText() const
 {
-    if (!m_services.isReady())
+    if (!m_context.isComplete())
         return QString();
-    if (m_services.lookups->state().hasError())
-        return m_services.lookups->state().errorText();  // the code lists' error first
+    if (m_context.lookups->state().hasError())
+        return m_context.lookups->state().errorText();  // the code lists' error first
     const AsyncProvider<Sermon>* p = sermonProvider();
     return p ? p->state().errorText() : QString();
 }
 
 void SermonFormViewModel::retry()
 {
-    if (!m_services.isReady())
+    if (!m_context.isComplete())
         return;
-    m_services.lookups->invalidate();
+    m_context.lookups->invalidate();
     if (AsyncProvider<Sermon>* p = sermonProvider())
         p->invalidate();
 }
@@ -228,7 +247,7 @@ void SermonFormViewModel::chooseTopic(const QVariant& code)
 
 QDateTime SermonFormViewModel::lastDate() const
 {
-    return m_services.clock->now().addSecs(31536000);
+    return m_context.clock ? m_context.clock->now().addSecs(31536000) : QDateTime();
 }
 
 SermonFormViewModel::CoverMode SermonFormViewModel::coverMode() const
@@ -261,9 +280,9 @@ void SermonFormViewModel::pickCoverPath(const QString& path)
     const PickedFile picked = readPickedFile(path, kMaxCoverBytes);
     if (!picked.bytes) {
         if (picked.unreadable)
-            m_services.toast(picked.unreadableText(), true);
+            m_context.toast(picked.unreadableText(), true);
         else
-            m_services.toast(SermonFormText::coverTooLarge(picked.size), true);
+            m_context.toast(SermonFormText::coverTooLarge(picked.size), true);
         return;
     }
     m_cover = picked.bytes;
@@ -324,10 +343,10 @@ QCoro::Task<bool> SermonFormViewModel::runSave()
     m_busy = true;
     Q_EMIT fieldsChanged();
 
-    const ContentServices services = m_services;
+    const ContentContext context = m_context;
     // Read by the save after its run, whether or not the page is still there.
     const auto saved = std::make_shared<bool>(false);
-    auto save = [repository = m_services.repository(), bump = m_services.bumpDataVersion, existing = m_existing, req = request(),
+    auto save = [repository = m_context.repository(), bump = m_context.bumpDataVersion, existing = m_existing, req = request(),
                  saved]() -> QCoro::Task<void> {
         co_await saveSermonOn(repository, existing, req);
         *saved = true;
@@ -337,12 +356,12 @@ QCoro::Task<bool> SermonFormViewModel::runSave()
     };
     QCoro::Task<void> run = runGuarded(
         this, std::move(save),
-        [services, isNew = !m_existing] {
-            services.toast(isNew ? SermonFormText::saved : SermonFormText::changesSaved);
-            if (services.pop)
-                services.pop();
+        [context, isNew = !m_existing] {
+            context.toast(isNew ? SermonFormText::saved : SermonFormText::changesSaved);
+            if (context.pop)
+                context.pop();
         },
-        [services](const QString& error) { services.toast(error, true); },
+        [context](const QString& error) { context.toast(error, true); },
         [this] {
             m_busy = false;
             Q_EMIT fieldsChanged();

@@ -1,11 +1,12 @@
 #pragma once
 // Adding or editing a sermon or devotional: the code lists and the sermon it edits, the
 // fields and their checks, the cover (kept, picked or removed) and the save.
-#include "ui/features/shared/content/content_services.h"
+#include "ui/features/shared/content/content_context.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
@@ -34,6 +35,8 @@ inline constexpr qint64 kMaxCoverBytes = 3145728;
 class SermonFormViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    // What the page was handed; the form loads once it is in.
+    Q_PROPERTY(ContentContextHolder* context READ contextHolder WRITE setContextHolder REQUIRED)
     // 0 for a new sermon
     Q_PROPERTY(qint64 sermonId READ sermonId WRITE setSermonId NOTIFY changed)
     Q_PROPERTY(QString screenTitle READ screenTitle NOTIFY changed)
@@ -73,8 +76,13 @@ public:
     enum class CoverMode { Picked, Existing, NoCover };
     Q_ENUM(CoverMode)
 
+    // Made by QML: loads nothing until its context is set.
     explicit SermonFormViewModel(QObject* parent = nullptr);
-    SermonFormViewModel(ContentServices services, QObject* parent = nullptr);
+    SermonFormViewModel(ContentContext context, QObject* parent = nullptr);
+
+    ContentContextHolder* contextHolder() const { return m_holder; }
+    // Takes the context once; a later one is ignored.
+    void setContextHolder(ContentContextHolder* holder);
 
     qint64 sermonId() const { return m_id; }
     void setSermonId(qint64 id);
@@ -140,6 +148,7 @@ Q_SIGNALS:
     void errorsChanged();
 
 private:
+    void start();
     void setField(QString& field, const QString& value);
     void update();
     void fill(const Sermon& sermon, const Lookups& lookups);
@@ -147,7 +156,8 @@ private:
     const Lookups* lookups() const;
     AsyncProvider<Sermon>* sermonProvider() const;
 
-    ContentServices m_services;
+    QPointer<ContentContextHolder> m_holder;
+    ContentContext m_context;
     qint64 m_id = 0;
     QString m_title, m_speaker, m_scripture, m_series, m_link, m_summary, m_notes;
     std::optional<SermonTypeItem> m_type;

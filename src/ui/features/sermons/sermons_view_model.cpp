@@ -15,25 +15,41 @@ QVariantMap sermonCoverFields(const Sermon& s)
             {QStringLiteral("thumbnailUrl"), s.thumbnailUrl().value_or(QString())}};
 }
 
-SermonsViewModel::SermonsViewModel(QObject* parent) : SermonsViewModel(ContentServices::fromScope(), parent) {}
-
-SermonsViewModel::SermonsViewModel(ContentServices services, QObject* parent)
-    : QObject(parent), m_services(std::move(services)),
-      m_cards(new MapRowsModel({"sermonId", "cover", "title", "typeLabel", "draft", "hasVideo", "line", "scripture"}, this))
+SermonsViewModel::SermonsViewModel(QObject* parent)
+    : QObject(parent), m_cards(new MapRowsModel({"sermonId", "cover", "title", "typeLabel", "draft", "hasVideo", "line", "scripture"}, this))
 {
     // First of the listeners, so whoever follows `changed` reads the new cards.
     connect(this, &SermonsViewModel::changed, this, &SermonsViewModel::showCards);
-    if (!m_services.isReady())
+}
+
+SermonsViewModel::SermonsViewModel(ContentContext context, QObject* parent) : SermonsViewModel(parent)
+{
+    m_context = std::move(context);
+    start();
+}
+
+void SermonsViewModel::setContextHolder(ContentContextHolder* holder)
+{
+    if (!holder || m_holder || m_context.isComplete())
         return;
-    m_lookups = m_services.lookups->watch([this](const AsyncValue<Lookups>&) { Q_EMIT changed(); });
-    m_services.lookups->read();
-    m_permissions = m_services.permissions->watch([this](const Permissions&) { Q_EMIT changed(); });
+    m_holder = holder;
+    m_context = holder->context();
+    start();
+}
+
+void SermonsViewModel::start()
+{
+    if (!m_context.isComplete())
+        return;
+    m_lookups = m_context.lookups->watch([this](const AsyncValue<Lookups>&) { Q_EMIT changed(); });
+    m_context.lookups->read();
+    m_permissions = m_context.permissions->watch([this](const Permissions&) { Q_EMIT changed(); });
     follow();
 }
 
 bool SermonsViewModel::canManage() const
 {
-    return m_services.permissions && m_services.permissions->read().canManageSermons;
+    return m_context.permissions && m_context.permissions->read().canManageSermons;
 }
 
 SermonsKey SermonsViewModel::key() const
@@ -43,29 +59,29 @@ SermonsKey SermonsViewModel::key() const
 
 void SermonsViewModel::follow()
 {
-    if (m_services.isReady())
-        m_watches.watch(m_services.providers->sermonsProvider, key(), [this] { Q_EMIT changed(); });
+    if (m_context.isComplete())
+        m_watches.watch(m_context.providers->sermonsProvider, key(), [this] { Q_EMIT changed(); });
     Q_EMIT changed();
 }
 
 AsyncProvider<QList<Sermon>>* SermonsViewModel::current() const
 {
-    if (!m_services.isReady())
+    if (!m_context.isComplete())
         return nullptr;
-    return &m_services.providers->sermonsProvider(key());
+    return &m_context.providers->sermonsProvider(key());
 }
 
-static const Lookups* lookupsOf(const ContentServices& services)
+static const Lookups* lookupsOf(const ContentContext& context)
 {
-    if (!services.lookups || !services.lookups->state().hasValue())
+    if (!context.lookups || !context.lookups->state().hasValue())
         return nullptr;
-    return &services.lookups->state().value();
+    return &context.lookups->state().value();
 }
 
 QVariantList SermonsViewModel::segments() const
 {
     QVariantList out{QVariantMap{{QStringLiteral("label"), SermonText::allTypes}, {QStringLiteral("key"), QVariant()}}};
-    if (const Lookups* lookups = lookupsOf(m_services)) {
+    if (const Lookups* lookups = lookupsOf(m_context)) {
         for (const SermonTypeItem& t : lookups->sermonTypes)
             out.append(QVariantMap{{QStringLiteral("label"), sermonTypeLabel(t)}, {QStringLiteral("key"), t.code}});
     }
@@ -75,7 +91,7 @@ QVariantList SermonsViewModel::segments() const
 QVariantList SermonsViewModel::topicChips() const
 {
     QVariantList out{QVariantMap{{QStringLiteral("label"), SermonText::allTopics}, {QStringLiteral("key"), QVariant()}, {QStringLiteral("selected"), !m_topic}}};
-    if (const Lookups* lookups = lookupsOf(m_services)) {
+    if (const Lookups* lookups = lookupsOf(m_context)) {
         for (const LookupItem& t : lookups->sermonTopics)
             out.append(QVariantMap{{QStringLiteral("label"), Fmt::title(t.name)}, {QStringLiteral("key"), t.code}, {QStringLiteral("selected"), m_topic == t.code}});
     }
@@ -173,12 +189,12 @@ void SermonsViewModel::refresh()
 
 void SermonsViewModel::openSermon(qint64 id)
 {
-    if (m_services.push)
-        m_services.push(Routes::sermon(id));
+    if (m_context.push)
+        m_context.push(Routes::sermon(id));
 }
 
 void SermonsViewModel::add()
 {
-    if (canManage() && m_services.push)
-        m_services.push(QStringLiteral("/sermons/new"));
+    if (canManage() && m_context.push)
+        m_context.push(QStringLiteral("/sermons/new"));
 }

@@ -1,11 +1,12 @@
 #pragma once
 // The sermons and devotionals list: the applied search, the type segments, the topic chips
 // and the cards of the chosen combination.
-#include "ui/features/shared/content/content_services.h"
+#include "ui/features/shared/content/content_context.h"
 #include "ui/features/shared/content/keyed_watches.h"
 #include "ui/features/shared/map_rows_model.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
@@ -17,13 +18,14 @@ QVariantMap sermonCoverFields(const Sermon& sermon);
 class SermonsViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    // What the page was handed; the screen starts when it arrives.
+    Q_PROPERTY(ContentContextHolder* context READ contextHolder WRITE setContextHolder REQUIRED)
     Q_PROPERTY(bool canManage READ canManage NOTIFY changed)
     // {label, key}: "All" (key null), then one per sermon type.
     Q_PROPERTY(QVariantList segments READ segments NOTIFY changed)
     // {label, key, selected}: "All topics" (key null), then one per topic.
     Q_PROPERTY(QVariantList topicChips READ topicChips NOTIFY changed)
     Q_PROPERTY(QVariant chosenType READ chosenType NOTIFY changed)
-    Q_PROPERTY(QString appliedSearch READ appliedSearch NOTIFY changed)
     // Loading, Error, Empty or List
     Q_PROPERTY(State state READ state NOTIFY changed)
     Q_PROPERTY(QString errorText READ errorText NOTIFY changed)
@@ -36,14 +38,18 @@ public:
     enum class State { Loading, Error, Empty, List };
     Q_ENUM(State)
 
+    // Made by QML: shows nothing until its context is set.
     explicit SermonsViewModel(QObject* parent = nullptr);
-    SermonsViewModel(ContentServices services, QObject* parent = nullptr);
+    SermonsViewModel(ContentContext context, QObject* parent = nullptr);
+
+    ContentContextHolder* contextHolder() const { return m_holder; }
+    // Takes the context once; a later one is ignored.
+    void setContextHolder(ContentContextHolder* holder);
 
     bool canManage() const;
     QVariantList segments() const;
     QVariantList topicChips() const;
     QVariant chosenType() const { return m_type ? QVariant(*m_type) : QVariant(); }
-    QString appliedSearch() const { return m_search.text(); }
     State state() const;
     QString errorText() const;
     QString emptyMessage() const;
@@ -69,11 +75,13 @@ Q_SIGNALS:
     void changed();
 
 private:
+    void start();
     void follow();
     void showCards();
     AsyncProvider<QList<Sermon>>* current() const;
 
-    ContentServices m_services;
+    QPointer<ContentContextHolder> m_holder;
+    ContentContext m_context;
     std::optional<QString> m_type;
     std::optional<QString> m_topic;
     AppliedSearch m_search;

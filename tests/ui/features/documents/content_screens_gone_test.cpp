@@ -64,7 +64,7 @@ TEST_F(ContentScreensGoneTest, AScreenDeletedWhileItsWriteIsOnItsWayIsNotTouched
     } cases[] = {
         {"a new sermon's save", QStringLiteral("saveSermon"),
          [&] {
-             auto form = std::make_unique<SermonFormViewModel>(services());
+             auto form = std::make_unique<SermonFormViewModel>(context());
              settle(200);
              form->setTitle(QStringLiteral("Late"));
              form->chooseTopic(QStringLiteral("001"));
@@ -73,7 +73,7 @@ TEST_F(ContentScreensGoneTest, AScreenDeletedWhileItsWriteIsOnItsWayIsNotTouched
          }},
         {"a new document's upload", QStringLiteral("saveDocument"),
          [&] {
-             auto form = std::make_unique<DocumentFormViewModel>(services(), std::nullopt, std::nullopt);
+             auto form = std::make_unique<DocumentFormViewModel>(context(), std::nullopt, std::nullopt);
              settle(200);
              form->chooseCategory(QStringLiteral("POLICY"));
              form->pickFilePath(fileOf(QStringLiteral("policy.txt"), "rules"));
@@ -82,7 +82,7 @@ TEST_F(ContentScreensGoneTest, AScreenDeletedWhileItsWriteIsOnItsWayIsNotTouched
          }},
         {"a document's delete", QStringLiteral("deleteDocument"),
          [&] {
-             auto viewer = std::make_unique<DocumentViewerViewModel>(services());
+             auto viewer = std::make_unique<DocumentViewerViewModel>(context());
              viewer->setDocument(storedDocument());
              settle(200);
              QCoro::Task<bool> run = viewer->runDelete();
@@ -90,7 +90,7 @@ TEST_F(ContentScreensGoneTest, AScreenDeletedWhileItsWriteIsOnItsWayIsNotTouched
          }},
         {"a sermon's delete", QStringLiteral("deleteSermon"),
          [&] {
-             auto detail = std::make_unique<SermonDetailViewModel>(services());
+             auto detail = std::make_unique<SermonDetailViewModel>(context());
              detail->setSermonId(1);
              settle(200);
              QCoro::Task<bool> run = detail->runRemove();

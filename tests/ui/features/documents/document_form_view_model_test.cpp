@@ -30,7 +30,7 @@ protected:
 
     std::unique_ptr<DocumentFormViewModel> form(std::optional<ChurchDocument> document = std::nullopt, std::optional<MemberSummary> member = std::nullopt)
     {
-        auto model = std::make_unique<DocumentFormViewModel>(services(), std::move(document), std::move(member));
+        auto model = std::make_unique<DocumentFormViewModel>(context(), std::move(document), std::move(member));
         settle();
         return model;
     }
@@ -131,7 +131,7 @@ TEST_F(DocumentFormTest, TheFirstPressShowsEveryMissingPartAtOnce)
 TEST_F(DocumentFormTest, APickedMemberIsSentAndACancelChangesNothing)
 {
     std::optional<MemberSummary> answer;
-    ContentServices s = services();
+    ContentContext s = context();
     s.pickMember = [&answer]() -> QCoro::Task<std::optional<MemberSummary>> { co_return std::optional<MemberSummary>(answer); };
     DocumentFormViewModel model(s, std::nullopt, std::nullopt);
     settle();
@@ -146,7 +146,7 @@ TEST_F(DocumentFormTest, APickedMemberIsSentAndACancelChangesNothing)
 
 TEST_F(DocumentFormTest, ASheetClosedWhileTheMemberPickerIsOpenIsLeftAlone)
 {
-    ContentServices s = services();
+    ContentContext s = context();
     s.pickMember = []() -> QCoro::Task<std::optional<MemberSummary>> {
         co_await QCoro::sleepFor(std::chrono::milliseconds(30));  // the picker is still open
         co_return MemberSummary{.id = 1, .memberNumber = QStringLiteral("M-0001"), .fullName = QStringLiteral("Jane Wanjiku")};
@@ -224,7 +224,7 @@ class DocumentSheetTest : public ContentTest {};
 TEST_F(DocumentSheetTest, TheSheetGetsItsFormAndAnswersTrueOnlyAfterASave)
 {
     MemberSummary member{.id = 1, .memberNumber = QStringLiteral("M-0001"), .fullName = QStringLiteral("Jane Wanjiku")};
-    QCoro::Task<std::optional<bool>> shown = showDocumentSheet(services(), std::nullopt, member);
+    QCoro::Task<std::optional<bool>> shown = showDocumentSheet(context(), std::nullopt, member);
     ASSERT_EQ(answers.asked.size(), 1);
     EXPECT_EQ(answers.asked.first(), QUrl(QStringLiteral("qrc:/Solvendara/ui/features/documents/DocumentSheet.qml")));
     auto* form = qobject_cast<DocumentFormViewModel*>(answers.properties.first().value(QStringLiteral("model")).value<QObject*>());
@@ -234,14 +234,14 @@ TEST_F(DocumentSheetTest, TheSheetGetsItsFormAndAnswersTrueOnlyAfterASave)
     answers.answer(true);
     EXPECT_EQ(runTask(std::move(shown)), std::optional<bool>(true));
 
-    QCoro::Task<std::optional<bool>> dismissed = showDocumentSheet(services(), std::nullopt, std::nullopt);
+    QCoro::Task<std::optional<bool>> dismissed = showDocumentSheet(context(), std::nullopt, std::nullopt);
     answers.answer(QVariant());
     EXPECT_EQ(runTask(std::move(dismissed)), std::nullopt);
 }
 
 TEST_F(DocumentSheetTest, TheMemberComesFromThePickerSheet)
 {
-    DocumentFormViewModel form(services(), std::nullopt, std::nullopt);
+    DocumentFormViewModel form(context(), std::nullopt, std::nullopt);
     form.setForMember(true);
     answers.queue(QVariant::fromValue(MemberSummary{.id = 2, .memberNumber = QStringLiteral("M-0002"), .fullName = QStringLiteral("PETER OTIENO")}));
     runTask(form.runChooseMember());

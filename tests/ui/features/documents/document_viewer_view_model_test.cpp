@@ -44,7 +44,7 @@ protected:
 
     std::unique_ptr<DocumentViewerViewModel> viewer(const ChurchDocument& document)
     {
-        auto model = std::make_unique<DocumentViewerViewModel>(services());
+        auto model = std::make_unique<DocumentViewerViewModel>(context());
         model->setDocument(document);
         return model;
     }
@@ -52,16 +52,17 @@ protected:
 
 TEST_F(ViewerTest, TheViewFollowsTheExtensionOnly)
 {
+    using Kind = DocumentViewerViewModel::Kind;
     struct Case {
         const char* name;
-        const char* kind;
+        Kind kind;
     } cases[] = {
-        {"REPORT.PDF", "pdf"},         {"minutes.final.docx", "other"}, {"README", "other"}, {"photo.WebP", "image"},
-        {"scan.bmp", "image"},         {"notes.md", "text"},            {"data.json", "text"}, {"members.csv", "text"},
-        {"archive.pdf.zip", "other"},  {"pdf", "pdf"},
+        {"REPORT.PDF", Kind::Pdf},         {"minutes.final.docx", Kind::Other}, {"README", Kind::Other},     {"photo.WebP", Kind::Image},
+        {"scan.bmp", Kind::Image},         {"notes.md", Kind::Text},            {"data.json", Kind::Text},   {"members.csv", Kind::Text},
+        {"archive.pdf.zip", Kind::Other},  {"pdf", Kind::Pdf},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(documentViewKind(QString::fromLatin1(c.name)), QString::fromLatin1(c.kind)) << c.name;
+        EXPECT_EQ(documentViewKind(QString::fromLatin1(c.name)), c.kind) << c.name;
 }
 
 TEST_F(ViewerTest, MediaTypeIsTheDocumentsOwnElseTheExtensions)

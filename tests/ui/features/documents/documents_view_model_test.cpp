@@ -69,7 +69,7 @@ TEST_F(DocumentsTest, SubtitleWithAndWithoutTheOwner)
 TEST_F(DocumentsTest, ListShowsTheRowsOfTheChosenCombination)
 {
     reader();
-    DocumentsViewModel model(services());
+    DocumentsViewModel model(context());
     settle();
     ASSERT_EQ(model.state(), DocumentsViewModel::State::List);
     EXPECT_EQ(model.rows().size(), 4);
@@ -86,7 +86,7 @@ TEST_F(DocumentsTest, ListShowsTheRowsOfTheChosenCombination)
 TEST_F(DocumentsTest, AHiddenCategoryStaysTheFilter)
 {
     reader();
-    DocumentsViewModel model(services());
+    DocumentsViewModel model(context());
     settle();
     model.chooseCategory(QStringLiteral("MINUTES"));  // for church documents only
     model.chooseScope(QStringLiteral("members"));
@@ -108,7 +108,7 @@ TEST_F(DocumentsTest, WhileTheCodeListsLoadOnlyAllCategoriesShows)
 {
     reader();
     repository->failNext(QStringLiteral("lookups"), QStringLiteral("Offline."));
-    DocumentsViewModel model(services());
+    DocumentsViewModel model(context());
     settle();
     EXPECT_EQ(valuesOf(model.categoryChips(), "label"), QStringList{QStringLiteral("All categories")});
     EXPECT_EQ(model.state(), DocumentsViewModel::State::List);
@@ -117,7 +117,7 @@ TEST_F(DocumentsTest, WhileTheCodeListsLoadOnlyAllCategoriesShows)
 TEST_F(DocumentsTest, CreateWithoutReadSeesNoAccessButMayUpload)
 {
     grant(QStringLiteral("documents"), EntityAccess{.read = false, .create = true});
-    DocumentsViewModel model(services());
+    DocumentsViewModel model(context());
     settle();
     EXPECT_FALSE(model.canRead());
     EXPECT_TRUE(model.canCreate());
@@ -129,7 +129,7 @@ TEST_F(DocumentsTest, AFailedListRetries)
 {
     reader();
     repository->failNext(QStringLiteral("documents"), QStringLiteral("The server could not be reached."));
-    DocumentsViewModel model(services());
+    DocumentsViewModel model(context());
     settle();
     EXPECT_EQ(model.state(), DocumentsViewModel::State::Error);
     EXPECT_EQ(model.errorText(), QStringLiteral("The server could not be reached."));
@@ -144,7 +144,7 @@ TEST_F(DocumentsTest, DeleteAsksWithTheFileNameAndBumpsOnce)
         m.permissions.canViewDocuments = true;
         m.permissions.canManageDocuments = true;
     });
-    DocumentsViewModel model(services());
+    DocumentsViewModel model(context());
     settle();
     const ChurchDocument first = model.documents().first();
     const int before = version.state();
@@ -164,20 +164,25 @@ TEST_F(DocumentsTest, DeleteAsksWithTheFileNameAndBumpsOnce)
 TEST_F(DocumentsTest, OpeningARowPushesTheViewerWithItsDocument)
 {
     reader();
-    DocumentsViewModel model(services());
+    DocumentsViewModel model(context());
     settle();
     model.open(0);
     ASSERT_EQ(pages.size(), 1);
     const QVariant document = pages.first().value(QStringLiteral("document"));
     ASSERT_EQ(document.metaType(), QMetaType::fromType<ChurchDocument>());
     EXPECT_EQ(document.value<ChurchDocument>().id, model.documents().first().id);
+    // The viewer has no route: it is handed the list's context with the push.
+    auto* handed = qobject_cast<ContentContextHolder*>(pages.first().value(QStringLiteral("context")).value<QObject*>());
+    ASSERT_NE(handed, nullptr);
+    EXPECT_EQ(handed->context().providers, &providers);
+    EXPECT_TRUE(handed->context().isComplete());
 }
 
 // ---- the member profile's section ----
 
 TEST_F(DocumentsTest, MemberSectionReadsNothingWithoutRead)
 {
-    MemberDocumentsViewModel model(services());
+    MemberDocumentsViewModel model(context());
     MemberSummary member;
     member.id = 1;
     model.setMember(member);
@@ -196,7 +201,7 @@ TEST_F(DocumentsTest, MemberSectionReadsNothingWithoutRead)
 TEST_F(DocumentsTest, MemberSectionEmptyTextFollowsTheUploadRight)
 {
     reader();
-    MemberDocumentsViewModel model(services());
+    MemberDocumentsViewModel model(context());
     model.setMember(QVariantMap{{QStringLiteral("id"), 2}, {QStringLiteral("fullName"), QStringLiteral("Peter Otieno")}});
     settle();
     ASSERT_EQ(model.state(), DocumentsViewModel::State::Empty);

@@ -29,14 +29,14 @@ protected:
 
     std::unique_ptr<SermonFormViewModel> newForm()
     {
-        auto form = std::make_unique<SermonFormViewModel>(kit.services());
+        auto form = std::make_unique<SermonFormViewModel>(kit.context());
         ContentKit::settle();
         return form;
     }
 
     std::unique_ptr<SermonFormViewModel> editForm(qint64 id)
     {
-        auto form = std::make_unique<SermonFormViewModel>(kit.services());
+        auto form = std::make_unique<SermonFormViewModel>(kit.context());
         form->setSermonId(id);
         ContentKit::settle();
         return form;

@@ -33,7 +33,7 @@ class SermonsTest : public ContentTest {};
 
 TEST_F(SermonsTest, SearchAppliesOnEnterAndDropsAtOnceWhenTheBoxEmpties)
 {
-    SermonsViewModel model(services());
+    SermonsViewModel model(context());
     settle();
     ASSERT_EQ(model.state(), SermonsViewModel::State::List);
     const int all = int(model.cards().size());
@@ -60,7 +60,7 @@ TEST_F(SermonsTest, SearchAppliesOnEnterAndDropsAtOnceWhenTheBoxEmpties)
 
 TEST_F(SermonsTest, VisitedCombinationsShowTheirCachedListAtOnce)
 {
-    SermonsViewModel model(services());
+    SermonsViewModel model(context());
     settle();
     model.chooseType(QStringLiteral("DEVOTIONAL"));
     settle();
@@ -75,7 +75,7 @@ TEST_F(SermonsTest, VisitedCombinationsShowTheirCachedListAtOnce)
 
 TEST_F(SermonsTest, SegmentsAndChipsFollowTheCodeLists)
 {
-    SermonsViewModel model(services());
+    SermonsViewModel model(context());
     settle();
     EXPECT_EQ(labels(model.segments()), (QStringList{QStringLiteral("All"), QStringLiteral("Sermons"), QStringLiteral("Devotionals")}));
     const QStringList chips = labels(model.topicChips());
@@ -108,7 +108,7 @@ TEST_F(SermonsTest, TypeLabels)
 TEST_F(SermonsTest, WithoutCodeListsOnlyTheAllChoicesShowAndTheListStillLoads)
 {
     repository->failNext(QStringLiteral("lookups"), QStringLiteral("Offline."));
-    SermonsViewModel model(services());
+    SermonsViewModel model(context());
     settle();
     EXPECT_EQ(labels(model.segments()), QStringList{QStringLiteral("All")});
     EXPECT_EQ(labels(model.topicChips()), QStringList{QStringLiteral("All topics")});
@@ -117,7 +117,7 @@ TEST_F(SermonsTest, WithoutCodeListsOnlyTheAllChoicesShowAndTheListStillLoads)
 
 TEST_F(SermonsTest, EmptyTextFollowsTheRightOnly)
 {
-    SermonsViewModel model(services());
+    SermonsViewModel model(context());
     model.submitSearch(QStringLiteral("no such sermon anywhere"));
     settle();
     ASSERT_EQ(model.state(), SermonsViewModel::State::Empty);
@@ -134,7 +134,7 @@ TEST_F(SermonsTest, EmptyTextFollowsTheRightOnly)
 TEST_F(SermonsTest, AFailedListShowsItsErrorAndTheRetryReadsAgain)
 {
     repository->failNext(QStringLiteral("sermons"), QStringLiteral("The server could not be reached."));
-    SermonsViewModel model(services());
+    SermonsViewModel model(context());
     settle();
     EXPECT_EQ(model.state(), SermonsViewModel::State::Error);
     EXPECT_EQ(model.errorText(), QStringLiteral("The server could not be reached."));
@@ -160,7 +160,7 @@ TEST_F(SermonsTest, CardLines)
     full.series = QStringLiteral("Faith that works");
     EXPECT_EQ(sermonDetailLine(full), QStringLiteral("Rev. Kamau · 2 Mar 2025 · Series: Faith that works"));
 
-    SermonsViewModel model(services());
+    SermonsViewModel model(context());
     settle();
     const QVariantMap first = model.cards().first().toMap();
     EXPECT_EQ(first.value(QStringLiteral("title")).toString(), QStringLiteral("Walking by faith, not by sight"));
@@ -181,7 +181,7 @@ TEST_F(SermonsTest, TwoColumnsFrom700Pixels)
 
 TEST_F(SermonsTest, DetailIsTitledSermonUntilADevotionalHasLoaded)
 {
-    SermonDetailViewModel model(services());
+    SermonDetailViewModel model(context());
     model.setSermonId(3);  // "Morning mercies", a devotional
     EXPECT_EQ(model.state(), SermonDetailViewModel::State::Loading);
     EXPECT_EQ(model.title(), QStringLiteral("Sermon"));
@@ -196,7 +196,7 @@ TEST_F(SermonsTest, DetailIsTitledSermonUntilADevotionalHasLoaded)
 TEST_F(SermonsTest, DetailRetryReadsTheSermonAgain)
 {
     repository->failNext(QStringLiteral("sermon"), QStringLiteral("Sermon not found."));
-    SermonDetailViewModel model(services());
+    SermonDetailViewModel model(context());
     model.setSermonId(1);
     settle();
     EXPECT_EQ(model.state(), SermonDetailViewModel::State::Error);
@@ -209,7 +209,7 @@ TEST_F(SermonsTest, DetailRetryReadsTheSermonAgain)
 
 TEST_F(SermonsTest, OnlyManagersGetTheMenuOnceLoaded)
 {
-    SermonDetailViewModel model(services());
+    SermonDetailViewModel model(context());
     model.setSermonId(1);
     settle();
     EXPECT_FALSE(model.showMenu());
@@ -222,7 +222,7 @@ TEST_F(SermonsTest, OnlyManagersGetTheMenuOnceLoaded)
 TEST_F(SermonsTest, DeleteBumpsOnceAndPops)
 {
     manager();
-    SermonDetailViewModel model(services());
+    SermonDetailViewModel model(context());
     model.setSermonId(3);
     settle();
     const int before = version.state();
@@ -237,7 +237,7 @@ TEST_F(SermonsTest, DeleteBumpsOnceAndPops)
 TEST_F(SermonsTest, AFailedOrDeclinedDeleteNeitherBumpsNorPops)
 {
     manager();
-    SermonDetailViewModel model(services());
+    SermonDetailViewModel model(context());
     model.setSermonId(1);
     settle();
     const int before = version.state();
@@ -255,7 +255,7 @@ TEST_F(SermonsTest, AFailedOrDeclinedDeleteNeitherBumpsNorPops)
 
 TEST_F(SermonsTest, WatchOpensTheWatchPageOutside)
 {
-    SermonDetailViewModel model(services());
+    SermonDetailViewModel model(context());
     model.setSermonId(1);
     settle();
     ASSERT_TRUE(model.sermon().value(QStringLiteral("hasWatch")).toBool());
@@ -273,7 +273,7 @@ TEST_F(SermonsTest, CoverShowsStoredBytesElseTheThumbnailElseThePlaceholder)
     Sermon s;
     s.id = 1;
     s.youTubeUrl = QStringLiteral("https://youtu.be/Hq3Wt7kPz9c");
-    SermonCoverViewModel cover(services());
+    SermonCoverViewModel cover(context());
     cover.setSermon(sermonCoverFields(s));
     EXPECT_EQ(cover.mode(), SermonCoverViewModel::Mode::Thumbnail);
     EXPECT_EQ(cover.thumbnailUrl(), QStringLiteral("https://img.youtube.com/vi/Hq3Wt7kPz9c/hqdefault.jpg"));

@@ -2,6 +2,7 @@
 // in on the same office computer, each with the rights the church server gives them, and
 // every screen that offers something by a right.
 #include "ui/app/app_scope.h"
+#include "ui/app/contexts/content_contexts.h"
 #include "ui/app/contexts/giving_contexts.h"
 #include "ui/app/contexts/shared_contexts.h"
 #include "ui/app/contexts/users_contexts.h"
@@ -195,8 +196,8 @@ struct Screens {
     UsersViewModel users;
     ProfileViewModel profilePage;
     DataScreenViewModel data;
-    DocumentsViewModel documents;
-    SermonsViewModel sermons;
+    DocumentsViewModel documents{contentContextOf(scope)};
+    SermonsViewModel sermons{contentContextOf(scope)};
     ExportsScreenViewModel exports;
 };
 

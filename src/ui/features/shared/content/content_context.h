@@ -1,7 +1,7 @@
 #pragma once
 // What the sermon and document screens stand on, gathered once so a test can hand its own:
 // the providers, the repository for writes, rights, toasts, the delete flow, the desktop
-// and navigation. fromScope() takes them from the run's composition root.
+// and navigation; and the object that carries it to their pages.
 #include "core/utils/clock.h"
 #include "data/models/models.h"
 #include "data/providers/async_provider.h"
@@ -9,11 +9,13 @@
 #include "ui/features/shared/crud/desktop.h"
 #include "ui/features/shared/crud/record_actions.h"
 
+#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
 #include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 
 #include <functional>
 #include <memory>
@@ -21,7 +23,7 @@
 
 class Toaster;
 
-struct ContentServices {
+struct ContentContext {
     SermonDocumentProviders* providers = nullptr;
     AsyncProvider<Lookups>* lookups = nullptr;
     Provider<Permissions>* permissions = nullptr;
@@ -42,9 +44,20 @@ struct ContentServices {
     // The member picker sheet; none when dismissed.
     std::function<QCoro::Task<std::optional<MemberSummary>>()> pickMember;
 
-    bool isReady() const { return providers && lookups && permissions && rights && repository; }
+    bool isComplete() const { return providers && lookups && permissions && rights && repository && clock; }
     void toast(const QString& message, bool error = false) const;
+};
 
-    // The run's services, or an empty set outside a run (the QML tests).
-    static ContentServices fromScope();
+// A sermon or document page's `context`, made by the application; the pages without a route
+// (the document viewer) are handed the one of the page that opened them.
+class ContentContextHolder : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application for the sermon and document pages")
+public:
+    explicit ContentContextHolder(ContentContext context, QObject* parent = nullptr) : QObject(parent), m_context(std::move(context)) {}
+    const ContentContext& context() const { return m_context; }
+
+private:
+    ContentContext m_context;
 };

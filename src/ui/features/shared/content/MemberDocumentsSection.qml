@@ -7,6 +7,7 @@ Column {
 
     // A MemberSummary, or a map with id, fullName and memberNumber.
     property var member: null
+    required property ContentContextHolder context
     readonly property MemberDocumentsViewModel model: vm
 
     visible: vm.canRead
@@ -14,6 +15,7 @@ Column {
 
     MemberDocumentsViewModel {
         id: vm
+        context: section.context
         member: section.member
     }
 
