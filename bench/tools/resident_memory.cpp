@@ -3,10 +3,14 @@
 // administrator, and the giving list. The window opens as main opens it, over a copy of
 // the generated file in a private data directory, with settings and secrets in memory.
 //
-//   resident_memory [generator options] [--settle-ms=N] [--end-at-giving]
+//   resident_memory [generator options] [--settle-ms=N] [--end-at-giving] [--office-day[=N]]
 //
 // --end-at-giving ends the process at the giving list without freeing anything, so what a
 // heap profiler (heaptrack) lists as never freed is what the window held there.
+// --office-day goes on from the giving list through an office day (bench/tools/office_day.h):
+// N gifts (50 unless given) typed into the gift form and saved as drafts, each posted from
+// the drafts list, and home again; it prints the memory after the last gift, after the last
+// post and at home. --end-at-home then ends the process there without freeing anything.
 //
 // Linux only: resident memory is read from /proc/self/status (bench/resident-memory.sh runs
 // it under Xvfb with software rendering).
@@ -20,6 +24,7 @@
 #include "memory_settings_store.h"
 #include "ui/routing/router.h"
 #include "core/utils/free_memory.h"
+#include "office_day.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -35,6 +40,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -153,13 +159,22 @@ int main(int argc, char** argv)
         return 2;
     int settleMs = 3000;
     bool endAtGiving = false;
+    bool endAtHome = false;
+    int officeGifts = 0;
     for (const std::string& arg : rest) {
         if (arg.rfind("--settle-ms=", 0) == 0)
             settleMs = std::stoi(arg.substr(12));
         else if (arg == "--end-at-giving")
             endAtGiving = true;
+        else if (arg == "--end-at-home")
+            endAtHome = true;
+        else if (arg == "--office-day")
+            officeGifts = 50;
+        else if (arg.rfind("--office-day=", 0) == 0)
+            officeGifts = std::max(1, std::stoi(arg.substr(13)));
         else if (arg.rfind("--benchmark", 0) != 0) {
-            std::fprintf(stderr, "usage: resident_memory [options] [--settle-ms=N] [--end-at-giving]\n%s", GeneratorOptions::help());
+            std::fprintf(stderr, "usage: resident_memory [options] [--settle-ms=N] [--end-at-giving] [--office-day[=N]] [--end-at-home]\n%s",
+                         GeneratorOptions::help());
             return 2;
         }
     }
@@ -190,6 +205,9 @@ int main(int argc, char** argv)
     }
 
     auto settings = std::make_shared<MemorySettingsStore>();
+    // The office day types into the form: the first-run tour must not lie over it.
+    if (officeGifts > 0)
+        settings->values.insert(QStringLiteral("tour_done:admin@") + options.tenant().toLower(), true);
     {
         AppScope scope(AppScopeOptions{.settingsStore = settings,
                                        .secureStore = std::make_shared<MemorySecureStore>(),
@@ -233,6 +251,23 @@ int main(int argc, char** argv)
         if (endAtGiving) {
             data.remove();  // the copy of the church file, which nothing closes now
             std::_Exit(ok ? 0 : 1);
+        }
+
+        if (officeGifts > 0) {
+            const std::string last = "gift " + std::to_string(officeGifts);
+            const auto point = [&](const char* name) {
+                return [&, name] {
+                    idle(settleMs);
+                    report(name);
+                };
+            };
+            OfficeDayPoints points{.afterGifts = point(last.c_str()), .afterPosting = point("posted"), .afterClosing = point("home again")};
+            if (!runOfficeDay(window, officeGifts, points))
+                return 1;
+            if (endAtHome) {
+                data.remove();
+                std::_Exit(0);
+            }
         }
 
         engine.reset();  // the pages go before the objects they use
