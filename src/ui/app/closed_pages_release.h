@@ -1,0 +1,34 @@
+#pragma once
+// Gives back what the pages above the shell left behind once they are all closed: a gift's
+// form and detail, a profile, a dialog's page. Their objects go with them, but the scene
+// graph keeps the graphics resources it made for them (pipelines, shaders, buffers) and
+// glibc keeps the freed heap resident, so after an office day of gifts the window held
+// about 100 MB more than it did at the start of it, for nothing.
+//
+// When the shell has stood alone for `delayMs` after a page was closed, `release` runs
+// once; a page opened meanwhile puts it off until that page is closed too.
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+
+class Router;
+class QQuickWindow;
+
+class ClosedPagesRelease : public QObject {
+public:
+    static constexpr int defaultDelayMs = 1000;
+
+    ClosedPagesRelease(Router& router, std::function<void()> release, int delayMs = defaultDelayMs, QObject* parent = nullptr);
+
+    // The window's cached graphics resources, then the freed heap (glibc only).
+    static std::function<void()> releaseOf(QQuickWindow* window);
+
+private:
+    void stackChanged();
+
+    Router& m_router;
+    std::function<void()> m_release;
+    QTimer m_timer;
+    bool m_pageShown = false;
+};
