@@ -407,7 +407,7 @@ bool runOfficeDay(QQuickWindow* window, int gifts, const OfficeDayPoints& points
     points.afterGifts();
 
     took.restart();
-    if (!desk.click(QStringLiteral("Drafts")))
+    if (gifts > 0 && !desk.click(QStringLiteral("Drafts")))
         return false;
     for (int i = 0; i < gifts; ++i) {
         if (!postTopDraft(desk)) {

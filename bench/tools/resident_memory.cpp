@@ -9,7 +9,7 @@
 // heap profiler (heaptrack) lists as never freed is what the window held there.
 // --office-day goes on from the giving list through an office day (bench/tools/office_day.h):
 // N gifts (50 unless given) typed into the gift form and saved as drafts, each posted from
-// the drafts list, and home again; it prints the memory after the last gift, after the last
+// the drafts list, and home again (with 0, the giving list and home again alone); it prints the memory after the last gift, after the last
 // post and at home. --end-at-gifts, --end-at-posted and --end-at-home end the process at
 // that point without freeing anything, as --end-at-giving does.
 //
@@ -214,7 +214,7 @@ int main(int argc, char** argv)
     int settleMs = 3000;
     bool endAtGiving = false;
     std::string endAt;
-    int officeGifts = 0;
+    int officeGifts = -1;  // no office day
     for (const std::string& arg : rest) {
         if (arg.rfind("--settle-ms=", 0) == 0)
             settleMs = std::stoi(arg.substr(12));
@@ -233,7 +233,7 @@ int main(int argc, char** argv)
         else if (arg == "--office-day")
             officeGifts = 50;
         else if (arg.rfind("--office-day=", 0) == 0)
-            officeGifts = std::max(1, std::stoi(arg.substr(13)));
+            officeGifts = std::max(0, std::stoi(arg.substr(13)));
         else if (arg.rfind("--benchmark", 0) != 0) {
             std::fprintf(stderr, "usage: resident_memory [options] [--settle-ms=N] [--end-at-giving] [--office-day[=N]] [--end-at-gifts|posted|home]\n%s",
                          GeneratorOptions::help());
@@ -265,7 +265,7 @@ int main(int argc, char** argv)
         options.adminPassword = withAdmin.adminPassword;
         openGeneratedChurch(withAdmin);
     }
-    if (officeGifts > 0) {
+    if (officeGifts >= 0) {
         QStringList childArgs;
         for (int i = 1; i < argc; ++i)
             childArgs.append(QString::fromLocal8Bit(argv[i]));
@@ -278,7 +278,7 @@ int main(int argc, char** argv)
 
     auto settings = std::make_shared<MemorySettingsStore>();
     // The office day types into the form: the first-run tour must not lie over it.
-    if (officeGifts > 0)
+    if (officeGifts >= 0)
         settings->values.insert(QStringLiteral("tour_done:admin@") + options.tenant().toLower(), true);
     {
         AppScope scope(AppScopeOptions{.settingsStore = settings,
@@ -330,7 +330,7 @@ int main(int argc, char** argv)
             std::_Exit(ok ? 0 : 1);
         }
 
-        if (officeGifts > 0) {
+        if (officeGifts >= 0) {
             const std::string last = "gift " + std::to_string(officeGifts);
             const auto point = [&](const char* name, const char* end) {
                 return [&, name, end] {
