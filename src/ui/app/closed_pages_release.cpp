@@ -17,6 +17,11 @@ ClosedPagesRelease::ClosedPagesRelease(Router& router, std::function<void()> rel
             m_release();
     });
     connect(&router, &Router::stackChanged, this, &ClosedPagesRelease::stackChanged);
+    // Another branch hides the screens of the one left, which keep what they drew with.
+    connect(&router, &Router::currentBranchChanged, this, [this] {
+        m_pageShown = true;
+        stackChanged();
+    });
 }
 
 void ClosedPagesRelease::stackChanged()

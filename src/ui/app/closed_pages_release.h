@@ -1,12 +1,13 @@
 #pragma once
-// Gives back what the pages above the shell left behind once they are all closed: a gift's
-// form and detail, a profile, a dialog's page. Their objects go with them, but the scene
-// graph keeps the graphics resources it made for them (pipelines, shaders, buffers) and
-// glibc keeps the freed heap resident, so after an office day of gifts the window held
-// about 100 MB more than it did at the start of it, for nothing.
+// Gives back what the pages above the shell left behind once they are all closed (a gift's
+// form and detail, a profile, a dialog's page), and what a branch left shows no more once
+// another is chosen. Their objects go or hide, but the scene graph keeps the graphics
+// resources it made for them (pipelines, shaders, buffers) and glibc keeps the freed heap
+// resident, so after an office day of gifts the window held about 100 MB more at home than
+// it did at the start of the day, for nothing.
 //
-// When the shell has stood alone for `delayMs` after a page was closed, `release` runs
-// once; a page opened meanwhile puts it off until that page is closed too.
+// When the shell has stood alone for `delayMs` after a page was closed or the branch
+// changed, `release` runs once; a page opened meanwhile puts it off until it is closed too.
 #include <QObject>
 #include <QTimer>
 

@@ -62,17 +62,24 @@ TEST_F(ClosedPagesReleaseTest, APageOpenedWithinTheDelayPutsItOff)
     EXPECT_EQ(releases, 1);
 }
 
-// Moving between the shell's branches and signing out close no page: nothing is released.
-TEST_F(ClosedPagesReleaseTest, BranchesAndTheSignInPageReleaseNothing)
+// Another branch hides the one left: released once the choice has stood for the delay, the
+// last of several quick choices only. The sign-in page is no page above the shell.
+TEST_F(ClosedPagesReleaseTest, ABranchLeftIsReleasedTheSignInPageIsNot)
 {
     router.go(QStringLiteral("/home"));
+    pastTheDelay();
+    EXPECT_EQ(releases, 0);
     router.goBranch(2);
+    router.goBranch(1);
     router.goBranch(0);
-    router.go(QStringLiteral("/members"));
+    EXPECT_EQ(releases, 0);
+    pastTheDelay();
+    EXPECT_EQ(releases, 1);
+
     router.setAuth(RouteAuth::signedOut());
     router.setAuth(RouteAuth::signedIn(allRouteRights()));
     pastTheDelay();
-    EXPECT_EQ(releases, 0);
+    EXPECT_EQ(releases, 1) << "the sign-in page counted as a closed page";
 }
 
 }  // namespace
