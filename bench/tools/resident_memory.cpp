@@ -3,10 +3,15 @@
 // administrator, and the giving list. The window opens as main opens it, over a copy of
 // the generated file in a private data directory, with settings and secrets in memory.
 //
-//   resident_memory [generator options] [--settle-ms=N] [--end-at-giving]
+//   resident_memory [generator options] [--settle-ms=N] [--end-at-giving] [--office-day[=N]]
 //
 // --end-at-giving ends the process at the giving list without freeing anything, so what a
 // heap profiler (heaptrack) lists as never freed is what the window held there.
+// --office-day goes on from the giving list through an office day (bench/tools/office_day.h):
+// N gifts (50 unless given) typed into the gift form and saved as drafts, each posted from
+// the drafts list, and home again (with 0, the giving list and home again alone); it prints the memory after the last gift, after the last
+// post and at home. --end-at-gifts, --end-at-posted and --end-at-home end the process at
+// that point without freeing anything, as --end-at-giving does.
 //
 // Linux only: resident memory is read from /proc/self/status (bench/resident-memory.sh runs
 // it under Xvfb with software rendering).
@@ -20,12 +25,16 @@
 #include "memory_settings_store.h"
 #include "ui/routing/router.h"
 #include "core/utils/free_memory.h"
+#include "office_day.h"
+#include "run_task.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QPointer>
+#include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -35,6 +44,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -123,6 +133,37 @@ QCoro::Task<void> signInAs(AuthController* auth, QString user, QString password,
     }
 }
 
+// The window's items, shown or not, and those that render into a layer of their own, with
+// what their textures hold at four bytes a sample.
+struct ItemCount {
+    int items = 0;
+    int layers = 0;
+    double layerMb = 0;
+};
+
+void countItems(QQuickItem* item, ItemCount& count)
+{
+    ++count.items;
+    if (auto* layer = item->property("layer").value<QObject*>(); layer && layer->property("enabled").toBool()) {
+        ++count.layers;
+        const int samples = std::max(1, layer->property("samples").toInt());
+        // A multisampled layer resolves into a texture of its own.
+        count.layerMb += item->width() * item->height() * 4.0 * (samples + (samples > 1 ? 1 : 0)) / 1048576.0;
+        if (qEnvironmentVariableIsSet("RESIDENT_MEMORY_LAYERS")) {
+            QString path;
+            for (QQuickItem* p = item; p; p = p->parentItem()) {
+                if (!p->objectName().isEmpty() || p == item)
+                    path += QStringLiteral(" < ") + QString::fromLatin1(p->metaObject()->className()) + QLatin1Char(' ') + p->objectName();
+            }
+            std::printf("    layer %4.0fx%-4.0f x%d %s%s\n", item->width(), item->height(), samples, item->isVisible() ? "shown " : "hidden", qPrintable(path));
+        }
+    }
+    for (QQuickItem* child : item->childItems())
+        countItems(child, count);
+}
+
+QPointer<QQuickWindow> g_window;
+
 void report(const char* point)
 {
     const Resident r = residentMb();
@@ -134,8 +175,27 @@ void report(const char* point)
     std::printf("  heap in use %6.1f of %6.1f MB", double(heap.uordblks + heap.hblkhd) / 1048576.0,
                 double(heap.arena + heap.hblkhd) / 1048576.0);
 #endif
+    if (g_window) {
+        ItemCount count;
+        countItems(g_window->contentItem(), count);
+        std::printf("  items %5d, layers %3d (%4.1f MB)", count.items, count.layers, count.layerMb);
+    }
     std::printf("\n");
     std::fflush(stdout);
+}
+
+// The child's work for the office day: the copy's search index built and recorded as whole,
+// as an office computer keeps it from one day to the next, outside the measured process.
+int buildSearchIndex(const QString& directory, const QString& tenant)
+{
+    LocalDatabaseRegistry files(directory, PresetChurches{});
+    std::shared_ptr<LocalDatabase> db = testing_support::runTask(files.open(tenant), 60000);
+    QDeadlineTimer deadline(600000);
+    while (testing_support::runTask(db->givingSearchStatus()) == GivingSearchIndex::Status::building && !deadline.hasExpired())
+        idle(200);
+    const bool ready = testing_support::runTask(db->givingSearchStatus()) == GivingSearchIndex::Status::ready;
+    db.reset();
+    return ready ? 0 : 1;
 }
 
 }  // namespace
@@ -153,13 +213,30 @@ int main(int argc, char** argv)
         return 2;
     int settleMs = 3000;
     bool endAtGiving = false;
+    std::string endAt;
+    int officeGifts = -1;  // no office day
     for (const std::string& arg : rest) {
         if (arg.rfind("--settle-ms=", 0) == 0)
             settleMs = std::stoi(arg.substr(12));
         else if (arg == "--end-at-giving")
             endAtGiving = true;
+        else if (arg.rfind("--build-index=", 0) == 0)
+            return buildSearchIndex(QString::fromStdString(arg.substr(14)), options.tenant());
+        else if (arg == "--end-at-home")
+            endAt = "home again";
+        else if (arg == "--end-at-first-home")
+            endAt = "home";
+        else if (arg == "--end-at-posted")
+            endAt = "posted";
+        else if (arg == "--end-at-gifts")
+            endAt = "gifts";
+        else if (arg == "--office-day")
+            officeGifts = 50;
+        else if (arg.rfind("--office-day=", 0) == 0)
+            officeGifts = std::max(0, std::stoi(arg.substr(13)));
         else if (arg.rfind("--benchmark", 0) != 0) {
-            std::fprintf(stderr, "usage: resident_memory [options] [--settle-ms=N] [--end-at-giving]\n%s", GeneratorOptions::help());
+            std::fprintf(stderr, "usage: resident_memory [options] [--settle-ms=N] [--end-at-giving] [--office-day[=N]] [--end-at-gifts|posted|home]\n%s",
+                         GeneratorOptions::help());
             return 2;
         }
     }
@@ -188,8 +265,21 @@ int main(int argc, char** argv)
         options.adminPassword = withAdmin.adminPassword;
         openGeneratedChurch(withAdmin);
     }
+    if (officeGifts >= 0) {
+        QStringList childArgs;
+        for (int i = 1; i < argc; ++i)
+            childArgs.append(QString::fromLocal8Bit(argv[i]));
+        childArgs.append(QStringLiteral("--build-index=") + registry->directory());
+        if (QProcess::execute(QCoreApplication::applicationFilePath(), childArgs) != 0) {
+            std::fprintf(stderr, "resident_memory: the copy's search index was not built\n");
+            return 1;
+        }
+    }
 
     auto settings = std::make_shared<MemorySettingsStore>();
+    // The office day types into the form: the first-run tour must not lie over it.
+    if (officeGifts >= 0)
+        settings->values.insert(QStringLiteral("tour_done:admin@") + options.tenant().toLower(), true);
     {
         AppScope scope(AppScopeOptions{.settingsStore = settings,
                                        .secureStore = std::make_shared<MemorySecureStore>(),
@@ -203,6 +293,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "resident_memory: no window\n");
             return 1;
         }
+        g_window = window;
         Router& router = scope.routerProvider();
         const auto at = [&](const char* location) { return router.location() == QLatin1String(location); };
 
@@ -220,6 +311,10 @@ int main(int argc, char** argv)
         ok = waitFor([&] { return at("/home") && shown(window->contentItem(), "kpiCarousel"); }, 60000);
         idle(settleMs);
         report(ok ? "home" : "home (never loaded)");
+        if (endAt == "home") {
+            data.remove();
+            std::_Exit(ok ? 0 : 1);
+        }
 
         router.go(QStringLiteral("/giving"));
         ok = waitFor(
@@ -233,6 +328,31 @@ int main(int argc, char** argv)
         if (endAtGiving) {
             data.remove();  // the copy of the church file, which nothing closes now
             std::_Exit(ok ? 0 : 1);
+        }
+
+        if (officeGifts >= 0) {
+            const std::string last = "gift " + std::to_string(officeGifts);
+            const auto point = [&](const char* name, const char* end) {
+                return [&, name, end] {
+                    idle(settleMs);
+                    report(name);
+                    if (endAt == end) {
+                        data.remove();
+                        std::_Exit(0);
+                    }
+                };
+            };
+            OfficeDayPoints points{.afterGifts = point(last.c_str(), "gifts"),
+                                   .afterPosting = point("posted", "posted"),
+                                   .afterClosing = point("home again", "home again")};
+            if (!runOfficeDay(window, officeGifts, points))
+                return 1;
+#if defined(__GLIBC__)
+            // What is left once the allocator hands back every free page: the floor under
+            // "home again" that no letting go in the program could go below.
+            malloc_trim(0);
+            report("trimmed");
+#endif
         }
 
         engine.reset();  // the pages go before the objects they use

@@ -1,6 +1,7 @@
 #include "ui/app/main_window.h"
 
 #include "ui/app/app_scope.h"
+#include "ui/app/closed_pages_release.h"
 #include "ui/app/reporting_application.h"
 #include "ui/app/tavrilon_app_state.h"
 #include "core/error_reporter/error_reporter.h"
@@ -13,6 +14,7 @@
 
 #include <QQmlApplicationEngine>
 #include <QQuickStyle>
+#include <QQuickWindow>
 #include <QUrl>
 
 std::unique_ptr<QQmlApplicationEngine> openMainWindow(AppScope& scope, ErrorReporter* reporter)
@@ -31,5 +33,7 @@ std::unique_ptr<QQmlApplicationEngine> openMainWindow(AppScope& scope, ErrorRepo
     engine->load(QUrl(QStringLiteral("qrc:/Solvendara/ui/app/qml/Main.qml")));
     if (engine->rootObjects().isEmpty())
         throw ApiException(QStringLiteral("The main window could not be loaded."));
+    if (auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().constFirst()))
+        new ClosedPagesRelease(scope.routerProvider(), ClosedPagesRelease::releaseOf(window), ClosedPagesRelease::defaultDelayMs, window);
     return engine;
 }
