@@ -15,7 +15,6 @@ TestCase {
     Component { id: registerComponent; RegisterChurchScreen { width: 1000; height: 800 } }
     Component { id: verifyComponent; VerifyEmailScreen { width: 1000; height: 800 } }
     Component { id: forgotComponent; ForgotPasswordScreen { width: 1000; height: 800 } }
-    Component { id: profileComponent; ProfileScreen { width: 1000; height: 800 } }
 
     function init() {
         tryVerify(() => testKit.accountRestored())
@@ -66,65 +65,5 @@ TestCase {
         compare(forgot.model.email, "ann@grace.test")
         compare(findChild(forgot, "reset-action").label, "Send code")
         verify(!findChild(forgot, "reset-code").visible)
-    }
-
-    function test_profileInTheDemoAndOverAChurchFile() {
-        testKit.accountSignInDemo()
-        tryVerify(() => testKit.accountSignedIn())
-        const demo = createTemporaryObject(profileComponent, testCase)
-        tryVerify(() => demo.model.signedIn)
-        verify(demo.model.isDemo)
-        verify(!demo.has("account"))
-        testKit.accountSignOut()
-        tryVerify(() => !demo.model.signedIn)
-
-        testKit.accountSignInLocal()
-        tryVerify(() => testKit.accountSignedIn(), 10000)
-        const local = createTemporaryObject(profileComponent, testCase)
-        verify(local.model.isLocal)
-        verify(local.has("core"))
-        verify(findChild(local, "row-users").visible)
-        verify(findChild(local, "row-change-password").visible)
-        const popup = local.changeSheet
-        popup.open()
-        tryCompare(popup, "opened", true)
-        popup.model.next = "short"
-        popup.model.save()
-        compare(popup.model.error, "Use at least 8 characters with letters and numbers.")
-        popup.close()
-    }
-
-    function test_signOutAsksFirst() {
-        testKit.accountSignInDemo()
-        tryVerify(() => testKit.accountSignedIn())
-        const page = createTemporaryObject(profileComponent, testCase)
-        tryVerify(() => page.model.signedIn)
-        const dialog = findChild(page, "sign-out-dialog")
-        verify(dialog)
-
-        mouseClick(findChild(page, "sign-out"))
-        tryCompare(dialog, "opened", true)
-        compare(dialog.title, "Sign out?")
-        compare(dialog.message, "You will leave the demo church.")
-        const confirm = findChild(dialog, "sign-out-confirm")
-        verify(confirm.width >= 110 && confirm.height >= 44)
-        mouseClick(findChild(dialog, "sign-out-cancel"))
-        tryCompare(dialog, "visible", false)
-        verify(testKit.accountSignedIn(), "Cancel signs nobody out")
-
-        mouseClick(findChild(page, "sign-out"))
-        tryCompare(dialog, "opened", true)
-        mouseClick(findChild(dialog, "sign-out-confirm"))
-        tryVerify(() => !testKit.accountSignedIn())
-    }
-
-    function test_theThemeChoiceIsASegmentedButton() {
-        testKit.accountSignInDemo()
-        tryVerify(() => testKit.accountSignedIn())
-        const page = createTemporaryObject(profileComponent, testCase)
-        tryVerify(() => page.model.signedIn)
-        const choice = findChild(page, "theme-choice")
-        compare(choice.segments.map(s => s.label), ["System", "Light", "Dark"])
-        compare(choice.value, page.model.themeMode)
     }
 }

@@ -20,7 +20,7 @@ TestCase {
     }
 
     function test_importScreenListsTheCheckedRows() {
-        const page = createTemporaryObject(importComponent, testCase, { route: { arguments: { kind: "members" } } })
+        const page = createTemporaryObject(importComponent, testCase, { context: testKit.contextFor("ImportScreen"), route: { arguments: { kind: "members" } } })
         verify(page)
         compare(page.model.title, "Import members")
         verify(findChild(page, "templateButton").enabled)
@@ -28,7 +28,7 @@ TestCase {
 
         page.model.checkFile(testKit.writeImportSheet())
         tryCompare(page.model, "busy", false)
-        verify(page.model.hasRows)
+        compare(page.model.state, ImportScreenViewModel.Data)
         compare(page.model.error, "")
         verify(findChild(page, "chip-all").visible)
         verify(findChild(page, "chip-error").selected)
@@ -38,12 +38,12 @@ TestCase {
     }
 
     function test_contributionsIsTheOtherKind() {
-        const page = createTemporaryObject(importComponent, testCase, { route: { arguments: { kind: "contributions" } } })
+        const page = createTemporaryObject(importComponent, testCase, { context: testKit.contextFor("ImportScreen"), route: { arguments: { kind: "contributions" } } })
         compare(page.model.title, "Import contributions")
     }
 
     function test_exportScreenPreviewsTheFirstRegister() {
-        const page = createTemporaryObject(exportsComponent, testCase)
+        const page = createTemporaryObject(exportsComponent, testCase, { context: testKit.contextFor("ExportsScreen") })
         verify(page)
         tryCompare(page.model, "state", ExportsScreenViewModel.Form)
         tryCompare(page.model, "previewState", ExportsScreenViewModel.Table)

@@ -14,6 +14,7 @@ Item {
         anchors.fill: parent
         active: false
         sourceComponent: ImportScreen {
+            context: testKit.contextFor("ImportScreen")
             route: ({ arguments: { kind: "members" } })
         }
     }

@@ -6,6 +6,7 @@ import Solvendara
 BottomSheet {
     id: sheet
 
+    required property ProfileContextHolder context
     readonly property ChangePasswordViewModel model: vm
 
     closePolicy: vm.busy ? Popup.NoAutoClose : Popup.CloseOnEscape | Popup.CloseOnPressOutside
@@ -14,6 +15,7 @@ BottomSheet {
 
     ChangePasswordViewModel {
         id: vm
+        context: sheet.context
         onDone: sheet.close()
     }
 

@@ -10,6 +10,14 @@ ChangePasswordViewModel::ChangePasswordViewModel(QObject* parent) : AccountViewM
 
 ChangePasswordViewModel::ChangePasswordViewModel(AccountContext context, QObject* parent) : AccountViewModel(std::move(context), parent) {}
 
+void ChangePasswordViewModel::setContextHolder(ProfileContextHolder* holder)
+{
+    if (!holder || m_holder || hasContext())
+        return;
+    m_holder = holder;
+    m_context = holder->context().account;
+}
+
 void ChangePasswordViewModel::setField(QString& field, const QString& value)
 {
     if (field == value)

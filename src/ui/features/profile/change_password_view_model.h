@@ -1,8 +1,10 @@
 #pragma once
 // The password change sheet: three fields as typed, the rules in order, then the church
 // server through the sign-in controller.
+#include "ui/features/profile/profile_context.h"
 #include "ui/features/shared/account/account_view_model.h"
 
+#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -11,6 +13,8 @@
 class ChangePasswordViewModel : public AccountViewModel {
     Q_OBJECT
     QML_ELEMENT
+    // What the profile page was handed.
+    Q_PROPERTY(ProfileContextHolder* context READ contextHolder WRITE setContextHolder REQUIRED)
     Q_PROPERTY(QString current READ current WRITE setCurrent NOTIFY fieldsChanged)
     Q_PROPERTY(QString next READ next WRITE setNext NOTIFY fieldsChanged)
     Q_PROPERTY(QString confirmation READ confirmation WRITE setConfirmation NOTIFY fieldsChanged)
@@ -20,8 +24,13 @@ public:
     static inline const QString changed = QStringLiteral("Password changed");
     static constexpr int changedToastMs = 3000;
 
+    // Made by QML: changes nothing until its context is set.
     explicit ChangePasswordViewModel(QObject* parent = nullptr);
     ChangePasswordViewModel(AccountContext context, QObject* parent = nullptr);
+
+    ProfileContextHolder* contextHolder() const { return m_holder; }
+    // Takes the context once; a later one is ignored.
+    void setContextHolder(ProfileContextHolder* holder);
 
     QString current() const { return m_current; }
     void setCurrent(const QString& v) { setField(m_current, v); }
@@ -44,6 +53,8 @@ Q_SIGNALS:
 
 private:
     void setField(QString& field, const QString& value);
+
+    QPointer<ProfileContextHolder> m_holder;
 
     QString m_current;
     QString m_next;

@@ -3,6 +3,8 @@
 // half-way or is partly left unanswered.
 #include "ui/features/data/screen_scope_fixture.h"
 
+#include "ui/app/contexts/data_contexts.h"
+
 #include "data/import/import_test_kit.h"
 #include "ui/features/data/import_screen_view_model.h"
 #include "ui/features/shared/crud/file_actions.h"
@@ -57,7 +59,7 @@ class ImportScreenTest : public ScreenScopeTest {
 protected:
     std::unique_ptr<ImportScreenViewModel> screen(ImportKind kind)
     {
-        return std::make_unique<ImportScreenViewModel>(importContextOf(*scope), kind);
+        return std::make_unique<ImportScreenViewModel>(dataContextOf(*scope), kind);
     }
 
     QUrl file(const QString& name, const QByteArray& bytes)

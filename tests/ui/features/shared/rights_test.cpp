@@ -2,6 +2,8 @@
 // in on the same office computer, each with the rights the church server gives them, and
 // every screen that offers something by a right.
 #include "ui/app/app_scope.h"
+#include "ui/app/contexts/data_contexts.h"
+#include "ui/app/contexts/exports_contexts.h"
 #include "ui/app/contexts/shared_contexts.h"
 #include "ui/app/contexts/users_contexts.h"
 #include "ui/widgets/sheets.h"
@@ -153,7 +155,7 @@ namespace {
 struct Screens {
     explicit Screens(AppScope& scope, qint64 member, qint64 group)
         : scope(scope), groupDetail(screenContextOf(scope), group, QStringLiteral("CHOIR")), users(usersContextOf(scope)),
-          profilePage(scope.accountServicesProvider().context()), data(dataContextOf(scope))
+          profilePage(scope.accountServicesProvider().context()), data(dataContextOf(scope)), exports(exportsContextOf(scope))
     {
         home.componentComplete();
         community.componentComplete();
