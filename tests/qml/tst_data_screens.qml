@@ -19,6 +19,15 @@ TestCase {
         tryVerify(() => testKit.scopeSignedIn())
     }
 
+    // The router hands each of these pages its context (a page made without one is not
+    // made at all); the data and import pages share theirs.
+    function test_eachPageHasItsContext() {
+        for (const screen of ["DataScreen", "ImportScreen", "ExportsScreen", "ProfileScreen"])
+            verify(testKit.contextFor(screen), screen)
+        verify(testKit.contextFor("DataScreen") === testKit.contextFor("ImportScreen"), "one object for the feature")
+        verify(testKit.contextFor("ProfileScreen").coreCard, "the connection card's comes with the profile's")
+    }
+
     function test_importScreenListsTheCheckedRows() {
         const page = createTemporaryObject(importComponent, testCase, { context: testKit.contextFor("ImportScreen"), route: { arguments: { kind: "members" } } })
         verify(page)

@@ -23,8 +23,20 @@ TestCase {
         return scope
     }
 
+    // The pages of a test, gone before their scopes as the window's pages go before the
+    // application's scope.
+    property var pages: []
+
     function profileOf(scope) {
-        return createTemporaryObject(profileComponent, testCase, { context: scope.contextFor("ProfileScreen") })
+        const page = createTemporaryObject(profileComponent, testCase, { context: scope.contextFor("ProfileScreen") })
+        pages.push(page)
+        return page
+    }
+
+    function cleanup() {
+        for (const page of pages)
+            page.destroy()
+        pages = []
     }
 
     function test_profileInTheDemoAndOverAChurchFile() {
@@ -40,7 +52,6 @@ TestCase {
         const scope = signedInScope(s => s.signInLocal())
         tryVerify(() => scope.connected)
         const local = profileOf(scope)
-        verify(local.model.isLocal)
         verify(local.has(ProfileViewModel.CoreSection))
         const core = findChild(local, "core-card")
         tryVerify(() => core.item !== null)

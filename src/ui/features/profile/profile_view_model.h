@@ -22,7 +22,6 @@ class ProfileViewModel : public AccountViewModel {
     Q_PROPERTY(QString userName READ userName NOTIFY profileChanged)
     Q_PROPERTY(QStringList pills READ pills NOTIFY profileChanged)
     Q_PROPERTY(bool isDemo READ isDemo NOTIFY profileChanged)
-    Q_PROPERTY(bool isLocal READ isLocal NOTIFY profileChanged)
     // The Sections shown below the header, in order.
     Q_PROPERTY(QList<int> sections READ sections NOTIFY profileChanged)
     // "Your church": each "label", "value" ("" shows the dash).

@@ -92,7 +92,7 @@ TEST_F(ImportScreenTest, TitlesAndHelpFollowTheKind)
     members->setKindName(QStringLiteral("somethingelse"));
     EXPECT_EQ(members->title(), QStringLiteral("Import contributions"));
     EXPECT_TRUE(members->helpText().startsWith(QStringLiteral("One gift per row.")));
-    EXPECT_FALSE(members->hasRows());
+    EXPECT_EQ(members->state(), ImportScreenViewModel::State::Empty);
     EXPECT_FALSE(members->showImportBar());
 }
 
@@ -103,7 +103,9 @@ TEST_F(ImportScreenTest, ACheckedFileOpensOnItsErrorsAndKeepsItsRowsWhenTheDialo
     const QUrl clean = file(QStringLiteral("clean.xlsx"), memberSheet(1));
     vm->checkFile(clean);
     EXPECT_EQ(vm->busyText(), QStringLiteral("Checking clean.xlsx…"));
+    EXPECT_EQ(vm->state(), ImportScreenViewModel::State::Loading);
     waitFor([&] { return !vm->busy(); });
+    EXPECT_EQ(vm->state(), ImportScreenViewModel::State::Data);
     EXPECT_EQ(vm->fileName(), QStringLiteral("clean.xlsx"));
     EXPECT_EQ(vm->error(), QString());
     EXPECT_EQ(selectedChip(*vm), QStringLiteral("All 1"));
@@ -156,7 +158,7 @@ TEST_F(ImportScreenTest, FilesThatGiveNoRowsShowWhyAndNoRows)
         SCOPED_TRACE(c.name);
         auto vm = screen(ImportKind::members);
         check(*vm, file(QStringLiteral("case.xlsx"), c.bytes));
-        EXPECT_FALSE(vm->hasRows());
+        EXPECT_EQ(vm->state(), ImportScreenViewModel::State::Error);
         EXPECT_FALSE(vm->showImportBar());
         EXPECT_FALSE(vm->error().isEmpty());
         if (!c.error.isEmpty()) {
@@ -246,6 +248,7 @@ TEST_F(ImportScreenTest, TheTemplateIsSharedFromThePrivateFolder)
     auto vm = screen(ImportKind::members);
     vm->shareTemplate();
     EXPECT_EQ(vm->busyText(), QStringLiteral("Creating the template…"));
+    EXPECT_EQ(vm->state(), ImportScreenViewModel::State::Empty) << "the template alone checks no file";
     waitFor([&] { return !vm->busy(); });
     EXPECT_EQ(desktop->shareTitles, QStringList{"members-template.xlsx"});
     EXPECT_EQ(toaster().serial(), 0) << "no toast when it worked";
