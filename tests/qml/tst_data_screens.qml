@@ -44,6 +44,9 @@ TestCase {
         verify(findChild(page, "importButton").visible)
         compare(findChild(page, "importButton").text, page.model.importLabel)
         compare(findChild(page, "countsLine").text, page.model.countsLine)
+        mouseClick(findChild(page, "chip-all"))
+        tryVerify(() => findChild(page, "chip-all").selected)
+        verify(!findChild(page, "chip-error").selected)
     }
 
     function test_contributionsIsTheOtherKind() {

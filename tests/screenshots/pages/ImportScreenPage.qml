@@ -37,7 +37,7 @@ Item {
             stop()
             if (root.importThem)
                 loader.item.model.importReady()
-            loader.item.model.chooseFilter("all")
+            loader.item.model.chooseFilter(ImportScreenViewModel.AllRows)
         }
     }
 }

@@ -161,7 +161,7 @@ Rectangle {
                             objectName: "chip-" + modelData.key
                             text: modelData.label
                             selected: modelData.selected
-                            onClicked: vm.chooseFilter(modelData.key)
+                            onClicked: vm.chooseFilter(modelData.filter)
                         }
                     }
                 }

@@ -37,6 +37,21 @@ QString statusKey(ImportStatus status)
     return QString();
 }
 
+ImportScreenViewModel::Filter importFilterOf(ImportStatus status)
+{
+    switch (status) {
+    case ImportStatus::ok:
+        return ImportScreenViewModel::Filter::ReadyRows;
+    case ImportStatus::duplicate:
+        return ImportScreenViewModel::Filter::DuplicateRows;
+    case ImportStatus::error:
+        return ImportScreenViewModel::Filter::ErrorRows;
+    case ImportStatus::created:
+        return ImportScreenViewModel::Filter::ImportedRows;
+    }
+    return ImportScreenViewModel::Filter::AllRows;
+}
+
 int countOf(const QList<ImportRow>& rows, ImportStatus status)
 {
     return int(std::count_if(rows.begin(), rows.end(), [status](const ImportRow& row) { return row.status == status; }));
@@ -211,13 +226,16 @@ QVariantList ImportScreenViewModel::chips() const
 {
     if (!m_rows)
         return {};
-    const auto chip = [](const QString& key, const QString& label, bool selected) {
-        return QVariantMap{{QStringLiteral("key"), key}, {QStringLiteral("label"), label}, {QStringLiteral("selected"), selected}};
+    const auto chip = [](Filter filter, const QString& key, const QString& label, bool selected) {
+        return QVariantMap{{QStringLiteral("filter"), int(filter)},
+                           {QStringLiteral("key"), key},
+                           {QStringLiteral("label"), label},
+                           {QStringLiteral("selected"), selected}};
     };
-    QVariantList out{chip(QStringLiteral("all"), QStringLiteral("All %1").arg(m_rows->size()), !m_filter)};
+    QVariantList out{chip(Filter::AllRows, QStringLiteral("all"), QStringLiteral("All %1").arg(m_rows->size()), !m_filter)};
     for (ImportStatus status : kStatuses) {
         if (const int n = count(status); n > 0)
-            out.append(chip(statusKey(status), QStringLiteral("%1 %2").arg(badge(status)).arg(n), m_filter == status));
+            out.append(chip(importFilterOf(status), statusKey(status), QStringLiteral("%1 %2").arg(badge(status)).arg(n), m_filter == status));
     }
     return out;
 }
@@ -301,11 +319,11 @@ QColor ImportScreenViewModel::badgeColor(ImportStatus status)
     return QColor();
 }
 
-void ImportScreenViewModel::chooseFilter(const QString& key)
+void ImportScreenViewModel::chooseFilter(Filter chosen)
 {
     std::optional<ImportStatus> filter;
     for (ImportStatus status : kStatuses) {
-        if (statusKey(status) == key)
+        if (importFilterOf(status) == chosen)
             filter = status;
     }
     if (filter == m_filter)

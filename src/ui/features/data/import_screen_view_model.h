@@ -42,7 +42,7 @@ class ImportScreenViewModel : public QObject {
     // it could not be, Data once its rows are listed.
     Q_PROPERTY(State state READ state NOTIFY stateChanged)
     Q_PROPERTY(QString countsLine READ countsLine NOTIFY stateChanged)
-    // Each "key" ("all", "ok", "duplicate", "error", "created"), "label", "selected".
+    // Each "filter" (a Filter), "key" ("all", "ok", "duplicate", "error", "created"), "label", "selected".
     Q_PROPERTY(QVariantList chips READ chips NOTIFY stateChanged)
     // The listed rows: each "label", "title", "subtitle", "badge", "color".
     Q_PROPERTY(MapRowsModel* entries READ entriesModel CONSTANT)
@@ -54,6 +54,9 @@ class ImportScreenViewModel : public QObject {
 public:
     enum class State { Loading, Error, Empty, Data };
     Q_ENUM(State)
+    // The rows listed: all of them, or those of one verdict.
+    enum class Filter { AllRows, ReadyRows, DuplicateRows, ErrorRows, ImportedRows };
+    Q_ENUM(Filter)
 
     // Made by QML: does nothing until its context is set.
     explicit ImportScreenViewModel(QObject* parent = nullptr);
@@ -95,8 +98,7 @@ public:
     Q_INVOKABLE void checkFile(const QUrl& file);
     Q_INVOKABLE void importReady();
     Q_INVOKABLE void shareTemplate();
-    // A chip's key; "all" clears the filter.
-    Q_INVOKABLE void chooseFilter(const QString& key);
+    Q_INVOKABLE void chooseFilter(ImportScreenViewModel::Filter filter);
 
 Q_SIGNALS:
     void kindChanged();

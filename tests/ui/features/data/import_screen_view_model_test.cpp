@@ -131,10 +131,10 @@ TEST_F(ImportScreenTest, ACheckedFileOpensOnItsErrorsAndKeepsItsRowsWhenTheDialo
     EXPECT_FALSE(error.value(QStringLiteral("subtitle")).toString().isEmpty()) << "the message says what is wrong";
     EXPECT_EQ(error.value(QStringLiteral("color")).value<QColor>(), QColor::fromRgba(0xFFEF5B5B));
 
-    vm->chooseFilter(QStringLiteral("all"));
+    vm->chooseFilter(ImportScreenViewModel::Filter::AllRows);
     EXPECT_EQ(vm->entries().size(), 3);
-    vm->chooseFilter(QStringLiteral("ok"));
-    vm->chooseFilter(QStringLiteral("ok"));  // choosing it again keeps it on
+    vm->chooseFilter(ImportScreenViewModel::Filter::ReadyRows);
+    vm->chooseFilter(ImportScreenViewModel::Filter::ReadyRows);  // choosing it again keeps it on
     EXPECT_EQ(selectedChip(*vm), QStringLiteral("Ready 2"));
     EXPECT_EQ(valuesOf(vm->entries(), "label"), (QStringList{"#2", "#3"}));
     EXPECT_EQ(vm->importLabel(), QStringLiteral("Import 2 members"));
@@ -188,7 +188,7 @@ TEST_F(ImportScreenTest, ListsAtMost300RowsOfTheFilter)
     EXPECT_EQ(vm->entries().size(), 300);
     EXPECT_EQ(vm->moreText(), QStringLiteral("… and 150 more"));
     EXPECT_EQ(valuesOf(vm->entries(), "label").last(), QStringLiteral("#301"));
-    vm->chooseFilter(QStringLiteral("error"));
+    vm->chooseFilter(ImportScreenViewModel::Filter::ErrorRows);
     EXPECT_TRUE(vm->entries().isEmpty());
     EXPECT_EQ(vm->moreText(), QString());
 }
@@ -217,7 +217,7 @@ TEST_F(ImportScreenTest, ImportsTheReadyRowsAndLeavesTheRefusedOnes)
     EXPECT_FALSE(vm->showImportBar());
     EXPECT_EQ(dataVersion(), before + 1);
 
-    vm->chooseFilter(QStringLiteral("created"));
+    vm->chooseFilter(ImportScreenViewModel::Filter::ImportedRows);
     const QVariantMap saved = vm->entries().first().toMap();
     EXPECT_EQ(saved.value(QStringLiteral("badge")).toString(), QStringLiteral("Imported"));
     ASSERT_TRUE(vm->rows()->first().number.has_value());
