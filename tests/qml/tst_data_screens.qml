@@ -44,7 +44,8 @@ TestCase {
         verify(findChild(page, "importButton").visible)
         compare(findChild(page, "importButton").text, page.model.importLabel)
         compare(findChild(page, "countsLine").text, page.model.countsLine)
-        mouseClick(findChild(page, "chip-all"))
+        // The chip's own handler, wherever the window has laid it out.
+        findChild(page, "chip-all").clicked()
         tryVerify(() => findChild(page, "chip-all").selected)
         verify(!findChild(page, "chip-error").selected)
     }

@@ -39,16 +39,19 @@ TestCase {
         pages = []
     }
 
-    function test_profileInTheDemoAndOverAChurchFile() {
-        const demoScope = signedInScope(s => s.signInDemo())
-        const demo = profileOf(demoScope)
+    // One scope a test: a scope is the run's while it lives, so two must not overlap.
+    function test_profileInTheDemo() {
+        const scope = signedInScope(s => s.signInDemo())
+        const demo = profileOf(scope)
         tryVerify(() => demo.model.signedIn)
         verify(demo.model.isDemo)
         verify(!demo.has(ProfileViewModel.AccountSection))
         verify(!findChild(demo, "core-card").active)
-        demoScope.signOut()
+        scope.signOut()
         tryVerify(() => !demo.model.signedIn)
+    }
 
+    function test_profileOverAChurchFile() {
         const scope = signedInScope(s => s.signInLocal())
         tryVerify(() => scope.connected)
         const local = profileOf(scope)

@@ -20,6 +20,12 @@ TestCase {
         }
     }
 
+    // The kit's scope hands the branches' pages their contexts, as the window's router does.
+    function initTestCase() {
+        testKit.scopeSignInDemo(0)
+        tryVerify(() => testKit.scopeSignedIn())
+    }
+
     function init() {
         testKit.forgetTours()
         testKit.signIn(allRights)
