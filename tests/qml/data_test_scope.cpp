@@ -1,6 +1,9 @@
 #include "data_test_scope.h"
 
 #include "ui/app/app_scope.h"
+#include "ui/app/contexts/data_contexts.h"
+#include "ui/app/screen_contexts.h"
+#include "ui/features/shared/connection/resume_sync_view_model.h"
 #include "core/error_reporter/error_reporter.h"
 
 #include "kit_clock.h"
@@ -42,7 +45,7 @@ DataTestScope::DataTestScope(QObject* parent)
                                        {"displayName", "Jane Clerk"},
                                        {"roles", Json::array({"Secretary"})},
                                        {"isAdministrator", true},
-                                       {"permissions", Json{{"canEditMembers", true}, {"canViewMembers", true}}},
+                                       {"permissions", Json{{"canEditMembers", true}, {"canViewMembers", true}, {"canManageUsers", true}}},
                                        {"church", Json{{"name", "Grace Chapel"}}}});
     m_server->church().addAccount(kOperator, kOperatorPassword, testOperatorProfile());
     addRepositoryRoutes(*m_server);
@@ -109,4 +112,14 @@ void DataTestScope::failSyncs()
 void DataTestScope::signOut()
 {
     ErrorReporter::detached(m_scope->authControllerProvider().signOut());
+}
+
+QObject* DataTestScope::contextFor(const QString& screen)
+{
+    return m_scope->screenContexts().forScreen(screen);
+}
+
+QObject* DataTestScope::resumeSheetModel()
+{
+    return new ResumeSyncViewModel(resumeSyncContextOf(*m_scope), this);
 }

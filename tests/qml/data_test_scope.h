@@ -41,6 +41,13 @@ public:
     Q_INVOKABLE void failSyncs();
     Q_INVOKABLE void signOut();
 
+    // What a page of `screen` (its name in the route table) is handed as its `context` by this
+    // scope, as the window's router hands it.
+    Q_INVOKABLE QObject* contextFor(const QString& screen);
+    // A resume sheet's model over this scope, as the cards' resume button makes one; it lives
+    // as long as the scope unless its sheet lets go of it first.
+    Q_INVOKABLE QObject* resumeSheetModel();
+
 Q_SIGNALS:
     void signInChanged();
 

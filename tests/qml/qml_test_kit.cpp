@@ -243,9 +243,9 @@ void QmlTestKit::makeScope(int demoWaitMs)
 
 QObject* QmlTestKit::contextFor(const QString& screen)
 {
-    // The account pages and the profile stand on the kit's own sign-in controller.
+    // The account pages stand on the kit's own sign-in controller.
     static const QStringList accountPages{QStringLiteral("LoginScreen"), QStringLiteral("ForgotPasswordScreen"), QStringLiteral("RegisterChurchScreen"),
-                                          QStringLiteral("VerifyEmailScreen"), QStringLiteral("ProfileScreen")};
+                                          QStringLiteral("VerifyEmailScreen")};
     if (accountPages.contains(screen))
         return m_accounts;
     // The shell follows the engine's router, not the scope's.

@@ -15,10 +15,7 @@ TestCase {
     Component { id: scopeComponent; DataTestScope {} }
     Component { id: dataComponent; DataScreen { width: 900; height: 1200 } }
     Component { id: coreComponent; CoreCard { width: 600 } }
-    Component {
-        id: sheetComponent
-        ResumeSyncSheet { model: ResumeSyncViewModel {} }
-    }
+    Component { id: sheetComponent; ResumeSyncSheet {} }
 
     function signedInScope(how) {
         const scope = createTemporaryObject(scopeComponent, testCase)
@@ -29,8 +26,8 @@ TestCase {
     }
 
     function test_theDemoShowsTheImportCardAndItsText() {
-        signedInScope(s => s.signInDemo())
-        const page = createTemporaryObject(dataComponent, testCase)
+        const scope = signedInScope(s => s.signInDemo())
+        const page = createTemporaryObject(dataComponent, testCase, { context: scope.contextFor("DataScreen") })
         verify(!page.model.hasLocalDatabase)
         verify(findChild(page, "data-notice").visible)
         compare(page.model.notice, "The demo church lives in memory only; sign in on this phone (offline) to keep data and sync it.")
@@ -51,7 +48,7 @@ TestCase {
     function test_theLocalScreenRunsARecon() {
         const scope = signedInScope(s => s.signInLocal())
         tryVerify(() => scope.connected)
-        const page = createTemporaryObject(dataComponent, testCase)
+        const page = createTemporaryObject(dataComponent, testCase, { context: scope.contextFor("DataScreen") })
         verify(page.model.hasLocalDatabase)
         verify(!findChild(page, "data-notice").visible)
         verify(findChild(page, "import-members").enabled)
@@ -79,7 +76,7 @@ TestCase {
     function test_theConnectionCardValidAndPaused() {
         const scope = signedInScope(s => s.signInLocal())
         tryVerify(() => scope.connected)
-        const card = createTemporaryObject(coreComponent, testCase)
+        const card = createTemporaryObject(coreComponent, testCase, { context: scope.contextFor("ProfileScreen").coreCard })
         verify(card.model.valid)
         verify(findChild(card, "core-sync-now").visible)
         verify(!findChild(card, "core-resume").visible)
@@ -92,8 +89,8 @@ TestCase {
     }
 
     function test_theServerModeText() {
-        signedInScope(s => s.signInServer())
-        const page = createTemporaryObject(dataComponent, testCase)
+        const scope = signedInScope(s => s.signInServer())
+        const page = createTemporaryObject(dataComponent, testCase, { context: scope.contextFor("DataScreen") })
         verify(page.model.notice.startsWith("You're signed in to the church's server"))
     }
 
@@ -102,7 +99,7 @@ TestCase {
         tryVerify(() => scope.connected)
         scope.endConnection()
         tryVerify(() => !scope.connected)
-        const sheet = createTemporaryObject(sheetComponent, testCase)
+        const sheet = createTemporaryObject(sheetComponent, testCase, { model: scope.resumeSheetModel() })
         sheet.open()
         tryCompare(sheet, "opened", true)
         const field = findChild(sheet.contentItem, "resume-password")

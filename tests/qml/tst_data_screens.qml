@@ -19,8 +19,17 @@ TestCase {
         tryVerify(() => testKit.scopeSignedIn())
     }
 
+    // The router hands each of these pages its context (a page made without one is not
+    // made at all); the data and import pages share theirs.
+    function test_eachPageHasItsContext() {
+        for (const screen of ["DataScreen", "ImportScreen", "ExportsScreen", "ProfileScreen"])
+            verify(testKit.contextFor(screen), screen)
+        verify(testKit.contextFor("DataScreen") === testKit.contextFor("ImportScreen"), "one object for the feature")
+        verify(testKit.contextFor("ProfileScreen").coreCard, "the connection card's comes with the profile's")
+    }
+
     function test_importScreenListsTheCheckedRows() {
-        const page = createTemporaryObject(importComponent, testCase, { route: { arguments: { kind: "members" } } })
+        const page = createTemporaryObject(importComponent, testCase, { context: testKit.contextFor("ImportScreen"), route: { arguments: { kind: "members" } } })
         verify(page)
         compare(page.model.title, "Import members")
         verify(findChild(page, "templateButton").enabled)
@@ -28,22 +37,26 @@ TestCase {
 
         page.model.checkFile(testKit.writeImportSheet())
         tryCompare(page.model, "busy", false)
-        verify(page.model.hasRows)
+        compare(page.model.state, ImportScreenViewModel.Data)
         compare(page.model.error, "")
         verify(findChild(page, "chip-all").visible)
         verify(findChild(page, "chip-error").selected)
         verify(findChild(page, "importButton").visible)
         compare(findChild(page, "importButton").text, page.model.importLabel)
         compare(findChild(page, "countsLine").text, page.model.countsLine)
+        // The chip's own handler, wherever the window has laid it out.
+        findChild(page, "chip-all").clicked()
+        tryVerify(() => findChild(page, "chip-all").selected)
+        verify(!findChild(page, "chip-error").selected)
     }
 
     function test_contributionsIsTheOtherKind() {
-        const page = createTemporaryObject(importComponent, testCase, { route: { arguments: { kind: "contributions" } } })
+        const page = createTemporaryObject(importComponent, testCase, { context: testKit.contextFor("ImportScreen"), route: { arguments: { kind: "contributions" } } })
         compare(page.model.title, "Import contributions")
     }
 
     function test_exportScreenPreviewsTheFirstRegister() {
-        const page = createTemporaryObject(exportsComponent, testCase)
+        const page = createTemporaryObject(exportsComponent, testCase, { context: testKit.contextFor("ExportsScreen") })
         verify(page)
         tryCompare(page.model, "state", ExportsScreenViewModel.Form)
         tryCompare(page.model, "previewState", ExportsScreenViewModel.Table)

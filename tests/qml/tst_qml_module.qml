@@ -18,7 +18,7 @@ TestCase {
     // loaded here: they import every module the style files add to the application's.
     readonly property string dialogFiles: ":/qt-project.org/imports/QtQuick/Dialogs/quickimpl/qml"
 
-    Component { id: importComponent; ImportScreen { width: 1000; height: 800 } }
+    Component { id: importComponent; ImportScreen { width: 1000; height: 800; context: testKit.contextFor("ImportScreen") } }
     Component { id: sermonFormComponent; SermonFormScreen { width: 1000; height: 800; context: testKit.contextFor("SermonFormScreen") } }
     Component { id: documentSheetComponent; DocumentSheet {} }
     Component { id: dialogHost; DialogHost {} }

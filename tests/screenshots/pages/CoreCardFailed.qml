@@ -20,7 +20,7 @@ Rectangle {
         y: 24
         width: Math.min(parent.width - 48, 560)
         active: false
-        sourceComponent: CoreCard {}
+        sourceComponent: CoreCard { context: scope.contextFor("ProfileScreen").coreCard }
     }
     Timer {
         interval: 20

@@ -28,7 +28,7 @@ Item {
         id: loader
         anchors.fill: parent
         active: false
-        sourceComponent: DataScreen {}
+        sourceComponent: DataScreen { context: scope.contextFor("DataScreen") }
     }
     Timer {
         id: start

@@ -12,7 +12,7 @@ Item {
         id: loader
         anchors.fill: parent
         active: false
-        sourceComponent: ExportsScreen {}
+        sourceComponent: ExportsScreen { context: testKit.contextFor("ExportsScreen") }
     }
     Component.onCompleted: root.noRights ? testKit.scopeSignInWithoutRights() : testKit.scopeSignInDemo(0)
     Timer {

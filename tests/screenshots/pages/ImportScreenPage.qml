@@ -14,6 +14,7 @@ Item {
         anchors.fill: parent
         active: false
         sourceComponent: ImportScreen {
+            context: testKit.contextFor("ImportScreen")
             route: ({ arguments: { kind: "members" } })
         }
     }
@@ -36,7 +37,7 @@ Item {
             stop()
             if (root.importThem)
                 loader.item.model.importReady()
-            loader.item.model.chooseFilter("all")
+            loader.item.model.chooseFilter(ImportScreenViewModel.AllRows)
         }
     }
 }

@@ -1,14 +1,17 @@
 import QtQuick
 import Solvendara
+import SolvendaraTest
 
-// The profile of a church user over the church file; with `sheet` the password change
-// with a refused new password, typed into its fields.
+// The profile of a church user over the church file and its saved connection; with `sheet`
+// the password change with a refused new password, typed into its fields.
 Item {
     id: root
 
     property bool sheet: false
     property bool typed: false
     readonly property bool ready: loader.status === Loader.Ready && (!sheet || typed)
+
+    DataTestScope { id: scope }
 
     function field(item, name) {
         for (let i = 0; i < item.children.length; ++i) {
@@ -24,15 +27,19 @@ Item {
         id: loader
         anchors.fill: parent
         active: false
-        sourceComponent: ProfileScreen { context: testKit.contextFor("ProfileScreen") }
+        sourceComponent: ProfileScreen { context: scope.contextFor("ProfileScreen") }
     }
-    Component.onCompleted: testKit.accountSignInLocal()
     Timer {
         interval: 50
         repeat: true
         running: true
+        property bool asked: false
         onTriggered: {
-            if (!testKit.accountSignedIn())
+            if (!asked && scope.restored) {
+                asked = true
+                scope.signInLocal()
+            }
+            if (!scope.signedIn || !scope.connected)
                 return
             stop()
             loader.active = true

@@ -11,10 +11,7 @@ Rectangle {
     DataTestScope { id: scope }
 
     // Made once signed in: the sheet's text names the signed-in user.
-    Component {
-        id: sheetComponent
-        ResumeSyncSheet { model: ResumeSyncViewModel {} }
-    }
+    Component { id: sheetComponent; ResumeSyncSheet {} }
     Timer {
         interval: 20
         repeat: true
@@ -28,7 +25,7 @@ Rectangle {
                 scope.endConnection()
                 step = 2
             } else if (step === 2 && !scope.connected) {
-                const sheet = sheetComponent.createObject(root)
+                const sheet = sheetComponent.createObject(root, { model: scope.resumeSheetModel() })
                 sheet.open()
                 sheet.model.password = "Psalm23"
                 sheet.model.resume()

@@ -8,6 +8,6 @@ void addAccountContexts(ScreenContexts& contexts)
 {
     // The run keeps one: the sign-in options and the public calls follow the server address.
     contexts.addKept({QStringLiteral("LoginScreen"), QStringLiteral("ForgotPasswordScreen"), QStringLiteral("RegisterChurchScreen"),
-                      QStringLiteral("VerifyEmailScreen"), QStringLiteral("ProfileScreen")},
+                      QStringLiteral("VerifyEmailScreen")},
                      [](AppScope& scope) -> QObject* { return &scope.accountContextProvider(); });
 }

@@ -7,12 +7,13 @@ import Solvendara
 Rectangle {
     id: page
 
+    required property DataContextHolder context
     property var route
     readonly property DataScreenViewModel model: vm
 
     color: Theme.background
 
-    DataScreenViewModel { id: vm }
+    DataScreenViewModel { id: vm; context: page.context }
 
     component ImportRow: ItemDelegate {
         id: row
@@ -79,7 +80,7 @@ Rectangle {
                         subtitle: "Many members at once from an Excel sheet"
                         badge: "group_add"
                         enabled: vm.importMembersEnabled
-                        onClicked: vm.openImport("members")
+                        onClicked: vm.openImport(DataScreenViewModel.Members)
                     }
                     Divider { width: parent.width }
                     ImportRow {
@@ -88,7 +89,7 @@ Rectangle {
                         subtitle: "Gifts from an Excel sheet, split funds supported"
                         badge: "receipt_long"
                         enabled: vm.importContributionsEnabled
-                        onClicked: vm.openImport("contributions")
+                        onClicked: vm.openImport(DataScreenViewModel.Contributions)
                     }
                 }
             }
@@ -116,9 +117,9 @@ Rectangle {
                 sourceComponent: Column {
                     spacing: 12
                     SectionHeader { width: parent.width; title: "This phone's database" }
-                    DatabaseCard { width: parent.width }
+                    DatabaseCard { width: parent.width; context: page.context }
                     SectionHeader { width: parent.width; title: "Sync & recon with the church database" }
-                    SyncCard { width: parent.width }
+                    SyncCard { width: parent.width; context: page.context }
                 }
             }
         }

@@ -6,9 +6,10 @@ import Solvendara
 AppCard {
     id: card
 
+    required property DataContextHolder context
     readonly property DatabaseCardViewModel model: vm
 
-    DatabaseCardViewModel { id: vm }
+    DatabaseCardViewModel { id: vm; context: card.context }
 
     Column {
         width: parent.width
@@ -17,13 +18,14 @@ AppCard {
         Text { width: parent.width; text: vm.title; textFormat: Text.PlainText; font: Theme.titleMedium; color: Theme.onSurface; elide: Text.ElideRight }
         ProgressBar {
             objectName: "figures-loading"
-            visible: !vm.loaded
+            // Also while they cannot be read: nothing else to show for them.
+            visible: vm.state !== DatabaseCardViewModel.Data
             width: parent.width
             indeterminate: true
         }
         Text {
             objectName: "counts"
-            visible: vm.loaded
+            visible: vm.state === DatabaseCardViewModel.Data
             width: parent.width
             text: vm.countsLine
             textFormat: Text.PlainText
@@ -33,7 +35,7 @@ AppCard {
         }
         Text {
             objectName: "details"
-            visible: vm.loaded
+            visible: vm.state === DatabaseCardViewModel.Data
             width: parent.width
             text: vm.detailLine
             textFormat: Text.PlainText

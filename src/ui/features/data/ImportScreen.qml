@@ -7,6 +7,7 @@ import Solvendara
 Rectangle {
     id: page
 
+    required property DataContextHolder context
     property var route
     readonly property ImportScreenViewModel model: vm
 
@@ -14,6 +15,7 @@ Rectangle {
 
     ImportScreenViewModel {
         id: vm
+        context: page.context
         kind: page.route && page.route.arguments && page.route.arguments.kind ? page.route.arguments.kind : "contributions"
     }
 
@@ -135,7 +137,7 @@ Rectangle {
             }
 
             Column {
-                visible: vm.hasRows
+                visible: vm.state === ImportScreenViewModel.Data
                 width: parent.width
                 spacing: 12
 
@@ -159,7 +161,7 @@ Rectangle {
                             objectName: "chip-" + modelData.key
                             text: modelData.label
                             selected: modelData.selected
-                            onClicked: vm.chooseFilter(modelData.key)
+                            onClicked: vm.chooseFilter(modelData.filter)
                         }
                     }
                 }

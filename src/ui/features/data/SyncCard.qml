@@ -6,9 +6,10 @@ import Solvendara
 AppCard {
     id: card
 
+    required property DataContextHolder context
     readonly property SyncCardViewModel model: vm
 
-    SyncCardViewModel { id: vm }
+    SyncCardViewModel { id: vm; context: card.context }
 
     Column {
         width: parent.width

@@ -1,13 +1,26 @@
 #include "ui/features/data/data_screen_view_model.h"
 
-#include "ui/app/app_scope.h"
 #include "data/auth/auth_controller.h"
 
-DataScreenViewModel::DataScreenViewModel(QObject* parent) : DataScreenViewModel(contextOfCurrentScope(dataContextOf), parent) {}
+DataScreenViewModel::DataScreenViewModel(QObject* parent) : QObject(parent) {}
 
 DataScreenViewModel::DataScreenViewModel(DataContext context, QObject* parent) : QObject(parent), m_context(std::move(context))
 {
-    if (!m_context.database || !m_context.permissions || !m_context.isDemo || !m_context.auth)
+    start();
+}
+
+void DataScreenViewModel::setContextHolder(DataContextHolder* holder)
+{
+    if (!holder || m_holder || m_context.isComplete())
+        return;
+    m_holder = holder;
+    m_context = holder->context();
+    start();
+}
+
+void DataScreenViewModel::start()
+{
+    if (!m_context.isComplete())
         return;
     const auto changedNow = [this](const auto&) { Q_EMIT changed(); };
     m_database = m_context.database->watch(changedNow);
@@ -19,24 +32,24 @@ DataScreenViewModel::DataScreenViewModel(DataContext context, QObject* parent) :
 
 bool DataScreenViewModel::importMembersEnabled() const
 {
-    return m_context.permissions && m_context.permissions->read().canEditMembers;
+    return m_context.isComplete() && m_context.permissions->read().canEditMembers;
 }
 
 bool DataScreenViewModel::importContributionsEnabled() const
 {
-    return m_context.permissions && m_context.permissions->read().canRecordGiving;
+    return m_context.isComplete() && m_context.permissions->read().canRecordGiving;
 }
 
 bool DataScreenViewModel::hasLocalDatabase() const
 {
-    if (!m_context.database || !m_context.auth)
+    if (!m_context.isComplete())
         return false;
     return m_context.database->read() != nullptr && std::holds_alternative<SignedIn>(m_context.auth->state());
 }
 
 QString DataScreenViewModel::notice() const
 {
-    if (!m_context.isDemo || hasLocalDatabase())
+    if (!m_context.isComplete() || hasLocalDatabase())
         return QString();
     if (m_context.isDemo->read())
         return QStringLiteral("The demo church lives in memory only; sign in on this phone (offline) to keep data and sync it.");
@@ -45,12 +58,12 @@ QString DataScreenViewModel::notice() const
         "Sign in \"On this phone\" to work offline; then export or sync from here.");
 }
 
-void DataScreenViewModel::openImport(const QString& kind)
+void DataScreenViewModel::openImport(Import kind)
 {
     if (!m_context.push)
         return;
-    if (kind == QLatin1String("members") && importMembersEnabled())
+    if (kind == Import::Members && importMembersEnabled())
         m_context.push(QStringLiteral("/data/import/members"));
-    else if (kind == QLatin1String("contributions") && importContributionsEnabled())
+    else if (kind == Import::Contributions && importContributionsEnabled())
         m_context.push(QStringLiteral("/data/import/contributions"));
 }

@@ -1,6 +1,5 @@
 #include "ui/features/data/database_card_view_model.h"
 
-#include "ui/app/app_scope.h"
 #include "core/utils/fmt.h"
 #include "ui/widgets/toaster.h"
 #include "core/utils/guarded_task.h"
@@ -8,22 +7,40 @@
 
 #include <cmath>
 
-DatabaseCardViewModel::DatabaseCardViewModel(QObject* parent) : DatabaseCardViewModel(contextOfCurrentScope(dataContextOf), parent) {}
+DatabaseCardViewModel::DatabaseCardViewModel(QObject* parent) : QObject(parent) {}
 
 DatabaseCardViewModel::DatabaseCardViewModel(DataContext context, QObject* parent) : QObject(parent), m_context(std::move(context))
 {
-    if (m_context.database)
-        m_database = m_context.database->read();
+    start();
+}
+
+void DatabaseCardViewModel::setContextHolder(DataContextHolder* holder)
+{
+    if (!holder || m_holder || m_context.isComplete())
+        return;
+    m_holder = holder;
+    m_context = holder->context();
+    start();
+}
+
+void DatabaseCardViewModel::start()
+{
+    if (!m_context.isComplete() || m_database)
+        return;
+    m_database = m_context.database->read();
     if (!m_database)
         return;
-    // While the figures cannot be read the bar stays: nothing else to show for it.
+    Q_EMIT figuresChanged();
     runGuarded(
         this, [database = m_database] { return load(database); },
         [this](DatabaseFigures figures) {
             m_figures = std::move(figures);
             Q_EMIT figuresChanged();
         },
-        [](const QString&) {});
+        [this](const QString&) {
+            m_failed = true;
+            Q_EMIT figuresChanged();
+        });
 }
 
 QCoro::Task<DatabaseFigures> DatabaseCardViewModel::load(std::shared_ptr<LocalDatabase> database)

@@ -5,6 +5,7 @@
 #include "ui/features/data/data_context.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -16,15 +17,26 @@
 class DatabaseCardViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    Q_PROPERTY(QString title READ title CONSTANT)
-    Q_PROPERTY(bool loaded READ loaded NOTIFY figuresChanged)
+    // What the page was handed; the card reads the figures when it arrives.
+    Q_PROPERTY(DataContextHolder* context READ contextHolder WRITE setContextHolder REQUIRED)
+    Q_PROPERTY(QString title READ title NOTIFY figuresChanged)
+    // The figures: Loading, Error (they could not be read) or Data.
+    Q_PROPERTY(State state READ state NOTIFY figuresChanged)
     Q_PROPERTY(QString countsLine READ countsLine NOTIFY figuresChanged)
     Q_PROPERTY(QString detailLine READ detailLine NOTIFY figuresChanged)
     Q_PROPERTY(bool exporting READ exporting NOTIFY exportingChanged)
 public:
-    // Over the run's scope.
+    // Empty is not used: a church file always has its figures.
+    enum class State { Loading, Error, Empty, Data };
+    Q_ENUM(State)
+
+    // Made by QML: shows nothing until its context is set.
     explicit DatabaseCardViewModel(QObject* parent = nullptr);
     explicit DatabaseCardViewModel(DataContext context, QObject* parent = nullptr);
+
+    DataContextHolder* contextHolder() const { return m_holder; }
+    // Takes the context once; a later one is ignored.
+    void setContextHolder(DataContextHolder* holder);
 
     // The figures, read by the data layer in one job.
     static QCoro::Task<DatabaseFigures> load(std::shared_ptr<LocalDatabase> database);
@@ -33,7 +45,7 @@ public:
     static QString detailLine(const DatabaseFigures& figures);
 
     QString title() const;
-    bool loaded() const { return m_figures.has_value(); }
+    State state() const { return m_figures ? State::Data : m_failed ? State::Error : State::Loading; }
     QString countsLine() const { return m_figures ? countsLine(*m_figures) : QString(); }
     QString detailLine() const { return m_figures ? detailLine(*m_figures) : QString(); }
     bool exporting() const { return m_exporting; }
@@ -47,10 +59,13 @@ Q_SIGNALS:
     void exportingChanged();
 
 private:
+    void start();
     void setExporting(bool on);
 
+    QPointer<DataContextHolder> m_holder;
     DataContext m_context;
     std::shared_ptr<LocalDatabase> m_database;
     std::optional<DatabaseFigures> m_figures;
+    bool m_failed = false;
     bool m_exporting = false;
 };

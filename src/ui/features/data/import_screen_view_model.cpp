@@ -1,9 +1,8 @@
 #include "ui/features/data/import_screen_view_model.h"
 
-#include "ui/app/app_scope.h"
 #include "core/network/api_exception.h"
-#include "core/network/http_client.h"
 #include "core/utils/guarded_task.h"
+#include "data/providers/data_version.h"
 #include "ui/widgets/toaster.h"
 #include "data/import/xlsx_reader.h"
 #include "ui/features/shared/crud/file_actions.h"
@@ -36,6 +35,21 @@ QString statusKey(ImportStatus status)
         return QStringLiteral("created");
     }
     return QString();
+}
+
+ImportScreenViewModel::Filter importFilterOf(ImportStatus status)
+{
+    switch (status) {
+    case ImportStatus::ok:
+        return ImportScreenViewModel::Filter::ReadyRows;
+    case ImportStatus::duplicate:
+        return ImportScreenViewModel::Filter::DuplicateRows;
+    case ImportStatus::error:
+        return ImportScreenViewModel::Filter::ErrorRows;
+    case ImportStatus::created:
+        return ImportScreenViewModel::Filter::ImportedRows;
+    }
+    return ImportScreenViewModel::Filter::AllRows;
 }
 
 int countOf(const QList<ImportRow>& rows, ImportStatus status)
@@ -126,29 +140,35 @@ QCoro::Task<void> shareTemplateFile(std::shared_ptr<ExcelImporter> importer, Imp
 
 }  // namespace
 
-ImportContext importContextOf(AppScope& scope)
-{
-    // The importer of the present sign-in: the server's sync push in the server mode.
-    auto importer = [&scope] {
-        std::shared_ptr<HttpClient> client;
-        if (const SignedIn* signedIn = std::get_if<SignedIn>(&scope.authControllerProvider().state());
-            signedIn && signedIn->session.mode == SessionMode::server)
-            client = createDio(scope.appSettingsProvider().state().serverUrl, signedIn->session.token);
-        return std::make_shared<ExcelImporter>(scope.repository(), client, scope.clock());
-    };
-    return ImportContext{.importer = std::move(importer),
-                         .dataVersion = &scope.dataVersionProvider(),
-                         .desktop = scope.desktop(),
-                         .toaster = &scope.toasterProvider()};
-}
-
-ImportScreenViewModel::ImportScreenViewModel(QObject* parent) : ImportScreenViewModel(contextOfCurrentScope(importContextOf), ImportKind::contributions, parent) {}
-
-ImportScreenViewModel::ImportScreenViewModel(ImportContext context, ImportKind kind, QObject* parent)
-    : QObject(parent), m_context(std::move(context)), m_kind(kind)
+ImportScreenViewModel::ImportScreenViewModel(QObject* parent) : QObject(parent)
 {
     // First of the listeners, so whoever follows `stateChanged` reads the new rows.
     connect(this, &ImportScreenViewModel::stateChanged, this, &ImportScreenViewModel::showEntries);
+}
+
+ImportScreenViewModel::ImportScreenViewModel(DataContext context, ImportKind kind, QObject* parent) : ImportScreenViewModel(parent)
+{
+    m_context = std::move(context);
+    m_kind = kind;
+}
+
+void ImportScreenViewModel::setContextHolder(DataContextHolder* holder)
+{
+    if (!holder || m_holder || m_context.isComplete())
+        return;
+    m_holder = holder;
+    m_context = holder->context();
+    Q_EMIT stateChanged();
+}
+
+ImportScreenViewModel::State ImportScreenViewModel::state() const
+{
+    if (m_rows)
+        return State::Data;
+    if (m_error)
+        return State::Error;
+    // The template alone is made without a file.
+    return busy() && m_fileName ? State::Loading : State::Empty;
 }
 
 QString ImportScreenViewModel::kindName() const
@@ -206,13 +226,16 @@ QVariantList ImportScreenViewModel::chips() const
 {
     if (!m_rows)
         return {};
-    const auto chip = [](const QString& key, const QString& label, bool selected) {
-        return QVariantMap{{QStringLiteral("key"), key}, {QStringLiteral("label"), label}, {QStringLiteral("selected"), selected}};
+    const auto chip = [](Filter filter, const QString& key, const QString& label, bool selected) {
+        return QVariantMap{{QStringLiteral("filter"), int(filter)},
+                           {QStringLiteral("key"), key},
+                           {QStringLiteral("label"), label},
+                           {QStringLiteral("selected"), selected}};
     };
-    QVariantList out{chip(QStringLiteral("all"), QStringLiteral("All %1").arg(m_rows->size()), !m_filter)};
+    QVariantList out{chip(Filter::AllRows, QStringLiteral("all"), QStringLiteral("All %1").arg(m_rows->size()), !m_filter)};
     for (ImportStatus status : kStatuses) {
         if (const int n = count(status); n > 0)
-            out.append(chip(statusKey(status), QStringLiteral("%1 %2").arg(badge(status)).arg(n), m_filter == status));
+            out.append(chip(importFilterOf(status), statusKey(status), QStringLiteral("%1 %2").arg(badge(status)).arg(n), m_filter == status));
     }
     return out;
 }
@@ -296,11 +319,11 @@ QColor ImportScreenViewModel::badgeColor(ImportStatus status)
     return QColor();
 }
 
-void ImportScreenViewModel::chooseFilter(const QString& key)
+void ImportScreenViewModel::chooseFilter(Filter chosen)
 {
     std::optional<ImportStatus> filter;
     for (ImportStatus status : kStatuses) {
-        if (statusKey(status) == key)
+        if (importFilterOf(status) == chosen)
             filter = status;
     }
     if (filter == m_filter)

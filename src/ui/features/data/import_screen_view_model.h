@@ -3,10 +3,12 @@
 // rows with their verdicts before anything is saved, a filter by verdict, and the import of
 // the ready rows with its progress.
 #include "data/import/excel_import.h"
+#include "ui/features/data/data_context.h"
 #include "ui/features/shared/map_rows_model.h"
 
 #include <QColor>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QVariantList>
@@ -15,26 +17,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-class AppScope;
-class DataVersion;
-class Desktop;
-class Toaster;
-
-// What the import screen stands on: the importer, the data version a saved import bumps, the
-// desktop for the template and the toasts. Everything outlives the view models made on it.
-struct ImportContext {
-    // Made for each check, import and template: over the repository of that moment and, in the
-    // server mode, the session's client for the sync push.
-    std::function<std::shared_ptr<ExcelImporter>()> importer;
-    DataVersion* dataVersion = nullptr;
-    std::shared_ptr<Desktop> desktop;
-    Toaster* toaster = nullptr;
-
-    bool isComplete() const { return importer && dataVersion && toaster; }
-};
-
-ImportContext importContextOf(AppScope& scope);
 
 namespace ImportScreenText {
 inline const QString headersOnly = QStringLiteral("The sheet has headers but no data rows.");
@@ -46,7 +28,9 @@ inline constexpr int listedRows = 300;
 class ImportScreenViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
-    // "members", else contributions.
+    // What the page was handed.
+    Q_PROPERTY(DataContextHolder* context READ contextHolder WRITE setContextHolder REQUIRED)
+    // "members", else contributions: the route's argument.
     Q_PROPERTY(QString kind READ kindName WRITE setKindName NOTIFY kindChanged)
     Q_PROPERTY(QString title READ title NOTIFY kindChanged)
     Q_PROPERTY(QString helpText READ helpText NOTIFY kindChanged)
@@ -54,10 +38,11 @@ class ImportScreenViewModel : public QObject {
     Q_PROPERTY(bool busy READ busy NOTIFY stateChanged)
     Q_PROPERTY(QString busyText READ busyText NOTIFY stateChanged)
     Q_PROPERTY(QString error READ error NOTIFY stateChanged)
-    Q_PROPERTY(bool hasRows READ hasRows NOTIFY stateChanged)
-    Q_PROPERTY(bool imported READ imported NOTIFY stateChanged)
+    // The chosen file's rows: Empty before a file, Loading while it is checked, Error when
+    // it could not be, Data once its rows are listed.
+    Q_PROPERTY(State state READ state NOTIFY stateChanged)
     Q_PROPERTY(QString countsLine READ countsLine NOTIFY stateChanged)
-    // Each "key" ("all", "ok", "duplicate", "error", "created"), "label", "selected".
+    // Each "filter" (a Filter), "key" ("all", "ok", "duplicate", "error", "created"), "label", "selected".
     Q_PROPERTY(QVariantList chips READ chips NOTIFY stateChanged)
     // The listed rows: each "label", "title", "subtitle", "badge", "color".
     Q_PROPERTY(MapRowsModel* entries READ entriesModel CONSTANT)
@@ -67,9 +52,19 @@ class ImportScreenViewModel : public QObject {
     Q_PROPERTY(QString importLabel READ importLabel NOTIFY stateChanged)
     Q_PROPERTY(bool canImport READ canImport NOTIFY stateChanged)
 public:
-    // On the run's scope (AppScope::current()).
+    enum class State { Loading, Error, Empty, Data };
+    Q_ENUM(State)
+    // The rows listed: all of them, or those of one verdict.
+    enum class Filter { AllRows, ReadyRows, DuplicateRows, ErrorRows, ImportedRows };
+    Q_ENUM(Filter)
+
+    // Made by QML: does nothing until its context is set.
     explicit ImportScreenViewModel(QObject* parent = nullptr);
-    ImportScreenViewModel(ImportContext context, ImportKind kind, QObject* parent = nullptr);
+    ImportScreenViewModel(DataContext context, ImportKind kind, QObject* parent = nullptr);
+
+    DataContextHolder* contextHolder() const { return m_holder; }
+    // Takes the context once; a later one is ignored.
+    void setContextHolder(DataContextHolder* holder);
 
     ImportKind kind() const { return m_kind; }
     QString kindName() const;
@@ -80,7 +75,9 @@ public:
     bool busy() const { return m_busy.has_value(); }
     QString busyText() const { return m_busy.value_or(QString()); }
     QString error() const { return m_error.value_or(QString()); }
+    State state() const;
     bool hasRows() const { return m_rows != nullptr; }
+    // The ready rows have all been saved.
     bool imported() const { return m_imported; }
     std::optional<ImportStatus> filter() const { return m_filter; }
     QString countsLine() const;
@@ -101,8 +98,7 @@ public:
     Q_INVOKABLE void checkFile(const QUrl& file);
     Q_INVOKABLE void importReady();
     Q_INVOKABLE void shareTemplate();
-    // A chip's key; "all" clears the filter.
-    Q_INVOKABLE void chooseFilter(const QString& key);
+    Q_INVOKABLE void chooseFilter(ImportScreenViewModel::Filter filter);
 
 Q_SIGNALS:
     void kindChanged();
@@ -115,7 +111,8 @@ private:
     void showEntries();
     void toast(const QString& message, bool error = false) const;
 
-    ImportContext m_context;
+    QPointer<DataContextHolder> m_holder;
+    DataContext m_context;
     ImportKind m_kind = ImportKind::contributions;
     ImportRows m_rows;
     std::optional<QString> m_fileName;

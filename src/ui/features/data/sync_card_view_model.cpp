@@ -1,6 +1,5 @@
 #include "ui/features/data/sync_card_view_model.h"
 
-#include "ui/app/app_scope.h"
 #include "core/error_reporter/error_reporter.h"
 #include "core/network/api_exception.h"
 #include "core/network/http_client.h"
@@ -8,28 +7,41 @@
 #include "data/local/local_database.h"
 #include "data/sync/auto_sync_controller.h"
 #include "data/sync/core_connection_controller.h"
-#include "ui/features/data/resume_sync_view_model.h"
 #include "ui/features/data/sync_report_text.h"
 
 #include <QPointer>
 
 #include <exception>
 
-SyncCardViewModel::SyncCardViewModel(QObject* parent) : SyncCardViewModel(contextOfCurrentScope(dataContextOf), parent) {}
+SyncCardViewModel::SyncCardViewModel(QObject* parent) : QObject(parent) {}
 
-SyncCardViewModel::SyncCardViewModel(DataContext context, QObject* parent)
-    : QObject(parent), m_context(std::move(context)), m_lapse(m_context.clock)
+SyncCardViewModel::SyncCardViewModel(DataContext context, QObject* parent) : QObject(parent), m_context(std::move(context))
 {
-    if (!m_context.database || !m_context.connection || !m_context.autoSync)
+    start();
+}
+
+void SyncCardViewModel::setContextHolder(DataContextHolder* holder)
+{
+    if (!holder || m_holder || m_context.isComplete())
         return;
+    m_holder = holder;
+    m_context = holder->context();
+    start();
+}
+
+void SyncCardViewModel::start()
+{
+    if (!m_context.isComplete() || m_lapse)
+        return;
+    m_lapse = std::make_unique<ConnectionLapse>(m_context.clock);
     m_database = m_context.database->read();
     CoreConnectionController* connection = m_context.connection;
     connect(connection, &CoreConnectionController::stateChanged, this, [this, connection] {
-        m_lapse.follow(connection->state());
+        m_lapse->follow(connection->state());
         Q_EMIT connectionChanged();
     });
-    connect(&m_lapse, &ConnectionLapse::lapsed, this, &SyncCardViewModel::connectionChanged);
-    m_lapse.follow(connection->state());
+    connect(m_lapse.get(), &ConnectionLapse::lapsed, this, &SyncCardViewModel::connectionChanged);
+    m_lapse->follow(connection->state());
     m_autoSyncWatch = m_context.autoSync->watch([this](const std::shared_ptr<AutoSyncController>& c) { followAutoSync(c); });
     followAutoSync(m_context.autoSync->read());
     Q_EMIT connectionChanged();
@@ -48,7 +60,7 @@ void SyncCardViewModel::followAutoSync(const std::shared_ptr<AutoSyncController>
 
 bool SyncCardViewModel::connected() const
 {
-    if (!m_context.connection)
+    if (!m_context.isComplete())
         return false;
     const std::optional<CoreConnection>& c = m_context.connection->state();
     return c && c->isValid(*m_context.clock);
@@ -56,7 +68,7 @@ bool SyncCardViewModel::connected() const
 
 QString SyncCardViewModel::userName() const
 {
-    if (!m_context.connection)
+    if (!m_context.isComplete())
         return QString();
     const std::optional<CoreConnection>& c = m_context.connection->state();
     return c ? c->userName : QString();
@@ -122,12 +134,13 @@ void SyncCardViewModel::sync()
 
 void SyncCardViewModel::resume()
 {
-    openResumeSyncSheet(m_context);
+    if (m_context.resumeSync)
+        m_context.resumeSync();
 }
 
 QCoro::Task<void> SyncCardViewModel::runRecon()
 {
-    if (!m_context.connection || m_busy || running() || !m_database)
+    if (!m_context.isComplete() || m_busy || running() || !m_database)
         co_return;
     const std::optional<CoreConnection> connection = m_context.connection->state();
     if (!connection)
@@ -170,7 +183,7 @@ QCoro::Task<void> SyncCardViewModel::runRecon()
 
 QCoro::Task<void> SyncCardViewModel::runSync()
 {
-    if (!m_context.autoSync || m_busy || running())
+    if (!m_context.isComplete() || m_busy || running())
         co_return;
     setError(QString());
     setBusy(true, QStringLiteral("Connecting to the server"));

@@ -2,6 +2,7 @@
 // The words and colours of a reconciliation report and a sync outcome, as the data screen's
 // sync card shows them.
 #include "data/sync/sync_service.h"
+#include "ui/features/shared/connection/connection_context.h"  // the green and orange of SyncLook
 
 #include <QColor>
 #include <QString>
@@ -9,8 +10,6 @@
 #include <QVariantMap>
 
 namespace SyncLook {
-inline const QColor green = QColor::fromRgba(0xFF05A173);
-inline const QColor orange = QColor::fromRgba(0xFFD78521);
 // The at-par tick of a section tile.
 inline const QColor parTick = QColor::fromRgba(0xFFD9A7C9);
 // The banner's tint over its colour.

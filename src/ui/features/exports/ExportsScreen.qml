@@ -7,12 +7,13 @@ import Solvendara
 Rectangle {
     id: page
 
+    required property ExportsContextHolder context
     property var route
     readonly property ExportsScreenViewModel model: vm
 
     color: Theme.background
 
-    ExportsScreenViewModel { id: vm }
+    ExportsScreenViewModel { id: vm; context: page.context }
 
     DatePicker {
         id: picker
@@ -172,14 +173,14 @@ Rectangle {
                         iconName: "grid_view"
                         text: "Excel"
                         enabled: vm.canDownload
-                        onClicked: vm.download("xlsx", false)
+                        onClicked: vm.download(ExportsScreenViewModel.Xlsx, false)
                     }
                     OutlinedButton {
                         objectName: "csvButton"
                         iconName: "description"
                         text: "CSV"
                         enabled: vm.canDownload
-                        onClicked: vm.download("csv", false)
+                        onClicked: vm.download(ExportsScreenViewModel.Csv, false)
                     }
                     IconButton {
                         objectName: "shareButton"
@@ -187,7 +188,7 @@ Rectangle {
                         iconName: "share"
                         tooltip: "Share Excel file"
                         enabled: vm.canDownload
-                        onClicked: vm.download("xlsx", true)
+                        onClicked: vm.download(ExportsScreenViewModel.Xlsx, true)
                     }
                 }
 

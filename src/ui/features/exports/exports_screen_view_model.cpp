@@ -1,6 +1,5 @@
 #include "ui/features/exports/exports_screen_view_model.h"
 
-#include "ui/app/app_scope.h"
 #include "core/network/api_exception.h"
 #include "core/utils/fmt.h"
 #include "core/utils/guarded_task.h"
@@ -103,28 +102,25 @@ QCoro::Task<std::optional<QString>> deliver(ExportTable table, QString extension
 
 }  // namespace
 
-ExportsContext ExportsContext::of(AppScope* scope)
-{
-    ExportsContext context;
-    if (!scope) {
-        context.clock = Clock::system();  // a screen made with no application around it
-        return context;
-    }
-    context.kinds = &scope->exportKindsProvider();
-    context.table = [scope](const ExportKey& key) -> AsyncProvider<ExportTable>& { return scope->exportProvider(key); };
-    context.me = [scope] { return scope->meProvider().read(); };
-    context.toaster = &scope->toasterProvider();
-    context.desktop = scope->desktop();
-    context.clock = scope->clock();
-    return context;
-}
-
-ExportsScreenViewModel::ExportsScreenViewModel(QObject* parent) : ExportsScreenViewModel(ExportsContext::of(AppScope::current()), parent) {}
+ExportsScreenViewModel::ExportsScreenViewModel(QObject* parent) : QObject(parent) {}
 
 ExportsScreenViewModel::ExportsScreenViewModel(ExportsContext context, QObject* parent) : QObject(parent), m_context(std::move(context))
 {
-    Q_ASSERT_X(m_context.clock, "ExportsScreenViewModel", "made without a clock");
-    if (!m_context.kinds)
+    start();
+}
+
+void ExportsScreenViewModel::setContextHolder(ExportsContextHolder* holder)
+{
+    if (!holder || m_holder || m_context.isComplete())
+        return;
+    m_holder = holder;
+    m_context = holder->context();
+    start();
+}
+
+void ExportsScreenViewModel::start()
+{
+    if (!m_context.isComplete())
         return;
     m_kinds = m_context.kinds->watch([this](const AsyncValue<QList<ExportKind>>&) { refresh(); });
     refresh();
@@ -132,12 +128,12 @@ ExportsScreenViewModel::ExportsScreenViewModel(ExportsContext context, QObject* 
 
 const AsyncValue<QList<ExportKind>>* ExportsScreenViewModel::kindsState() const
 {
-    return m_context.kinds ? &m_context.kinds->state() : nullptr;
+    return m_context.isComplete() ? &m_context.kinds->state() : nullptr;
 }
 
 const AsyncValue<ExportTable>* ExportsScreenViewModel::previewValue() const
 {
-    return m_context.table && m_key ? &m_context.table(*m_key).state() : nullptr;
+    return m_context.isComplete() && m_key ? &m_context.table(*m_key).state() : nullptr;
 }
 
 const ExportTable* ExportsScreenViewModel::shownTable() const
@@ -367,7 +363,7 @@ QString ExportsScreenViewModel::subtitle() const
 
 QString ExportsScreenViewModel::churchName() const
 {
-    const std::optional<Me> me = m_context.me ? m_context.me() : std::nullopt;
+    const std::optional<Me> me = m_context.isComplete() ? m_context.me() : std::nullopt;
     return me ? me->church.name : QStringLiteral("Solvendara");
 }
 
@@ -397,13 +393,15 @@ void ExportsScreenViewModel::setTo(const QVariant& date)
 QDateTime ExportsScreenViewModel::pickerStart(bool from) const
 {
     const std::optional<QDateTime>& date = from ? m_from : m_to;
-    if (date)
-        return *date;
+    if (date || !m_context.isComplete())
+        return date.value_or(QDateTime());
     return QDateTime(m_context.clock->today(), QTime(0, 0));
 }
 
 void ExportsScreenViewModel::thisMonth()
 {
+    if (!m_context.isComplete())
+        return;
     const QDateTime now = m_context.clock->now();
     m_from = QDateTime(QDate(now.date().year(), now.date().month(), 1), QTime(0, 0));
     m_to = now;
@@ -412,6 +410,8 @@ void ExportsScreenViewModel::thisMonth()
 
 void ExportsScreenViewModel::thisYear()
 {
+    if (!m_context.isComplete())
+        return;
     const QDateTime now = m_context.clock->now();
     m_from = QDateTime(QDate(now.date().year(), 1, 1), QTime(0, 0));
     m_to = now;
@@ -438,20 +438,21 @@ void ExportsScreenViewModel::chooseStatus(const QString& key)
 
 void ExportsScreenViewModel::retryKinds()
 {
-    if (m_context.kinds)
+    if (m_context.isComplete())
         m_context.kinds->invalidate();
 }
 
 void ExportsScreenViewModel::retryPreview()
 {
-    if (m_context.table && m_key)
+    if (m_context.isComplete() && m_key)
         m_context.table(*m_key).invalidate();
 }
 
-void ExportsScreenViewModel::download(const QString& extension, bool share)
+void ExportsScreenViewModel::download(FileType type, bool share)
 {
-    if (!canDownload() || (extension != QLatin1String("xlsx") && extension != QLatin1String("csv")))
+    if (!canDownload())
         return;
+    const QString extension = type == FileType::Xlsx ? QStringLiteral("xlsx") : QStringLiteral("csv");
     const ExportTable table = *shownTable();  // shares the rows, copies nothing
     const QString fileName = table.kind + u'-' + exportDay(m_context.clock->now()) + u'.' + extension;
     m_busy = true;

@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -19,12 +20,11 @@
 #include <memory>
 #include <optional>
 
-class AppScope;
 class Desktop;
 class Toaster;
 
-// What the screen stands on; everything outlives the view models made on it. of(scope) takes
-// it from the composition root.
+// What the screen stands on; everything outlives the view models made on it. The application
+// fills it (exportsContextOf); tests fill it with their own providers.
 struct ExportsContext {
     AsyncProvider<QList<ExportKind>>* kinds = nullptr;
     std::function<AsyncProvider<ExportTable>&(const ExportKey&)> table;
@@ -33,7 +33,20 @@ struct ExportsContext {
     std::shared_ptr<Desktop> desktop;
     std::shared_ptr<Clock> clock;  // no default: every maker passes the clock it runs on
 
-    static ExportsContext of(AppScope* scope);
+    bool isComplete() const { return kinds && table && me && toaster && clock; }
+};
+
+// An exports page's `context`, made by the application.
+class ExportsContextHolder : public QObject {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the application for the exports page")
+public:
+    explicit ExportsContextHolder(ExportsContext context, QObject* parent = nullptr) : QObject(parent), m_context(std::move(context)) {}
+    const ExportsContext& context() const { return m_context; }
+
+private:
+    ExportsContext m_context;
 };
 
 namespace ExportsScreenText {
@@ -45,6 +58,8 @@ inline constexpr int previewRows = 30;
 class ExportsScreenViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    // What the page was handed; the screen starts when it arrives.
+    Q_PROPERTY(ExportsContextHolder* context READ contextHolder WRITE setContextHolder REQUIRED)
     // Loading, Error, Empty (no register may be read) or Form.
     Q_PROPERTY(State state READ state NOTIFY changed)
     Q_PROPERTY(QString kindsError READ kindsError NOTIFY changed)
@@ -77,10 +92,17 @@ public:
     // The screen's states and its preview's.
     enum class State { Loading, Error, Empty, Form, NoPreview, Table };
     Q_ENUM(State)
+    // The files a register is written to.
+    enum class FileType { Xlsx, Csv };
+    Q_ENUM(FileType)
 
-    // On the run's scope (AppScope::current()).
+    // Made by QML: shows nothing until its context is set.
     explicit ExportsScreenViewModel(QObject* parent = nullptr);
     explicit ExportsScreenViewModel(ExportsContext context, QObject* parent = nullptr);
+
+    ExportsContextHolder* contextHolder() const { return m_holder; }
+    // Takes the context once; a later one is ignored.
+    void setContextHolder(ExportsContextHolder* holder);
 
     State state() const;
     QString kindsError() const;
@@ -127,13 +149,14 @@ public:
     Q_INVOKABLE void chooseStatus(const QString& key);
     Q_INVOKABLE void retryKinds();
     Q_INVOKABLE void retryPreview();
-    // "xlsx" or "csv"; shared through the share sheet, else saved where the user chooses.
-    Q_INVOKABLE void download(const QString& extension, bool share);
+    // Shared through the share sheet, else saved where the user chooses.
+    Q_INVOKABLE void download(ExportsScreenViewModel::FileType type, bool share);
 
 Q_SIGNALS:
     void changed();
 
 private:
+    void start();
     const AsyncValue<QList<ExportKind>>* kindsState() const;
     const AsyncValue<ExportTable>* previewValue() const;
     // The settled table of the present key, none while it loads or failed.
@@ -146,6 +169,7 @@ private:
     void refresh();
     QString churchName() const;
 
+    QPointer<ExportsContextHolder> m_holder;
     ExportsContext m_context;
     Subscription m_kinds;
     Subscription m_preview;

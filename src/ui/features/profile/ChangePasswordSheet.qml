@@ -7,7 +7,6 @@ BottomSheet {
     id: sheet
 
     required property AccountContextHolder context
-
     readonly property ChangePasswordViewModel model: vm
 
     closePolicy: vm.busy ? Popup.NoAutoClose : Popup.CloseOnEscape | Popup.CloseOnPressOutside

@@ -7,23 +7,16 @@ import Solvendara
 Rectangle {
     id: page
 
-    required property AccountContextHolder context
-
+    required property ProfileContextHolder context
     property var route
     readonly property ProfileViewModel model: vm
     readonly property alias changeSheet: changeSheet
 
     color: Theme.background
 
-    ProfileViewModel { id: vm; context: page.context }
+    ProfileViewModel { id: vm; context: page.context.account }
 
-    function has(key) {
-        for (const s of vm.sections) {
-            if (s.key === key)
-                return true
-        }
-        return false
-    }
+    function has(section) { return vm.sections.includes(section) }
 
     component SectionTitle: Text {
         width: parent ? parent.width : 0
@@ -193,16 +186,16 @@ Rectangle {
                 }
             }
 
-            SectionTitle { text: "Desktop core"; visible: page.has("core") }
+            SectionTitle { text: "Desktop core"; visible: page.has(ProfileViewModel.CoreSection) }
             // Only over a church file; its view model reads the connection when made.
             EntranceAnimation {
-                index: 2; width: parent.width; visible: page.has("core")
+                index: 2; width: parent.width; visible: page.has(ProfileViewModel.CoreSection)
                 Loader {
                     objectName: "core-card"
-                    active: page.has("core")
+                    active: page.has(ProfileViewModel.CoreSection)
                     visible: active
                     width: parent.width
-                    sourceComponent: CoreCard {}
+                    sourceComponent: CoreCard { context: page.context.coreCard }
                 }
             }
 
@@ -220,7 +213,7 @@ Rectangle {
                                 title: modelData.title
                                 subtitle: modelData.subtitle
                                 chevron: modelData.chevron
-                                onClicked: vm.openRow(modelData.key)
+                                onClicked: vm.openRow(modelData.link)
                             }
                         }
                     }
@@ -235,7 +228,7 @@ Rectangle {
                         objectName: "row-data"
                         title: "Import, export & sync"
                         subtitle: vm.dataSubtitle
-                        onClicked: vm.openRow("data")
+                        onClicked: vm.openRow(ProfileViewModel.Data)
                     }
                 }
             }
@@ -256,11 +249,11 @@ Rectangle {
                 }
             }
 
-            SectionTitle { text: "Account"; visible: page.has("account") }
+            SectionTitle { text: "Account"; visible: page.has(ProfileViewModel.AccountSection) }
             EntranceAnimation {
-                index: 2; width: parent.width; visible: page.has("account")
+                index: 2; width: parent.width; visible: page.has(ProfileViewModel.AccountSection)
                 Card {
-                    visible: page.has("account")
+                    visible: page.has(ProfileViewModel.AccountSection)
                     LinkRow {
                         objectName: "row-change-password"
                         title: "Change password"
@@ -295,7 +288,7 @@ Rectangle {
         }
     }
 
-    ChangePasswordSheet { id: changeSheet; context: page.context }
+    ChangePasswordSheet { id: changeSheet; context: page.context.account }
 
     AppDialog {
         id: signOutDialog

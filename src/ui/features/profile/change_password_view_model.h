@@ -3,6 +3,7 @@
 // server through the sign-in controller.
 #include "ui/features/shared/account/account_view_model.h"
 
+#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -20,8 +21,10 @@ public:
     static inline const QString changed = QStringLiteral("Password changed");
     static constexpr int changedToastMs = 3000;
 
+    // Made by QML: changes nothing until its context is set.
     explicit ChangePasswordViewModel(QObject* parent = nullptr);
     ChangePasswordViewModel(AccountContext context, QObject* parent = nullptr);
+
 
     QString current() const { return m_current; }
     void setCurrent(const QString& v) { setField(m_current, v); }
@@ -44,6 +47,7 @@ Q_SIGNALS:
 
 private:
     void setField(QString& field, const QString& value);
+
 
     QString m_current;
     QString m_next;

@@ -79,24 +79,37 @@ bool ProfileViewModel::isLocal() const
     return m_context.auth && localDatabaseOf(m_context.auth->state()) != nullptr;
 }
 
-QVariantList ProfileViewModel::sections() const
+QList<ProfileViewModel::Shown> ProfileViewModel::shownSections() const
 {
     if (!signedIn())
         return {};
-    QVariantList out;
-    const auto add = [&out](const char* key, const QString& title, int entrance) {
-        out.append(entry({{QStringLiteral("key"), QString::fromLatin1(key)}, {QStringLiteral("title"), title}, {QStringLiteral("entrance"), entrance}}));
-    };
-    add("header", QString(), 0);
-    add("church", QStringLiteral("Your church"), 1);
+    QList<Shown> out;
+    out.append({Section::HeaderSection, "header", QString(), 0});
+    out.append({Section::ChurchSection, "church", QStringLiteral("Your church"), 1});
     if (isLocal())
-        add("core", QStringLiteral("Desktop core"), 2);
-    add("links", QStringLiteral("Church"), 2);
-    add("data", QStringLiteral("Data"), 2);
-    add("appearance", QStringLiteral("Appearance"), 2);
+        out.append({Section::CoreSection, "core", QStringLiteral("Desktop core"), 2});
+    out.append({Section::LinksSection, "links", QStringLiteral("Church"), 2});
+    out.append({Section::DataSection, "data", QStringLiteral("Data"), 2});
+    out.append({Section::AppearanceSection, "appearance", QStringLiteral("Appearance"), 2});
     if (!isDemo())
-        add("account", QStringLiteral("Account"), 2);
-    add("about", QStringLiteral("About"), 3);
+        out.append({Section::AccountSection, "account", QStringLiteral("Account"), 2});
+    out.append({Section::AboutSection, "about", QStringLiteral("About"), 3});
+    return out;
+}
+
+QVariantList ProfileViewModel::sectionEntries() const
+{
+    QVariantList out;
+    for (const Shown& s : shownSections())
+        out.append(entry({{QStringLiteral("key"), QString::fromLatin1(s.key)}, {QStringLiteral("title"), s.title}, {QStringLiteral("entrance"), s.entrance}}));
+    return out;
+}
+
+QList<int> ProfileViewModel::sections() const
+{
+    QList<int> out;
+    for (const Shown& s : shownSections())
+        out.append(int(s.section));
     return out;
 }
 
@@ -119,22 +132,23 @@ QVariantList ProfileViewModel::churchLinks() const
     const auto me = currentMe(m_context);
     if (!me)
         return {};
-    const auto link = [](const char* key, const QString& title, const QString& subtitle, bool chevron = true) {
+    const auto link = [](Link row, const char* key, const QString& title, const QString& subtitle, bool chevron = true) {
         return entry({{QStringLiteral("key"), QString::fromLatin1(key)},
+                      {QStringLiteral("link"), int(row)},
                       {QStringLiteral("title"), title},
                       {QStringLiteral("subtitle"), subtitle},
                       {QStringLiteral("chevron"), chevron}});
     };
     QVariantList out;
-    out.append(link("sermons", QStringLiteral("Sermons & devotionals"),
+    out.append(link(Link::Sermons, "sermons", QStringLiteral("Sermons & devotionals"),
                     me->permissions.canManageSermons ? QStringLiteral("Notes, covers and YouTube links · add and edit")
                                                      : QStringLiteral("Notes and YouTube links")));
     if (me->can(QStringLiteral("documents"), QStringLiteral("read")))
-        out.append(link("documents", QStringLiteral("Documents"), QStringLiteral("Forms, policies and member certificates")));
-    out.append(link("tour", QStringLiteral("Show the app tour"), QString(), false));
-    out.append(link("exports", QStringLiteral("Export data"), QStringLiteral("Members, giving, pledges, attendance … to Excel or CSV")));
+        out.append(link(Link::Documents, "documents", QStringLiteral("Documents"), QStringLiteral("Forms, policies and member certificates")));
+    out.append(link(Link::Tour, "tour", QStringLiteral("Show the app tour"), QString(), false));
+    out.append(link(Link::Exports, "exports", QStringLiteral("Export data"), QStringLiteral("Members, giving, pledges, attendance … to Excel or CSV")));
     if (me->permissions.canManageUsers)
-        out.append(link("users", QStringLiteral("Users & roles"), QStringLiteral("Add users and assign roles")));
+        out.append(link(Link::Users, "users", QStringLiteral("Users & roles"), QStringLiteral("Add users and assign roles")));
     return out;
 }
 
@@ -160,20 +174,36 @@ QString ProfileViewModel::themeMode() const
     return themeModeName(m_context.settings ? m_context.settings->state().themeMode : ThemeMode::system);
 }
 
-void ProfileViewModel::openRow(const QString& key)
+void ProfileViewModel::openRow(Link link)
 {
-    static const QHash<QString, QString> routes{{QStringLiteral("sermons"), QStringLiteral("/sermons")},
-                                                {QStringLiteral("documents"), QStringLiteral("/documents")},
-                                                {QStringLiteral("exports"), QStringLiteral("/exports")},
-                                                {QStringLiteral("users"), QStringLiteral("/users")},
-                                                {QStringLiteral("data"), QStringLiteral("/data")}};
     const AccountNavigation& nav = m_context.navigation;
-    if (key == QLatin1String("tour")) {
+    if (link == Link::Tour) {
         if (nav.replayTour)
             nav.replayTour();
-    } else if (routes.contains(key) && nav.push) {
-        nav.push(routes.value(key));
+        return;
     }
+    QString route;
+    switch (link) {
+    case Link::Sermons:
+        route = QStringLiteral("/sermons");
+        break;
+    case Link::Documents:
+        route = QStringLiteral("/documents");
+        break;
+    case Link::Exports:
+        route = QStringLiteral("/exports");
+        break;
+    case Link::Users:
+        route = QStringLiteral("/users");
+        break;
+    case Link::Data:
+        route = QStringLiteral("/data");
+        break;
+    case Link::Tour:
+        break;
+    }
+    if (!route.isEmpty() && nav.push)
+        nav.push(route);
 }
 
 void ProfileViewModel::chooseTheme(const QString& mode)

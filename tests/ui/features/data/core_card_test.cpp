@@ -1,6 +1,6 @@
 // The profile's connection card and the resume sheet.
-#include "ui/features/data/core_card_view_model.h"
-#include "ui/features/data/resume_sync_view_model.h"
+#include "ui/features/shared/connection/core_card_view_model.h"
+#include "ui/features/shared/connection/resume_sync_view_model.h"
 #include "ui/features/data/sync_card_view_model.h"
 
 #include "ui/widgets/sheets.h"
@@ -116,7 +116,7 @@ protected:
     {
         DataScopeTest::SetUp();
         signInLocal();
-        card = std::make_unique<CoreCardViewModel>(context());
+        card = std::make_unique<CoreCardViewModel>(coreCardContext());
     }
     void TearDown() override
     {
@@ -225,7 +225,7 @@ TEST_F(CoreCardTest, BothCardsPauseTheMomentTheConnectionEnds)
     const std::optional<CoreConnection> connection = scope->coreConnectionProvider().state();
     ASSERT_TRUE(connection && connection->validUntil());
     clock->set(connection->validUntil()->addMSecs(-300));
-    CoreCardViewModel profileCard(context());
+    CoreCardViewModel profileCard(coreCardContext());
     SyncCardViewModel syncCard(context());
     QSignalSpy profileChanged(&profileCard, &CoreCardViewModel::changed);
     QSignalSpy syncChanged(&syncCard, &SyncCardViewModel::connectionChanged);
@@ -254,7 +254,7 @@ protected:
         CoreCardTest::SetUp();
         runTask(scope->coreConnectionProvider().disconnect());
         ASSERT_FALSE(card->valid());
-        sheet = std::make_unique<ResumeSyncViewModel>(context());
+        sheet = std::make_unique<ResumeSyncViewModel>(resumeContext());
     }
     void TearDown() override
     {

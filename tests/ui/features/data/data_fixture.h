@@ -3,13 +3,13 @@
 // church server with its sign-in and sync routes, church files in a temporary directory,
 // in-memory stores and a clock standing on a fixed afternoon, which the server's tokens run on too.
 #include "ui/app/app_scope.h"
+#include "ui/app/contexts/data_contexts.h"
 #include "core/auth/core_connection.h"
 #include "ui/widgets/toaster.h"
 #include "data/local/local_database.h"
 #include "data/sync/auto_sync_controller.h"
 #include "data/sync/core_connection_controller.h"
 #include "data/auth/auth_controller.h"
-#include "ui/features/data/data_context.h"
 
 #include "support/fixed_clock.h"
 #include "support/recording_desktop.h"
@@ -92,8 +92,10 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([this] { return scope->coreConnectionProvider().state().has_value(); }, 5000));
     }
 
-    // What the cards stand on, taken from the scope as the composition root takes it.
+    // What the cards and the resume sheet stand on, taken from the scope as the application takes it.
     DataContext context() { return dataContextOf(*scope); }
+    CoreCardContext coreCardContext() { return coreCardContextOf(*scope); }
+    ResumeSyncContext resumeContext() { return resumeSyncContextOf(*scope); }
 
     std::shared_ptr<LocalDatabase> church() { return runTask(scope->databases().open(data_fixture::kChurch)); }
     std::shared_ptr<AutoSyncController> autoSync() { return scope->autoSyncProvider().read(); }

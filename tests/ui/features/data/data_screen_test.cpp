@@ -69,10 +69,10 @@ TEST_F(DataScreenTest, TheImportRowsFollowTheRights)
 
         Router& router = scope->routerProvider();
         const QString before = router.location();
-        vm.openImport(QStringLiteral("members"));
+        vm.openImport(DataScreenViewModel::Import::Members);
         EXPECT_EQ(router.location(), c.members ? QStringLiteral("/data/import/members") : before);
         router.go(QStringLiteral("/home"));
-        vm.openImport(QStringLiteral("contributions"));
+        vm.openImport(DataScreenViewModel::Import::Contributions);
         EXPECT_EQ(router.location(), c.contributions ? QStringLiteral("/data/import/contributions") : QStringLiteral("/home"));
         runTask(auth().signOut());
     }
@@ -91,7 +91,7 @@ protected:
         c.exportCopy = std::move(exporter);
         return std::make_unique<DatabaseCardViewModel>(std::move(c));
     }
-    static bool loaded(DatabaseCardViewModel& vm) { return QTest::qWaitFor([&] { return vm.loaded(); }, 5000); }
+    static bool loaded(DatabaseCardViewModel& vm) { return QTest::qWaitFor([&] { return vm.state() == DatabaseCardViewModel::State::Data; }, 5000); }
 
     int exports = 0;
 };
@@ -115,7 +115,7 @@ TEST_F(DatabaseCardTest, ANeverSyncedFileCountsItsRowsButNotItsDocumentsAndSermo
 
     const auto vm = card();
     EXPECT_EQ(vm->title(), QStringLiteral("Church church-12"));
-    EXPECT_FALSE(vm->loaded()) << "the bar shows until the figures come";
+    EXPECT_EQ(vm->state(), DatabaseCardViewModel::State::Loading) << "the bar shows until the figures come";
     ASSERT_TRUE(loaded(*vm));
     EXPECT_EQ(vm->countsLine(), QStringLiteral("2 members \u00B7 %1 contributions \u00B7 %2 pledges \u00B7 1 groups \u00B7 %3 services")
                                     .arg(f.contributions)

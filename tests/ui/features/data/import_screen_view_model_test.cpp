@@ -3,6 +3,8 @@
 // half-way or is partly left unanswered.
 #include "ui/features/data/screen_scope_fixture.h"
 
+#include "ui/app/contexts/data_contexts.h"
+
 #include "data/import/import_test_kit.h"
 #include "ui/features/data/import_screen_view_model.h"
 #include "ui/features/shared/crud/file_actions.h"
@@ -57,7 +59,7 @@ class ImportScreenTest : public ScreenScopeTest {
 protected:
     std::unique_ptr<ImportScreenViewModel> screen(ImportKind kind)
     {
-        return std::make_unique<ImportScreenViewModel>(importContextOf(*scope), kind);
+        return std::make_unique<ImportScreenViewModel>(dataContextOf(*scope), kind);
     }
 
     QUrl file(const QString& name, const QByteArray& bytes)
@@ -90,7 +92,7 @@ TEST_F(ImportScreenTest, TitlesAndHelpFollowTheKind)
     members->setKindName(QStringLiteral("somethingelse"));
     EXPECT_EQ(members->title(), QStringLiteral("Import contributions"));
     EXPECT_TRUE(members->helpText().startsWith(QStringLiteral("One gift per row.")));
-    EXPECT_FALSE(members->hasRows());
+    EXPECT_EQ(members->state(), ImportScreenViewModel::State::Empty);
     EXPECT_FALSE(members->showImportBar());
 }
 
@@ -101,7 +103,9 @@ TEST_F(ImportScreenTest, ACheckedFileOpensOnItsErrorsAndKeepsItsRowsWhenTheDialo
     const QUrl clean = file(QStringLiteral("clean.xlsx"), memberSheet(1));
     vm->checkFile(clean);
     EXPECT_EQ(vm->busyText(), QStringLiteral("Checking clean.xlsx…"));
+    EXPECT_EQ(vm->state(), ImportScreenViewModel::State::Loading);
     waitFor([&] { return !vm->busy(); });
+    EXPECT_EQ(vm->state(), ImportScreenViewModel::State::Data);
     EXPECT_EQ(vm->fileName(), QStringLiteral("clean.xlsx"));
     EXPECT_EQ(vm->error(), QString());
     EXPECT_EQ(selectedChip(*vm), QStringLiteral("All 1"));
@@ -127,10 +131,10 @@ TEST_F(ImportScreenTest, ACheckedFileOpensOnItsErrorsAndKeepsItsRowsWhenTheDialo
     EXPECT_FALSE(error.value(QStringLiteral("subtitle")).toString().isEmpty()) << "the message says what is wrong";
     EXPECT_EQ(error.value(QStringLiteral("color")).value<QColor>(), QColor::fromRgba(0xFFEF5B5B));
 
-    vm->chooseFilter(QStringLiteral("all"));
+    vm->chooseFilter(ImportScreenViewModel::Filter::AllRows);
     EXPECT_EQ(vm->entries().size(), 3);
-    vm->chooseFilter(QStringLiteral("ok"));
-    vm->chooseFilter(QStringLiteral("ok"));  // choosing it again keeps it on
+    vm->chooseFilter(ImportScreenViewModel::Filter::ReadyRows);
+    vm->chooseFilter(ImportScreenViewModel::Filter::ReadyRows);  // choosing it again keeps it on
     EXPECT_EQ(selectedChip(*vm), QStringLiteral("Ready 2"));
     EXPECT_EQ(valuesOf(vm->entries(), "label"), (QStringList{"#2", "#3"}));
     EXPECT_EQ(vm->importLabel(), QStringLiteral("Import 2 members"));
@@ -154,7 +158,7 @@ TEST_F(ImportScreenTest, FilesThatGiveNoRowsShowWhyAndNoRows)
         SCOPED_TRACE(c.name);
         auto vm = screen(ImportKind::members);
         check(*vm, file(QStringLiteral("case.xlsx"), c.bytes));
-        EXPECT_FALSE(vm->hasRows());
+        EXPECT_EQ(vm->state(), ImportScreenViewModel::State::Error);
         EXPECT_FALSE(vm->showImportBar());
         EXPECT_FALSE(vm->error().isEmpty());
         if (!c.error.isEmpty()) {
@@ -184,7 +188,7 @@ TEST_F(ImportScreenTest, ListsAtMost300RowsOfTheFilter)
     EXPECT_EQ(vm->entries().size(), 300);
     EXPECT_EQ(vm->moreText(), QStringLiteral("… and 150 more"));
     EXPECT_EQ(valuesOf(vm->entries(), "label").last(), QStringLiteral("#301"));
-    vm->chooseFilter(QStringLiteral("error"));
+    vm->chooseFilter(ImportScreenViewModel::Filter::ErrorRows);
     EXPECT_TRUE(vm->entries().isEmpty());
     EXPECT_EQ(vm->moreText(), QString());
 }
@@ -213,7 +217,7 @@ TEST_F(ImportScreenTest, ImportsTheReadyRowsAndLeavesTheRefusedOnes)
     EXPECT_FALSE(vm->showImportBar());
     EXPECT_EQ(dataVersion(), before + 1);
 
-    vm->chooseFilter(QStringLiteral("created"));
+    vm->chooseFilter(ImportScreenViewModel::Filter::ImportedRows);
     const QVariantMap saved = vm->entries().first().toMap();
     EXPECT_EQ(saved.value(QStringLiteral("badge")).toString(), QStringLiteral("Imported"));
     ASSERT_TRUE(vm->rows()->first().number.has_value());
@@ -244,6 +248,7 @@ TEST_F(ImportScreenTest, TheTemplateIsSharedFromThePrivateFolder)
     auto vm = screen(ImportKind::members);
     vm->shareTemplate();
     EXPECT_EQ(vm->busyText(), QStringLiteral("Creating the template…"));
+    EXPECT_EQ(vm->state(), ImportScreenViewModel::State::Empty) << "the template alone checks no file";
     waitFor([&] { return !vm->busy(); });
     EXPECT_EQ(desktop->shareTitles, QStringList{"members-template.xlsx"});
     EXPECT_EQ(toaster().serial(), 0) << "no toast when it worked";

@@ -263,7 +263,7 @@ TEST_F(ExportsScreenTest, SavesOrSharesTheWholeList)
     settle(*vm);
 
     // Cancelled: nothing is said.
-    vm->download(QStringLiteral("xlsx"), false);
+    vm->download(ExportsScreenViewModel::FileType::Xlsx, false);
     EXPECT_TRUE(vm->busy());
     EXPECT_FALSE(vm->canDownload());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !vm->busy(); }, 5000));
@@ -271,7 +271,7 @@ TEST_F(ExportsScreenTest, SavesOrSharesTheWholeList)
     EXPECT_EQ(toaster.serial(), 0);
 
     desktop->savePath = dir.filePath(QStringLiteral("giving.csv"));
-    vm->download(QStringLiteral("csv"), false);
+    vm->download(ExportsScreenViewModel::FileType::Csv, false);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !vm->busy(); }, 5000));
     EXPECT_EQ(toaster.message(), QStringLiteral("giving.csv saved")) << "the file written, not the name suggested";
     QFile csv(*desktop->savePath);
@@ -279,13 +279,13 @@ TEST_F(ExportsScreenTest, SavesOrSharesTheWholeList)
     EXPECT_EQ(csv.readAll(), exportToCsv(tableOf(QStringLiteral("contributions"), 40))) << "every row, not the preview's 30";
 
     desktop->shareChoice = ShareChoice::cancelled;
-    vm->download(QStringLiteral("xlsx"), true);
+    vm->download(ExportsScreenViewModel::FileType::Xlsx, true);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !vm->busy(); }, 5000));
     EXPECT_EQ(desktop->shareTitles, QStringList{"contributions-2026-03-05.xlsx"});
 
     // A place that cannot be written is an error toast, and the buttons come back.
     desktop->savePath = dir.filePath(QStringLiteral("missing/folder/x.xlsx"));
-    vm->download(QStringLiteral("xlsx"), false);
+    vm->download(ExportsScreenViewModel::FileType::Xlsx, false);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !vm->busy(); }, 5000));
     EXPECT_TRUE(toaster.error());
     EXPECT_TRUE(vm->canDownload());
@@ -313,7 +313,7 @@ TEST_F(ExportsScreenTest, ASaveDialogCancelledOrNotShownGivesTheButtonsBack)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const int toasts = toaster.serial();
-        vm->download(QStringLiteral("xlsx"), false);
+        vm->download(ExportsScreenViewModel::FileType::Xlsx, false);
         ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs.current() != nullptr; }, 5000));
         EXPECT_EQ(dialogs.current()->fileName(), QStringLiteral("members-2026-03-05.xlsx"));
         EXPECT_FALSE(vm->canDownload());

@@ -67,7 +67,7 @@ TEST_F(ProfileTest, EmptyWithoutASignedInUser)
 {
     auto vm = profile();
     EXPECT_FALSE(vm->signedIn());
-    EXPECT_TRUE(vm->sections().isEmpty());
+    EXPECT_TRUE(vm->sectionEntries().isEmpty());
     EXPECT_TRUE(vm->churchLinks().isEmpty());
     EXPECT_TRUE(vm->churchRows().isEmpty());
 }
@@ -101,7 +101,7 @@ TEST_F(ProfileTest, EachModeShowsItsSections)
         c.signIn();
         EXPECT_GE(changes.size(), 1);  // the screen follows the sign-in state
         EXPECT_TRUE(vm->signedIn());
-        EXPECT_EQ(keysOf(vm->sections()), c.sections);
+        EXPECT_EQ(keysOf(vm->sectionEntries()), c.sections);
         EXPECT_EQ(vm->pills().contains(QStringLiteral("Demo")), c.demoPill);
         EXPECT_EQ(vm->dataSubtitle(), c.dataSubtitle);
         EXPECT_EQ(vm->aboutData(), c.aboutData);
@@ -123,7 +123,7 @@ TEST_F(ProfileTest, HeaderAndChurchRows)
         rows.append(r.toMap().value(QStringLiteral("label")).toString() + QStringLiteral("=") + r.toMap().value(QStringLiteral("value")).toString());
     EXPECT_EQ(rows, (QStringList{"Name=Hope Chapel", "Telephone=+254712345678", "Email=", "Address=", "Reporting currency=KES"}));
     QVariantList entrances;
-    for (const QVariant& s : vm->sections())
+    for (const QVariant& s : vm->sectionEntries())
         entrances.append(s.toMap().value(QStringLiteral("entrance")));
     EXPECT_EQ(entrances, (QVariantList{0, 1, 2, 2, 2, 2, 3}));
 }
@@ -162,8 +162,9 @@ TEST_F(ProfileTest, RowsOpenTheirScreensAndTheTour)
 {
     signInServer(serverProfile(Json{{"canManageUsers", true}}));
     auto vm = profile();
-    for (const char* key : {"sermons", "documents", "tour", "exports", "users", "data"})
-        vm->openRow(QString::fromLatin1(key));
+    using Link = ProfileViewModel::Link;
+    for (const Link link : {Link::Sermons, Link::Documents, Link::Tour, Link::Exports, Link::Users, Link::Data})
+        vm->openRow(link);
     EXPECT_EQ(nav.pushed, (QStringList{"/sermons", "/documents", "/exports", "/users", "/data"}));
     EXPECT_EQ(nav.tourReplays, 1);
 }

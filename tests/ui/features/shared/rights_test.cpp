@@ -3,6 +3,8 @@
 // every screen that offers something by a right.
 #include "ui/app/app_scope.h"
 #include "ui/app/contexts/content_contexts.h"
+#include "ui/app/contexts/data_contexts.h"
+#include "ui/app/contexts/exports_contexts.h"
 #include "ui/app/contexts/giving_contexts.h"
 #include "ui/app/contexts/shared_contexts.h"
 #include "ui/app/contexts/users_contexts.h"
@@ -156,7 +158,7 @@ struct Screens {
     explicit Screens(AppScope& scope, qint64 member, qint64 group)
         : scope(scope), giving(givingContextOf(scope)), campaigns(givingContextOf(scope)),
           groupDetail(screenContextOf(scope), group, QStringLiteral("CHOIR")), users(usersContextOf(scope)),
-          profilePage(scope.accountContextProvider().context()), data(dataContextOf(scope))
+          profilePage(scope.accountContextProvider().context()), data(dataContextOf(scope)), exports(exportsContextOf(scope))
     {
         home.componentComplete();
         community.componentComplete();

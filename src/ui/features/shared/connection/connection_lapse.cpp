@@ -1,4 +1,4 @@
-#include "ui/features/data/connection_lapse.h"
+#include "ui/features/shared/connection/connection_lapse.h"
 
 #include <algorithm>
 

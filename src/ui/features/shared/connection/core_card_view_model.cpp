@@ -1,6 +1,5 @@
-#include "ui/features/data/core_card_view_model.h"
+#include "ui/features/shared/connection/core_card_view_model.h"
 
-#include "ui/app/app_scope.h"
 #include "core/config/app_settings.h"
 #include "core/error_reporter/error_reporter.h"
 #include "core/network/api_exception.h"
@@ -9,26 +8,37 @@
 #include "ui/widgets/toaster.h"
 #include "data/sync/auto_sync_controller.h"
 #include "data/sync/core_connection_controller.h"
-#include "ui/features/data/resume_sync_view_model.h"
-#include "ui/features/data/sync_report_text.h"
-
 
 #include <exception>
 
-CoreCardViewModel::CoreCardViewModel(QObject* parent) : CoreCardViewModel(contextOfCurrentScope(dataContextOf), parent) {}
+CoreCardViewModel::CoreCardViewModel(QObject* parent) : QObject(parent) {}
 
-CoreCardViewModel::CoreCardViewModel(DataContext context, QObject* parent)
-    : QObject(parent), m_context(std::move(context)), m_lapse(m_context.clock)
+CoreCardViewModel::CoreCardViewModel(CoreCardContext context, QObject* parent) : QObject(parent), m_context(std::move(context))
 {
-    if (!m_context.connection || !m_context.settings || !m_context.autoSync)
+    start();
+}
+
+void CoreCardViewModel::setContextHolder(CoreCardContextHolder* holder)
+{
+    if (!holder || m_holder || m_context.isComplete())
         return;
+    m_holder = holder;
+    m_context = holder->context();
+    start();
+}
+
+void CoreCardViewModel::start()
+{
+    if (!m_context.isComplete() || m_lapse)
+        return;
+    m_lapse = std::make_unique<ConnectionLapse>(m_context.clock);
     CoreConnectionController* connection = m_context.connection;
     connect(connection, &CoreConnectionController::stateChanged, this, [this, connection] {
-        m_lapse.follow(connection->state());
+        m_lapse->follow(connection->state());
         Q_EMIT changed();
     });
-    connect(&m_lapse, &ConnectionLapse::lapsed, this, &CoreCardViewModel::changed);
-    m_lapse.follow(connection->state());
+    connect(m_lapse.get(), &ConnectionLapse::lapsed, this, &CoreCardViewModel::changed);
+    m_lapse->follow(connection->state());
     connect(m_context.settings, &AppSettingsController::stateChanged, this, &CoreCardViewModel::autoSyncChanged);
     m_autoSyncWatch = m_context.autoSync->watch([this](const std::shared_ptr<AutoSyncController>& c) { followAutoSync(c); });
     followAutoSync(m_context.autoSync->read());
@@ -49,7 +59,7 @@ void CoreCardViewModel::followAutoSync(const std::shared_ptr<AutoSyncController>
 
 bool CoreCardViewModel::valid() const
 {
-    if (!m_context.connection)
+    if (!m_context.isComplete())
         return false;
     const std::optional<CoreConnection>& c = m_context.connection->state();
     return c && c->isValid(*m_context.clock);
@@ -94,7 +104,7 @@ QString CoreCardViewModel::problemLineOf(const AutoSyncState& s)
 
 QString CoreCardViewModel::statusText() const
 {
-    return m_context.connection ? statusFor(m_context.connection->state(), *m_context.clock) : QString();
+    return m_context.isComplete() ? statusFor(m_context.connection->state(), *m_context.clock) : QString();
 }
 
 QColor CoreCardViewModel::statusColor() const
@@ -109,7 +119,7 @@ QString CoreCardViewModel::statusIcon() const
 
 QString CoreCardViewModel::detailText() const
 {
-    return m_context.connection ? detailFor(m_context.connection->state(), *m_context.clock) : QString();
+    return m_context.isComplete() ? detailFor(m_context.connection->state(), *m_context.clock) : QString();
 }
 
 bool CoreCardViewModel::running() const
@@ -124,7 +134,7 @@ QString CoreCardViewModel::syncButtonText() const
 
 bool CoreCardViewModel::autoSync() const
 {
-    return m_context.settings && m_context.settings->state().autoSync;
+    return m_context.isComplete() && m_context.settings->state().autoSync;
 }
 
 QString CoreCardViewModel::syncLine() const
@@ -153,7 +163,7 @@ void CoreCardViewModel::setAutoSync(bool on)
 
 QCoro::Task<void> CoreCardViewModel::runSetAutoSync(bool on)
 {
-    if (!m_context.settings)
+    if (!m_context.isComplete())
         co_return;
     AppSettingsController* settings = m_context.settings;
     Toaster* toaster = m_context.toaster;
@@ -179,5 +189,6 @@ QCoro::Task<void> CoreCardViewModel::runSetAutoSync(bool on)
 
 void CoreCardViewModel::resume()
 {
-    openResumeSyncSheet(m_context);
+    if (m_context.resumeSync)
+        m_context.resumeSync();
 }

@@ -1,16 +1,14 @@
-#include "ui/features/data/resume_sync_view_model.h"
+#include "ui/features/shared/connection/resume_sync_view_model.h"
 
-#include "ui/app/app_scope.h"
 #include "core/error_reporter/error_reporter.h"
+#include "data/auth/auth_controller.h"
 #include "core/network/api_exception.h"
 #include "core/utils/guarded_task.h"
 #include "ui/widgets/toaster.h"
 #include "data/sync/auto_sync_controller.h"
 #include "data/sync/core_connection_controller.h"
 
-ResumeSyncViewModel::ResumeSyncViewModel(QObject* parent) : ResumeSyncViewModel(contextOfCurrentScope(dataContextOf), parent) {}
-
-ResumeSyncViewModel::ResumeSyncViewModel(DataContext context, QObject* parent) : QObject(parent), m_context(std::move(context)) {}
+ResumeSyncViewModel::ResumeSyncViewModel(ResumeSyncContext context, QObject* parent) : QObject(parent), m_context(std::move(context)) {}
 
 QString ResumeSyncViewModel::message() const
 {

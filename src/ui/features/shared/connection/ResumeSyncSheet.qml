@@ -5,8 +5,8 @@ import Solvendara
 BottomSheet {
     id: sheet
 
-    // Set by whoever opens it.
-    property ResumeSyncViewModel model: null
+    // Made by whoever opens it.
+    required property ResumeSyncViewModel model
     property var request: null
     property var result: null
 

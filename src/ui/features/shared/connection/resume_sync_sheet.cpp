@@ -1,13 +1,12 @@
-#include "ui/features/data/resume_sync_view_model.h"
+#include "ui/features/shared/connection/resume_sync_view_model.h"
 
 #include "core/error_reporter/error_reporter.h"
 #include "ui/widgets/sheets.h"
 
 #include <QPointer>
 
-QCoro::Task<void> showResumeSyncSheet(DataContext context)
+QCoro::Task<void> showResumeSyncSheet(QPointer<Sheets> sheets, ResumeSyncContext context)
 {
-    QPointer<Sheets> sheets(context.sheets);
     if (!sheets)
         co_return;
     QPointer<ResumeSyncViewModel> model(new ResumeSyncViewModel(std::move(context)));
@@ -20,7 +19,7 @@ QCoro::Task<void> showResumeSyncSheet(DataContext context)
     }
 }
 
-void openResumeSyncSheet(DataContext context)
+void openResumeSyncSheet(QPointer<Sheets> sheets, ResumeSyncContext context)
 {
-    ErrorReporter::detached(showResumeSyncSheet(std::move(context)));
+    ErrorReporter::detached(showResumeSyncSheet(std::move(sheets), std::move(context)));
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The resume sheet: the signed-in user's password renews the saved connection, then a sync
 // starts.
-#include "ui/features/data/data_context.h"
+#include "ui/features/shared/connection/connection_context.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
@@ -13,15 +14,15 @@
 class ResumeSyncViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    QML_UNCREATABLE("made when the resume sheet opens")
     // Read when the sheet opens.
     Q_PROPERTY(QString message READ message CONSTANT)
     Q_PROPERTY(QString password READ password WRITE setPassword NOTIFY passwordChanged)
     Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
 public:
-    // Over the run's scope.
-    explicit ResumeSyncViewModel(QObject* parent = nullptr);
-    explicit ResumeSyncViewModel(DataContext context, QObject* parent = nullptr);
+    // Made when the sheet opens, with the context of that moment.
+    explicit ResumeSyncViewModel(ResumeSyncContext context, QObject* parent = nullptr);
 
     // "Your sync session with the church server has ended. Enter the password of <user> to continue."
     QString message() const;
@@ -49,16 +50,18 @@ private:
     void setBusy(bool busy);
     void setError(const QString& error);
 
-    DataContext m_context;
+    ResumeSyncContext m_context;
     QString m_password;
     bool m_busy = false;
     QString m_error;
     bool m_shown = true;
 };
 
-inline const QUrl resumeSyncSheetUrl{QStringLiteral("qrc:/Solvendara/ui/features/data/ResumeSyncSheet.qml")};
+class Sheets;
+
+inline const QUrl resumeSyncSheetUrl{QStringLiteral("qrc:/Solvendara/ui/features/shared/connection/ResumeSyncSheet.qml")};
 
 // Opens the resume sheet over the window; ends when it closes.
-QCoro::Task<void> showResumeSyncSheet(DataContext context);
+QCoro::Task<void> showResumeSyncSheet(QPointer<Sheets> sheets, ResumeSyncContext context);
 // The same without waiting, for the cards' buttons.
-void openResumeSyncSheet(DataContext context);
+void openResumeSyncSheet(QPointer<Sheets> sheets, ResumeSyncContext context);

@@ -6,9 +6,10 @@ import Solvendara
 AppCard {
     id: card
 
+    required property CoreCardContextHolder context
     readonly property CoreCardViewModel model: vm
 
-    CoreCardViewModel { id: vm }
+    CoreCardViewModel { id: vm; context: card.context }
 
     Column {
         width: parent.width

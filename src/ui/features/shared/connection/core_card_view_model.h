@@ -4,12 +4,13 @@
 #include "core/auth/core_connection.h"
 #include "data/providers/provider.h"
 #include "data/sync/auto_sync_controller.h"
-#include "ui/features/data/connection_lapse.h"
-#include "ui/features/data/data_context.h"
+#include "ui/features/shared/connection/connection_context.h"
+#include "ui/features/shared/connection/connection_lapse.h"
 
 #include <QColor>
 #include <QMetaObject>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
 
@@ -21,6 +22,8 @@
 class CoreCardViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    // What the page was handed; the card starts when it arrives.
+    Q_PROPERTY(CoreCardContextHolder* context READ contextHolder WRITE setContextHolder REQUIRED)
     Q_PROPERTY(bool valid READ valid NOTIFY changed)
     Q_PROPERTY(QString statusText READ statusText NOTIFY changed)
     Q_PROPERTY(QColor statusColor READ statusColor NOTIFY changed)
@@ -32,9 +35,13 @@ class CoreCardViewModel : public QObject {
     Q_PROPERTY(QString syncLine READ syncLine NOTIFY changed)
     Q_PROPERTY(QString problemLine READ problemLine NOTIFY changed)
 public:
-    // Over the run's scope.
+    // Made by QML: shows nothing until its context is set.
     explicit CoreCardViewModel(QObject* parent = nullptr);
-    explicit CoreCardViewModel(DataContext context, QObject* parent = nullptr);
+    explicit CoreCardViewModel(CoreCardContext context, QObject* parent = nullptr);
+
+    CoreCardContextHolder* contextHolder() const { return m_holder; }
+    // Takes the context once; a later one is ignored.
+    void setContextHolder(CoreCardContextHolder* holder);
 
     // The card's texts of a connection (none or ended: the paused card) and of a run state.
     static QString statusFor(const std::optional<CoreConnection>& connection, const Clock& clock);
@@ -70,11 +77,13 @@ Q_SIGNALS:
     void autoSyncChanged();
 
 private:
+    void start();
     void followAutoSync(const std::shared_ptr<AutoSyncController>& controller);
 
-    DataContext m_context;
-    // The paused face shows the moment the connection ends.
-    ConnectionLapse m_lapse;
+    QPointer<CoreCardContextHolder> m_holder;
+    CoreCardContext m_context;
+    // The paused face shows the moment the connection ends; made with the context's clock.
+    std::unique_ptr<ConnectionLapse> m_lapse;
     std::shared_ptr<AutoSyncController> m_autoSync;
     QMetaObject::Connection m_autoSyncState;
     Subscription m_autoSyncWatch;
