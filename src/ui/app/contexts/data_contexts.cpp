@@ -5,7 +5,7 @@
 #include "ui/app/screen_contexts.h"
 #include "core/network/http_client.h"
 #include "data/import/excel_import.h"
-#include "ui/features/data/database_copy.h"
+#include "ui/features/data/database_copy_share.h"
 #include "ui/features/shared/connection/resume_sync_view_model.h"
 #include "ui/routing/router.h"
 #include "ui/widgets/sheets.h"
