@@ -30,7 +30,7 @@ TestCase {
     function test_signInShowsEveryOptionAndTheLastSignOutMessage() {
         testKit.accountSignOut("Your session has expired. Please sign in again.")
         wait(50)
-        const page = createTemporaryObject(loginComponent, testCase)
+        const page = createTemporaryObject(loginComponent, testCase, { context: testKit.contextFor("LoginScreen") })
         verify(page)
         compare(page.model.error, "Your session has expired. Please sign in again.")
         verify(findChild(page, "error-banner").visible)
@@ -41,14 +41,14 @@ TestCase {
     }
 
     function test_googleOnTheDesktopEndsInTheBanner() {
-        const page = createTemporaryObject(loginComponent, testCase)
+        const page = createTemporaryObject(loginComponent, testCase, { context: testKit.contextFor("LoginScreen") })
         page.model.google()
         tryCompare(page.model, "busy", false)
         compare(page.model.error, "Google sign-in is available in the phone app and on the web portal.")
     }
 
     function test_accountPagesLoad() {
-        const register = createTemporaryObject(registerComponent, testCase)
+        const register = createTemporaryObject(registerComponent, testCase, { context: testKit.contextFor("RegisterChurchScreen") })
         verify(register)
         compare(register.title, "Register your church")
         compare(register.model.country, "Kenya")
@@ -56,12 +56,12 @@ TestCase {
         compare(register.model.churchNameError, "Enter your church's name")
         compare(register.model.passwordError, "Use 8+ characters with letters and numbers")
 
-        const verifyPage = createTemporaryObject(verifyComponent, testCase, { email: "ann@grace.test", devCode: "271828", fromRegistration: true })
+        const verifyPage = createTemporaryObject(verifyComponent, testCase, { context: testKit.contextFor("VerifyEmailScreen"), email: "ann@grace.test", devCode: "271828", fromRegistration: true })
         compare(verifyPage.title, "Almost there")
         compare(verifyPage.model.info, "Test mode (no mail server): your code is 271828")
         compare(findChild(verifyPage, "resend").text, "Send again in 60s")
 
-        const forgot = createTemporaryObject(forgotComponent, testCase, { email: "ann@grace.test" })
+        const forgot = createTemporaryObject(forgotComponent, testCase, { context: testKit.contextFor("ForgotPasswordScreen"), email: "ann@grace.test" })
         compare(forgot.model.email, "ann@grace.test")
         compare(findChild(forgot, "reset-action").label, "Send code")
         verify(!findChild(forgot, "reset-code").visible)
