@@ -111,11 +111,44 @@ const QStringList& importFieldKeys(ImportField field)
     return keys.at(qsizetype(field));
 }
 
+constexpr int importFieldCount = int(ImportField::receiptGroup) + 1;
+
+// The positions of each field's header keys among a sheet's keys, found again only when a
+// row does not share the keys of the row before (a sheet's rows all share theirs).
+class FieldPositions {
+public:
+    void follow(const SheetValues& values)
+    {
+        if (m_known && values.sharesKeysWith(m_keysOf))
+            return;
+        m_keysOf = values;
+        m_known = true;
+        for (int f = 0; f < importFieldCount; ++f) {
+            m_positions[f].clear();
+            for (const QString& key : importFieldKeys(ImportField(f)))
+                m_positions[f].push_back(values.position(key));
+        }
+    }
+    const std::vector<int>& of(ImportField field) const { return m_positions[int(field)]; }
+
+private:
+    SheetValues m_keysOf;  // holds the keys, so no later row's keys can take their place unseen
+    bool m_known = false;
+    std::vector<int> m_positions[importFieldCount];
+};
+
+// A sheet row with the positions of its fields' keys.
+struct FieldedRow {
+    int row = 0;
+    const SheetValues& values;
+    const FieldPositions& positions;
+};
+
 // The first value of the field among its header keys that is there and not blank text.
-ImportValue raw(const SheetRow& row, ImportField field)
+ImportValue raw(const FieldedRow& row, ImportField field)
 {
-    for (const QString& key : importFieldKeys(field)) {
-        const ImportValue* it = row.values.find(key);
+    for (const int position : row.positions.of(field)) {
+        const ImportValue* it = position < 0 ? nullptr : row.values.at(position);
         if (it == nullptr || isNone(*it))
             continue;
         if (const QString* s = std::get_if<QString>(it); s != nullptr && s->trimmed().isEmpty())
@@ -127,7 +160,7 @@ ImportValue raw(const SheetRow& row, ImportField field)
 
 // The field as text: a whole real without decimals (its digits come from the real, so one
 // beyond the 64-bit range is never cut), Yes or No, a date as yyyy-MM-dd.
-std::optional<QString> fieldText(const SheetRow& row, ImportField field)
+std::optional<QString> fieldText(const FieldedRow& row, ImportField field)
 {
     const ImportValue v = raw(row, field);
     if (isNone(v))
@@ -137,7 +170,7 @@ std::optional<QString> fieldText(const SheetRow& row, ImportField field)
     return textForm(v).trimmed();
 }
 
-bool yes(const SheetRow& row, ImportField field)
+bool yes(const FieldedRow& row, ImportField field)
 {
     const ImportValue v = raw(row, field);
     if (const bool* b = std::get_if<bool>(&v))
@@ -208,7 +241,7 @@ std::optional<QString> dayJson(const std::optional<QDate>& d)
 
 // ---- members ----
 
-ImportRow memberRow(const SheetRow& row)
+ImportRow memberRow(const FieldedRow& row)
 {
     ImportRow out;
     const auto dateOf = [&](ImportField field, const char* label) {
@@ -266,7 +299,7 @@ ImportRow memberRow(const SheetRow& row)
 
 // The amount of a row and the message when its value is no finite number; 0 then, and
 // for a blank amount.
-std::pair<double, std::optional<QString>> amountOf(const SheetRow& row)
+std::pair<double, std::optional<QString>> amountOf(const FieldedRow& row)
 {
     const ImportValue v = raw(row, ImportField::amount);
     if (isNone(v))
@@ -335,7 +368,10 @@ QList<ImportRow> contributionRows(const QList<SheetRow>& rows)
 {
     QList<Receipt> receipts;
     QHash<QString, qsizetype> openedBy;  // receipt group -> its receipt
-    for (const SheetRow& row : rows) {
+    FieldPositions positions;
+    for (const SheetRow& sheetRow : rows) {
+        positions.follow(sheetRow.values);
+        const FieldedRow row{sheetRow.row, sheetRow.values, positions};
         std::optional<QString> group = fieldText(row, ImportField::receiptGroup);
         if (group)
             group = group->toUpper();
@@ -426,6 +462,14 @@ const ImportValue* SheetValues::find(const QString& key) const
         return nullptr;
     const Entry* it = std::lower_bound(begin(), end(), at, [](const Entry& entry, int i) { return entry.first < i; });
     return it != end() && it->first == at ? &it->second : nullptr;
+}
+
+const ImportValue* SheetValues::at(int position) const
+{
+    if (position < 0 || m_count == 0)
+        return nullptr;
+    const Entry* it = std::lower_bound(begin(), end(), position, [](const Entry& entry, int i) { return entry.first < i; });
+    return it != end() && it->first == position ? &it->second : nullptr;
 }
 
 ImportValue SheetValues::value(const QString& key) const
@@ -562,8 +606,11 @@ QList<ImportRow> parseRows(ImportKind kind, const QList<SheetRow>& rows)
         return contributionRows(rows);
     QList<ImportRow> out;
     out.reserve(rows.size());
-    for (const SheetRow& row : rows)
-        out.append(memberRow(row));
+    FieldPositions positions;
+    for (const SheetRow& row : rows) {
+        positions.follow(row.values);
+        out.append(memberRow(FieldedRow{row.row, row.values, positions}));
+    }
     return out;
 }
 
