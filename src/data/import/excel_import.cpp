@@ -64,6 +64,61 @@ QString textForm(const ImportValue& value)
 
 bool isNone(const ImportValue& v) { return std::holds_alternative<std::monostate>(v); }
 
+// ---- dates as text ----
+
+// The ASCII digits of `t` from `at`, at most `most` of them, as a number; `count` is how many.
+int importDigits(QStringView t, qsizetype at, int most, int* count)
+{
+    int value = 0, n = 0;
+    while (n < most && at + n < t.size() && t[at + n] >= u'0' && t[at + n] <= u'9') {
+        value = value * 10 + (t[at + n].unicode() - u'0');
+        ++n;
+    }
+    *count = n;
+    return value;
+}
+
+// "2026-03-01" or "2026/3/1", anything after it let be: four digits, a dash or slash, one or
+// two digits, a dash or slash, one or two digits.
+bool yearFirstDate(QStringView t, int* year, int* month, int* day)
+{
+    int n = 0;
+    const int y = importDigits(t, 0, 4, &n);
+    qsizetype at = n;
+    if (n != 4 || at >= t.size() || (t[at] != u'-' && t[at] != u'/'))
+        return false;
+    const int m = importDigits(t, ++at, 2, &n);
+    at += n;
+    if (n == 0 || at >= t.size() || (t[at] != u'-' && t[at] != u'/'))
+        return false;
+    const int d = importDigits(t, ++at, 2, &n);
+    if (n == 0)
+        return false;
+    *year = y, *month = m, *day = d;
+    return true;
+}
+
+// "01/03/2026", "1.3.26" or "1-3-2026" and nothing more: one or two digits, a dash, slash or
+// dot, one or two digits, a dash, slash or dot, two to four digits.
+bool dayFirstDate(QStringView t, int* year, int* month, int* day)
+{
+    const auto separator = [&](qsizetype at) { return at < t.size() && (t[at] == u'-' || t[at] == u'/' || t[at] == u'.'); };
+    int n = 0;
+    const int d = importDigits(t, 0, 2, &n);
+    qsizetype at = n;
+    if (n == 0 || !separator(at))
+        return false;
+    const int m = importDigits(t, ++at, 2, &n);
+    at += n;
+    if (n == 0 || !separator(at))
+        return false;
+    const int y = importDigits(t, ++at, 4, &n);
+    if (n < 2 || at + n != t.size())
+        return false;
+    *year = y, *month = m, *day = d;
+    return true;
+}
+
 // ---- fields ----
 
 enum class ImportField {
@@ -258,6 +313,7 @@ ImportRow memberRow(const FieldedRow& row)
                                  last = fieldText(row, ImportField::lastName), gender = fieldText(row, ImportField::gender),
                                  phone = fieldText(row, ImportField::phone);
     Json& d = out.data;
+    d.get_ref<Json::object_t&>().reserve(20);  // the fields below, without regrowing
     d["memberNumber"] = textJson(number);
     d["firstName"] = textJson(first);
     d["middleName"] = textJson(middle);
@@ -633,8 +689,6 @@ std::optional<QDate> parseImportDate(const ImportValue& value, const std::functi
     if (t.isEmpty())
         return std::nullopt;
 
-    static const QRegularExpression yearFirst(QStringLiteral("^([0-9]{4})[-/]([0-9]{1,2})[-/]([0-9]{1,2})"));
-    static const QRegularExpression dayFirst(QStringLiteral("^([0-9]{1,2})[-/.]([0-9]{1,2})[-/.]([0-9]{2,4})$"));
     static const QRegularExpression monthName(QStringLiteral("^([0-9]{1,2})[- ]([A-Za-z]{3,})[- ]([0-9]{2,4})$"));
     static const QStringList months = {QStringLiteral("jan"), QStringLiteral("feb"), QStringLiteral("mar"), QStringLiteral("apr"),
                                        QStringLiteral("may"), QStringLiteral("jun"), QStringLiteral("jul"), QStringLiteral("aug"),
@@ -643,15 +697,7 @@ std::optional<QDate> parseImportDate(const ImportValue& value, const std::functi
     // The first form that matches decides, valid date or not.
     int year = 0, month = 0, day = 0;
     bool matched = false;
-    if (const QRegularExpressionMatch m = yearFirst.match(t); m.hasMatch()) {
-        year = m.captured(1).toInt();
-        month = m.captured(2).toInt();
-        day = m.captured(3).toInt();
-        matched = true;
-    } else if (const QRegularExpressionMatch m2 = dayFirst.match(t); m2.hasMatch()) {
-        day = m2.captured(1).toInt();
-        month = m2.captured(2).toInt();
-        year = m2.captured(3).toInt();
+    if (yearFirstDate(t, &year, &month, &day) || dayFirstDate(t, &year, &month, &day)) {
         matched = true;
     } else if (const QRegularExpressionMatch m3 = monthName.match(t); m3.hasMatch()) {
         const qsizetype index = months.indexOf(m3.captured(2).left(3).toLower());
