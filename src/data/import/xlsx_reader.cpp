@@ -382,7 +382,7 @@ private:
         m_pos = end + 2;
         // version, then encoding and standalone, each once and in this order.
         qsizetype i = 0;
-        const auto pseudo = [&](const char* key, std::initializer_list<const char*> allowed) {
+        const auto pseudo = [&](const char* key, std::initializer_list<const char*> allowed, Qt::CaseSensitivity cs) {
             const qsizetype from = i;
             while (i < declaration.size() && isSpace(declaration.at(i)))
                 ++i;
@@ -407,14 +407,14 @@ private:
                 notPlain();
             const QByteArray value = declaration.mid(i, close - i);
             i = close + 1;
-            if (std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return value.compare(a, Qt::CaseInsensitive) == 0; }))
+            if (std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return value.compare(a, cs) == 0; }))
                 notPlain();
             return true;
         };
-        if (!pseudo("version", {"1.0"}))
+        if (!pseudo("version", {"1.0"}, Qt::CaseSensitive))
             notPlain();
-        pseudo("encoding", {"UTF-8"});
-        pseudo("standalone", {"yes", "no"});
+        pseudo("encoding", {"UTF-8"}, Qt::CaseInsensitive);  // encoding names know no case
+        pseudo("standalone", {"yes", "no"}, Qt::CaseSensitive);
         while (i < declaration.size() && isSpace(declaration.at(i)))
             ++i;
         if (i != declaration.size())
