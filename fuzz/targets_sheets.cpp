@@ -46,6 +46,35 @@ void runXlsx(const QByteArray& input)
         }
     } catch (const XlsxReadError&) {
     }
+    // The quick reading of the sheet and its shared strings gives what the stream reader
+    // alone gives: the same rows, or a refusal too.
+    {
+        const auto readAll = [&input](bool streamReaderOnly, QList<XlsxRow>* rows) {
+            const auto onRow = [rows](const XlsxRow& row) { rows->append(row); };
+            try {
+                if (streamReaderOnly)
+                    xlsx::readFirstWorksheetByStreamReader(input, onRow);
+                else
+                    xlsx::readFirstWorksheet(input, onRow);
+                return true;
+            } catch (const XlsxReadError&) {
+                return false;
+            }
+        };
+        QList<XlsxRow> quick, stream;
+        const bool quickRead = readAll(false, &quick), streamRead = readAll(true, &stream);
+        expect(quickRead == streamRead, "the quick reading refuses what the stream reader refuses");
+        if (quickRead && streamRead) {
+            bool same = quick.size() == stream.size();
+            for (qsizetype r = 0; same && r < quick.size(); ++r) {
+                const XlsxRow &a = quick.at(r), &b = stream.at(r);
+                same = a.row == b.row && a.cells.size() == b.cells.size();
+                for (qsizetype c = 0; same && c < a.cells.size(); ++c)
+                    same = a.cells.at(c).column == b.cells.at(c).column && a.cells.at(c).value == b.cells.at(c).value;
+            }
+            expect(same, "the quick reading gives the stream reader's rows");
+        }
+    }
     QList<SheetRow> rows;
     try {
         rows = readSheet(input);

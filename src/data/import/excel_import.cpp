@@ -64,6 +64,61 @@ QString textForm(const ImportValue& value)
 
 bool isNone(const ImportValue& v) { return std::holds_alternative<std::monostate>(v); }
 
+// ---- dates as text ----
+
+// The ASCII digits of `t` from `at`, at most `most` of them, as a number; `count` is how many.
+int importDigits(QStringView t, qsizetype at, int most, int* count)
+{
+    int value = 0, n = 0;
+    while (n < most && at + n < t.size() && t[at + n] >= u'0' && t[at + n] <= u'9') {
+        value = value * 10 + (t[at + n].unicode() - u'0');
+        ++n;
+    }
+    *count = n;
+    return value;
+}
+
+// "2026-03-01" or "2026/3/1", anything after it let be: four digits, a dash or slash, one or
+// two digits, a dash or slash, one or two digits.
+bool yearFirstDate(QStringView t, int* year, int* month, int* day)
+{
+    int n = 0;
+    const int y = importDigits(t, 0, 4, &n);
+    qsizetype at = n;
+    if (n != 4 || at >= t.size() || (t[at] != u'-' && t[at] != u'/'))
+        return false;
+    const int m = importDigits(t, ++at, 2, &n);
+    at += n;
+    if (n == 0 || at >= t.size() || (t[at] != u'-' && t[at] != u'/'))
+        return false;
+    const int d = importDigits(t, ++at, 2, &n);
+    if (n == 0)
+        return false;
+    *year = y, *month = m, *day = d;
+    return true;
+}
+
+// "01/03/2026", "1.3.26" or "1-3-2026" and nothing more: one or two digits, a dash, slash or
+// dot, one or two digits, a dash, slash or dot, two to four digits.
+bool dayFirstDate(QStringView t, int* year, int* month, int* day)
+{
+    const auto separator = [&](qsizetype at) { return at < t.size() && (t[at] == u'-' || t[at] == u'/' || t[at] == u'.'); };
+    int n = 0;
+    const int d = importDigits(t, 0, 2, &n);
+    qsizetype at = n;
+    if (n == 0 || !separator(at))
+        return false;
+    const int m = importDigits(t, ++at, 2, &n);
+    at += n;
+    if (n == 0 || !separator(at))
+        return false;
+    const int y = importDigits(t, ++at, 4, &n);
+    if (n < 2 || at + n != t.size())
+        return false;
+    *year = y, *month = m, *day = d;
+    return true;
+}
+
 // ---- fields ----
 
 enum class ImportField {
@@ -111,11 +166,44 @@ const QStringList& importFieldKeys(ImportField field)
     return keys.at(qsizetype(field));
 }
 
+constexpr int importFieldCount = int(ImportField::receiptGroup) + 1;
+
+// The positions of each field's header keys among a sheet's keys, found again only when a
+// row does not share the keys of the row before (a sheet's rows all share theirs).
+class FieldPositions {
+public:
+    void follow(const SheetValues& values)
+    {
+        if (m_known && values.sharesKeysWith(m_keysOf))
+            return;
+        m_keysOf = values;
+        m_known = true;
+        for (int f = 0; f < importFieldCount; ++f) {
+            m_positions[f].clear();
+            for (const QString& key : importFieldKeys(ImportField(f)))
+                m_positions[f].push_back(values.position(key));
+        }
+    }
+    const std::vector<int>& of(ImportField field) const { return m_positions[int(field)]; }
+
+private:
+    SheetValues m_keysOf;  // holds the keys, so no later row's keys can take their place unseen
+    bool m_known = false;
+    std::vector<int> m_positions[importFieldCount];
+};
+
+// A sheet row with the positions of its fields' keys.
+struct FieldedRow {
+    int row = 0;
+    const SheetValues& values;
+    const FieldPositions& positions;
+};
+
 // The first value of the field among its header keys that is there and not blank text.
-ImportValue raw(const SheetRow& row, ImportField field)
+ImportValue raw(const FieldedRow& row, ImportField field)
 {
-    for (const QString& key : importFieldKeys(field)) {
-        const ImportValue* it = row.values.find(key);
+    for (const int position : row.positions.of(field)) {
+        const ImportValue* it = position < 0 ? nullptr : row.values.at(position);
         if (it == nullptr || isNone(*it))
             continue;
         if (const QString* s = std::get_if<QString>(it); s != nullptr && s->trimmed().isEmpty())
@@ -127,7 +215,7 @@ ImportValue raw(const SheetRow& row, ImportField field)
 
 // The field as text: a whole real without decimals (its digits come from the real, so one
 // beyond the 64-bit range is never cut), Yes or No, a date as yyyy-MM-dd.
-std::optional<QString> fieldText(const SheetRow& row, ImportField field)
+std::optional<QString> fieldText(const FieldedRow& row, ImportField field)
 {
     const ImportValue v = raw(row, field);
     if (isNone(v))
@@ -137,7 +225,7 @@ std::optional<QString> fieldText(const SheetRow& row, ImportField field)
     return textForm(v).trimmed();
 }
 
-bool yes(const SheetRow& row, ImportField field)
+bool yes(const FieldedRow& row, ImportField field)
 {
     const ImportValue v = raw(row, field);
     if (const bool* b = std::get_if<bool>(&v))
@@ -208,7 +296,7 @@ std::optional<QString> dayJson(const std::optional<QDate>& d)
 
 // ---- members ----
 
-ImportRow memberRow(const SheetRow& row)
+ImportRow memberRow(const FieldedRow& row)
 {
     ImportRow out;
     const auto dateOf = [&](ImportField field, const char* label) {
@@ -225,6 +313,7 @@ ImportRow memberRow(const SheetRow& row)
                                  last = fieldText(row, ImportField::lastName), gender = fieldText(row, ImportField::gender),
                                  phone = fieldText(row, ImportField::phone);
     Json& d = out.data;
+    d.get_ref<Json::object_t&>().reserve(20);  // the fields below, without regrowing
     d["memberNumber"] = textJson(number);
     d["firstName"] = textJson(first);
     d["middleName"] = textJson(middle);
@@ -266,7 +355,7 @@ ImportRow memberRow(const SheetRow& row)
 
 // The amount of a row and the message when its value is no finite number; 0 then, and
 // for a blank amount.
-std::pair<double, std::optional<QString>> amountOf(const SheetRow& row)
+std::pair<double, std::optional<QString>> amountOf(const FieldedRow& row)
 {
     const ImportValue v = raw(row, ImportField::amount);
     if (isNone(v))
@@ -335,7 +424,10 @@ QList<ImportRow> contributionRows(const QList<SheetRow>& rows)
 {
     QList<Receipt> receipts;
     QHash<QString, qsizetype> openedBy;  // receipt group -> its receipt
-    for (const SheetRow& row : rows) {
+    FieldPositions positions;
+    for (const SheetRow& sheetRow : rows) {
+        positions.follow(sheetRow.values);
+        const FieldedRow row{sheetRow.row, sheetRow.values, positions};
         std::optional<QString> group = fieldText(row, ImportField::receiptGroup);
         if (group)
             group = group->toUpper();
@@ -426,6 +518,14 @@ const ImportValue* SheetValues::find(const QString& key) const
         return nullptr;
     const Entry* it = std::lower_bound(begin(), end(), at, [](const Entry& entry, int i) { return entry.first < i; });
     return it != end() && it->first == at ? &it->second : nullptr;
+}
+
+const ImportValue* SheetValues::at(int position) const
+{
+    if (position < 0 || m_count == 0)
+        return nullptr;
+    const Entry* it = std::lower_bound(begin(), end(), position, [](const Entry& entry, int i) { return entry.first < i; });
+    return it != end() && it->first == position ? &it->second : nullptr;
 }
 
 ImportValue SheetValues::value(const QString& key) const
@@ -562,8 +662,11 @@ QList<ImportRow> parseRows(ImportKind kind, const QList<SheetRow>& rows)
         return contributionRows(rows);
     QList<ImportRow> out;
     out.reserve(rows.size());
-    for (const SheetRow& row : rows)
-        out.append(memberRow(row));
+    FieldPositions positions;
+    for (const SheetRow& row : rows) {
+        positions.follow(row.values);
+        out.append(memberRow(FieldedRow{row.row, row.values, positions}));
+    }
     return out;
 }
 
@@ -586,8 +689,6 @@ std::optional<QDate> parseImportDate(const ImportValue& value, const std::functi
     if (t.isEmpty())
         return std::nullopt;
 
-    static const QRegularExpression yearFirst(QStringLiteral("^([0-9]{4})[-/]([0-9]{1,2})[-/]([0-9]{1,2})"));
-    static const QRegularExpression dayFirst(QStringLiteral("^([0-9]{1,2})[-/.]([0-9]{1,2})[-/.]([0-9]{2,4})$"));
     static const QRegularExpression monthName(QStringLiteral("^([0-9]{1,2})[- ]([A-Za-z]{3,})[- ]([0-9]{2,4})$"));
     static const QStringList months = {QStringLiteral("jan"), QStringLiteral("feb"), QStringLiteral("mar"), QStringLiteral("apr"),
                                        QStringLiteral("may"), QStringLiteral("jun"), QStringLiteral("jul"), QStringLiteral("aug"),
@@ -596,15 +697,7 @@ std::optional<QDate> parseImportDate(const ImportValue& value, const std::functi
     // The first form that matches decides, valid date or not.
     int year = 0, month = 0, day = 0;
     bool matched = false;
-    if (const QRegularExpressionMatch m = yearFirst.match(t); m.hasMatch()) {
-        year = m.captured(1).toInt();
-        month = m.captured(2).toInt();
-        day = m.captured(3).toInt();
-        matched = true;
-    } else if (const QRegularExpressionMatch m2 = dayFirst.match(t); m2.hasMatch()) {
-        day = m2.captured(1).toInt();
-        month = m2.captured(2).toInt();
-        year = m2.captured(3).toInt();
+    if (yearFirstDate(t, &year, &month, &day) || dayFirstDate(t, &year, &month, &day)) {
         matched = true;
     } else if (const QRegularExpressionMatch m3 = monthName.match(t); m3.hasMatch()) {
         const qsizetype index = months.indexOf(m3.captured(2).left(3).toLower());

@@ -58,6 +58,12 @@ public:
     QStringList keys() const;
     // Whether any key holds a value.
     bool hasValues() const { return m_count > 0; }
+    // A key's position among the row's keys, or -1. Rows that share their keys (as the rows
+    // of one sheet do) share the positions, so a reader of many rows looks a key up once.
+    int position(const QString& key) const { return indexOf(key); }
+    bool sharesKeysWith(const SheetValues& other) const { return m_keys == other.m_keys; }
+    // The value at a key's position when it holds one, else nullptr.
+    const ImportValue* at(int position) const;
 
 private:
     friend class SheetValuesBuilder;

@@ -245,6 +245,559 @@ private:
     bool m_ended = false;
 };
 
+// ---- the quick road for the sheet and its shared strings ----
+
+// Thrown by QuickXml at anything outside the plain XML it reads itself (comments, CDATA, a
+// DTD, processing instructions, carriage returns, names beyond ASCII, an encoding other than
+// UTF-8) and at anything malformed: the part is then read again by QXmlStreamReader, which
+// decides. So the quick road only ever reads what the stream reader reads, the same way.
+struct NotPlainXml {};
+
+[[noreturn]] void notPlain() { throw NotPlainXml{}; }
+
+enum class XmlToken { start, end, text, other, done };
+
+// A worksheet or shared strings part is mostly millions of tiny elements, where
+// QXmlStreamReader spends about a microsecond on each; this reads the bytes of plain
+// UTF-8 XML directly, as they are inflated, and checks them as strictly as it reads them.
+class QuickXml {
+public:
+    QuickXml(ZipArchive& zip, const QString& name) : m_zip(zip)
+    {
+        m_zip.open(name);
+        prolog();
+    }
+    ~QuickXml() { m_zip.close(false); }
+    QuickXml(const QuickXml&) = delete;
+    QuickXml& operator=(const QuickXml&) = delete;
+
+    XmlToken next()
+    {
+        if (m_closeEmpty) {
+            m_closeEmpty = false;
+            closeElement();
+            return XmlToken::end;
+        }
+        // Consumed bytes go only between tokens, so no offset of a token is ever moved.
+        if (m_pos >= 65536) {
+            m_buf.remove(0, m_pos);
+            m_pos = 0;
+        }
+        for (;;) {
+            if (m_rootDone) {
+                trailing();
+                return XmlToken::done;
+            }
+            if (!have(m_pos))
+                notPlain();  // the part ends inside its root, or before it
+            if (m_buf.at(m_pos) == '<') {
+                const char after = byteAt(m_pos + 1);
+                if (after == '/') {
+                    endTag();
+                    return XmlToken::end;
+                }
+                if (after == '!' || after == '?')
+                    notPlain();
+                startTag();
+                return XmlToken::start;
+            }
+            if (m_openCount == 0) {
+                // Outside the root only white space is allowed.
+                const char c = m_buf.at(m_pos);
+                if (c != ' ' && c != '\t' && c != '\n')
+                    notPlain();
+                ++m_pos;
+                continue;
+            }
+            textToken();
+            return XmlToken::text;
+        }
+    }
+
+    QStringView name() const { return QStringView(m_name, m_nameLength); }
+    QStringView text() const { return m_text; }
+
+    // The value of the start tag's attribute of this qualified name; empty when it has none.
+    QStringView attribute(QLatin1StringView qualified) const
+    {
+        for (const Attribute& a : m_attributes) {
+            if (!a.declaration && a.nameLength == qualified.size() &&
+                std::memcmp(m_buf.constData() + a.nameAt, qualified.data(), size_t(a.nameLength)) == 0)
+                return QStringView(m_values).mid(a.valueAt, a.valueLength);
+        }
+        return QStringView();
+    }
+
+private:
+    struct Attribute {
+        qsizetype nameAt = 0, nameLength = 0, colon = -1;  // colon: offset within the name
+        qsizetype valueAt = 0, valueLength = 0;            // in m_values
+        bool declaration = false;                          // xmlns or xmlns:p
+    };
+    struct Declared {
+        std::string prefix;
+        size_t depth = 0;
+    };
+    static constexpr qsizetype chunk = 65536;
+    static constexpr qsizetype longestName = 64;
+    static constexpr size_t deepest = 4096;
+
+    bool have(qsizetype i)
+    {
+        while (i >= m_buf.size()) {
+            if (m_drained)
+                return false;
+            const qsizetype old = m_buf.size();
+            m_buf.resize(old + chunk);
+            const int n = m_zip.read(m_buf.data() + old, int(chunk));
+            m_buf.resize(old + n);
+            if (n == 0)
+                m_drained = true;
+        }
+        return true;
+    }
+    char byteAt(qsizetype i)
+    {
+        if (!have(i))
+            notPlain();
+        return m_buf.at(i);
+    }
+    static bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+    static bool nameStart(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
+    static bool nameChar(char c) { return nameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+
+    // A BOM and an XML declaration of version 1.0 in UTF-8, each if there.
+    void prolog()
+    {
+        if (have(2) && m_buf.startsWith("\xEF\xBB\xBF"))
+            m_pos = 3;
+        if (!have(m_pos + 5) || std::memcmp(m_buf.constData() + m_pos, "<?xml", 5) != 0)
+            return;
+        qsizetype end = m_pos + 5;
+        while (!(byteAt(end) == '?' && byteAt(end + 1) == '>')) {
+            if (++end - m_pos > 200)
+                notPlain();
+        }
+        const QByteArray declaration = m_buf.mid(m_pos + 5, end - m_pos - 5);
+        m_pos = end + 2;
+        // version, then encoding and standalone, each once and in this order.
+        qsizetype i = 0;
+        const auto pseudo = [&](const char* key, std::initializer_list<const char*> allowed, Qt::CaseSensitivity cs) {
+            const qsizetype from = i;
+            while (i < declaration.size() && isSpace(declaration.at(i)))
+                ++i;
+            const qsizetype length = qsizetype(std::strlen(key));
+            if (i == from || declaration.mid(i, length) != key) {
+                i = from;
+                return false;
+            }
+            i += length;
+            while (i < declaration.size() && isSpace(declaration.at(i)))
+                ++i;
+            if (i >= declaration.size() || declaration.at(i) != '=')
+                notPlain();
+            ++i;
+            while (i < declaration.size() && isSpace(declaration.at(i)))
+                ++i;
+            if (i >= declaration.size() || (declaration.at(i) != '"' && declaration.at(i) != '\''))
+                notPlain();
+            const char quote = declaration.at(i++);
+            const qsizetype close = declaration.indexOf(quote, i);
+            if (close < 0)
+                notPlain();
+            const QByteArray value = declaration.mid(i, close - i);
+            i = close + 1;
+            if (std::none_of(allowed.begin(), allowed.end(), [&](const char* a) { return value.compare(a, cs) == 0; }))
+                notPlain();
+            return true;
+        };
+        if (!pseudo("version", {"1.0"}, Qt::CaseSensitive))
+            notPlain();
+        pseudo("encoding", {"UTF-8"}, Qt::CaseInsensitive);  // encoding names know no case
+        pseudo("standalone", {"yes", "no"}, Qt::CaseSensitive);
+        while (i < declaration.size() && isSpace(declaration.at(i)))
+            ++i;
+        if (i != declaration.size())
+            notPlain();
+    }
+
+    // After the root: white space to the part's end, whose checksum then counts.
+    void trailing()
+    {
+        for (; have(m_pos); ++m_pos) {
+            if (!isSpace(m_buf.at(m_pos)))
+                notPlain();
+            if (m_pos >= chunk) {
+                m_buf.remove(0, m_pos);
+                m_pos = 0;
+            }
+        }
+        m_zip.close(true);
+    }
+
+    // A qualified name from `at`: ASCII, at most one colon, not too long. Returns its end;
+    // `colon` is its colon's offset, or -1.
+    qsizetype nameFrom(qsizetype at, qsizetype* colon)
+    {
+        *colon = -1;
+        if (!nameStart(byteAt(at)))
+            notPlain();
+        qsizetype i = at + 1;
+        for (;; ++i) {
+            const char c = byteAt(i);
+            if (c == ':' && *colon < 0 && nameStart(byteAt(i + 1))) {
+                *colon = i - at;
+                continue;
+            }
+            if (!nameChar(c))
+                break;
+        }
+        if (i - at > longestName)
+            notPlain();
+        return i;
+    }
+
+    void setName(qsizetype at, qsizetype length, qsizetype colon)
+    {
+        const qsizetype from = colon < 0 ? at : at + colon + 1;
+        m_nameLength = length - (from - at);
+        for (qsizetype k = 0; k < m_nameLength; ++k)
+            m_name[k] = char16_t(uchar(m_buf.at(from + k)));
+    }
+
+    // Whether a prefix is bound on this element or one around it.
+    bool declared(const char* prefix, qsizetype length) const
+    {
+        for (auto it = m_declared.rbegin(); it != m_declared.rend(); ++it) {
+            if (qsizetype(it->prefix.size()) == length && std::memcmp(it->prefix.data(), prefix, size_t(length)) == 0)
+                return true;
+        }
+        return false;
+    }
+
+    // Checks a UTF-8 sequence at `i` (its lead byte at or above 0x80) and gives its code point.
+    char32_t utf8At(qsizetype i, qsizetype* length)
+    {
+        const uchar lead = uchar(m_buf.at(i));
+        int extra = 0;
+        char32_t cp = 0, least = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            extra = 1, cp = lead & 0x1F, least = 0x80;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            extra = 2, cp = lead & 0x0F, least = 0x800;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            extra = 3, cp = lead & 0x07, least = 0x10000;
+        } else {
+            notPlain();
+        }
+        for (int k = 1; k <= extra; ++k) {
+            const uchar c = uchar(byteAt(i + k));
+            if ((c & 0xC0) != 0x80)
+                notPlain();
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE || cp == 0xFFFF)
+            notPlain();
+        *length = extra + 1;
+        return cp;
+    }
+
+    // One of the five entities or a character reference at `i` ('&'); gives its character.
+    char32_t referenceAt(qsizetype i, qsizetype* length)
+    {
+        qsizetype end = i + 1;
+        while (byteAt(end) != ';') {
+            if (++end - i > 12)
+                notPlain();
+        }
+        const QByteArrayView body(m_buf.constData() + i + 1, end - i - 1);
+        *length = end - i + 1;
+        if (body == "lt")
+            return U'<';
+        if (body == "gt")
+            return U'>';
+        if (body == "amp")
+            return U'&';
+        if (body == "quot")
+            return U'"';
+        if (body == "apos")
+            return U'\'';
+        if (body.size() < 2 || body.at(0) != '#')
+            notPlain();
+        const bool hex = body.at(1) == 'x';
+        const QByteArrayView digits = body.sliced(hex ? 2 : 1);
+        if (digits.isEmpty() || digits.size() > 8)
+            notPlain();
+        char32_t cp = 0;
+        for (const char c : digits) {
+            int d = -1;
+            if (c >= '0' && c <= '9')
+                d = c - '0';
+            else if (hex && c >= 'a' && c <= 'f')
+                d = c - 'a' + 10;
+            else if (hex && c >= 'A' && c <= 'F')
+                d = c - 'A' + 10;
+            if (d < 0)
+                notPlain();
+            cp = cp * (hex ? 16 : 10) + char32_t(d);
+        }
+        const bool valid = cp == 0x9 || cp == 0xA || cp == 0xD || (cp >= 0x20 && cp <= 0xD7FF) || (cp >= 0xE000 && cp <= 0xFFFD) ||
+                           (cp >= 0x10000 && cp <= 0x10FFFF);
+        if (!valid)
+            notPlain();
+        return cp;
+    }
+
+    static void put(char16_t*& out, char32_t cp)
+    {
+        if (cp < 0x10000) {
+            *out++ = char16_t(cp);
+        } else {
+            *out++ = char16_t(0xD800 + ((cp - 0x10000) >> 10));
+            *out++ = char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        }
+    }
+
+    // Appends the checked characters of bytes [from, to) to `out`: in text, or in an
+    // attribute value, where tabs and line feeds read as spaces and '<' may not stand.
+    void decode(qsizetype from, qsizetype to, QString& out, bool attribute)
+    {
+        const qsizetype start = out.size();
+        out.resize(start + (to - from));  // never more characters than bytes
+        char16_t* p = reinterpret_cast<char16_t*>(out.data()) + start;
+        for (qsizetype i = from; i < to;) {
+            const char c = m_buf.at(i);
+            const uchar u = uchar(c);
+            if (u >= 0x20 && u < 0x7F && c != '&' && c != '<' && c != ']') {
+                *p++ = char16_t(u);
+                ++i;
+                continue;
+            }
+            qsizetype length = 1;
+            if (u >= 0x80) {
+                put(p, utf8At(i, &length));
+            } else if (c == '&') {
+                put(p, referenceAt(i, &length));
+            } else if (c == '\t' || c == '\n') {
+                *p++ = attribute ? u' ' : char16_t(u);
+            } else if (c == ']' && !attribute) {
+                if (i + 2 < to && m_buf.at(i + 1) == ']' && m_buf.at(i + 2) == '>')
+                    notPlain();
+                *p++ = u']';
+            } else if (c == ']') {
+                *p++ = u']';
+            } else {
+                notPlain();  // '<' in a value, a carriage return, a control character
+            }
+            i += length;
+        }
+        out.resize(p - reinterpret_cast<const char16_t*>(out.constData()));
+    }
+
+    void textToken()
+    {
+        qsizetype end = m_pos;
+        for (;;) {
+            const void* lt = std::memchr(m_buf.constData() + end, '<', size_t(m_buf.size() - end));
+            if (lt != nullptr) {
+                end = static_cast<const char*>(lt) - m_buf.constData();
+                break;
+            }
+            end = m_buf.size();
+            if (!have(end))
+                notPlain();  // the part ends inside an element
+        }
+        m_text.resize(0);
+        decode(m_pos, end, m_text, false);
+        m_pos = end;
+    }
+
+    void startTag()
+    {
+        if (m_rootDone || m_openCount >= deepest)
+            notPlain();
+        const qsizetype at = m_pos + 1;
+        qsizetype colon = -1;
+        const qsizetype nameEnd = nameFrom(at, &colon);
+        m_attributes.clear();
+        m_values.resize(0);
+        const size_t depth = m_openCount + 1;
+        qsizetype i = nameEnd;
+        bool empty = false;
+        for (;;) {
+            const qsizetype before = i;
+            while (isSpace(byteAt(i)) || m_buf.at(i) == '\r')
+                ++i;
+            const char c = m_buf.at(i);
+            if (c == '>') {
+                ++i;
+                break;
+            }
+            if (c == '/') {
+                if (byteAt(i + 1) != '>')
+                    notPlain();
+                i += 2;
+                empty = true;
+                break;
+            }
+            if (i == before)
+                notPlain();  // attributes are set apart by white space
+            Attribute a;
+            a.nameAt = i;
+            i = nameFrom(i, &a.colon);
+            a.nameLength = i - a.nameAt;
+            while (isSpace(byteAt(i)) || m_buf.at(i) == '\r')
+                ++i;
+            if (m_buf.at(i) != '=')
+                notPlain();
+            ++i;
+            while (isSpace(byteAt(i)) || m_buf.at(i) == '\r')
+                ++i;
+            const char quote = m_buf.at(i);
+            if (quote != '"' && quote != '\'')
+                notPlain();
+            const qsizetype valueFrom = ++i;
+            while (byteAt(i) != quote)
+                ++i;
+            a.valueAt = m_values.size();
+            decode(valueFrom, i, m_values, true);
+            a.valueLength = m_values.size() - a.valueAt;
+            ++i;
+            const QByteArrayView qualified(m_buf.constData() + a.nameAt, a.nameLength);
+            const QByteArrayView prefix = a.colon < 0 ? QByteArrayView() : qualified.first(a.colon);
+            const QByteArrayView local = a.colon < 0 ? qualified : qualified.sliced(a.colon + 1);
+            if (qualified == "xmlns") {
+                a.declaration = true;
+            } else if (prefix == "xmlns") {
+                // Binding "xml" or "xmlns", or binding a prefix to nothing, is left to the stream reader.
+                if (local == "xml" || local == "xmlns" || a.valueLength == 0)
+                    notPlain();
+                a.declaration = true;
+                m_declared.push_back(Declared{std::string(local.data(), size_t(local.size())), depth});
+            } else if (!prefix.isEmpty() && prefix != "xml" && prefix.startsWith("xml")) {
+                notPlain();
+            }
+            for (const Attribute& other : m_attributes) {
+                const QByteArrayView otherName(m_buf.constData() + other.nameAt, other.nameLength);
+                const QByteArrayView otherLocal = other.colon < 0 ? otherName : otherName.sliced(other.colon + 1);
+                if (otherName == qualified || (!a.declaration && !other.declaration && otherLocal == local))
+                    notPlain();
+            }
+            m_attributes.push_back(a);
+        }
+        // Every prefix used is bound.
+        if (colon >= 0 && !declared(m_buf.constData() + at, colon))
+            notPlain();
+        for (const Attribute& a : m_attributes) {
+            if (a.declaration || a.colon < 0)
+                continue;
+            const QByteArrayView prefix(m_buf.constData() + a.nameAt, a.colon);
+            if (prefix != "xml" && !declared(prefix.data(), prefix.size()))
+                notPlain();
+        }
+        if (m_open.size() < depth)
+            m_open.resize(depth);
+        m_open[depth - 1].assign(m_buf.constData() + at, size_t(nameEnd - at));
+        m_openCount = depth;
+        setName(at, nameEnd - at, colon);
+        m_pos = i;
+        m_closeEmpty = empty;
+    }
+
+    void endTag()
+    {
+        const qsizetype at = m_pos + 2;
+        qsizetype colon = -1;
+        const qsizetype nameEnd = nameFrom(at, &colon);
+        qsizetype i = nameEnd;
+        while (isSpace(byteAt(i)) || m_buf.at(i) == '\r')
+            ++i;
+        if (m_buf.at(i) != '>' || m_openCount == 0)
+            notPlain();
+        const std::string& open = m_open[m_openCount - 1];
+        if (qsizetype(open.size()) != nameEnd - at || std::memcmp(open.data(), m_buf.constData() + at, open.size()) != 0)
+            notPlain();
+        setName(at, nameEnd - at, colon);
+        m_pos = i + 1;
+        closeElement();
+    }
+
+    // The element on top goes, and the prefixes it bound with it; the name stays set.
+    void closeElement()
+    {
+        while (!m_declared.empty() && m_declared.back().depth == m_openCount)
+            m_declared.pop_back();
+        --m_openCount;
+        if (m_openCount == 0)
+            m_rootDone = true;
+    }
+
+    ZipArchive& m_zip;
+    QByteArray m_buf;
+    qsizetype m_pos = 0;
+    bool m_drained = false;
+    bool m_rootDone = false;
+    bool m_closeEmpty = false;
+    std::vector<std::string> m_open;  // qualified names of the open elements (kept for reuse)
+    size_t m_openCount = 0;
+    std::vector<Declared> m_declared;
+    std::vector<Attribute> m_attributes;
+    QString m_values;
+    QString m_text;
+    char16_t m_name[longestName];
+    qsizetype m_nameLength = 0;
+};
+
+// The stream reader behind the same tokens, for whatever QuickXml leaves to it.
+class StreamXml {
+public:
+    StreamXml(ZipArchive& zip, const QString& name) : m_part(zip, name) {}
+
+    XmlToken next()
+    {
+        if (m_part.atEnd())
+            return XmlToken::done;
+        switch (m_part.next()) {
+        case QXmlStreamReader::StartElement:
+            m_attributes = m_part.xml().attributes();
+            return XmlToken::start;
+        case QXmlStreamReader::EndElement:
+            return XmlToken::end;
+        case QXmlStreamReader::Characters:
+            return XmlToken::text;
+        case QXmlStreamReader::EndDocument:
+            return XmlToken::done;
+        default:
+            return XmlToken::other;
+        }
+    }
+    QStringView name() { return m_part.xml().name(); }
+    QStringView text() { return m_part.xml().text(); }
+    QStringView attribute(QLatin1StringView qualified) const { return m_attributes.value(qualified); }
+
+private:
+    XmlPart m_part;
+    QXmlStreamAttributes m_attributes;
+};
+
+// Reads a part with `reader` (readWith(xml), and again() to forget what a quick read took),
+// on the quick road first when `quick`, and by the stream reader when that gives up.
+template <typename Reader>
+void readPart(ZipArchive& zip, const QString& part, Reader& reader, bool quick)
+{
+    if (quick) {
+        try {
+            QuickXml xml(zip, part);
+            reader.readWith(xml);
+            return;
+        } catch (const NotPlainXml&) {
+            reader.again();
+        }
+    }
+    StreamXml xml(zip, part);
+    reader.readWith(xml);
+}
+
 // ---- relationships and part names ----
 
 struct Relationship {
@@ -423,36 +976,61 @@ private:
     qint64 m_count = 0;
 };
 
-SharedStrings readSharedStrings(ZipArchive& zip, const QString& part)
-{
-    SharedStrings strings;
-    XmlPart xml(zip, part);
-    QString current;
-    int phonetic = 0;  // inside <rPh>: the reading aid, not the text
-    bool inText = false;
-    while (!xml.atEnd()) {
-        const QXmlStreamReader::TokenType token = xml.next();
-        const QStringView name = token == QXmlStreamReader::Characters ? QStringView() : xml.xml().name();
-        if (token == QXmlStreamReader::StartElement) {
-            if (name == u"si") {
-                current.resize(0);  // keeps its buffer for the next string
-            } else if (name == u"rPh") {
-                ++phonetic;
-            } else if (name == u"t") {
-                inText = phonetic == 0;
+// The shared strings part, read by readPart.
+class SharedStringsReader {
+public:
+    template <typename Xml>
+    void readWith(Xml& xml)
+    {
+        for (;;) {
+            const XmlToken token = xml.next();
+            if (token == XmlToken::done)
+                return;
+            if (token == XmlToken::start) {
+                const QStringView name = xml.name();
+                if (name == u"si") {
+                    m_current.resize(0);  // keeps its buffer for the next string
+                } else if (name == u"rPh") {
+                    ++m_phonetic;
+                } else if (name == u"t") {
+                    m_inText = m_phonetic == 0;
+                }
+            } else if (token == XmlToken::end) {
+                const QStringView name = xml.name();
+                if (name == u"si")
+                    m_strings.add(xlsx::decodeEscapes(m_current));
+                else if (name == u"rPh")
+                    --m_phonetic;
+                else if (name == u"t")
+                    m_inText = false;
+            } else if (token == XmlToken::text && m_inText) {
+                m_current += xml.text();
             }
-        } else if (token == QXmlStreamReader::EndElement) {
-            if (name == u"si")
-                strings.add(xlsx::decodeEscapes(current));
-            else if (name == u"rPh")
-                --phonetic;
-            else if (name == u"t")
-                inText = false;
-        } else if (token == QXmlStreamReader::Characters && inText) {
-            current += xml.xml().text();
         }
     }
-    return strings;
+
+    void again()
+    {
+        m_strings = SharedStrings();
+        m_current.resize(0);
+        m_phonetic = 0;
+        m_inText = false;
+    }
+
+    SharedStrings take() { return std::move(m_strings); }
+
+private:
+    SharedStrings m_strings;
+    QString m_current;
+    int m_phonetic = 0;  // inside <rPh>: the reading aid, not the text
+    bool m_inText = false;
+};
+
+SharedStrings readSharedStrings(ZipArchive& zip, const QString& part, bool quick)
+{
+    SharedStringsReader reader;
+    readPart(zip, part, reader, quick);
+    return reader.take();
 }
 
 // ---- the worksheet ----
@@ -539,31 +1117,48 @@ public:
     {
     }
 
-    void read(ZipArchive& zip, const QString& part)
+    template <typename Xml>
+    void readWith(Xml& x)
     {
-        XmlPart xml(zip, part);
-        QXmlStreamReader& x = xml.xml();
-        while (!xml.atEnd()) {
-            const QXmlStreamReader::TokenType token = xml.next();
-            if (token == QXmlStreamReader::Characters) {
+        for (;;) {
+            const XmlToken token = x.next();
+            if (token == XmlToken::done)
+                return;
+            if (token == XmlToken::text) {
                 if (m_text != nullptr)
                     *m_text += x.text();
-                continue;
-            }
-            if (token == QXmlStreamReader::StartElement)
+            } else if (token == XmlToken::start) {
                 start(x);
-            else if (token == QXmlStreamReader::EndElement)
+            } else if (token == XmlToken::end) {
                 end(x.name());
+            }
         }
     }
 
+    // Starts the part afresh; the rows already handed on are not handed on again.
+    void again()
+    {
+        m_skip = m_handedOn;
+        m_current = XlsxRow();
+        m_row = 0;
+        m_column = 0;
+        m_inCell = false;
+        m_type = CellType::number;
+        m_style = 0;
+        m_value.resize(0);
+        m_formula.resize(0);
+        m_inline.resize(0);
+        m_phonetic = 0;
+        m_text = nullptr;
+    }
+
 private:
-    void start(QXmlStreamReader& x)
+    template <typename Xml>
+    void start(Xml& x)
     {
         const QStringView name = x.name();
         if (name == u"row") {
-            const QXmlStreamAttributes a = x.attributes();
-            const QStringView r = a.value(QLatin1String("r"));
+            const QStringView r = x.attribute(QLatin1String("r"));
             bool ok = false;
             const qint64 number = r.toLongLong(&ok);
             m_row = ok && number > 0 ? number : m_row + 1;
@@ -573,17 +1168,16 @@ private:
             m_current.row = int(m_row);
             m_current.cells.clear();
         } else if (name == u"c") {
-            const QXmlStreamAttributes a = x.attributes();
             int column = 0, row = 0;
-            if (parseReference(a.value(QLatin1String("r")), &column, &row))
+            if (parseReference(x.attribute(QLatin1String("r")), &column, &row))
                 m_column = column;
             else
                 ++m_column;
             if (m_column > xlsx::maxColumns)
                 fail("too many columns");
-            m_type = cellType(a.value(QLatin1String("t")));
+            m_type = cellType(x.attribute(QLatin1String("t")));
             bool ok = false;
-            const int style = a.value(QLatin1String("s")).toInt(&ok);
+            const int style = x.attribute(QLatin1String("s")).toInt(&ok);
             m_style = ok ? style : 0;
             m_value.resize(0);
             m_formula.resize(0);
@@ -612,8 +1206,14 @@ private:
             if (!std::holds_alternative<std::monostate>(value))
                 m_current.cells.append(XlsxCell{m_column - 1, std::move(value)});
         } else if (name == u"row") {
-            if (!m_current.cells.isEmpty())
-                m_onRow(m_current);
+            if (!m_current.cells.isEmpty()) {
+                if (m_skip > 0) {
+                    --m_skip;
+                } else {
+                    ++m_handedOn;
+                    m_onRow(m_current);
+                }
+            }
             m_current.cells.clear();
         } else if (name == u"rPh") {
             --m_phonetic;
@@ -707,7 +1307,53 @@ private:
     QString m_inline;
     int m_phonetic = 0;
     QString* m_text = nullptr;  // where character data goes
+    qint64 m_handedOn = 0, m_skip = 0;
 };
+
+// The first worksheet, its sheet and shared strings on the quick road when `quick`.
+QString readWorksheet(const QByteArray& bytes, const std::function<void(const XlsxRow&)>& onRow, bool quick)
+{
+    if (bytes.isEmpty() || bytes.size() > xlsx::maxFileBytes)
+        fail("no workbook of a readable size");
+    ZipArchive zip(bytes);
+
+    QString workbookPart = QStringLiteral("xl/workbook.xml");
+    const QList<Relationship> packageRels = readRelationships(zip, QString());
+    if (const Relationship* office = firstOfType(packageRels, QLatin1String("/officeDocument")))
+        workbookPart = office->target;
+    if (!zip.contains(workbookPart))
+        fail("no workbook part");
+    const QList<Relationship> rels = readRelationships(zip, workbookPart);
+    const Workbook workbook = readWorkbook(zip, workbookPart);
+
+    // The first sheet that is a worksheet; chart sheets and others are passed over.
+    const SheetEntry* chosen = nullptr;
+    QString sheetPart;
+    for (const SheetEntry& entry : workbook.sheets) {
+        for (const Relationship& r : rels) {
+            if (r.id == entry.relationshipId && isType(r, QLatin1String("/worksheet")) && zip.contains(r.target)) {
+                chosen = &entry;
+                sheetPart = r.target;
+                break;
+            }
+        }
+        if (chosen != nullptr)
+            break;
+    }
+    if (chosen == nullptr)
+        return QString();
+
+    DateStyles styles;
+    if (const Relationship* r = firstOfType(rels, QLatin1String("/styles")); r != nullptr && zip.contains(r->target))
+        styles = readStyles(zip, r->target);
+    SharedStrings strings;
+    if (const Relationship* r = firstOfType(rels, QLatin1String("/sharedStrings")); r != nullptr && zip.contains(r->target))
+        strings = readSharedStrings(zip, r->target, quick);
+
+    SheetReader reader(strings, styles, workbook.date1904, onRow);
+    readPart(zip, sheetPart, reader, quick);
+    return chosen->name;
+}
 
 }  // namespace
 
@@ -809,46 +1455,12 @@ XlsxSheet readFirstWorksheet(const QByteArray& bytes)
 
 QString readFirstWorksheet(const QByteArray& bytes, const std::function<void(const XlsxRow&)>& onRow)
 {
-    if (bytes.isEmpty() || bytes.size() > maxFileBytes)
-        fail("no workbook of a readable size");
-    ZipArchive zip(bytes);
+    return readWorksheet(bytes, onRow, true);
+}
 
-    QString workbookPart = QStringLiteral("xl/workbook.xml");
-    const QList<Relationship> packageRels = readRelationships(zip, QString());
-    if (const Relationship* office = firstOfType(packageRels, QLatin1String("/officeDocument")))
-        workbookPart = office->target;
-    if (!zip.contains(workbookPart))
-        fail("no workbook part");
-    const QList<Relationship> rels = readRelationships(zip, workbookPart);
-    const Workbook workbook = readWorkbook(zip, workbookPart);
-
-    // The first sheet that is a worksheet; chart sheets and others are passed over.
-    const SheetEntry* chosen = nullptr;
-    QString sheetPart;
-    for (const SheetEntry& entry : workbook.sheets) {
-        for (const Relationship& r : rels) {
-            if (r.id == entry.relationshipId && isType(r, QLatin1String("/worksheet")) && zip.contains(r.target)) {
-                chosen = &entry;
-                sheetPart = r.target;
-                break;
-            }
-        }
-        if (chosen != nullptr)
-            break;
-    }
-    if (chosen == nullptr)
-        return QString();
-
-    DateStyles styles;
-    if (const Relationship* r = firstOfType(rels, QLatin1String("/styles")); r != nullptr && zip.contains(r->target))
-        styles = readStyles(zip, r->target);
-    SharedStrings strings;
-    if (const Relationship* r = firstOfType(rels, QLatin1String("/sharedStrings")); r != nullptr && zip.contains(r->target))
-        strings = readSharedStrings(zip, r->target);
-
-    SheetReader reader(strings, styles, workbook.date1904, onRow);
-    reader.read(zip, sheetPart);
-    return chosen->name;
+QString readFirstWorksheetByStreamReader(const QByteArray& bytes, const std::function<void(const XlsxRow&)>& onRow)
+{
+    return readWorksheet(bytes, onRow, false);
 }
 
 }  // namespace xlsx

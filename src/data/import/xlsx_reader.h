@@ -1,6 +1,8 @@
 #pragma once
 // Reads the typed cells of an .xlsx workbook's first worksheet from the file's bytes:
-// minizip over the bytes in memory, every XML part streamed through QXmlStreamReader.
+// minizip over the bytes in memory, every XML part streamed through QXmlStreamReader, but
+// for the sheet and its shared strings, which a reader of plain UTF-8 XML takes first as
+// long as it meets nothing it does not read itself (the stream reader then reads the part).
 // The file is outside input, so its size, its entries, every part's inflated length and
 // the sheet's dimensions are capped, and DTDs are refused. The sheet's rows are handed on
 // as they are read and the shared strings are kept in one buffer, so what the reader holds
@@ -76,6 +78,9 @@ XlsxSheet readFirstWorksheet(const QByteArray& bytes);
 // The same sheet row by row: each row that holds a cell goes to `onRow` as soon as it is
 // read and is not kept. Returns the sheet's name (empty when there is no worksheet).
 QString readFirstWorksheet(const QByteArray& bytes, const std::function<void(const XlsxRow&)>& onRow);
+
+// The same with every part read by QXmlStreamReader: what the quicker reading is held to.
+QString readFirstWorksheetByStreamReader(const QByteArray& bytes, const std::function<void(const XlsxRow&)>& onRow);
 
 // Whether a number format shows a date: the built-in ids 14-22, 27-36, 45-47 and 50-58,
 // or a format code with d, m, y, h or s outside quotes, brackets and escapes. `time` is

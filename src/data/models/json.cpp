@@ -12,6 +12,13 @@ QString dateOnly(const QDate& d)
     if (!d.isValid())
         return QString();
     const int y = d.year();
+    if (y >= 0 && y <= 9999) {
+        // The usual four-digit year, written in place: an import writes a date per field per row.
+        const int m = d.month(), day = d.day();
+        const char16_t text[10] = {char16_t(u'0' + y / 1000), char16_t(u'0' + y / 100 % 10), char16_t(u'0' + y / 10 % 10), char16_t(u'0' + y % 10),
+                                   u'-', char16_t(u'0' + m / 10), char16_t(u'0' + m % 10), u'-', char16_t(u'0' + day / 10), char16_t(u'0' + day % 10)};
+        return QString(reinterpret_cast<const QChar*>(text), 10);
+    }
     QString year = QString::number(std::abs(y)).rightJustified(4, QLatin1Char('0'));
     if (y < 0)
         year.prepend(QLatin1Char('-'));

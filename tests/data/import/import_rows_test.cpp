@@ -147,6 +147,18 @@ TEST(ParseImportDate, ReadsTheFormsUsersType)
         {text("13/25/2024"), std::nullopt, "13/25/2024"},
         {text("1 Smarch 2024"), std::nullopt, "1 Smarch 2024"},
         {text("soon"), std::nullopt, "soon"},
+        // The edges of the numeric forms: what follows a year-first date is let be, a
+        // day-first one ends with a year of two to four ASCII digits.
+        {text("2024-03-0155"), QDate(2024, 3, 1), nullptr},
+        {text("2024-3-5xyz"), QDate(2024, 3, 5), nullptr},
+        {text("05.03.2024"), QDate(2024, 3, 5), nullptr},
+        {text("2024-123-5"), std::nullopt, "2024-123-5"},
+        {text("2024.03.05"), std::nullopt, "2024.03.05"},
+        {text("1/3/20245"), std::nullopt, "1/3/20245"},
+        {text("1/3/2"), std::nullopt, "1/3/2"},
+        {text("123/4/2024"), std::nullopt, "123/4/2024"},
+        {text("1//2024"), std::nullopt, "1//2024"},
+        {text("\u0661/\u0663/2026"), std::nullopt, "\u0661/\u0663/2026"},
         {std::monostate{}, std::nullopt, nullptr},
     };
     for (const auto& c : cases) {
