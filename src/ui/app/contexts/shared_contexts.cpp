@@ -6,6 +6,7 @@
 #include "ui/features/shared/quick_forms/quick_form_sheets.h"
 #include "ui/routing/router.h"
 #include "ui/widgets/sheets.h"
+#include "ui/widgets/toaster.h"
 
 FormContext formContextOf(AppScope& scope)
 {

@@ -8,6 +8,7 @@ Rectangle {
     id: page
 
     property var route
+    required property MembersContextHolder context
     readonly property MemberProfileViewModel model: vm
     // The member's documents, below the groups.
     property Component documentsSection: Component {
@@ -43,6 +44,7 @@ Rectangle {
 
     MemberProfileViewModel {
         id: vm
+        context: page.context
         memberId: page.route && page.route.arguments ? Number(page.route.arguments.id) : 0
     }
 

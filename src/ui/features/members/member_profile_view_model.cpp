@@ -1,14 +1,10 @@
 #include "ui/features/members/member_profile_view_model.h"
 
-#include "ui/app/app_scope.h"
-#include "ui/app/contexts/shared_contexts.h"
-#include "core/config/build_config.h"
 #include "core/error_reporter/error_reporter.h"
 #include "core/utils/fmt.h"
 #include "core/utils/guarded_task.h"
 #include "ui/features/shared/contribution_tile/contribution_tile.h"
 #include "ui/features/members/contact_links.h"
-#include "ui/features/shared/quick_forms/quick_form_sheets.h"
 #include "ui/features/shared/crud/desktop.h"
 #include "ui/routing/router.h"
 #include "ui/routing/routes.h"
@@ -22,23 +18,6 @@
 namespace {
 
 const QString kDash = QStringLiteral("\u2014");
-
-MemberProfileContext profileScopeContext()
-{
-    AppScope* scope = AppScope::current();
-    if (!scope)
-        return {.chatAddress = QString::fromUtf8(BuildConfig::chatUrl)};
-    return MemberProfileContext{.detail = [scope](qint64 id) -> AsyncProvider<MemberDetail>& { return scope->memberDetailProvider(id); },
-                                .permissions = &scope->permissionsProvider(),
-                                .me = &scope->meProvider(),
-                                .router = &scope->routerProvider(),
-                                .desktop = &scope->desktopProvider(),
-                                .deleteFlow = scope->deleteFlow(),
-                                .repository = [scope] { return scope->repository(); },
-                                .chatAddress = QString::fromUtf8(BuildConfig::chatUrl),
-                                // The profile reloads through the sheet's data-version bump.
-                                .editPledge = [scope](Pledge pledge) { showEditPledgeSheet(formContextOf(*scope), std::move(pledge)); }};
-}
 
 QVariantMap row(const QString& label, const QString& icon, const QString& value)
 {
@@ -67,9 +46,25 @@ QString nameOf(const MemberDetail& detail)
 
 }  // namespace
 
-MemberProfileViewModel::MemberProfileViewModel(QObject* parent) : MemberProfileViewModel(profileScopeContext(), parent) {}
+MemberProfileViewModel::MemberProfileViewModel(QObject* parent) : QObject(parent) {}
 
 MemberProfileViewModel::MemberProfileViewModel(MemberProfileContext context, QObject* parent) : QObject(parent), m_context(std::move(context))
+{
+    start();
+}
+
+void MemberProfileViewModel::setContextHolder(MembersContextHolder* holder)
+{
+    if (!holder || m_holder || m_context.isComplete())
+        return;
+    m_holder = holder;
+    m_context = holder->context().profile;
+    start();
+    // A member id set before the context is read now.
+    follow();
+}
+
+void MemberProfileViewModel::start()
 {
     if (m_context.permissions)
         m_rightsWatch = m_context.permissions->watch([this](const Permissions&) { Q_EMIT changed(); });

@@ -5,6 +5,7 @@
 #include "data/providers/async_provider.h"
 #include "data/providers/provider.h"
 #include "data/repositories/church_repository.h"
+#include "ui/features/members/members_context.h"
 #include "ui/features/shared/crud/record_actions.h"
 
 #include <QObject>
@@ -19,27 +20,11 @@
 #include <memory>
 #include <optional>
 
-class Desktop;
-class Router;
-
-struct MemberProfileContext {
-    std::function<AsyncProvider<MemberDetail>&(qint64 id)> detail;
-    Provider<Permissions>* permissions = nullptr;
-    Provider<std::optional<Me>>* me = nullptr;
-    QPointer<Router> router;
-    Desktop* desktop = nullptr;
-    DeleteFlow deleteFlow;
-    // The repository of a delete, taken when it starts.
-    std::function<std::shared_ptr<ChurchRepository>()> repository;
-    // The chat links' address ("https://wa.me" unless the build names another).
-    QString chatAddress;
-    // Opens the pledge's edit sheet.
-    std::function<void(Pledge)> editPledge;
-};
-
 class MemberProfileViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    // What the page was handed; the profile starts when it arrives.
+    Q_PROPERTY(MembersContextHolder* context READ contextHolder WRITE setContextHolder REQUIRED)
     Q_PROPERTY(qint64 memberId READ memberId WRITE setMemberId NOTIFY memberIdChanged)
     // Loading, Error or Member
     Q_PROPERTY(State state READ state NOTIFY changed)
@@ -76,8 +61,13 @@ public:
         "Their group memberships, follow-ups and documents are deleted too. Members with gifts or pledges cannot be deleted; change their membership status instead.");
     static inline const QString deletePledgeMessage = QStringLiteral("Pledges with payments cannot be deleted; set their status to cancelled instead.");
 
+    // Made by QML: shows nothing until its context is set.
     explicit MemberProfileViewModel(QObject* parent = nullptr);
     explicit MemberProfileViewModel(MemberProfileContext context, QObject* parent = nullptr);
+
+    MembersContextHolder* contextHolder() const { return m_holder; }
+    // Takes the context once and starts; a later one is ignored.
+    void setContextHolder(MembersContextHolder* holder);
     ~MemberProfileViewModel() override;
 
     qint64 memberId() const { return m_id; }
@@ -126,11 +116,13 @@ Q_SIGNALS:
     void refreshingChanged();
 
 private:
+    void start();
     void follow();
     void stateChanged();
     bool can(const QString& entity, const QString& action) const;
     std::optional<Me> signedIn() const;
 
+    QPointer<MembersContextHolder> m_holder;
     MemberProfileContext m_context;
     qint64 m_id = 0;
     AsyncProvider<MemberDetail>* m_provider = nullptr;

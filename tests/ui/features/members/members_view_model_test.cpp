@@ -30,7 +30,7 @@ class MembersListTest : public ProvidersTest {
 protected:
     std::unique_ptr<MembersViewModel> open()
     {
-        MembersContext context{.members = &data->membersControllerProvider,
+        MemberListContext context{.members = &data->membersControllerProvider,
                                .repository = &repository,
                                .permissions = &permissions,
                                .debouncers = [this](std::chrono::milliseconds delay) {
