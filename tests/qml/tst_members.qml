@@ -41,7 +41,7 @@ TestCase {
         tryCompare(page.model, "state", MemberProfileViewModel.Member, 5000)
         verify(page.model.title.length > 0)
         compare(page.model.contacts.length, 4)
-        compare(page.model.personalRows[0].label, "Date of birth")
+        compare(page.model.personalRows.get(0).label, "Date of birth")
     }
 
     // Without the right to read documents the section shows nothing, and takes no room.

@@ -127,9 +127,8 @@ Rectangle {
                 Repeater {
                     model: header.pills
                     Pill {
-                        required property var modelData
-                        label: modelData.label
-                        icon: modelData.icon
+                        required label
+                        required icon
                     }
                 }
             }
@@ -144,11 +143,11 @@ Rectangle {
             Repeater {
                 model: card.rows
                 InfoRow {
-                    required property var modelData
+                    required property string icon
+                    required label
+                    required value
                     width: parent.width
-                    iconName: modelData.icon
-                    label: modelData.label
-                    value: modelData.value
+                    iconName: icon
                 }
             }
         }
@@ -334,7 +333,7 @@ Rectangle {
                         EntranceAnimation {
                             index: 2
                             width: parent.width
-                            visible: vm.recentGifts.length > 0
+                            visible: vm.recentGifts.count > 0
                             AppCard {
                                 width: parent.width
                                 padding: 0
@@ -343,13 +342,14 @@ Rectangle {
                                     Repeater {
                                         model: vm.recentGifts
                                         Column {
-                                            required property var modelData
+                                            id: gift
+                                            required property var contribution
                                             required property int index
                                             width: parent.width
-                                            Divider { visible: index > 0; width: parent.width }
+                                            Divider { visible: gift.index > 0; width: parent.width }
                                             ContributionTile {
                                                 width: parent.width
-                                                contribution: modelData
+                                                contribution: gift.contribution
                                                 showGiver: false
                                             }
                                         }
@@ -360,14 +360,22 @@ Rectangle {
                     }
 
                     Column {
-                        visible: vm.pledges.length > 0
+                        visible: vm.pledges.count > 0
                         width: parent.width
                         spacing: 12
                         SectionHeader { width: parent.width; title: "Pledges" }
                         Repeater {
                             model: vm.pledges
                             EntranceAnimation {
-                                required property var modelData
+                                id: pledge
+                                required property int row
+                                required property string title
+                                required property string number
+                                required property string percentText
+                                required property real fraction
+                                required property string line
+                                required property bool canEdit
+                                required property bool canDelete
                                 index: 3
                                 width: parent.width
                                 AppCard {
@@ -392,14 +400,14 @@ Rectangle {
                                                 anchors.verticalCenter: parent.verticalCenter
                                                 Text {
                                                     width: parent.width
-                                                    text: modelData.title
+                                                    text: pledge.title
                                                     textFormat: Text.PlainText
                                                     elide: Text.ElideRight
                                                     font: Theme.titleSmall
                                                     color: Theme.onSurface
                                                 }
                                                 Text {
-                                                    text: modelData.number
+                                                    text: pledge.number
                                                     textFormat: Text.PlainText
                                                     font: Theme.bodySmall
                                                     color: Theme.muted
@@ -409,7 +417,7 @@ Rectangle {
                                                 id: percent
                                                 anchors.right: pledgeMenu.left
                                                 anchors.verticalCenter: parent.verticalCenter
-                                                text: modelData.percentText
+                                                text: pledge.percentText
                                                 textFormat: Text.PlainText
                                                 font: Theme.titleMedium
                                                 color: Theme.onSurface
@@ -418,19 +426,19 @@ Rectangle {
                                                 id: pledgeMenu
                                                 anchors.right: parent.right
                                                 anchors.verticalCenter: parent.verticalCenter
-                                                edit: modelData.canEdit ? function () { vm.editPledge(modelData.index) } : null
-                                                remove: modelData.canDelete ? function () { vm.deletePledge(modelData.index) } : null
+                                                edit: pledge.canEdit ? function () { vm.editPledge(pledge.row) } : null
+                                                remove: pledge.canDelete ? function () { vm.deletePledge(pledge.row) } : null
                                             }
                                         }
                                         ProgressTrack {
                                             width: parent.width
                                             height: 8
-                                            value: modelData.fraction
+                                            value: pledge.fraction
                                             color: AppColors.amber
                                         }
                                         Text {
                                             width: parent.width
-                                            text: modelData.line
+                                            text: pledge.line
                                             textFormat: Text.PlainText
                                             elide: Text.ElideRight
                                             font: Theme.bodySmall
@@ -443,7 +451,7 @@ Rectangle {
                     }
 
                     Column {
-                        visible: vm.groups.length > 0
+                        visible: vm.groups.count > 0
                         width: parent.width
                         spacing: 12
                         SectionHeader { width: parent.width; title: "Groups & teams" }
@@ -453,9 +461,9 @@ Rectangle {
                             Repeater {
                                 model: vm.groups
                                 ChoiceChip {
-                                    required property var modelData
+                                    required property string label
                                     required property int index
-                                    text: modelData.label
+                                    text: label
                                     iconName: "groups"
                                     onClicked: vm.openGroup(index)
                                 }

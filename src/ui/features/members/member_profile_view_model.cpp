@@ -46,11 +46,30 @@ QString nameOf(const MemberDetail& detail)
 
 }  // namespace
 
-MemberProfileViewModel::MemberProfileViewModel(QObject* parent) : QObject(parent) {}
-
-MemberProfileViewModel::MemberProfileViewModel(MemberProfileContext context, QObject* parent) : QObject(parent), m_context(std::move(context))
+MemberProfileViewModel::MemberProfileViewModel(QObject* parent) : QObject(parent)
 {
+    // First of the listeners, so whoever follows `changed` reads the new rows.
+    connect(this, &MemberProfileViewModel::changed, this, &MemberProfileViewModel::showRows);
+}
+
+MemberProfileViewModel::MemberProfileViewModel(MemberProfileContext context, QObject* parent) : MemberProfileViewModel(parent)
+{
+    m_context = std::move(context);
     start();
+}
+
+void MemberProfileViewModel::showRows()
+{
+    m_pills->setRows(pills());
+    QList<QVariantMap> gifts;
+    for (const QVariant& gift : recentGifts())
+        gifts.append(QVariantMap{{QStringLiteral("contribution"), gift}});
+    m_recentGifts->setRows(gifts);
+    m_pledges->setRows(pledges());
+    m_groups->setRows(groups());
+    m_personalRows->setRows(personalRows());
+    m_contactRows->setRows(contactRows());
+    m_churchRows->setRows(churchRows());
 }
 
 void MemberProfileViewModel::setContextHolder(MembersContextHolder* holder)
@@ -245,7 +264,7 @@ QVariantList MemberProfileViewModel::pledges() const
     const bool mayDelete = can(QStringLiteral("pledges"), EntityAction::remove);
     for (const Pledge& p : m_detail->pledges) {
         out.append(QVariantMap{
-            {QStringLiteral("index"), int(out.size())},
+            {QStringLiteral("row"), int(out.size())},
             {QStringLiteral("title"), Fmt::title(p.campaign)},
             {QStringLiteral("number"), p.number},
             {QStringLiteral("percentText"), QStringLiteral("%1%").arg(qint64(std::round(p.percent)))},

@@ -6,6 +6,7 @@
 #include "data/providers/provider.h"
 #include "data/repositories/church_repository.h"
 #include "ui/features/members/members_context.h"
+#include "ui/features/shared/map_rows_model.h"
 #include "ui/features/shared/crud/record_actions.h"
 
 #include <QObject>
@@ -33,23 +34,23 @@ class MemberProfileViewModel : public QObject {
     Q_PROPERTY(QString title READ title NOTIFY changed)
     Q_PROPERTY(QString memberNumber READ memberNumber NOTIFY changed)
     // Each "label", "icon" ("" for none).
-    Q_PROPERTY(QVariantList pills READ pills NOTIFY changed)
+    Q_PROPERTY(MapRowsModel* pills READ pillsModel CONSTANT)
     // Each "label", "icon", "color", "enabled".
     Q_PROPERTY(QVariantList contacts READ contacts NOTIFY changed)
     Q_PROPERTY(bool hasGiving READ hasGiving NOTIFY changed)
     Q_PROPERTY(bool canRecordGiving READ canRecordGiving NOTIFY changed)
     // Each "label", "value".
     Q_PROPERTY(QVariantList givingFigures READ givingFigures NOTIFY changed)
-    // Each a contribution row as the shared tile shows it.
-    Q_PROPERTY(QVariantList recentGifts READ recentGifts NOTIFY changed)
-    // Each "title", "number", "percentText", "fraction", "line", "canEdit", "canDelete".
-    Q_PROPERTY(QVariantList pledges READ pledges NOTIFY changed)
+    // Each "contribution": a contribution row as the shared tile shows it.
+    Q_PROPERTY(MapRowsModel* recentGifts READ recentGiftsModel CONSTANT)
+    // Each "row" (its place), "title", "number", "percentText", "fraction", "line", "canEdit", "canDelete".
+    Q_PROPERTY(MapRowsModel* pledges READ pledgesModel CONSTANT)
     // Each "groupId", "name", "label".
-    Q_PROPERTY(QVariantList groups READ groups NOTIFY changed)
+    Q_PROPERTY(MapRowsModel* groups READ groupsModel CONSTANT)
     // Each "label", "icon", "value" ("" shows the dash).
-    Q_PROPERTY(QVariantList personalRows READ personalRows NOTIFY changed)
-    Q_PROPERTY(QVariantList contactRows READ contactRows NOTIFY changed)
-    Q_PROPERTY(QVariantList churchRows READ churchRows NOTIFY changed)
+    Q_PROPERTY(MapRowsModel* personalRows READ personalRowsModel CONSTANT)
+    Q_PROPERTY(MapRowsModel* contactRows READ contactRowsModel CONSTANT)
+    Q_PROPERTY(MapRowsModel* churchRows READ churchRowsModel CONSTANT)
     Q_PROPERTY(bool canEdit READ canEdit NOTIFY changed)
     Q_PROPERTY(bool canDelete READ canDelete NOTIFY changed)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
@@ -64,11 +65,11 @@ public:
     // Made by QML: shows nothing until its context is set.
     explicit MemberProfileViewModel(QObject* parent = nullptr);
     explicit MemberProfileViewModel(MemberProfileContext context, QObject* parent = nullptr);
+    ~MemberProfileViewModel() override;
 
     MembersContextHolder* contextHolder() const { return m_holder; }
     // Takes the context once and starts; a later one is ignored.
     void setContextHolder(MembersContextHolder* holder);
-    ~MemberProfileViewModel() override;
 
     qint64 memberId() const { return m_id; }
     void setMemberId(qint64 id);
@@ -89,6 +90,13 @@ public:
     QVariantList personalRows() const;
     QVariantList contactRows() const;
     QVariantList churchRows() const;
+    MapRowsModel* pillsModel() const { return m_pills; }
+    MapRowsModel* recentGiftsModel() const { return m_recentGifts; }
+    MapRowsModel* pledgesModel() const { return m_pledges; }
+    MapRowsModel* groupsModel() const { return m_groups; }
+    MapRowsModel* personalRowsModel() const { return m_personalRows; }
+    MapRowsModel* contactRowsModel() const { return m_contactRows; }
+    MapRowsModel* churchRowsModel() const { return m_churchRows; }
     bool canEdit() const;
     bool canDelete() const;
     bool refreshing() const { return m_refreshing; }
@@ -119,6 +127,8 @@ private:
     void start();
     void follow();
     void stateChanged();
+    // The lists' models from the detail and the rights, before anyone reads them.
+    void showRows();
     bool can(const QString& entity, const QString& action) const;
     std::optional<Me> signedIn() const;
 
@@ -131,4 +141,11 @@ private:
     Subscription m_meWatch;
     std::optional<MemberDetail> m_detail;
     bool m_refreshing = false;
+    MapRowsModel* m_pills = new MapRowsModel({"label", "icon"}, this);
+    MapRowsModel* m_recentGifts = new MapRowsModel({"contribution"}, this);
+    MapRowsModel* m_pledges = new MapRowsModel({"row", "title", "number", "percentText", "fraction", "line", "canEdit", "canDelete"}, this);
+    MapRowsModel* m_groups = new MapRowsModel({"groupId", "name", "label"}, this);
+    MapRowsModel* m_personalRows = new MapRowsModel({"label", "icon", "value"}, this);
+    MapRowsModel* m_contactRows = new MapRowsModel({"label", "icon", "value"}, this);
+    MapRowsModel* m_churchRows = new MapRowsModel({"label", "icon", "value"}, this);
 };
