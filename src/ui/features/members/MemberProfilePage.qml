@@ -251,7 +251,7 @@ Rectangle {
                                             anchors.horizontalCenter: parent.horizontalCenter
                                             name: modelData.icon
                                             size: 24
-                                            color: modelData.color === "blue" ? AppColors.blue : modelData.color === "green" ? AppColors.green : Theme.primary
+                                            color: modelData.color === MemberProfileViewModel.Blue ? AppColors.blue : modelData.color === MemberProfileViewModel.Green ? AppColors.green : Theme.primary
                                         }
                                         Text {
                                             anchors.horizontalCenter: parent.horizontalCenter

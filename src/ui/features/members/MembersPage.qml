@@ -197,7 +197,7 @@ Rectangle {
                 required property string fullName
                 required property string title
                 required property string subtitle
-                required property string trailing
+                required property int trailing
                 required property string pillText
                 required property string pillColor
                 required property int rowIndex

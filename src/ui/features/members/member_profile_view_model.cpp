@@ -199,14 +199,14 @@ QVariantList MemberProfileViewModel::contacts() const
     QVariantList out;
     const std::optional<QString> phone = m_detail ? m_detail->summary.phone : std::nullopt;
     const std::optional<QString> email = m_detail ? m_detail->summary.email : std::nullopt;
-    const auto button = [&out](const QString& label, const QString& icon, const QString& color, const QUrl& link) {
-        out.append(QVariantMap{{QStringLiteral("label"), label}, {QStringLiteral("icon"), icon}, {QStringLiteral("color"), color},
+    const auto button = [&out](const QString& label, const QString& icon, ContactTone color, const QUrl& link) {
+        out.append(QVariantMap{{QStringLiteral("label"), label}, {QStringLiteral("icon"), icon}, {QStringLiteral("color"), int(color)},
                                {QStringLiteral("enabled"), !link.isEmpty()}, {QStringLiteral("link"), link}});
     };
-    button(QStringLiteral("Call"), QStringLiteral("call"), QStringLiteral("primary"), ContactLinks::call(phone));
-    button(QStringLiteral("Message"), QStringLiteral("sms"), QStringLiteral("blue"), ContactLinks::message(phone));
-    button(QStringLiteral("WhatsApp"), QStringLiteral("chat"), QStringLiteral("green"), ContactLinks::chat(phone, m_context.chatAddress));
-    button(QStringLiteral("Email"), QStringLiteral("mail"), QStringLiteral("primary"), ContactLinks::email(email));
+    button(QStringLiteral("Call"), QStringLiteral("call"), Primary, ContactLinks::call(phone));
+    button(QStringLiteral("Message"), QStringLiteral("sms"), Blue, ContactLinks::message(phone));
+    button(QStringLiteral("WhatsApp"), QStringLiteral("chat"), Green, ContactLinks::chat(phone, m_context.chatAddress));
+    button(QStringLiteral("Email"), QStringLiteral("mail"), Primary, ContactLinks::email(email));
     return out;
 }
 

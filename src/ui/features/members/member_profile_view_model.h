@@ -35,7 +35,7 @@ class MemberProfileViewModel : public QObject {
     Q_PROPERTY(QString memberNumber READ memberNumber NOTIFY changed)
     // Each "label", "icon" ("" for none).
     Q_PROPERTY(MapRowsModel* pills READ pillsModel CONSTANT)
-    // Each "label", "icon", "color", "enabled".
+    // Each "label", "icon", "color" (a ContactTone), "enabled".
     Q_PROPERTY(QVariantList contacts READ contacts NOTIFY changed)
     Q_PROPERTY(bool hasGiving READ hasGiving NOTIFY changed)
     Q_PROPERTY(bool canRecordGiving READ canRecordGiving NOTIFY changed)
@@ -57,6 +57,9 @@ class MemberProfileViewModel : public QObject {
 public:
     enum class State { Loading, Error, Member };
     Q_ENUM(State)
+    // The colour of a contact button's icon.
+    enum ContactTone { Primary, Blue, Green };
+    Q_ENUM(ContactTone)
 
     static inline const QString deleteMessage = QStringLiteral(
         "Their group memberships, follow-ups and documents are deleted too. Members with gifts or pledges cannot be deleted; change their membership status instead.");

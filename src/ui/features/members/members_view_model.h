@@ -49,6 +49,13 @@ class MembersViewModel : public QObject {
 public:
     enum class State { Loading, Error, Empty, Rows };
     Q_ENUM(State)
+    // The end of a row (its "trailing" role): the visitor pill, the chevron or the status pill.
+    enum Trailing {
+        VisitorPill = int(MemberTileTrailing::Kind::visitorPill),
+        Chevron = int(MemberTileTrailing::Kind::chevron),
+        StatusPill = int(MemberTileTrailing::Kind::statusPill),
+    };
+    Q_ENUM(Trailing)
 
     static constexpr std::chrono::milliseconds searchDelay{350};
     // A further page is asked for once the list is scrolled this close to its end.
