@@ -238,7 +238,10 @@ void QmlTestKit::makeScope(int demoWaitMs)
 
 QObject* QmlTestKit::contextFor(const QString& screen)
 {
-    return m_scope ? m_scope->screenContexts().forScreen(screen) : nullptr;
+    // As the window's, a page made before any sign-in stands on a scope nobody signed in to.
+    if (!m_scope)
+        makeScope(m_scopeWait);
+    return m_scope->screenContexts().forScreen(screen);
 }
 
 QObject* QmlTestKit::memberPicker()
