@@ -67,11 +67,11 @@ public:
     // Made by QML: shows nothing until its context is set.
     explicit MemberFormViewModel(QObject* parent = nullptr);
     explicit MemberFormViewModel(MemberFormContext context, QObject* parent = nullptr);
+    ~MemberFormViewModel() override;
 
     MembersContextHolder* contextHolder() const { return m_holder; }
     // Takes the context once and starts; a later one is ignored.
     void setContextHolder(MembersContextHolder* holder);
-    ~MemberFormViewModel() override;
 
     qint64 memberId() const { return m_id; }
     void setMemberId(qint64 id);

@@ -23,7 +23,6 @@
 #include <optional>
 #include <utility>
 
-
 class MembersViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
