@@ -251,7 +251,10 @@ QObject* QmlTestKit::contextFor(const QString& screen)
     // The shell follows the engine's router, not the scope's.
     if (screen == QLatin1String("AppShell"))
         return m_shellContext;
-    return m_scope ? m_scope->screenContexts().forScreen(screen) : nullptr;
+    // As the window's, a page made before any sign-in stands on a scope nobody signed in to.
+    if (!m_scope)
+        makeScope(m_scopeWait);
+    return m_scope->screenContexts().forScreen(screen);
 }
 
 QObject* QmlTestKit::memberPicker()

@@ -91,8 +91,8 @@ public:
     Q_INVOKABLE void scopeSignInServerAdmin();
     Q_INVOKABLE void scopeSignOut();
     // What a page of `screen` (its name in the route table) is handed as its `context` by the
-    // kit's scope, as the window's router hands it; none before the scope is made. The
-    // engine's Router hands its pages the same.
+    // kit's scope, as the window's router hands it (the scope is made signed out when there is
+    // none yet). The engine's Router hands its pages the same.
     Q_INVOKABLE QObject* contextFor(const QString& screen);
     // A member picker's model over the kit scope's register, as pickMember makes one.
     Q_INVOKABLE QObject* memberPicker();

@@ -2,13 +2,13 @@
 #include "kit_clock.h"
 
 #include "core/network/api_exception.h"
-#include "ui/engine/engine_instance.h"
 #include "data/providers/data_providers.h"
 #include "data/providers/data_version.h"
 #include "data/repositories/demo/demo_church_repository.h"
 #include "data/auth/auth_state.h"
 #include "ui/features/shared/crud/desktop.h"
-#include "ui/features/shared/screen_view_model.h"
+#include "ui/features/community/community_context.h"
+#include "ui/features/home/home_context.h"
 
 #include <QQmlContext>
 #include <QQmlEngine>
@@ -166,7 +166,8 @@ struct ScreenDataState {
     std::unique_ptr<AsyncProvider<MainDashboard>> mainDashboard;
     std::unique_ptr<AsyncProvider<QList<ChurchService>>> services;
     std::unique_ptr<AsyncProvider<QList<GroupMember>>> members;
-    std::unique_ptr<ScreenServices> screenServices;
+    std::unique_ptr<HomeContextHolder> home;
+    std::unique_ptr<CommunityContextHolder> community;
 };
 
 void ScreenDataKit::attach(QQmlEngine* engine)
@@ -179,11 +180,25 @@ ScreenDataKit::ScreenDataKit(QQmlEngine* engine) : QObject(engine), m_engine(eng
 
 ScreenDataKit::~ScreenDataKit() = default;
 
+QObject* ScreenDataKit::contextFor(const QString& screen)
+{
+    if (!m_state)
+        return nullptr;
+    QObject* context = nullptr;
+    if (screen == QLatin1String("HomeScreen"))
+        context = m_state->home.get();
+    else if (screen == QLatin1String("CommunityScreen") || screen == QLatin1String("GroupDetailScreen"))
+        context = m_state->community.get();
+    if (context)
+        QQmlEngine::setObjectOwnership(context, QQmlEngine::CppOwnership);
+    return context;
+}
+
 void ScreenDataKit::setUp(const QVariantMap& options)
 {
     auto next = std::make_unique<ScreenDataState>(options);
-    next->screenServices = std::make_unique<ScreenServices>(next->context());
-    EngineInstance<ScreenServices>::provide(m_engine, next->screenServices.get());
+    next->home = std::make_unique<HomeContextHolder>(next->context());
+    next->community = std::make_unique<CommunityContextHolder>(next->context());
     // The pages made on the last one may still be going; it goes with the kit.
     if (m_state)
         m_retired.push_back(std::move(m_state));

@@ -3,6 +3,7 @@
 // demo church (no wait) signed in with chosen rights, read through providers of its own, and
 // dashboards that stay loading, fail, or hide giving. QML reaches it as `screenData`.
 #include <QObject>
+#include <QString>
 #include <QVariantMap>
 
 #include <memory>
@@ -19,8 +20,11 @@ public:
 
     // options: "rights" (names to true, as testKit.signIn), "displayName"; "dashboard":
     // "demo", "loading", "failed" or "noGiving"; "services" and "groupMembers": "demo" or
-    // "empty". Call it before the page is made: the page takes its context when complete.
+    // "empty". Call it before the page is made, then hand the page contextFor(its screen).
     Q_INVOKABLE void setUp(const QVariantMap& options);
+    // The `context` of a page of "HomeScreen", "CommunityScreen" or "GroupDetailScreen" over
+    // the last setUp's data; none before the first setUp or for another screen.
+    Q_INVOKABLE QObject* contextFor(const QString& screen);
 
 private:
     explicit ScreenDataKit(QQmlEngine* engine);

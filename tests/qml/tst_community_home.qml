@@ -20,7 +20,7 @@ TestCase {
 
     function test_homeLoadsOverTheDemoChurch() {
         screenData.setUp({ rights: everyRight })
-        const page = createTemporaryObject(homeComponent, testCase)
+        const page = createTemporaryObject(homeComponent, testCase, { context: screenData.contextFor("HomeScreen") })
         verify(page)
         tryCompare(page.model, "state", HomeViewModel.Data)
         compare(findChild(page, "firstName").text, "Ann")
@@ -33,7 +33,7 @@ TestCase {
     // above the actions' card.
     function test_homeKeyFiguresLeaveTheQuickActionsClear() {
         screenData.setUp({ rights: everyRight })
-        const page = createTemporaryObject(homeComponent, testCase)
+        const page = createTemporaryObject(homeComponent, testCase, { context: screenData.contextFor("HomeScreen") })
         tryCompare(page.model, "state", HomeViewModel.Data)
         const kpis = findChild(page, "kpiCarousel")
         const actions = findChild(page, "quickActions")
@@ -47,14 +47,14 @@ TestCase {
 
     function test_homeStatesWhileLoadingAndFailed() {
         screenData.setUp({ rights: everyRight, dashboard: "loading" })
-        const loading = createTemporaryObject(homeComponent, testCase)
+        const loading = createTemporaryObject(homeComponent, testCase, { context: screenData.contextFor("HomeScreen") })
         wait(20)
         compare(loading.model.state, HomeViewModel.Loading)
         verify(findChild(loading, "kpiSkeleton").visible)
         verify(findChild(loading, "homeSkeleton").visible)
 
         screenData.setUp({ rights: {}, dashboard: "failed" })
-        const failed = createTemporaryObject(homeComponent, testCase)
+        const failed = createTemporaryObject(homeComponent, testCase, { context: screenData.contextFor("HomeScreen") })
         tryCompare(failed.model, "state", HomeViewModel.Error)
         verify(findChild(failed, "homeError").visible)
         verify(!findChild(failed, "kpiCarousel").visible)
@@ -62,7 +62,7 @@ TestCase {
 
     function test_communityTabsLoad() {
         screenData.setUp({ rights: everyRight })
-        const page = createTemporaryObject(communityComponent, testCase)
+        const page = createTemporaryObject(communityComponent, testCase, { context: screenData.contextFor("CommunityScreen") })
         verify(page)
         verify(findChild(page, "addButton").visible)
         tryCompare(page.model, "groupsState", CommunityViewModel.Data)
@@ -76,7 +76,7 @@ TestCase {
 
     function test_communityWithoutTheEditingRightHasNoAddMenu() {
         screenData.setUp({ rights: { canRecordAttendance: true, canManageGroups: true }, services: "empty" })
-        const page = createTemporaryObject(communityComponent, testCase)
+        const page = createTemporaryObject(communityComponent, testCase, { context: screenData.contextFor("CommunityScreen") })
         verify(!findChild(page, "addButton").visible)
         page.tabs.currentIndex = 1
         tryCompare(page.model, "servicesState", CommunityViewModel.Empty)
@@ -84,7 +84,7 @@ TestCase {
 
     function test_groupDetailLoads() {
         screenData.setUp({ rights: everyRight })
-        const page = createTemporaryObject(groupComponent, testCase, { route: { arguments: { id: "1", name: "MEN" } } })
+        const page = createTemporaryObject(groupComponent, testCase, { context: screenData.contextFor("GroupDetailScreen"), route: { arguments: { id: "1", name: "MEN" } } })
         verify(page)
         compare(page.model.title, "Men")
         tryCompare(page.model, "state", GroupDetailViewModel.Data)
@@ -92,7 +92,7 @@ TestCase {
         verify(page.model.countText.endsWith(" members"))
 
         screenData.setUp({ rights: {}, groupMembers: "empty" })
-        const empty = createTemporaryObject(groupComponent, testCase, { route: { arguments: { id: "2", name: "WOMEN" } } })
+        const empty = createTemporaryObject(groupComponent, testCase, { context: screenData.contextFor("GroupDetailScreen"), route: { arguments: { id: "2", name: "WOMEN" } } })
         tryCompare(empty.model, "state", GroupDetailViewModel.Empty)
         verify(!findChild(empty, "addMemberButton").visible)
     }

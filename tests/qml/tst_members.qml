@@ -23,7 +23,7 @@ TestCase {
     }
 
     function test_theRegisterLoads() {
-        const page = createTemporaryObject(listComponent, testCase)
+        const page = createTemporaryObject(listComponent, testCase, { context: testKit.contextFor("MembersScreen") })
         verify(page)
         tryCompare(page.model, "state", MembersViewModel.Rows, 5000)
         verify(page.model.countText.endsWith(" people"))
@@ -36,12 +36,12 @@ TestCase {
     }
 
     function test_theProfileLoads() {
-        const page = createTemporaryObject(profileComponent, testCase, { route: { arguments: { id: "1" } } })
+        const page = createTemporaryObject(profileComponent, testCase, { context: testKit.contextFor("MemberDetailScreen"), route: { arguments: { id: "1" } } })
         verify(page)
         tryCompare(page.model, "state", MemberProfileViewModel.Member, 5000)
         verify(page.model.title.length > 0)
         compare(page.model.contacts.length, 4)
-        compare(page.model.personalRows[0].label, "Date of birth")
+        compare(page.model.personalRows.get(0).label, "Date of birth")
     }
 
     // Without the right to read documents the section shows nothing, and takes no room.
@@ -54,7 +54,7 @@ TestCase {
         }
     }
     function test_noDocumentsRightLeavesNoGap() {
-        const page = createTemporaryObject(profileComponent, testCase, { route: { arguments: { id: "1" } }, documentsSection: unreadableDocuments })
+        const page = createTemporaryObject(profileComponent, testCase, { context: testKit.contextFor("MemberDetailScreen"), route: { arguments: { id: "1" } }, documentsSection: unreadableDocuments })
         tryCompare(page.model, "state", MemberProfileViewModel.Member, 5000)
         const slot = findChild(page, "memberDocumentsSlot")
         tryVerify(() => slot.item !== null)
@@ -62,7 +62,7 @@ TestCase {
     }
 
     function test_theFormLoadsAndAnEmptySaveShowsTheMessages() {
-        const page = createTemporaryObject(formComponent, testCase, { route: { arguments: {} } })
+        const page = createTemporaryObject(formComponent, testCase, { context: testKit.contextFor("MemberFormScreen"), route: { arguments: {} } })
         verify(page)
         tryCompare(page.model, "state", MemberFormViewModel.Form, 5000)
         compare(page.model.title, "New member")
@@ -73,7 +73,7 @@ TestCase {
     }
 
     function test_theEditFormFillsFromTheMember() {
-        const page = createTemporaryObject(formComponent, testCase, { route: { arguments: { id: "1" } } })
+        const page = createTemporaryObject(formComponent, testCase, { context: testKit.contextFor("MemberFormScreen"), route: { arguments: { id: "1" } } })
         tryCompare(page.model, "state", MemberFormViewModel.Form, 5000)
         compare(page.model.title, "Edit member")
         verify(findChild(page, "firstName").text.length > 0)
@@ -142,7 +142,7 @@ TestCase {
     }
 
     function test_rowsReplacedUnderAFocusedRowGiveTheFocusToTheSearch() {
-        const page = createTemporaryObject(listComponent, testCase)
+        const page = createTemporaryObject(listComponent, testCase, { context: testKit.contextFor("MembersScreen") })
         tryCompare(page.model, "state", MembersViewModel.Rows, 5000)
         const list = findChild(page, "membersList")
         tryVerify(() => list.itemAtIndex(0) !== null)

@@ -8,9 +8,9 @@ Item {
 
     property string screen: "list"
 
-    Component { id: listPage; MembersPage {} }
-    Component { id: profilePage; MemberProfilePage { route: { "arguments": { "id": "1" } } } }
-    Component { id: formPage; MemberFormPage { route: { "arguments": {} } } }
+    Component { id: listPage; MembersPage { context: testKit.contextFor("MembersScreen") } }
+    Component { id: profilePage; MemberProfilePage { context: testKit.contextFor("MemberDetailScreen"); route: { "arguments": { "id": "1" } } } }
+    Component { id: formPage; MemberFormPage { context: testKit.contextFor("MemberFormScreen"); route: { "arguments": {} } } }
     Component { id: pickerPage; Item { MemberPickerSheet { id: sheet; model: testKit.memberPicker(); Component.onCompleted: open() } } }
 
     Loader {

@@ -1,4 +1,6 @@
 #include "ui/app/app_scope.h"
+#include "ui/app/contexts/community_contexts.h"
+#include "ui/app/contexts/home_contexts.h"
 
 #include "core/auth/core_connection.h"
 #include "core/error_reporter/error_reporter.h"
@@ -458,9 +460,9 @@ TEST_F(ScopeTest, TheSignInPageOnTheScopesServicesSignsInToTheServerAndTheDemo)
 // the dashboard and the groups at once), and they go with it.
 class WindowPages {
 public:
-    explicit WindowPages(Router& router) : m_router(router)
+    explicit WindowPages(AppScope& scope) : m_scope(scope), m_router(scope.routerProvider())
     {
-        m_connection = QObject::connect(&router, &Router::stackChanged, [this] { follow(); });
+        m_connection = QObject::connect(&m_router, &Router::stackChanged, [this] { follow(); });
         follow();
     }
     ~WindowPages() { QObject::disconnect(m_connection); }
@@ -477,13 +479,14 @@ private:
         }
         if (m_home)
             return;
-        m_home = std::make_unique<HomeViewModel>();
-        m_home->componentComplete();
-        m_community = std::make_unique<CommunityViewModel>();
-        m_community->componentComplete();
+        m_home = std::make_unique<HomeViewModel>(homeContextOf(m_scope));
+        m_home->start();
+        m_community = std::make_unique<CommunityViewModel>(communityContextOf(m_scope));
+        m_community->start();
         m_community->showTab(CommunityViewModel::groupsTab);
     }
 
+    AppScope& m_scope;
     Router& m_router;
     QMetaObject::Connection m_connection;
     std::unique_ptr<HomeViewModel> m_home;
@@ -492,7 +495,7 @@ private:
 
 TEST_F(ScopeTest, NoRequestLeavesBeforeTheSessionItNeedsIsInPlace)
 {
-    WindowPages pages(scope->routerProvider());
+    WindowPages pages(*scope);
     auth();
     // Requests that carry no token, but those of the sign-in itself.
     const auto withoutToken = [&] {

@@ -9,6 +9,7 @@ Rectangle {
     id: page
 
     property var route
+    required property CommunityContextHolder context
     readonly property CommunityViewModel model: vm
     readonly property alias tabs: tabBar
     readonly property alias addMenu: addPopup
@@ -17,7 +18,7 @@ Rectangle {
 
     color: Theme.background
 
-    CommunityViewModel { id: vm }
+    CommunityViewModel { id: vm; context: page.context }
 
     component MutedText: Text {
         textFormat: Text.PlainText
@@ -527,12 +528,12 @@ Rectangle {
 
                         SectionHeader {
                             width: parent.width
-                            visible: vm.insightSections.indexOf("gender") >= 0
+                            visible: vm.insightSections.indexOf(CommunityViewModel.Gender) >= 0
                             title: "Gender"
                         }
                         AppCard {
                             width: parent.width
-                            visible: vm.insightSections.indexOf("gender") >= 0
+                            visible: vm.insightSections.indexOf(CommunityViewModel.Gender) >= 0
                             DonutChart {
                                 width: parent.width
                                 points: vm.gender
@@ -544,14 +545,14 @@ Rectangle {
 
                         SectionHeader {
                             width: parent.width
-                            visible: vm.insightSections.indexOf("followUps") >= 0
+                            visible: vm.insightSections.indexOf(CommunityViewModel.FollowUps) >= 0
                             title: "Open follow-ups"
                             subtitle: "Visitors and pastoral care"
                         }
                         AppCard {
                             objectName: "followUps"
                             width: parent.width
-                            visible: vm.insightSections.indexOf("followUps") >= 0
+                            visible: vm.insightSections.indexOf(CommunityViewModel.FollowUps) >= 0
                             Column {
                                 width: parent.width
                                 spacing: 12

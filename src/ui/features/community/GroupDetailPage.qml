@@ -8,6 +8,7 @@ Rectangle {
     id: page
 
     property var route
+    required property CommunityContextHolder context
     readonly property GroupDetailViewModel model: vm
     readonly property alias list: list
 
@@ -15,6 +16,7 @@ Rectangle {
 
     GroupDetailViewModel {
         id: vm
+        context: page.context
         groupId: page.route && page.route.arguments ? parseInt(page.route.arguments.id) || 0 : 0
         name: page.route && page.route.arguments && page.route.arguments.name !== undefined ? page.route.arguments.name : ""
     }

@@ -44,10 +44,18 @@ CommunityViewModel::CommunityViewModel(QObject* parent) : ScreenViewModel(parent
     connect(this, &CommunityViewModel::servicesChanged, this, &CommunityViewModel::showServices);
 }
 
-CommunityViewModel::CommunityViewModel(ScreenContext context, QObject* parent) : ScreenViewModel(std::move(context), parent)
+CommunityViewModel::CommunityViewModel(CommunityContext context, QObject* parent) : ScreenViewModel(std::move(context), parent)
 {
     connect(this, &CommunityViewModel::groupsChanged, this, &CommunityViewModel::showGroups);
     connect(this, &CommunityViewModel::servicesChanged, this, &CommunityViewModel::showServices);
+}
+
+void CommunityViewModel::setContextHolder(CommunityContextHolder* holder)
+{
+    if (!holder || m_holder || !takeContext(holder->context()))
+        return;
+    m_holder = holder;
+    start();
 }
 
 void CommunityViewModel::started()
@@ -120,7 +128,7 @@ QVariantList CommunityViewModel::addMenuItems() const
 
 void CommunityViewModel::showTab(int tab)
 {
-    if (!hasContext() || isShown(tab))
+    if (!m_context.isComplete() || isShown(tab))
         return;
     switch (tab) {
     case groupsTab:
@@ -392,16 +400,24 @@ bool CommunityViewModel::insightsRefreshing() const
     return m_insights.isActive() && m_context.membershipDashboard && m_context.membershipDashboard->state().isRefreshing();
 }
 
-QStringList CommunityViewModel::insightSections() const
+QList<CommunityViewModel::InsightSection> CommunityViewModel::insightSections() const
 {
     const MembershipDashboard* d = membership();
     if (!d)
         return {};
-    QStringList out{QStringLiteral("kpis"), QStringLiteral("growth"), QStringLiteral("ageGroups")};
+    QList<InsightSection> out{Kpis, Growth, AgeGroups};
     if (!d->byGender.isEmpty())
-        out << QStringLiteral("gender");
+        out << Gender;
     if (!d->followUps.isEmpty())
-        out << QStringLiteral("followUps");
+        out << FollowUps;
+    return out;
+}
+
+QList<int> CommunityViewModel::shownInsightSections() const
+{
+    QList<int> out;
+    for (const InsightSection section : insightSections())
+        out << section;
     return out;
 }
 

@@ -2,10 +2,13 @@
 // The community tab: groups as cards, the attendance of the recent services with their
 // trend, and the membership insights, each tab read when first shown; the add menu opens
 // the attendance and group sheets.
+#include "ui/features/community/community_context.h"
 #include "ui/features/shared/map_rows_model.h"
 #include "ui/features/shared/screen_view_model.h"
 
 #include <QColor>
+#include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -18,6 +21,8 @@
 class CommunityViewModel : public ScreenViewModel {
     Q_OBJECT
     QML_ELEMENT
+    // What the page was handed; the screen starts when it arrives.
+    Q_PROPERTY(CommunityContextHolder* context READ contextHolder WRITE setContextHolder REQUIRED)
     Q_PROPERTY(bool showAddMenu READ showAddMenu NOTIFY rightsChanged)
     // Each "value", "label", "icon".
     Q_PROPERTY(QVariantList addMenuItems READ addMenuItems NOTIFY rightsChanged)
@@ -41,8 +46,8 @@ class CommunityViewModel : public ScreenViewModel {
     Q_PROPERTY(State insightsState READ insightsState NOTIFY insightsChanged)
     Q_PROPERTY(QString insightsError READ insightsError NOTIFY insightsChanged)
     Q_PROPERTY(bool insightsRefreshing READ insightsRefreshing NOTIFY insightsChanged)
-    // "kpis", "growth", "ageGroups", then "gender" and "followUps" when they have rows.
-    Q_PROPERTY(QStringList insightSections READ insightSections NOTIFY insightsChanged)
+    // Each an InsightSection: Kpis, Growth, AgeGroups, then Gender and FollowUps when they have rows.
+    Q_PROPERTY(QList<int> insightSections READ shownInsightSections NOTIFY insightsChanged)
     // Each "kpi", "icon", "color".
     Q_PROPERTY(QVariantList insightKpis READ insightKpis NOTIFY insightsChanged)
     Q_PROPERTY(QVariantList growth READ growth NOTIFY insightsChanged)
@@ -53,9 +58,15 @@ class CommunityViewModel : public ScreenViewModel {
 public:
     enum Tab { groupsTab = 0, attendanceTab = 1, insightsTab = 2 };
     Q_ENUM(Tab)
+    enum InsightSection { Kpis, Growth, AgeGroups, Gender, FollowUps };
+    Q_ENUM(InsightSection)
 
     explicit CommunityViewModel(QObject* parent = nullptr);
-    CommunityViewModel(ScreenContext context, QObject* parent = nullptr);
+    CommunityViewModel(CommunityContext context, QObject* parent = nullptr);
+
+    CommunityContextHolder* contextHolder() const { return m_holder; }
+    // Takes the context once and starts; a later one is ignored.
+    void setContextHolder(CommunityContextHolder* holder);
 
     // The icon of a group type, compared upper-cased; a missing type counts as empty.
     static QString groupIcon(const std::optional<QString>& type);
@@ -85,7 +96,8 @@ public:
     State insightsState() const;
     QString insightsError() const;
     bool insightsRefreshing() const;
-    QStringList insightSections() const;
+    QList<InsightSection> insightSections() const;
+    QList<int> shownInsightSections() const;
     QVariantList insightKpis() const;
     QVariantList growth() const;
     QVariantList ageGroups() const;
@@ -129,6 +141,7 @@ private:
     void showGroups();
     void showServices();
 
+    QPointer<CommunityContextHolder> m_holder;
     Subscription m_permissions;
     Subscription m_groups;
     Subscription m_services;

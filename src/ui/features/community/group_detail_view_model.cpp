@@ -12,9 +12,24 @@
 
 GroupDetailViewModel::GroupDetailViewModel(QObject* parent) : ScreenViewModel(parent) {}
 
-GroupDetailViewModel::GroupDetailViewModel(ScreenContext context, qint64 id, QString name, QObject* parent)
+GroupDetailViewModel::GroupDetailViewModel(CommunityContext context, qint64 id, QString name, QObject* parent)
     : ScreenViewModel(std::move(context), parent), m_id(id), m_name(std::move(name))
 {
+}
+
+void GroupDetailViewModel::setContextHolder(CommunityContextHolder* holder)
+{
+    if (!holder || m_holder || !takeContext(holder->context()))
+        return;
+    m_holder = holder;
+    if (!m_building)
+        start();
+}
+
+void GroupDetailViewModel::componentComplete()
+{
+    m_building = false;
+    start();
 }
 
 void GroupDetailViewModel::started()

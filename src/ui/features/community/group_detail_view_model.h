@@ -2,12 +2,15 @@
 // The page of one group: its current members, and by right adding a member, editing the
 // group or deleting it. The title and colour come from the route's name; the actions look
 // the group up in the groups list first.
+#include "ui/features/community/community_context.h"
 #include "ui/features/shared/map_rows_model.h"
 #include "ui/features/shared/screen_view_model.h"
 
 #include <QColor>
+#include <QPointer>
 #include <QString>
 #include <QVariantList>
+#include <QtQml/qqmlparserstatus.h>
 #include <QtQml/qqmlregistration.h>
 
 #include <QCoro/QCoroTask>
@@ -15,9 +18,13 @@
 #include <functional>
 #include <optional>
 
-class GroupDetailViewModel : public ScreenViewModel {
+// Made by QML, it starts once its route's id and name are set too.
+class GroupDetailViewModel : public ScreenViewModel, public QQmlParserStatus {
     Q_OBJECT
+    Q_INTERFACES(QQmlParserStatus)
     QML_ELEMENT
+    // What the page was handed.
+    Q_PROPERTY(CommunityContextHolder* context READ contextHolder WRITE setContextHolder REQUIRED)
     Q_PROPERTY(qint64 groupId READ groupId WRITE setGroupId NOTIFY routeChanged)
     Q_PROPERTY(QString name READ name WRITE setName NOTIFY routeChanged)
     Q_PROPERTY(QString title READ title NOTIFY routeChanged)
@@ -33,7 +40,14 @@ class GroupDetailViewModel : public ScreenViewModel {
     Q_PROPERTY(MapRowsModel* members READ membersModel CONSTANT)
 public:
     explicit GroupDetailViewModel(QObject* parent = nullptr);
-    GroupDetailViewModel(ScreenContext context, qint64 id, QString name, QObject* parent = nullptr);
+    GroupDetailViewModel(CommunityContext context, qint64 id, QString name, QObject* parent = nullptr);
+
+    CommunityContextHolder* contextHolder() const { return m_holder; }
+    // Takes the context once; a later one is ignored.
+    void setContextHolder(CommunityContextHolder* holder);
+
+    void classBegin() override { m_building = true; }
+    void componentComplete() override;
 
     qint64 groupId() const { return m_id; }
     void setGroupId(qint64 id);
@@ -85,6 +99,8 @@ private:
     QCoro::Task<void> openOnGroup(std::function<QCoro::Task<std::optional<bool>>(ChurchGroup)> open);
     void toastError(const QString& error) const;
 
+    QPointer<CommunityContextHolder> m_holder;
+    bool m_building = false;  // QML is still setting the properties
     qint64 m_id = 0;
     QString m_name;
     AsyncProvider<QList<GroupMember>>* m_members = nullptr;

@@ -8,12 +8,13 @@ Rectangle {
     id: page
 
     property var route
+    required property HomeContextHolder context
     readonly property HomeViewModel model: vm
     readonly property alias list: list
 
     color: Theme.background
 
-    HomeViewModel { id: vm }
+    HomeViewModel { id: vm; context: page.context }
 
     function has(section) { return vm.sections.indexOf(section) >= 0 }
 
@@ -239,7 +240,7 @@ Rectangle {
                         Item {
                             width: parent.width
                             height: actionsCard.height - 30 + 8
-                            visible: page.has("quickActions")
+                            visible: page.has(HomeViewModel.QuickActions)
 
                             AppCard {
                                 id: actionsCard
@@ -299,14 +300,14 @@ Rectangle {
                         // Giving trend.
                         SectionHeader {
                             width: parent.width
-                            visible: page.has("givingTrend")
+                            visible: page.has(HomeViewModel.GivingTrend)
                             title: "Giving trend"
                             subtitle: "Posted contributions, last 12 months"
                         }
                         EntranceAnimation {
                             index: 1
                             width: parent.width
-                            visible: page.has("givingTrend")
+                            visible: page.has(HomeViewModel.GivingTrend)
                             AppCard {
                                 objectName: "givingTrend"
                                 width: parent.width
@@ -338,14 +339,14 @@ Rectangle {
                         // Giving by fund.
                         SectionHeader {
                             width: parent.width
-                            visible: page.has("givingByFund")
+                            visible: page.has(HomeViewModel.GivingByFund)
                             title: "Giving by fund"
                             subtitle: vm.fundSubtitle
                         }
                         EntranceAnimation {
                             index: 2
                             width: parent.width
-                            visible: page.has("givingByFund")
+                            visible: page.has(HomeViewModel.GivingByFund)
                             AppCard {
                                 objectName: "givingByFund"
                                 width: parent.width
@@ -377,14 +378,14 @@ Rectangle {
                         // Recent gifts.
                         SectionHeader {
                             width: parent.width
-                            visible: page.has("recentGifts")
+                            visible: page.has(HomeViewModel.RecentGifts)
                             title: "Recent gifts"
                             actionLabel: "See all"
                             action: function () { vm.seeAllGiving() }
                         }
                         AppCard {
                             width: parent.width
-                            visible: page.has("recentGifts") && vm.recentGifts.length === 0
+                            visible: page.has(HomeViewModel.RecentGifts) && vm.recentGifts.length === 0
                             Text {
                                 width: parent.width
                                 text: "No posted contributions yet."
@@ -396,7 +397,7 @@ Rectangle {
                         EntranceAnimation {
                             index: 3
                             width: parent.width
-                            visible: page.has("recentGifts") && vm.recentGifts.length > 0
+                            visible: page.has(HomeViewModel.RecentGifts) && vm.recentGifts.length > 0
                             AppCard {
                                 objectName: "recentGifts"
                                 width: parent.width
@@ -460,13 +461,13 @@ Rectangle {
                         // Birthdays, always.
                         SectionHeader {
                             width: parent.width
-                            visible: page.has("birthdays")
+                            visible: page.has(HomeViewModel.Birthdays)
                             title: "Birthdays"
                             subtitle: "Celebrate with them in the next 2 weeks"
                         }
                         AppCard {
                             width: parent.width
-                            visible: page.has("birthdays") && vm.birthdays.length === 0
+                            visible: page.has(HomeViewModel.Birthdays) && vm.birthdays.length === 0
                             Text {
                                 width: parent.width
                                 text: "No birthdays coming up."
@@ -477,7 +478,7 @@ Rectangle {
                         }
                         ListView {
                             objectName: "birthdays"
-                            visible: page.has("birthdays") && vm.birthdays.length > 0
+                            visible: page.has(HomeViewModel.Birthdays) && vm.birthdays.length > 0
                             width: parent.width
                             height: 132
                             orientation: ListView.Horizontal

@@ -39,7 +39,15 @@ constexpr int kFundSlices = 6;
 
 HomeViewModel::HomeViewModel(QObject* parent) : ScreenViewModel(parent) {}
 
-HomeViewModel::HomeViewModel(ScreenContext context, QObject* parent) : ScreenViewModel(std::move(context), parent) {}
+HomeViewModel::HomeViewModel(HomeContext context, QObject* parent) : ScreenViewModel(std::move(context), parent) {}
+
+void HomeViewModel::setContextHolder(HomeContextHolder* holder)
+{
+    if (!holder || m_holder || !takeContext(holder->context()))
+        return;
+    m_holder = holder;
+    start();
+}
 
 void HomeViewModel::started()
 {
@@ -172,15 +180,23 @@ bool HomeViewModel::canViewGiving() const
     return d && d->canViewGiving;
 }
 
-QStringList HomeViewModel::sections() const
+QList<HomeViewModel::Section> HomeViewModel::sections() const
 {
     const MainDashboard* d = dashboard();
     if (!d)
         return {};
-    QStringList out{QStringLiteral("quickActions")};
+    QList<Section> out{QuickActions};
     if (d->canViewGiving)
-        out << QStringLiteral("givingTrend") << QStringLiteral("givingByFund") << QStringLiteral("recentGifts");
-    out << QStringLiteral("birthdays");
+        out << GivingTrend << GivingByFund << RecentGifts;
+    out << Birthdays;
+    return out;
+}
+
+QList<int> HomeViewModel::shownSections() const
+{
+    QList<int> out;
+    for (const Section section : sections())
+        out << section;
     return out;
 }
 

@@ -2,9 +2,12 @@
 // The home dashboard: the header of the signed-in user and church, the key figures, the
 // quick actions by right, the giving sections when the dashboard allows them, and the
 // coming birthdays, all from one MainDashboard.
+#include "ui/features/home/home_context.h"
 #include "ui/features/shared/screen_view_model.h"
 
 #include <QColor>
+#include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -20,6 +23,8 @@ struct KpiDecoration {
 class HomeViewModel : public ScreenViewModel {
     Q_OBJECT
     QML_ELEMENT
+    // What the page was handed; the screen starts when it arrives.
+    Q_PROPERTY(HomeContextHolder* context READ contextHolder WRITE setContextHolder REQUIRED)
     // Loading, Error or Data (kept while a refresh runs).
     Q_PROPERTY(State state READ state NOTIFY dashboardChanged)
     Q_PROPERTY(QString errorText READ errorText NOTIFY dashboardChanged)
@@ -33,9 +38,9 @@ class HomeViewModel : public ScreenViewModel {
     // Each "kpi" (for KpiCard), "icon" ("" for the card's own), "color" (null for the card's own).
     Q_PROPERTY(QVariantList kpis READ kpis NOTIFY dashboardChanged)
     Q_PROPERTY(bool canViewGiving READ canViewGiving NOTIFY dashboardChanged)
-    // The body's sections in order: "quickActions", then with the giving right "givingTrend",
-    // "givingByFund", "recentGifts", and always "birthdays"; none until the dashboard is read.
-    Q_PROPERTY(QStringList sections READ sections NOTIFY dashboardChanged)
+    // The body's sections in order (each a Section): QuickActions, then with the giving right
+    // GivingTrend, GivingByFund, RecentGifts, and always Birthdays; none until the dashboard is read.
+    Q_PROPERTY(QList<int> sections READ shownSections NOTIFY dashboardChanged)
     Q_PROPERTY(bool givingTrendEmpty READ givingTrendEmpty NOTIFY dashboardChanged)
     Q_PROPERTY(QVariantList monthlyGiving READ monthlyGiving NOTIFY dashboardChanged)
     Q_PROPERTY(QString fundSubtitle READ fundSubtitle NOTIFY dashboardChanged)
@@ -48,10 +53,17 @@ class HomeViewModel : public ScreenViewModel {
     // Each "name", "avatarName", "detail", "today", "tappable".
     Q_PROPERTY(QVariantList birthdays READ birthdays NOTIFY dashboardChanged)
 public:
+    enum Section { QuickActions, GivingTrend, GivingByFund, RecentGifts, Birthdays };
+    Q_ENUM(Section)
+
     static constexpr int trimDelayMs = 1000;  // the first dashboard drawn, its memory settled
 
     explicit HomeViewModel(QObject* parent = nullptr);
-    HomeViewModel(ScreenContext context, QObject* parent = nullptr);
+    HomeViewModel(HomeContext context, QObject* parent = nullptr);
+
+    HomeContextHolder* contextHolder() const { return m_holder; }
+    // Takes the context once and starts; a later one is ignored.
+    void setContextHolder(HomeContextHolder* holder);
 
     // The decoration of a key figure by its exact title; none for any other title.
     static std::optional<KpiDecoration> kpiDecoration(const QString& title);
@@ -68,7 +80,8 @@ public:
     QVariantList quickActions() const;
     QVariantList kpis() const;
     bool canViewGiving() const;
-    QStringList sections() const;
+    QList<Section> sections() const;
+    QList<int> shownSections() const;
     bool givingTrendEmpty() const;
     QVariantList monthlyGiving() const;
     QString fundSubtitle() const;
@@ -103,6 +116,7 @@ private:
     const MainDashboard* dashboard() const;
     std::optional<Me> me() const;
 
+    QPointer<HomeContextHolder> m_holder;
     Subscription m_dashboard;
     Subscription m_me;
     Subscription m_permissions;

@@ -8,12 +8,14 @@ Rectangle {
     id: page
 
     property var route
+    required property MembersContextHolder context
     readonly property MemberFormViewModel model: vm
 
     color: Theme.background
 
     MemberFormViewModel {
         id: vm
+        context: page.context
         memberId: page.route && page.route.arguments && page.route.arguments.id !== undefined ? Number(page.route.arguments.id) : 0
     }
 

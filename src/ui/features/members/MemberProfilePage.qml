@@ -8,6 +8,7 @@ Rectangle {
     id: page
 
     property var route
+    required property MembersContextHolder context
     readonly property MemberProfileViewModel model: vm
     // The member's documents, below the groups.
     property Component documentsSection: Component {
@@ -44,6 +45,7 @@ Rectangle {
 
     MemberProfileViewModel {
         id: vm
+        context: page.context
         memberId: page.route && page.route.arguments ? Number(page.route.arguments.id) : 0
     }
 
@@ -126,9 +128,8 @@ Rectangle {
                 Repeater {
                     model: header.pills
                     Pill {
-                        required property var modelData
-                        label: modelData.label
-                        icon: modelData.icon
+                        required label
+                        required icon
                     }
                 }
             }
@@ -143,11 +144,11 @@ Rectangle {
             Repeater {
                 model: card.rows
                 InfoRow {
-                    required property var modelData
+                    required property string icon
+                    required label
+                    required value
                     width: parent.width
-                    iconName: modelData.icon
-                    label: modelData.label
-                    value: modelData.value
+                    iconName: icon
                 }
             }
         }
@@ -251,7 +252,7 @@ Rectangle {
                                             anchors.horizontalCenter: parent.horizontalCenter
                                             name: modelData.icon
                                             size: 24
-                                            color: modelData.color === "blue" ? AppColors.blue : modelData.color === "green" ? AppColors.green : Theme.primary
+                                            color: modelData.color === MemberProfileViewModel.Blue ? AppColors.blue : modelData.color === MemberProfileViewModel.Green ? AppColors.green : Theme.primary
                                         }
                                         Text {
                                             anchors.horizontalCenter: parent.horizontalCenter
@@ -333,7 +334,7 @@ Rectangle {
                         EntranceAnimation {
                             index: 2
                             width: parent.width
-                            visible: vm.recentGifts.length > 0
+                            visible: vm.recentGifts.count > 0
                             AppCard {
                                 width: parent.width
                                 padding: 0
@@ -342,13 +343,14 @@ Rectangle {
                                     Repeater {
                                         model: vm.recentGifts
                                         Column {
-                                            required property var modelData
+                                            id: gift
+                                            required property var contribution
                                             required property int index
                                             width: parent.width
-                                            Divider { visible: index > 0; width: parent.width }
+                                            Divider { visible: gift.index > 0; width: parent.width }
                                             ContributionTile {
                                                 width: parent.width
-                                                contribution: modelData
+                                                contribution: gift.contribution
                                                 showGiver: false
                                             }
                                         }
@@ -359,14 +361,22 @@ Rectangle {
                     }
 
                     Column {
-                        visible: vm.pledges.length > 0
+                        visible: vm.pledges.count > 0
                         width: parent.width
                         spacing: 12
                         SectionHeader { width: parent.width; title: "Pledges" }
                         Repeater {
                             model: vm.pledges
                             EntranceAnimation {
-                                required property var modelData
+                                id: pledge
+                                required property int row
+                                required property string title
+                                required property string number
+                                required property string percentText
+                                required property real fraction
+                                required property string line
+                                required property bool canEdit
+                                required property bool canDelete
                                 index: 3
                                 width: parent.width
                                 AppCard {
@@ -391,14 +401,14 @@ Rectangle {
                                                 anchors.verticalCenter: parent.verticalCenter
                                                 Text {
                                                     width: parent.width
-                                                    text: modelData.title
+                                                    text: pledge.title
                                                     textFormat: Text.PlainText
                                                     elide: Text.ElideRight
                                                     font: Theme.titleSmall
                                                     color: Theme.onSurface
                                                 }
                                                 Text {
-                                                    text: modelData.number
+                                                    text: pledge.number
                                                     textFormat: Text.PlainText
                                                     font: Theme.bodySmall
                                                     color: Theme.muted
@@ -408,7 +418,7 @@ Rectangle {
                                                 id: percent
                                                 anchors.right: pledgeMenu.left
                                                 anchors.verticalCenter: parent.verticalCenter
-                                                text: modelData.percentText
+                                                text: pledge.percentText
                                                 textFormat: Text.PlainText
                                                 font: Theme.titleMedium
                                                 color: Theme.onSurface
@@ -417,19 +427,19 @@ Rectangle {
                                                 id: pledgeMenu
                                                 anchors.right: parent.right
                                                 anchors.verticalCenter: parent.verticalCenter
-                                                edit: modelData.canEdit ? function () { vm.editPledge(modelData.index) } : null
-                                                remove: modelData.canDelete ? function () { vm.deletePledge(modelData.index) } : null
+                                                edit: pledge.canEdit ? function () { vm.editPledge(pledge.row) } : null
+                                                remove: pledge.canDelete ? function () { vm.deletePledge(pledge.row) } : null
                                             }
                                         }
                                         ProgressTrack {
                                             width: parent.width
                                             height: 8
-                                            value: modelData.fraction
+                                            value: pledge.fraction
                                             color: AppColors.amber
                                         }
                                         Text {
                                             width: parent.width
-                                            text: modelData.line
+                                            text: pledge.line
                                             textFormat: Text.PlainText
                                             elide: Text.ElideRight
                                             font: Theme.bodySmall
@@ -442,7 +452,7 @@ Rectangle {
                     }
 
                     Column {
-                        visible: vm.groups.length > 0
+                        visible: vm.groups.count > 0
                         width: parent.width
                         spacing: 12
                         SectionHeader { width: parent.width; title: "Groups & teams" }
@@ -452,9 +462,9 @@ Rectangle {
                             Repeater {
                                 model: vm.groups
                                 ChoiceChip {
-                                    required property var modelData
+                                    required property string label
                                     required property int index
-                                    text: modelData.label
+                                    text: label
                                     iconName: "groups"
                                     onClicked: vm.openGroup(index)
                                 }

@@ -13,7 +13,7 @@ T.AbstractButton {
     property string fullName: ""
     property string title: ""
     property string subtitle: ""
-    property string trailing: "chevron"
+    property int trailing: MembersViewModel.Chevron
     property string pillText: ""
     property string pillColor: ""
     readonly property alias avatar: avatar
@@ -79,11 +79,11 @@ T.AbstractButton {
                 id: end
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                width: tile.trailing === "chevron" ? chevron.width : pill.width
+                width: tile.trailing === MembersViewModel.Chevron ? chevron.width : pill.width
                 height: 24
                 AppIcon {
                     id: chevron
-                    visible: tile.trailing === "chevron"
+                    visible: tile.trailing === MembersViewModel.Chevron
                     anchors.verticalCenter: parent.verticalCenter
                     name: "chevron_right"
                     size: 22
@@ -91,7 +91,7 @@ T.AbstractButton {
                 }
                 StatusPill {
                     id: pill
-                    visible: tile.trailing !== "chevron"
+                    visible: tile.trailing !== MembersViewModel.Chevron
                     anchors.verticalCenter: parent.verticalCenter
                     label: tile.pillText
                     color: tile.pillColor !== "" ? tile.pillColor : Theme.primary

@@ -8,12 +8,13 @@ Rectangle {
     id: page
 
     property var route
+    required property MembersContextHolder context
     readonly property MembersViewModel model: vm
     readonly property alias list: list
 
     color: Theme.background
 
-    MembersViewModel { id: vm }
+    MembersViewModel { id: vm; context: page.context }
 
     // Rows replaced under a focused row (a new answer, a reload) take the focus along: it
     // goes back to the search box rather than nowhere.
@@ -196,7 +197,7 @@ Rectangle {
                 required property string fullName
                 required property string title
                 required property string subtitle
-                required property string trailing
+                required property int trailing
                 required property string pillText
                 required property string pillColor
                 required property int rowIndex

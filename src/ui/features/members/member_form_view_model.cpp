@@ -1,6 +1,5 @@
 #include "ui/features/members/member_form_view_model.h"
 
-#include "ui/app/app_scope.h"
 #include "core/error_reporter/error_reporter.h"
 #include "core/network/api_exception.h"
 #include "core/platform/haptics.h"
@@ -25,22 +24,6 @@ const QStringList kChoiceKeys{QStringLiteral("gender"), QStringLiteral("maritalS
 const QStringList kCheckedKeys{QStringLiteral("firstName"), QStringLiteral("lastName"),      QStringLiteral("gender"),
                                QStringLiteral("dateOfBirth"), QStringLiteral("maritalStatus"), QStringLiteral("phone"),
                                QStringLiteral("alternatePhone"), QStringLiteral("email")};
-
-MemberFormContext formScopeContext()
-{
-    AppScope* scope = AppScope::current();
-    if (!scope)
-        return MemberFormContext{.clock = Clock::system()};  // a form made with no application around it
-    return MemberFormContext{.lookups = &scope->lookupsProvider(),
-                             .detail = [scope](qint64 id) -> AsyncProvider<MemberDetail>& { return scope->memberDetailProvider(id); },
-                             .repository = [scope] { return scope->repository(); },
-                             .members = &scope->membersControllerProvider(),
-                             .mainDashboard = &scope->mainDashboardProvider(),
-                             .membershipDashboard = &scope->membershipDashboardProvider(),
-                             .toaster = &scope->toasterProvider(),
-                             .router = &scope->routerProvider(),
-                             .clock = scope->clock()};
-}
 
 const QList<LookupItem>* listOf(const Lookups& lookups, const QString& key)
 {
@@ -70,14 +53,30 @@ QDateTime dayOf(const QDate& date)
 
 }  // namespace
 
-MemberFormViewModel::MemberFormViewModel(QObject* parent) : MemberFormViewModel(formScopeContext(), parent) {}
-
-MemberFormViewModel::MemberFormViewModel(MemberFormContext context, QObject* parent) : QObject(parent), m_context(std::move(context))
+MemberFormViewModel::MemberFormViewModel(QObject* parent) : QObject(parent)
 {
-    Q_ASSERT_X(m_context.clock, "MemberFormViewModel", "made without a clock");
     for (const QString& key : kTextKeys)
         m_texts.insert(key, QString());
+}
+
+MemberFormViewModel::MemberFormViewModel(MemberFormContext context, QObject* parent) : MemberFormViewModel(parent)
+{
+    m_context = std::move(context);
+    Q_ASSERT_X(m_context.clock, "MemberFormViewModel", "made without a clock");
     follow();
+}
+
+void MemberFormViewModel::setContextHolder(MembersContextHolder* holder)
+{
+    if (!holder || m_holder || m_context.isComplete())
+        return;
+    m_holder = holder;
+    m_context = holder->context().form;
+    Q_ASSERT_X(m_context.clock, "MemberFormViewModel", "handed a context without a clock");
+    follow();
+    // Today's date and the choices' items come with the context.
+    Q_EMIT valuesChanged();
+    Q_EMIT loadChanged();
 }
 
 MemberFormViewModel::~MemberFormViewModel()
@@ -278,7 +277,8 @@ void MemberFormViewModel::setBaptised(bool on)
 
 QDate MemberFormViewModel::today() const
 {
-    return m_context.clock->now().date();
+    // No day before the context arrives.
+    return m_context.clock ? m_context.clock->now().date() : QDate();
 }
 
 QString MemberFormViewModel::dateOfBirthText() const

@@ -7,6 +7,7 @@
 #include "data/providers/async_provider.h"
 #include "data/providers/paged_controller.h"
 #include "data/repositories/church_repository.h"
+#include "ui/features/members/members_context.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -24,25 +25,11 @@
 #include <memory>
 #include <optional>
 
-class Router;
-class Toaster;
-
-struct MemberFormContext {
-    AsyncProvider<Lookups>* lookups = nullptr;
-    std::function<AsyncProvider<MemberDetail>&(qint64 id)> detail;
-    std::function<std::shared_ptr<ChurchRepository>()> repository;
-    // Invalidated after a save.
-    MembersController* members = nullptr;
-    AsyncProvider<MainDashboard>* mainDashboard = nullptr;
-    AsyncProvider<MembershipDashboard>* membershipDashboard = nullptr;
-    QPointer<Toaster> toaster;
-    QPointer<Router> router;
-    std::shared_ptr<Clock> clock;  // no default: every maker passes the clock it runs on
-};
-
 class MemberFormViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    // What the page was handed; the form starts when it arrives.
+    Q_PROPERTY(MembersContextHolder* context READ contextHolder WRITE setContextHolder REQUIRED)
     // 0 for a new member.
     Q_PROPERTY(qint64 memberId READ memberId WRITE setMemberId NOTIFY memberIdChanged)
     Q_PROPERTY(bool isEdit READ isEdit NOTIFY memberIdChanged)
@@ -77,9 +64,14 @@ public:
 
     static inline const QString incomplete = QStringLiteral("Please complete the highlighted fields.");
 
+    // Made by QML: shows nothing until its context is set.
     explicit MemberFormViewModel(QObject* parent = nullptr);
     explicit MemberFormViewModel(MemberFormContext context, QObject* parent = nullptr);
     ~MemberFormViewModel() override;
+
+    MembersContextHolder* contextHolder() const { return m_holder; }
+    // Takes the context once and starts; a later one is ignored.
+    void setContextHolder(MembersContextHolder* holder);
 
     qint64 memberId() const { return m_id; }
     void setMemberId(qint64 id);
@@ -150,6 +142,7 @@ private:
     NewMember build() const;
     void setSaving(bool saving);
 
+    QPointer<MembersContextHolder> m_holder;
     MemberFormContext m_context;
     qint64 m_id = 0;
     AsyncProvider<MemberDetail>* m_detailProvider = nullptr;

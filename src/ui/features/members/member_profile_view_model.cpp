@@ -1,14 +1,10 @@
 #include "ui/features/members/member_profile_view_model.h"
 
-#include "ui/app/app_scope.h"
-#include "ui/app/contexts/shared_contexts.h"
-#include "core/config/build_config.h"
 #include "core/error_reporter/error_reporter.h"
 #include "core/utils/fmt.h"
 #include "core/utils/guarded_task.h"
 #include "ui/features/shared/contribution_tile/contribution_tile.h"
 #include "ui/features/members/contact_links.h"
-#include "ui/features/shared/quick_forms/quick_form_sheets.h"
 #include "ui/features/shared/crud/desktop.h"
 #include "ui/routing/router.h"
 #include "ui/routing/routes.h"
@@ -22,23 +18,6 @@
 namespace {
 
 const QString kDash = QStringLiteral("\u2014");
-
-MemberProfileContext profileScopeContext()
-{
-    AppScope* scope = AppScope::current();
-    if (!scope)
-        return {.chatAddress = QString::fromUtf8(BuildConfig::chatUrl)};
-    return MemberProfileContext{.detail = [scope](qint64 id) -> AsyncProvider<MemberDetail>& { return scope->memberDetailProvider(id); },
-                                .permissions = &scope->permissionsProvider(),
-                                .me = &scope->meProvider(),
-                                .router = &scope->routerProvider(),
-                                .desktop = &scope->desktopProvider(),
-                                .deleteFlow = scope->deleteFlow(),
-                                .repository = [scope] { return scope->repository(); },
-                                .chatAddress = QString::fromUtf8(BuildConfig::chatUrl),
-                                // The profile reloads through the sheet's data-version bump.
-                                .editPledge = [scope](Pledge pledge) { showEditPledgeSheet(formContextOf(*scope), std::move(pledge)); }};
-}
 
 QVariantMap row(const QString& label, const QString& icon, const QString& value)
 {
@@ -67,9 +46,44 @@ QString nameOf(const MemberDetail& detail)
 
 }  // namespace
 
-MemberProfileViewModel::MemberProfileViewModel(QObject* parent) : MemberProfileViewModel(profileScopeContext(), parent) {}
+MemberProfileViewModel::MemberProfileViewModel(QObject* parent) : QObject(parent)
+{
+    // First of the listeners, so whoever follows `changed` reads the new rows.
+    connect(this, &MemberProfileViewModel::changed, this, &MemberProfileViewModel::showRows);
+}
 
-MemberProfileViewModel::MemberProfileViewModel(MemberProfileContext context, QObject* parent) : QObject(parent), m_context(std::move(context))
+MemberProfileViewModel::MemberProfileViewModel(MemberProfileContext context, QObject* parent) : MemberProfileViewModel(parent)
+{
+    m_context = std::move(context);
+    start();
+}
+
+void MemberProfileViewModel::showRows()
+{
+    m_pills->setRows(pills());
+    QList<QVariantMap> gifts;
+    for (const QVariant& gift : recentGifts())
+        gifts.append(QVariantMap{{QStringLiteral("contribution"), gift}});
+    m_recentGifts->setRows(gifts);
+    m_pledges->setRows(pledges());
+    m_groups->setRows(groups());
+    m_personalRows->setRows(personalRows());
+    m_contactRows->setRows(contactRows());
+    m_churchRows->setRows(churchRows());
+}
+
+void MemberProfileViewModel::setContextHolder(MembersContextHolder* holder)
+{
+    if (!holder || m_holder || m_context.isComplete())
+        return;
+    m_holder = holder;
+    m_context = holder->context().profile;
+    start();
+    // A member id set before the context is read now.
+    follow();
+}
+
+void MemberProfileViewModel::start()
 {
     if (m_context.permissions)
         m_rightsWatch = m_context.permissions->watch([this](const Permissions&) { Q_EMIT changed(); });
@@ -185,14 +199,14 @@ QVariantList MemberProfileViewModel::contacts() const
     QVariantList out;
     const std::optional<QString> phone = m_detail ? m_detail->summary.phone : std::nullopt;
     const std::optional<QString> email = m_detail ? m_detail->summary.email : std::nullopt;
-    const auto button = [&out](const QString& label, const QString& icon, const QString& color, const QUrl& link) {
-        out.append(QVariantMap{{QStringLiteral("label"), label}, {QStringLiteral("icon"), icon}, {QStringLiteral("color"), color},
+    const auto button = [&out](const QString& label, const QString& icon, ContactTone color, const QUrl& link) {
+        out.append(QVariantMap{{QStringLiteral("label"), label}, {QStringLiteral("icon"), icon}, {QStringLiteral("color"), int(color)},
                                {QStringLiteral("enabled"), !link.isEmpty()}, {QStringLiteral("link"), link}});
     };
-    button(QStringLiteral("Call"), QStringLiteral("call"), QStringLiteral("primary"), ContactLinks::call(phone));
-    button(QStringLiteral("Message"), QStringLiteral("sms"), QStringLiteral("blue"), ContactLinks::message(phone));
-    button(QStringLiteral("WhatsApp"), QStringLiteral("chat"), QStringLiteral("green"), ContactLinks::chat(phone, m_context.chatAddress));
-    button(QStringLiteral("Email"), QStringLiteral("mail"), QStringLiteral("primary"), ContactLinks::email(email));
+    button(QStringLiteral("Call"), QStringLiteral("call"), Primary, ContactLinks::call(phone));
+    button(QStringLiteral("Message"), QStringLiteral("sms"), Blue, ContactLinks::message(phone));
+    button(QStringLiteral("WhatsApp"), QStringLiteral("chat"), Green, ContactLinks::chat(phone, m_context.chatAddress));
+    button(QStringLiteral("Email"), QStringLiteral("mail"), Primary, ContactLinks::email(email));
     return out;
 }
 
@@ -250,7 +264,7 @@ QVariantList MemberProfileViewModel::pledges() const
     const bool mayDelete = can(QStringLiteral("pledges"), EntityAction::remove);
     for (const Pledge& p : m_detail->pledges) {
         out.append(QVariantMap{
-            {QStringLiteral("index"), int(out.size())},
+            {QStringLiteral("row"), int(out.size())},
             {QStringLiteral("title"), Fmt::title(p.campaign)},
             {QStringLiteral("number"), p.number},
             {QStringLiteral("percentText"), QStringLiteral("%1%").arg(qint64(std::round(p.percent)))},

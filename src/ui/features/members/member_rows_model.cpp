@@ -36,17 +36,9 @@ QVariant MemberRowsModel::data(const QModelIndex& index, int role) const
         return Fmt::title(m.fullName);
     case SubtitleRole:
         return subtitle(m, m_style);
-    case TrailingRole: {
-        switch (trailing(m).kind) {
-        case MemberTileTrailing::Kind::visitorPill:
-            return QStringLiteral("visitor");
-        case MemberTileTrailing::Kind::chevron:
-            return QStringLiteral("chevron");
-        case MemberTileTrailing::Kind::statusPill:
-            return QStringLiteral("status");
-        }
-        return {};
-    }
+    case TrailingRole:
+        // QML compares it with MembersViewModel's Trailing, whose values are these.
+        return int(trailing(m).kind);
     case PillTextRole:
         return trailing(m).text;
     case PillColorRole:

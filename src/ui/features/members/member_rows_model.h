@@ -29,7 +29,7 @@ public:
         FullNameRole,
         TitleRole,
         SubtitleRole,
-        TrailingRole,  // "visitor", "chevron" or "status"
+        TrailingRole,  // the Kind as a number (MembersViewModel::Trailing in QML)
         PillTextRole,
         PillColorRole,
         IndexRole,

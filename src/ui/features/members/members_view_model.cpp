@@ -1,6 +1,5 @@
 #include "ui/features/members/members_view_model.h"
 
-#include "ui/app/app_scope.h"
 #include "core/error_reporter/error_reporter.h"
 #include "core/utils/fmt.h"
 #include "core/utils/guarded_task.h"
@@ -9,30 +8,29 @@
 
 #include <QVariantMap>
 
-namespace {
+MembersViewModel::MembersViewModel(QObject* parent) : QObject(parent), m_rows(new MemberRowsModel(MemberRowsModel::Style::registerRow, this)) {}
 
-MembersContext listScopeContext()
+MembersViewModel::MembersViewModel(MemberListContext context, QObject* parent) : MembersViewModel(parent)
 {
-    AppScope* scope = AppScope::current();
-    if (!scope)
-        return {};
-    return MembersContext{.members = &scope->membersControllerProvider(),
-                          .repository = &scope->repositoryProvider(),
-                          .permissions = &scope->permissionsProvider(),
-                          .router = &scope->routerProvider(),
-                          .debouncers = timerDebouncers()};
+    m_context = std::move(context);
+    start();
 }
 
-}  // namespace
+void MembersViewModel::setContextHolder(MembersContextHolder* holder)
+{
+    if (!holder || m_holder || m_context.isComplete())
+        return;
+    m_holder = holder;
+    m_context = holder->context().list;
+    start();
+}
 
-MembersViewModel::MembersViewModel(QObject* parent) : MembersViewModel(listScopeContext(), parent) {}
-
-MembersViewModel::MembersViewModel(MembersContext context, QObject* parent)
-    : QObject(parent), m_context(std::move(context)), m_rows(new MemberRowsModel(MemberRowsModel::Style::registerRow, this))
+void MembersViewModel::start()
 {
     if (m_context.debouncers)
         m_debounce = m_context.debouncers(searchDelay);
     follow();
+    Q_EMIT rightsChanged();
 }
 
 MembersViewModel::~MembersViewModel()

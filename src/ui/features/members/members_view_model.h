@@ -7,6 +7,7 @@
 #include "data/providers/paged_controller.h"
 #include "data/providers/provider.h"
 #include "ui/features/members/member_rows_model.h"
+#include "ui/features/members/members_context.h"
 
 #include <QAbstractItemModel>
 #include <QObject>
@@ -22,19 +23,11 @@
 #include <optional>
 #include <utility>
 
-class Router;
-
-struct MembersContext {
-    MembersController* members = nullptr;
-    RepositoryProvider* repository = nullptr;
-    Provider<Permissions>* permissions = nullptr;
-    QPointer<Router> router;
-    DebouncerFactory debouncers;
-};
-
 class MembersViewModel : public QObject {
     Q_OBJECT
     QML_ELEMENT
+    // What the page was handed; the list starts when it arrives.
+    Q_PROPERTY(MembersContextHolder* context READ contextHolder WRITE setContextHolder REQUIRED)
     Q_PROPERTY(QString countText READ countText NOTIFY listChanged)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
     Q_PROPERTY(bool showClear READ showClear NOTIFY searchTextChanged)
@@ -55,15 +48,26 @@ class MembersViewModel : public QObject {
 public:
     enum class State { Loading, Error, Empty, Rows };
     Q_ENUM(State)
+    // The end of a row (its "trailing" role): the visitor pill, the chevron or the status pill.
+    enum Trailing {
+        VisitorPill = int(MemberTileTrailing::Kind::visitorPill),
+        Chevron = int(MemberTileTrailing::Kind::chevron),
+        StatusPill = int(MemberTileTrailing::Kind::statusPill),
+    };
+    Q_ENUM(Trailing)
 
     static constexpr std::chrono::milliseconds searchDelay{350};
     // A further page is asked for once the list is scrolled this close to its end.
     static constexpr double loadMoreDistance = 400;
 
-    // Over the run's scope.
+    // Made by QML: shows the skeleton until its context is set.
     explicit MembersViewModel(QObject* parent = nullptr);
-    explicit MembersViewModel(MembersContext context, QObject* parent = nullptr);
+    explicit MembersViewModel(MemberListContext context, QObject* parent = nullptr);
     ~MembersViewModel() override;
+
+    MembersContextHolder* contextHolder() const { return m_holder; }
+    // Takes the context once and starts; a later one is ignored.
+    void setContextHolder(MembersContextHolder* holder);
 
     QString countText() const;
     QString searchText() const { return m_searchText; }
@@ -101,10 +105,12 @@ Q_SIGNALS:
     void refreshingChanged();
 
 private:
+    void start();
     void follow();
     void stateChanged();
 
-    MembersContext m_context;
+    QPointer<MembersContextHolder> m_holder;
+    MemberListContext m_context;
     std::unique_ptr<Debouncer> m_debounce;
     MemberRowsModel* m_rows = nullptr;
     Subscription m_listWatch;

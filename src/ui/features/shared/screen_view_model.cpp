@@ -1,45 +1,29 @@
 #include "ui/features/shared/screen_view_model.h"
 
-#include "ui/app/app_scope.h"
-#include "ui/app/contexts/shared_contexts.h"
-#include "ui/engine/engine_instance.h"
-
-#include <QQmlEngine>
-
 ScreenViewModel::ScreenViewModel(QObject* parent) : QObject(parent) {}
 
 ScreenViewModel::ScreenViewModel(ScreenContext context, QObject* parent) : QObject(parent), m_context(std::move(context)) {}
 
 void ScreenViewModel::start()
 {
-    if (m_started || !hasContext())
+    if (m_started || !m_context.isComplete())
         return;
+    Q_ASSERT_X(m_context.clock, "ScreenViewModel", "context without a clock");
     m_started = true;
     started();
 }
 
-void ScreenViewModel::componentComplete()
+bool ScreenViewModel::takeContext(const ScreenContext& context)
 {
-    if (!hasContext()) {
-        if (QQmlEngine* engine = qmlEngine(this)) {
-            if (ScreenServices* services = EngineInstance<ScreenServices>::provided(engine))
-                m_context = services->context();
-        }
-    }
-    if (!hasContext()) {
-        if (AppScope* scope = AppScope::current())
-            m_context = screenContextOf(*scope);
-    }
-    start();
+    if (m_context.isComplete())
+        return false;
+    m_context = context;
+    return true;
 }
 
 QDateTime ScreenViewModel::now() const
 {
-    // Before its context arrives a screen shows no day of its own.
-    if (!hasContext())
-        return Clock::system()->now();
-    Q_ASSERT_X(m_context.clock, "ScreenViewModel", "context without a clock");
-    return m_context.clock->now();
+    return m_context.clock ? m_context.clock->now() : QDateTime();
 }
 
 QVariantMap ScreenViewModel::entry(std::initializer_list<std::pair<QString, QVariant>> values)

@@ -1,33 +1,19 @@
 #pragma once
-// The base of the dashboard and community screens' view models: made by QML, it takes the
-// run's context once its properties are set and starts; a test hands the context in and
-// calls start().
+// The base of the dashboard and community screens' view models: the one State they show a
+// provider in, and the context they stand on. A page hands the context through its view
+// model's required `context`; a test hands it to the constructor and calls start().
 #include "ui/features/shared/screen_context.h"
 
 #include <QDateTime>
 #include <QObject>
 #include <QVariantMap>
-#include <QtQml/qqmlparserstatus.h>
 #include <QtQml/qqmlregistration.h>
 
 #include <initializer_list>
 #include <utility>
 
-// A context handed to one QML engine (a test window, a tool); the run's own comes from the
-// composition root.
-class ScreenServices : public QObject {
+class ScreenViewModel : public QObject {
     Q_OBJECT
-public:
-    explicit ScreenServices(ScreenContext context, QObject* parent = nullptr) : QObject(parent), m_context(std::move(context)) {}
-    const ScreenContext& context() const { return m_context; }
-
-private:
-    ScreenContext m_context;
-};
-
-class ScreenViewModel : public QObject, public QQmlParserStatus {
-    Q_OBJECT
-    Q_INTERFACES(QQmlParserStatus)
     QML_ANONYMOUS
 public:
     // The provider's state as a screen shows it: its value (also while a refresh runs), else
@@ -40,16 +26,15 @@ public:
     ScreenViewModel(ScreenContext context, QObject* parent = nullptr);
 
     const ScreenContext& context() const { return m_context; }
-    bool hasContext() const { return m_context.isComplete(); }
 
-    // Watches the providers; once only.
+    // Watches the providers; once only, and only over a complete context.
     void start();
-
-    void classBegin() override {}
-    void componentComplete() override;
 
 protected:
     virtual void started() = 0;
+    // Takes `context` when none is held yet; false when one was already there.
+    bool takeContext(const ScreenContext& context);
+    // The context's clock; no day at all before the context arrives.
     QDateTime now() const;
 
     static QVariantMap entry(std::initializer_list<std::pair<QString, QVariant>> values);

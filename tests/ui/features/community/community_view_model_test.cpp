@@ -389,7 +389,7 @@ TEST_F(CommunityTest, InsightsEndAfterAgeGroupsWithoutGenderOrFollowUps)
     MembershipDashboard d;
     d.byAgeBand = {ChartPoint{QStringLiteral("18-25"), 40}};
     auto model = insightsOf(d);
-    EXPECT_EQ(model->insightSections(), (QStringList{"kpis", "growth", "ageGroups"}));
+    EXPECT_EQ(model->insightSections(), (QList<CommunityViewModel::InsightSection>{CommunityViewModel::Kpis, CommunityViewModel::Growth, CommunityViewModel::AgeGroups}));
     EXPECT_EQ(model->peopleLabel(39.5), "40 people");
     EXPECT_EQ(model->newLabel(2.4), "2 new");
 
@@ -397,7 +397,7 @@ TEST_F(CommunityTest, InsightsEndAfterAgeGroupsWithoutGenderOrFollowUps)
     d.followUps = {FollowUpItem{.member = QStringLiteral("x"), .type = QStringLiteral("visit"), .due = clock->now()}};
     fixed->set(d);
     waitFor([&] { return model->insightSections().size() == 5; });
-    EXPECT_EQ(model->insightSections(), (QStringList{"kpis", "growth", "ageGroups", "gender", "followUps"}));
+    EXPECT_EQ(model->insightSections(), (QList<CommunityViewModel::InsightSection>{CommunityViewModel::Kpis, CommunityViewModel::Growth, CommunityViewModel::AgeGroups, CommunityViewModel::Gender, CommunityViewModel::FollowUps}));
 }
 
 TEST_F(CommunityTest, FollowUpRows)

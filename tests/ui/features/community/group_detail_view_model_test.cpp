@@ -198,3 +198,32 @@ TEST_F(GroupDetailTest, AFailedLoadShowsItsTextUntilRetried)
     model->retry();
     waitFor([&] { return model->state() == ScreenViewModel::State::Empty; });
 }
+
+// As QML makes it: the context may come before the route's id; the page reads the members of
+// the group it was complete with, and a second context is ignored.
+TEST_F(GroupDetailTest, AQmlMadePageStartsOnceCompleteOnTheContextItWasHandedFirst)
+{
+    signIn(Permissions{});
+    std::vector<qint64> asked;
+    members = std::make_unique<FixtureProvider<QList<GroupMember>>>(QList<GroupMember>{groupMember(7, "ANN NJERI", std::nullopt)});
+    ScreenContext c = context();
+    c.groupMembers = [this, &asked](qint64 id) -> AsyncProvider<QList<GroupMember>>& {
+        asked.push_back(id);
+        return members->provider();
+    };
+    CommunityContextHolder first(c);
+    CommunityContextHolder second(context());
+
+    GroupDetailViewModel model;
+    model.classBegin();
+    model.setContextHolder(&first);
+    model.setGroupId(4);
+    model.setName(QStringLiteral("YOUTH"));
+    EXPECT_TRUE(asked.empty());  // nothing read while QML still sets the properties
+    model.componentComplete();
+    model.setContextHolder(&second);
+    EXPECT_EQ(model.contextHolder(), &first);
+    waitFor([&] { return model.state() == ScreenViewModel::State::Data; });
+    EXPECT_EQ(asked, std::vector<qint64>{4});
+    EXPECT_EQ(valuesOf(model.members(), "name"), QStringList{QStringLiteral("Ann Njeri")});
+}

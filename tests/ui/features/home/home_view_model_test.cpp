@@ -118,8 +118,8 @@ TEST_F(HomeTest, ReadsTheDemoDashboardAndFollowsABump)
     EXPECT_TRUE(home->sections().isEmpty());
     waitFor([&] { return home->state() == ScreenViewModel::State::Data; });
     EXPECT_FALSE(home->kpis().isEmpty());
-    EXPECT_EQ(home->sections().first(), "quickActions");
-    EXPECT_EQ(home->sections().last(), "birthdays");
+    EXPECT_EQ(home->sections().first(), HomeViewModel::QuickActions);
+    EXPECT_EQ(home->sections().last(), HomeViewModel::Birthdays);
 
     int changes = 0;
     QObject::connect(home.get(), &HomeViewModel::dashboardChanged, [&] { ++changes; });
@@ -134,12 +134,12 @@ TEST_F(HomeTest, WithoutTheGivingRightOnlyQuickActionsAndBirthdays)
     d.canViewGiving = false;
     d.monthlyGiving = {ChartPoint{QStringLiteral("Jan 2024"), 100}};
     auto home = homeOf(d);
-    EXPECT_EQ(home->sections(), (QStringList{"quickActions", "birthdays"}));
+    EXPECT_EQ(home->sections(), (QList<HomeViewModel::Section>{HomeViewModel::QuickActions, HomeViewModel::Birthdays}));
 
     d.canViewGiving = true;
     fixed->set(d);
     waitFor([&] { return home->sections().size() == 5; });
-    EXPECT_EQ(home->sections(), (QStringList{"quickActions", "givingTrend", "givingByFund", "recentGifts", "birthdays"}));
+    EXPECT_EQ(home->sections(), (QList<HomeViewModel::Section>{HomeViewModel::QuickActions, HomeViewModel::GivingTrend, HomeViewModel::GivingByFund, HomeViewModel::RecentGifts, HomeViewModel::Birthdays}));
 }
 
 TEST_F(HomeTest, GivingTrendIsEmptyWhenEveryMonthIsZero)

@@ -130,9 +130,14 @@ TEST_F(ProfileDisplayTest, ContactButtonsOpenOnlyTheLinksThatExist)
         const QVariantList buttons = vm->contacts();
         EXPECT_EQ(valuesOf(buttons, "label"), (QStringList{"Call", "Message", "WhatsApp", "Email"}));
         QList<bool> enabled;
-        for (const QVariant& b : buttons)
+        QList<int> tones;
+        for (const QVariant& b : buttons) {
             enabled.append(b.toMap().value(QStringLiteral("enabled")).toBool());
+            tones.append(b.toMap().value(QStringLiteral("color")).toInt());
+        }
         EXPECT_EQ(enabled, c.enabled);
+        using Vm = MemberProfileViewModel;
+        EXPECT_EQ(tones, (QList<int>{Vm::Primary, Vm::Blue, Vm::Green, Vm::Primary}));
         for (int i = 0; i < 4; ++i)
             vm->openContact(i);
         QStringList opened;

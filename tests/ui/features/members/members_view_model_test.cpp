@@ -4,6 +4,8 @@
 
 #include "support/manual_debouncer.h"
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -28,9 +30,11 @@ Paged<MemberSummary> rows(int from, int count, qint64 total)
 
 class MembersListTest : public ProvidersTest {
 protected:
-    std::unique_ptr<MembersViewModel> open()
+    std::unique_ptr<MembersViewModel> open() { return std::make_unique<MembersViewModel>(listContext()); }
+
+    MemberListContext listContext()
     {
-        MembersContext context{.members = &data->membersControllerProvider,
+        return MemberListContext{.members = &data->membersControllerProvider,
                                .repository = &repository,
                                .permissions = &permissions,
                                .debouncers = [this](std::chrono::milliseconds delay) {
@@ -39,7 +43,6 @@ protected:
                                    debounce = d.get();
                                    return d;
                                }};
-        return std::make_unique<MembersViewModel>(std::move(context));
     }
 
     // The search the members call `i` was made with.
@@ -296,3 +299,27 @@ TEST(MemberTile, SubtitleAndTrailing)
 }
 
 }  // namespace
+
+// As QML makes it: nothing is asked before the context arrives, then the list loads and the
+// add button follows the rights it was handed.
+TEST_F(MembersListTest, AQmlMadeListStartsOnTheContextItIsHanded)
+{
+    rights.canEditMembers = true;
+    MembersViewModel vm;
+    QSignalSpy rightsSeen(&vm, &MembersViewModel::rightsChanged);
+    EXPECT_FALSE(vm.canAdd());
+    EXPECT_EQ(fake->membersCalls.calls(), 0);
+
+    MembersContextHolder holder(MembersContext{.list = listContext()});
+    vm.setContextHolder(&holder);
+    EXPECT_GE(rightsSeen.count(), 1);  // a page that read canAdd before reads it again
+    EXPECT_TRUE(vm.canAdd());
+    ASSERT_EQ(fake->membersCalls.calls(), 1);
+    fake->membersCalls.release(0, rows(1, 2, 2));
+    EXPECT_EQ(vm.state(), MembersViewModel::State::Rows);
+
+    MembersContextHolder another(MembersContext{.list = listContext()});
+    vm.setContextHolder(&another);
+    EXPECT_EQ(vm.contextHolder(), &holder);
+    EXPECT_EQ(delays.size(), 1u);  // one debounce, from the first context
+}

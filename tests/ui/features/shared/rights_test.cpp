@@ -2,10 +2,13 @@
 // in on the same office computer, each with the rights the church server gives them, and
 // every screen that offers something by a right.
 #include "ui/app/app_scope.h"
+#include "ui/app/contexts/community_contexts.h"
 #include "ui/app/contexts/content_contexts.h"
 #include "ui/app/contexts/data_contexts.h"
 #include "ui/app/contexts/exports_contexts.h"
 #include "ui/app/contexts/giving_contexts.h"
+#include "ui/app/contexts/home_contexts.h"
+#include "ui/app/contexts/members_contexts.h"
 #include "ui/app/contexts/shared_contexts.h"
 #include "ui/app/contexts/users_contexts.h"
 #include "ui/widgets/sheets.h"
@@ -156,12 +159,13 @@ namespace {
 // The screens of one sign-in, made as their pages make them, once loaded.
 struct Screens {
     explicit Screens(AppScope& scope, qint64 member, qint64 group)
-        : scope(scope), giving(givingContextOf(scope)), campaigns(givingContextOf(scope)),
-          groupDetail(screenContextOf(scope), group, QStringLiteral("CHOIR")), users(usersContextOf(scope)),
+        : scope(scope), home(homeContextOf(scope)), profile(memberProfileContextOf(scope)), members(memberListContextOf(scope)),
+          giving(givingContextOf(scope)), campaigns(givingContextOf(scope)), community(communityContextOf(scope)),
+          groupDetail(communityContextOf(scope), group, QStringLiteral("CHOIR")), users(usersContextOf(scope)),
           profilePage(scope.accountContextProvider().context()), data(dataContextOf(scope)), exports(exportsContextOf(scope))
     {
-        home.componentComplete();
-        community.componentComplete();
+        home.start();
+        community.start();
         community.showTab(CommunityViewModel::attendanceTab);
         groupDetail.start();
         profile.setMemberId(member);
@@ -230,7 +234,7 @@ struct Gated {
 const std::vector<Gated>& gatedParts()
 {
     static const std::vector<Gated> parts = {
-        {"home giving sections", "canViewGiving", [](Screens& s) { return s.home.sections().contains(QStringLiteral("givingTrend")); }},
+        {"home giving sections", "canViewGiving", [](Screens& s) { return s.home.sections().contains(HomeViewModel::GivingTrend); }},
         {"home giving figures", "canViewGiving", [](Screens& s) { return hasKpi(s.home, QStringLiteral("Giving this month")); }},
         {"home recent gifts", "canViewGiving", [](Screens& s) { return !s.home.recentGifts().isEmpty(); }},
         {"profile giving", "canViewGiving", [](Screens& s) { return s.profile.hasGiving(); }},
@@ -301,13 +305,13 @@ TEST_F(RightsTest, WithoutGivingRightsHomeAndAMemberProfileShowNoMoney)
     profile["permissions"] = Json{{"canViewMembers", true}, {"canEditMembers", true}, {"canViewDocuments", true}};
     signInStaff(profile);
 
-    HomeViewModel home;
-    home.componentComplete();
-    MemberProfileViewModel memberProfile;
+    HomeViewModel home(homeContextOf(*scope));
+    home.start();
+    MemberProfileViewModel memberProfile(memberProfileContextOf(*scope));
     memberProfile.setMemberId(member.id);
     waitFor([&] { return home.state() == ScreenViewModel::State::Data && memberProfile.state() == MemberProfileViewModel::State::Member; }, "the screens did not load");
 
-    EXPECT_EQ(home.sections(), (QStringList{"quickActions", "birthdays"}));
+    EXPECT_EQ(home.sections(), (QList<HomeViewModel::Section>{HomeViewModel::QuickActions, HomeViewModel::Birthdays}));
     EXPECT_FALSE(home.canViewGiving());
     for (const char* title : {"Giving this month", "Giving year to date", "Givers this month"})
         EXPECT_FALSE(hasKpi(home, QString::fromLatin1(title))) << title;
@@ -328,7 +332,7 @@ TEST_F(RightsTest, WithoutGivingRightsHomeAndAMemberProfileShowNoMoney)
     runTask(auth().signIn(kAdmin, kStaffPassword));
     waitFor([&] { return home.state() == ScreenViewModel::State::Data && memberProfile.state() == MemberProfileViewModel::State::Member && memberProfile.hasGiving(); },
             "the administrator's screens did not load");
-    EXPECT_TRUE(home.sections().contains(QStringLiteral("recentGifts")));
+    EXPECT_TRUE(home.sections().contains(HomeViewModel::RecentGifts));
     EXPECT_EQ(valuesOf(home.recentGifts(), "giver"), QStringList{QStringLiteral("Ann Njeri")});
     EXPECT_EQ(memberProfile.recentGifts().size(), 1);
     EXPECT_EQ(memberProfile.pledges().size(), 1);
