@@ -24,7 +24,7 @@ struct Screen {
 
     Screen()
     {
-        vm = std::make_unique<MembersViewModel>(MembersContext{.members = &members,
+        vm = std::make_unique<MembersViewModel>(MemberListContext{.members = &members,
                                                                .repository = &repository,
                                                                .permissions = &permissions,
                                                                .debouncers = [this](std::chrono::milliseconds delay) {

@@ -1,6 +1,7 @@
 #include "ui/features/platform/platform_view_model.h"
 
 #include "core/error_reporter/error_reporter.h"
+#include "data/auth/auth_controller.h"
 #include "core/network/api_exception.h"
 #include "core/utils/fmt.h"
 #include "core/utils/guarded_task.h"
