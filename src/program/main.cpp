@@ -68,8 +68,8 @@ int main(int argc, char* argv[])
     try {
         auto store = std::make_shared<QSettingsStore>();
         reporter.install();
-        // The services of the run over the opened settings store; the view models reach them
-        // through AppScope::current(). The stored session is restored once the loop runs.
+        // The services of the run over the opened settings store; the window's router hands
+        // each page the context made from them. The stored session is restored once the loop runs.
         scope = std::make_unique<AppScope>(
             AppScopeOptions{.settingsStore = store, .secureStore = std::make_shared<KeychainSecureStore>(), .clock = Clock::system(), .reporter = &reporter});
         engine = openMainWindow(*scope, &reporter);

@@ -390,7 +390,7 @@ bool QmlTestKit::demoChurchOpen() const
 
 void QmlTestKit::openQuickForm(const QString& kind, QObject* sheets)
 {
-    if (!demoChurchReady() || AppScope::current() != m_scope.get()) {
+    if (!demoChurchReady() || !m_scope) {
         m_quickFormResult = QStringLiteral("no demo church");
         return;
     }

@@ -76,9 +76,8 @@ public:
     Q_INVOKABLE qint64 demoGift(const QString& status) const;
     // The id of one of the demo church's members.
     Q_INVOKABLE qint64 demoMember() const;
-    // A composition root of the kit's own (AppScope::current() while the kit lives) over a
-    // church server of the kit's own, signed in to the demo church, for the screens whose
-    // view models take the run's scope; every demo answer waits `demoWaitMs` (another wait
+    // A composition root of the kit's own (contextFor hands its pages' contexts) over a
+    // church server of the kit's own, signed in to the demo church; every demo answer waits `demoWaitMs` (another wait
     // makes a new scope). Its sheets show in the engine's SheetHost.
     Q_INVOKABLE void scopeSignInDemo(int demoWaitMs = 0);
     // The same scope's church user whose every list is closed to them.

@@ -16,7 +16,7 @@ TestCase {
     Component { id: detailComponent; SermonDetailScreen { width: 1000; height: 800; context: testKit.contextFor("SermonDetailScreen") } }
     Component { id: formComponent; SermonFormScreen { width: 1000; height: 800; context: testKit.contextFor("SermonFormScreen") } }
     Component { id: documentsComponent; DocumentsScreen { width: 1000; height: 800; context: testKit.contextFor("DocumentsScreen") } }
-    Component { id: sectionComponent; MemberDocumentsSection { width: 600; context: testKit.contextFor("MemberDocumentsSection") } }
+    Component { id: sectionComponent; MemberDocumentsSection { width: 600; context: testKit.contextFor("DocumentsScreen") } }
     Component { id: viewerComponent; DocumentViewerScreen { width: 1000; height: 800; context: testKit.contextFor("DocumentsScreen") } }
     Component { id: contentComponent; DocumentContent { width: 600; height: 700 } }
     Component { id: sheetComponent; DocumentSheet {} }

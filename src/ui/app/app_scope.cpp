@@ -22,8 +22,6 @@
 
 namespace {
 
-AppScope* s_current = nullptr;
-
 QCoro::Task<Json> authOptionsOf(std::shared_ptr<AccountApi> api)
 {
     co_return co_await authOptions(std::move(api));
@@ -40,21 +38,12 @@ std::function<void()> unauthorizedHook(AuthController& auth)
 
 }  // namespace
 
-AppScope::AppScope(AppScopeOptions options) : m_options(std::move(options)), m_previous(s_current)
+AppScope::AppScope(AppScopeOptions options) : m_options(std::move(options))
 {
     Q_ASSERT_X(m_options.clock, "AppScope", "made without a clock");
-    s_current = this;
 }
 
-AppScope::~AppScope()
-{
-    s_current = m_previous;
-}
-
-AppScope* AppScope::current()
-{
-    return s_current;
-}
+AppScope::~AppScope() = default;
 
 // ---- settings and session storage ----
 

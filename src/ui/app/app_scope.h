@@ -9,8 +9,8 @@
 // and no demo wait.
 //
 // Everything is made on its first use, the way the services depend on each other, so a
-// scope is cheap to make and a test builds only what it touches. View models reach the scope
-// of the run through AppScope::current().
+// scope is cheap to make and a test builds only what it touches. No view model sees the
+// scope: the router hands each page its feature's context, built from it (screenContexts).
 //
 // To add a service: a std::unique_ptr member declared after everything it uses (members go
 // in reverse order, so users go first), and an accessor that builds it through lazy() from
@@ -48,7 +48,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <type_traits>
 
 class AccountContextHolder;
 class Desktop;
@@ -85,14 +84,10 @@ inline const QString settingsNotProvided = QStringLiteral("sharedPreferencesProv
 
 class AppScope {
 public:
-    // Becomes the current scope until it goes (the one made before it is current again).
     explicit AppScope(AppScopeOptions options);
     ~AppScope();
     AppScope(const AppScope&) = delete;
     AppScope& operator=(const AppScope&) = delete;
-
-    // The scope of the run, for view models made by QML; none outside a run or a test.
-    static AppScope* current();
 
     // ---- settings and session storage ----
     // The opened settings store; fails with ScopeText::settingsNotProvided (std::logic_error)
@@ -226,7 +221,6 @@ private:
     void joinShell();
 
     AppScopeOptions m_options;
-    AppScope* m_previous = nullptr;
 
     // In the order they depend on each other: they go in reverse.
     std::unique_ptr<AppSettingsController> m_appSettings;
@@ -261,12 +255,3 @@ private:
     // Last: the contexts point into everything above.
     std::unique_ptr<ScreenContexts> m_screenContexts;
 };
-
-// The context `make` builds on the run's scope, for a view model QML makes; the context's
-// empty form when no run is open.
-template <typename Make>
-std::invoke_result_t<Make&, AppScope&> contextOfCurrentScope(Make make)
-{
-    AppScope* scope = AppScope::current();
-    return scope ? make(*scope) : std::invoke_result_t<Make&, AppScope&>{};
-}

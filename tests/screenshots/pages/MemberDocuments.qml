@@ -7,7 +7,7 @@ DemoStage {
         Rectangle {
             color: Theme.background
             MemberDocumentsSection {
-                context: testKit.contextFor("MemberDocumentsSection")
+                context: testKit.contextFor("DocumentsScreen")
                 x: 24
                 y: 24
                 width: parent.width - 48

@@ -131,16 +131,6 @@ protected:
     std::unique_ptr<AppScope> scope;
 };
 
-TEST_F(ScopeTest, IsTheCurrentScopeWhileItLives)
-{
-    EXPECT_EQ(AppScope::current(), scope.get());
-    {
-        AppScope inner(AppScopeOptions{.settingsStore = settings, .secureStore = secure, .clock = clock});
-        EXPECT_EQ(AppScope::current(), &inner);
-    }
-    EXPECT_EQ(AppScope::current(), scope.get());
-}
-
 TEST(ScopeWithoutSettings, FailsOnTheFirstSettingsRead)
 {
     AppScope scope(AppScopeOptions{.secureStore = std::make_shared<MemorySecureStore>(), .clock = std::make_shared<FixedClock>(2026, 3, 10, 9, 30)});

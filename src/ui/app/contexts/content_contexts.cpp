@@ -60,6 +60,6 @@ void addContentContexts(ScreenContexts& contexts)
 {
     // The member profile's documents section takes the same, by its file's name.
     contexts.add({QStringLiteral("SermonsScreen"), QStringLiteral("SermonDetailScreen"), QStringLiteral("SermonFormScreen"),
-                  QStringLiteral("DocumentsScreen"), QStringLiteral("MemberDocumentsSection")},
+                  QStringLiteral("DocumentsScreen")},
                  [](AppScope& scope) { return std::make_unique<ContentContextHolder>(contentContextOf(scope)); });
 }

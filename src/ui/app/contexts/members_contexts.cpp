@@ -53,5 +53,8 @@ MembersContext membersContextOf(AppScope& scope)
 void addMembersContexts(ScreenContexts& contexts)
 {
     contexts.add({QStringLiteral("MembersScreen"), QStringLiteral("MemberDetailScreen"), QStringLiteral("MemberFormScreen")},
-                 [](AppScope& scope) { return std::make_unique<MembersContextHolder>(membersContextOf(scope)); });
+                 [](AppScope& scope) {
+                     auto* documents = qobject_cast<ContentContextHolder*>(scope.screenContexts().forScreen(QStringLiteral("DocumentsScreen")));
+                     return std::make_unique<MembersContextHolder>(membersContextOf(scope), documents);
+                 });
 }

@@ -13,7 +13,7 @@ Rectangle {
     // The member's documents, below the groups.
     property Component documentsSection: Component {
         MemberDocumentsSection {
-            context: Router.contextFor("MemberDocumentsSection")
+            context: page.context.documents
             member: ({ id: vm.memberId, fullName: vm.fullName, memberNumber: vm.memberNumber })
         }
     }

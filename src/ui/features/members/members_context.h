@@ -8,6 +8,7 @@
 #include "data/providers/paged_controller.h"
 #include "data/providers/provider.h"
 #include "data/repositories/church_repository.h"
+#include "ui/features/shared/content/content_context.h"
 #include "ui/features/shared/crud/record_actions.h"
 
 #include <QObject>
@@ -82,10 +83,17 @@ class MembersContextHolder : public QObject {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the application for the members pages")
+    // The profile's documents section stands on the documents' own context.
+    Q_PROPERTY(ContentContextHolder* documents READ documents CONSTANT)
 public:
-    explicit MembersContextHolder(MembersContext context, QObject* parent = nullptr) : QObject(parent), m_context(std::move(context)) {}
+    explicit MembersContextHolder(MembersContext context, ContentContextHolder* documents = nullptr, QObject* parent = nullptr)
+        : QObject(parent), m_context(std::move(context)), m_documents(documents)
+    {
+    }
     const MembersContext& context() const { return m_context; }
+    ContentContextHolder* documents() const { return m_documents; }
 
 private:
     MembersContext m_context;
+    QPointer<ContentContextHolder> m_documents;
 };

@@ -6,7 +6,7 @@
 #include "core/utils/debouncer.h"
 #include "data/providers/paged_controller.h"
 #include "data/providers/provider.h"
-#include "ui/features/members/member_rows_model.h"
+#include "ui/features/shared/member_rows_model.h"
 #include "ui/features/members/members_context.h"
 
 #include <QAbstractItemModel>

@@ -4,7 +4,7 @@
 // ever shown, whatever order the answers come back in.
 #include "core/utils/debouncer.h"
 #include "data/repositories/church_repository.h"
-#include "ui/features/members/member_rows_model.h"
+#include "ui/features/shared/member_rows_model.h"
 
 #include <QAbstractItemModel>
 #include <QObject>

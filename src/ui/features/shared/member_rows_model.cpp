@@ -1,4 +1,4 @@
-#include "ui/features/members/member_rows_model.h"
+#include "ui/features/shared/member_rows_model.h"
 
 #include "core/utils/fmt.h"
 
