@@ -67,6 +67,16 @@ public:
 
     Status status() const { return m_status; }
 
+    // How much one background step indexes: runs of at most `rowsPerRun` rows, one after
+    // another until the step has taken `budgetMs` (at least one run), then one commit. A job
+    // queued behind a step waits for the rest of it; a step sized by time, not by a count of
+    // rows, stays short when the machine is busy. Fewer, longer steps build a little faster.
+    struct StepSize {
+        int rowsPerRun = 500;
+        qint64 budgetMs = 25;
+    };
+    void setStepSize(StepSize size) { m_stepSize = size; }
+
     // A batch of new rows in one table. While it lives, the trigger that indexes each new row
     // of that table is set aside and the batch indexes its rows itself, a run of ids at a time:
     // with a row trigger every insert keeps a statement journal of each page it changes, which
@@ -124,7 +134,7 @@ private:
     void detach(SQLite::Database& db);
     void createTriggers(SQLite::Database& db);
     void dropTriggers(SQLite::Database& db);
-    // Indexes the next rows in one transaction; true when none were left.
+    // Indexes the next rows in one transaction, within the step's size; true when none were left.
     bool indexNextRows(SQLite::Database& db);
     // The rebuild must start over; the scan serves until it has.
     void distrust(const char* why);
@@ -142,6 +152,6 @@ private:
     bool m_stale = false;       // the rebuild must start over at the next step
     bool m_scheduled = false;   // a step is queued
     std::int64_t m_builtTo = 0; // every row up to this id is indexed
-    int m_rowsPerStep = 2000;
+    StepSize m_stepSize;
     Versions m_versions;        // the data versions the index is known to match
 };
