@@ -119,7 +119,10 @@ QString GivingSearchIndex::pathFor(const QString& churchPath) { return churchPat
 
 bool GivingSearchIndex::answers(const QString& term) { return term.toUcs4().size() >= 3; }
 
-GivingSearchIndex::GivingSearchIndex(std::function<void()> schedule) : m_schedule(std::move(schedule)) {}
+GivingSearchIndex::GivingSearchIndex(std::function<void()> schedule, std::function<bool()> othersWaiting)
+    : m_schedule(std::move(schedule)), m_othersWaiting(std::move(othersWaiting))
+{
+}
 
 // ---- opening and closing ----
 
@@ -367,8 +370,8 @@ bool GivingSearchIndex::indexNextRows(SQLite::Database& db)
                                        "WHERE c.id > ? AND c.id <= ?")
                             .arg(keyOf("c"), nameOf("m"));
     SQLite::Statement insert(db, sql.toStdString());
-    // Runs of rows until the step has had its time: however slow the machine is at the moment,
-    // a job queued behind the step waits for little more than one run and the commit.
+    // Runs of rows until another job waits or the step has had its time: however slow the
+    // machine is at the moment, a job queued meanwhile waits for one run and the commit.
     std::int64_t builtTo = m_builtTo;
     bool done = false;
     do {
@@ -385,7 +388,7 @@ bool GivingSearchIndex::indexNextRows(SQLite::Database& db)
             insert.reset();
         }
         builtTo = upTo;
-    } while (!done && took.elapsed() < m_stepSize.budgetMs);
+    } while (!done && took.elapsed() < m_stepSize.budgetMs && !(m_othersWaiting && m_othersWaiting()));
 
     SQLite::Statement progress(db, "UPDATE search.state SET value = ? WHERE key = 'built_to'");
     progress.bind(1, static_cast<int64_t>(builtTo));

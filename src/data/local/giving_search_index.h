@@ -51,8 +51,9 @@ public:
     // characters or more. A shorter one is compared with the index's copy of the texts.
     static bool answers(const QString& term);
 
-    // `schedule` queues `step` to run on the worker when no other job waits.
-    explicit GivingSearchIndex(std::function<void()> schedule);
+    // `schedule` queues `step` to run on the worker when no other job waits; `othersWaiting`
+    // tells a step that a job has been queued since, so the step ends for it.
+    explicit GivingSearchIndex(std::function<void()> schedule, std::function<bool()> othersWaiting = {});
     GivingSearchIndex(const GivingSearchIndex&) = delete;
     GivingSearchIndex& operator=(const GivingSearchIndex&) = delete;
 
@@ -68,12 +69,13 @@ public:
     Status status() const { return m_status; }
 
     // How much one background step indexes: runs of at most `rowsPerRun` rows, one after
-    // another until the step has taken `budgetMs` (at least one run), then one commit. A job
-    // queued behind a step waits for the rest of it; a step sized by time, not by a count of
-    // rows, stays short when the machine is busy. Fewer, longer steps build a little faster.
+    // another while no other job waits and for at most `budgetMs` (at least one run), then one
+    // commit. A job queued meanwhile waits for the run under way and the commit, however long
+    // the step would have gone on; with nothing waiting, long steps mean few commits, and each
+    // commit writes a segment the full-text index merges again later.
     struct StepSize {
         int rowsPerRun = 500;
-        qint64 budgetMs = 25;
+        qint64 budgetMs = 200;
     };
     void setStepSize(StepSize size) { m_stepSize = size; }
 
@@ -146,6 +148,7 @@ private:
     static Versions versions(SQLite::Database& db);
 
     std::function<void()> m_schedule;
+    std::function<bool()> m_othersWaiting;
     QString m_path;
     Status m_status = Status::off;
     bool m_attached = false;

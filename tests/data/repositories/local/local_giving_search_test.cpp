@@ -719,38 +719,49 @@ QStringList indexEntriesOf(const QString& indexFile)
 }
 
 // Builds the index of a copy of the church file on a worker of its own, as the application's
-// file does (each step background work, queued again after the last), in steps of `size`.
-// After step `queueAfter` it queues an ordinary job and lets the build go on.
-void buildStepped(const QString& church, GivingSearchIndex::StepSize size, int queueAfter, SteppedIndexBuild& out)
+// file does (each step background work, queued again after the last, asking the worker whether
+// a job waits), in steps of `size`. An ordinary job is queued from the test's thread once step
+// `queueAfterStep` has run, or in the middle of a step, at its `queueAtCheck`th look at the queue.
+void buildStepped(const QString& church, GivingSearchIndex::StepSize size, int queueAfterStep, int queueAtCheck, SteppedIndexBuild& out)
 {
     QSemaphore reached;
     QSemaphore queued;
     QSemaphore finished;
+    int checks = 0;
     std::unique_ptr<GivingSearchIndex> index;
     LocalWorker worker;  // after the index: it ends, with every job, before the index does
-    index = std::make_unique<GivingSearchIndex>([&] {
-        worker.postIdle(std::make_unique<IndexBuildJob>([&](std::optional<SQLite::Database>& connection) {
-            index->step(*connection);
-            ++out.steps;
-            if (out.steps == queueAfter) {
-                reached.release();
-                queued.acquire();
-            }
-            if (index->status() != Status::building)
-                finished.release();
-        }));
-    });
+    const auto job = [&] {
+        return std::make_unique<IndexBuildJob>([&](std::optional<SQLite::Database>&) {
+            out.stepsBeforeTheJob = out.steps;
+            out.jobSawItBuilding = index->status() == Status::building;
+        });
+    };
+    index = std::make_unique<GivingSearchIndex>(
+        [&] {
+            worker.postIdle(std::make_unique<IndexBuildJob>([&](std::optional<SQLite::Database>& connection) {
+                index->step(*connection);
+                ++out.steps;
+                if (out.steps == queueAfterStep) {
+                    reached.release();
+                    queued.acquire();
+                }
+                if (index->status() != Status::building)
+                    finished.release();
+            }));
+        },
+        [&] {
+            if (++checks == queueAtCheck)
+                worker.post(job());
+            return worker.hasQueued();
+        });
     index->setStepSize(size);
     worker.post(std::make_unique<IndexBuildJob>([&](std::optional<SQLite::Database>& connection) {
         connection.emplace(church.toStdString(), SQLite::OPEN_READWRITE);
         index->open(*connection, church);
     }));
-    if (queueAfter > 0) {
-        ASSERT_TRUE(reached.tryAcquire(1, 20000)) << "the build never reached step " << queueAfter;
-        worker.post(std::make_unique<IndexBuildJob>([&](std::optional<SQLite::Database>&) {
-            out.stepsBeforeTheJob = out.steps;
-            out.jobSawItBuilding = index->status() == Status::building;
-        }));
+    if (queueAfterStep > 0) {
+        ASSERT_TRUE(reached.tryAcquire(1, 20000)) << "the build never reached step " << queueAfterStep;
+        worker.post(job());
         queued.release();
     }
     ASSERT_TRUE(finished.tryAcquire(1, 60000)) << "the index was not built";
@@ -765,38 +776,61 @@ void buildStepped(const QString& church, GivingSearchIndex::StepSize size, int q
     ASSERT_TRUE(searched.tryAcquire(1, 20000));
 }
 
-// A build in steps of one gift gives the very index one statement over all the gifts gives
-// (every text, every trigram where it stands, every answer), and a job queued while it runs
-// is taken up at the next step's end, not after the build.
-TEST_F(GivingSearchTest, ABuildInTinyStepsGivesTheSameIndexAndLetsAQueuedJobRunBetweenItsSteps)
+// A build in steps of one gift, or in steps a waiting job cuts short, gives the very index one
+// statement over all the gifts gives (every text, every trigram where it stands, every answer),
+// and a job queued while it runs is taken up at the end of the step under way, not after the build.
+TEST_F(GivingSearchTest, ABuildInStepsGivesTheSameIndexAndLetsAQueuedJobRunBetweenItsSteps)
 {
     constexpr int gifts = 400;
     writeChurch(gifts);
-    const QString inSteps = path(QStringLiteral("in-steps.db"));
-    const QString inOne = path(QStringLiteral("in-one.db"));
-    ASSERT_TRUE(QFile::copy(pathFor(QString::fromLatin1(kTenant)), inSteps));
-    ASSERT_TRUE(QFile::copy(pathFor(QString::fromLatin1(kTenant)), inOne));
-
-    SteppedIndexBuild stepped;
-    buildStepped(inSteps, {.rowsPerRun = 1, .budgetMs = 0}, 3, stepped);
-    SteppedIndexBuild whole;
-    buildStepped(inOne, {.rowsPerRun = 1000000, .budgetMs = 3600000}, 0, whole);
+    const auto copy = [&](const char* name) {
+        const QString to = path(QString::fromLatin1(name));
+        EXPECT_TRUE(QFile::copy(pathFor(QString::fromLatin1(kTenant)), to));
+        return to;
+    };
+    const QString whole = copy("whole.db");
+    SteppedIndexBuild inOne;
+    buildStepped(whole, {.rowsPerRun = 1000000, .budgetMs = 3600000}, 0, 0, inOne);
     if (HasFatalFailure())
         return;
-
-    EXPECT_GT(stepped.steps, gifts);
-    EXPECT_EQ(whole.steps, 1);
-    EXPECT_EQ(stepped.stepsBeforeTheJob, 3);
-    EXPECT_TRUE(stepped.jobSawItBuilding);
-
-    const QStringList entries = indexEntriesOf(GivingSearchIndex::pathFor(inOne));
+    EXPECT_EQ(inOne.steps, 1);
+    const QStringList entries = indexEntriesOf(GivingSearchIndex::pathFor(whole));
     EXPECT_GT(entries.size(), gifts * 20);
-    EXPECT_EQ(indexEntriesOf(GivingSearchIndex::pathFor(inSteps)), entries);
-    ASSERT_EQ(stepped.searches.size(), whole.searches.size());
-    for (qsizetype i = 0; i < whole.searches.size(); ++i) {
-        ASSERT_TRUE(whole.searches.at(i).has_value() && stepped.searches.at(i).has_value()) << "search " << i;
-        EXPECT_EQ(stepped.searches.at(i)->total, whole.searches.at(i)->total) << "search " << i;
-        EXPECT_EQ(stepped.searches.at(i)->ids, whole.searches.at(i)->ids) << "search " << i;
+
+    struct Case {
+        const char* what;
+        const char* file;
+        GivingSearchIndex::StepSize size;
+        int queueAfterStep;
+        int queueAtCheck;
+        int stepsBeforeTheJob;
+    };
+    const Case cases[] = {
+        // One gift a step; the job is queued between the 3rd and the 4th.
+        {"one gift a step", "one-a-step.db", {.rowsPerRun = 1, .budgetMs = 0}, 3, 0, 3},
+        // Steps of an hour; the job comes after the 5th gift of the first: that step ends there.
+        {"a step cut short", "cut-short.db", {.rowsPerRun = 1, .budgetMs = 3600000}, 0, 5, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = copy(c.file);
+        SteppedIndexBuild stepped;
+        buildStepped(file, c.size, c.queueAfterStep, c.queueAtCheck, stepped);
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ(stepped.stepsBeforeTheJob, c.stepsBeforeTheJob);
+        EXPECT_TRUE(stepped.jobSawItBuilding);
+        EXPECT_GT(stepped.steps, c.stepsBeforeTheJob) << "the build went on after the job";
+        if (c.size.budgetMs == 0) {
+            EXPECT_GT(stepped.steps, gifts);
+        }
+        EXPECT_EQ(indexEntriesOf(GivingSearchIndex::pathFor(file)), entries);
+        ASSERT_EQ(stepped.searches.size(), inOne.searches.size());
+        for (qsizetype i = 0; i < inOne.searches.size(); ++i) {
+            ASSERT_TRUE(inOne.searches.at(i).has_value() && stepped.searches.at(i).has_value()) << "search " << i;
+            EXPECT_EQ(stepped.searches.at(i)->total, inOne.searches.at(i)->total) << "search " << i;
+            EXPECT_EQ(stepped.searches.at(i)->ids, inOne.searches.at(i)->ids) << "search " << i;
+        }
     }
 }
 
