@@ -160,7 +160,8 @@ int main(int argc, char** argv)
                     out.waitsMs.push_back(std::chrono::duration<double, std::milli>(runTask(std::move(taken)) - queued).count());
                     ++out.pages;
                 }
-                turnLoop(pages ? 100 : 20);
+                // Every look at the status is a job queued, which ends the step under way.
+                turnLoop(100);
             }
             out.ms = elapsedMs(took);
             out.longestStallMs = watch.longestMs();
