@@ -1,7 +1,7 @@
 // The giving list's search on the generated church: the search index's build (time, size,
-// the longest the UI thread's event loop could not run, the longest a list page waited for
-// the worker meanwhile), then a table of terms, each one's page plus total answered with
-// the index beside the scan on the same file.
+// the longest the UI thread's event loop could not run, how long a list page queued behind
+// one of its steps waited for the worker, median and worst), then a table of terms, each
+// one's page plus total answered with the index beside the scan on the same file.
 //
 //   bench_search [generator options] [--repetitions=15] [--scan-repetitions=3]
 // Fails when the index and the scan answer a term differently.
@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -129,6 +130,9 @@ int main(int argc, char** argv)
             double longestStallMs = 0;
             int pages = 0;
             double longestPageMs = 0;
+            // From a page's query to the moment the worker took it up: the rest of the step it
+            // was queued behind.
+            std::vector<double> waitsMs;
             bool ready = false;
         };
         // Opens the copy without an index file and waits for the index; with `pages`, a list
@@ -144,13 +148,20 @@ int main(int argc, char** argv)
             const auto repo = std::make_shared<LocalChurchRepository>(db, user);
             while (runTask(db->givingSearchStatus()) == GivingSearchIndex::Status::building) {
                 if (pages) {
+                    // A job of nothing queued with the page, just before it: it starts the
+                    // moment the worker is free for the page.
+                    const auto queued = std::chrono::steady_clock::now();
+                    QCoro::Task<std::chrono::steady_clock::time_point> taken =
+                        db->run([](SQLite::Database&) { return std::chrono::steady_clock::now(); });
                     QElapsedTimer page;
                     page.start();
                     runTask(repo->contributions(std::nullopt, 0, QStringLiteral("all"), 30));
                     out.longestPageMs = std::max(out.longestPageMs, elapsedMs(page));
+                    out.waitsMs.push_back(std::chrono::duration<double, std::milli>(runTask(std::move(taken)) - queued).count());
                     ++out.pages;
                 }
-                turnLoop(pages ? 100 : 20);
+                // Every look at the status is a job queued, which ends the step under way.
+                turnLoop(100);
             }
             out.ms = elapsedMs(took);
             out.longestStallMs = watch.longestMs();
@@ -198,8 +209,10 @@ int main(int argc, char** argv)
         std::printf("opened again: %s after %.0f ms\n", kept ? "index kept, ready" : "INDEX NOT KEPT", reopenMs);
         std::printf("longest UI event loop stall: %.1f ms and %.1f ms during the builds, %.1f ms with nothing being built\n", quiet.longestStallMs,
                     busy.longestStallMs, baselineStallMs);
-        std::printf("list pages during the build: %d, the longest %.1f ms (once built: median %.1f ms, longest %.1f ms)\n\n", busy.pages,
+        std::printf("list pages during the build: %d, the longest %.1f ms (once built: median %.1f ms, longest %.1f ms)\n", busy.pages,
                     busy.longestPageMs, median(quietPages), *std::max_element(quietPages.begin(), quietPages.end()));
+        std::printf("a page queued behind a build step waited for the worker: median %.1f ms, worst %.1f ms\n\n", median(busy.waitsMs),
+                    busy.waitsMs.empty() ? 0.0 : *std::max_element(busy.waitsMs.begin(), busy.waitsMs.end()));
         if (!ready || !kept)
             ++failures;
 

@@ -26,9 +26,6 @@ constexpr int kDayShift = 36;
 constexpr const char* kMaxIdText = "8589934591";
 constexpr const char* kFirstDayKey = "68719476736";  // 1 << kDayShift
 
-// How long one background step should hold the worker.
-constexpr qint64 kStepTargetMs = 40;
-
 const char* const kTriggers[] = {"giving_search_added", "giving_search_changed", "giving_search_removed",
                                  "giving_search_member_added", "giving_search_member_renamed",
                                  "giving_search_member_removed"};
@@ -122,7 +119,10 @@ QString GivingSearchIndex::pathFor(const QString& churchPath) { return churchPat
 
 bool GivingSearchIndex::answers(const QString& term) { return term.toUcs4().size() >= 3; }
 
-GivingSearchIndex::GivingSearchIndex(std::function<void()> schedule) : m_schedule(std::move(schedule)) {}
+GivingSearchIndex::GivingSearchIndex(std::function<void()> schedule, std::function<bool()> othersWaiting)
+    : m_schedule(std::move(schedule)), m_othersWaiting(std::move(othersWaiting))
+{
+}
 
 // ---- opening and closing ----
 
@@ -362,35 +362,39 @@ bool GivingSearchIndex::indexNextRows(SQLite::Database& db)
     }
     SQLite::Statement last(db, std::string("SELECT MAX(id) FROM (SELECT id FROM main.contributions WHERE id > ? AND id <= ") + kMaxIdText +
                                    " ORDER BY id LIMIT ?)");
-    last.bind(1, static_cast<int64_t>(m_builtTo));
-    last.bind(2, m_rowsPerStep);
-    last.executeStep();
-    const bool done = last.getColumn(0).isNull();
-    const std::int64_t upTo = done ? kMaxId : last.getColumn(0).getInt64();
-    last.reset();
+    // Rows the triggers indexed meanwhile are written again, the same.
+    const QString sql = QStringLiteral("INSERT OR REPLACE INTO search.giving_search (rowid, number, reference, giver, member) "
+                                       "SELECT %1, UPPER(IFNULL(c.number, '')), UPPER(IFNULL(c.reference, '')), "
+                                       "UPPER(IFNULL(c.contributor_name, '')), %2 "
+                                       "FROM main.contributions c LEFT JOIN main.members m ON m.id = c.member_id "
+                                       "WHERE c.id > ? AND c.id <= ?")
+                            .arg(keyOf("c"), nameOf("m"));
+    SQLite::Statement insert(db, sql.toStdString());
+    // Runs of rows until another job waits or the step has had its time: however slow the
+    // machine is at the moment, a job queued meanwhile waits for one run and the commit.
+    std::int64_t builtTo = m_builtTo;
+    bool done = false;
+    do {
+        last.bind(1, static_cast<int64_t>(builtTo));
+        last.bind(2, m_stepSize.rowsPerRun);
+        last.executeStep();
+        done = last.getColumn(0).isNull();
+        const std::int64_t upTo = done ? kMaxId : last.getColumn(0).getInt64();
+        last.reset();
+        if (!done) {
+            insert.bind(1, static_cast<int64_t>(builtTo));
+            insert.bind(2, static_cast<int64_t>(upTo));
+            insert.exec();
+            insert.reset();
+        }
+        builtTo = upTo;
+    } while (!done && took.elapsed() < m_stepSize.budgetMs && !(m_othersWaiting && m_othersWaiting()));
 
-    if (!done) {
-        // Rows the triggers indexed meanwhile are written again, the same.
-        const QString sql = QStringLiteral("INSERT OR REPLACE INTO search.giving_search (rowid, number, reference, giver, member) "
-                                           "SELECT %1, UPPER(IFNULL(c.number, '')), UPPER(IFNULL(c.reference, '')), "
-                                           "UPPER(IFNULL(c.contributor_name, '')), %2 "
-                                           "FROM main.contributions c LEFT JOIN main.members m ON m.id = c.member_id "
-                                           "WHERE c.id > ? AND c.id <= ?")
-                                .arg(keyOf("c"), nameOf("m"));
-        SQLite::Statement insert(db, sql.toStdString());
-        insert.bind(1, static_cast<int64_t>(m_builtTo));
-        insert.bind(2, static_cast<int64_t>(upTo));
-        insert.exec();
-    }
     SQLite::Statement progress(db, "UPDATE search.state SET value = ? WHERE key = 'built_to'");
-    progress.bind(1, static_cast<int64_t>(upTo));
+    progress.bind(1, static_cast<int64_t>(builtTo));
     progress.exec();
     transaction.commit();
-    m_builtTo = upTo;
-
-    // About the same time per step, whatever the machine.
-    const qint64 ms = std::max<qint64>(took.elapsed(), 1);
-    m_rowsPerStep = int(std::clamp<qint64>(m_rowsPerStep * kStepTargetMs / ms, 200, 20000));
+    m_builtTo = builtTo;
     return done;
 }
 

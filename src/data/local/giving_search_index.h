@@ -51,8 +51,9 @@ public:
     // characters or more. A shorter one is compared with the index's copy of the texts.
     static bool answers(const QString& term);
 
-    // `schedule` queues `step` to run on the worker when no other job waits.
-    explicit GivingSearchIndex(std::function<void()> schedule);
+    // `schedule` queues `step` to run on the worker when no other job waits; `othersWaiting`
+    // tells a step that a job has been queued since, so the step ends for it.
+    explicit GivingSearchIndex(std::function<void()> schedule, std::function<bool()> othersWaiting = {});
     GivingSearchIndex(const GivingSearchIndex&) = delete;
     GivingSearchIndex& operator=(const GivingSearchIndex&) = delete;
 
@@ -66,6 +67,17 @@ public:
     void close(SQLite::Database& db);
 
     Status status() const { return m_status; }
+
+    // How much one background step indexes: runs of at most `rowsPerRun` rows, one after
+    // another while no other job waits and for at most `budgetMs` (at least one run), then one
+    // commit. A job queued meanwhile waits for the run under way and the commit, however long
+    // the step would have gone on; with nothing waiting, long steps mean few commits, and each
+    // commit writes a segment the full-text index merges again later.
+    struct StepSize {
+        int rowsPerRun = 500;
+        qint64 budgetMs = 200;
+    };
+    void setStepSize(StepSize size) { m_stepSize = size; }
 
     // A batch of new rows in one table. While it lives, the trigger that indexes each new row
     // of that table is set aside and the batch indexes its rows itself, a run of ids at a time:
@@ -124,7 +136,7 @@ private:
     void detach(SQLite::Database& db);
     void createTriggers(SQLite::Database& db);
     void dropTriggers(SQLite::Database& db);
-    // Indexes the next rows in one transaction; true when none were left.
+    // Indexes the next rows in one transaction, within the step's size; true when none were left.
     bool indexNextRows(SQLite::Database& db);
     // The rebuild must start over; the scan serves until it has.
     void distrust(const char* why);
@@ -136,12 +148,13 @@ private:
     static Versions versions(SQLite::Database& db);
 
     std::function<void()> m_schedule;
+    std::function<bool()> m_othersWaiting;
     QString m_path;
     Status m_status = Status::off;
     bool m_attached = false;
     bool m_stale = false;       // the rebuild must start over at the next step
     bool m_scheduled = false;   // a step is queued
     std::int64_t m_builtTo = 0; // every row up to this id is indexed
-    int m_rowsPerStep = 2000;
+    StepSize m_stepSize;
     Versions m_versions;        // the data versions the index is known to match
 };

@@ -131,7 +131,8 @@ LocalDatabase::LocalDatabase(QString tenant, QString path)
     : m_tenant(std::move(tenant)),
       m_path(std::move(path)),
       m_givingSearch(std::make_unique<GivingSearchIndex>(
-          [this] { m_worker->postIdle(std::make_unique<GivingSearchWork>(m_givingSearch.get(), GivingSearchWork::Kind::step)); })),
+          [this] { m_worker->postIdle(std::make_unique<GivingSearchWork>(m_givingSearch.get(), GivingSearchWork::Kind::step)); },
+          [this] { return m_worker->hasQueued(); })),
       m_worker(std::make_unique<LocalWorker>())
 {
 }

@@ -80,6 +80,12 @@ void LocalWorker::postIdle(std::unique_ptr<local_worker::Work> work)
     m_wake.notify_one();
 }
 
+bool LocalWorker::hasQueued()
+{
+    const std::lock_guard lock(m_mutex);
+    return !m_queue.empty();
+}
+
 void LocalWorker::resume(std::coroutine_handle<> caller)
 {
     bool first = false;

@@ -89,6 +89,9 @@ public:
     // Queues background work: it runs only while nothing else is queued, so a job waits at
     // most for one piece of it, and what is left when the worker stops is dropped.
     void postIdle(std::unique_ptr<local_worker::Work> work);
+    // Whether queued work waits to run (background work aside). Safe from any thread: a long
+    // piece of background work asks it to end early.
+    bool hasQueued();
     // From the worker thread: the caller of a finished job goes on, after the callers of the
     // jobs that finished before it, from the event loop of the thread that made the worker.
     void resume(std::coroutine_handle<> caller);

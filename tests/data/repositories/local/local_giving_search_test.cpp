@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSemaphore>
 
 #include <atomic>
 #include <functional>
@@ -679,6 +680,158 @@ TEST_F(GivingSearchTest, AWriteByAnotherProgramWhileOpenIsScannedUntilTheIndexIs
     watch.used();
     EXPECT_EQ(found(QStringLiteral("changed-2")), QList<qint64>{11});
     EXPECT_TRUE(watch.used());
+}
+
+// ---- the build in steps --------------------------------------------------------------------
+
+// A job of the test's own on a worker it made.
+class IndexBuildJob final : public local_worker::Work {
+public:
+    explicit IndexBuildJob(std::function<void(std::optional<SQLite::Database>&)> job) : m_job(std::move(job)) {}
+    void run(std::optional<SQLite::Database>& connection) override { m_job(connection); }
+
+private:
+    std::function<void(std::optional<SQLite::Database>&)> m_job;
+};
+
+struct SteppedIndexBuild {
+    int steps = 0;
+    int stepsBeforeTheJob = -1;  // the steps done when the job queued during the build ran
+    bool jobSawItBuilding = false;
+    QList<std::optional<GivingSearchIndex::Found>> searches;
+};
+
+// Every entry of an index file: the texts of each rowid, and each trigram with where it stands.
+QStringList indexEntriesOf(const QString& indexFile)
+{
+    SQLite::Database file(indexFile.toStdString(), SQLite::OPEN_READWRITE);
+    QStringList out;
+    const auto add = [&](const char* sql) {
+        SQLite::Statement q(file, sql);
+        while (q.executeStep())
+            out << QString::fromStdString(q.getColumn(0).getString());
+    };
+    add("SELECT rowid || '|' || quote(c0) || '|' || quote(c1) || '|' || quote(c2) || '|' || quote(c3) FROM giving_search_content ORDER BY rowid");
+    file.exec("CREATE VIRTUAL TABLE temp.giving_search_instances USING fts5vocab(main, giving_search, instance)");
+    add("SELECT quote(term) || '|' || doc || '|' || col || '|' || offset FROM temp.giving_search_instances ORDER BY term, doc, col, offset");
+    file.exec("INSERT INTO giving_search (giving_search) VALUES ('integrity-check')");
+    return out;
+}
+
+// Builds the index of a copy of the church file on a worker of its own, as the application's
+// file does (each step background work, queued again after the last, asking the worker whether
+// a job waits), in steps of `size`. An ordinary job is queued from the test's thread once step
+// `queueAfterStep` has run, or in the middle of a step, at its `queueAtCheck`th look at the queue.
+void buildStepped(const QString& church, GivingSearchIndex::StepSize size, int queueAfterStep, int queueAtCheck, SteppedIndexBuild& out)
+{
+    QSemaphore reached;
+    QSemaphore queued;
+    QSemaphore finished;
+    int checks = 0;
+    std::unique_ptr<GivingSearchIndex> index;
+    LocalWorker worker;  // after the index: it ends, with every job, before the index does
+    const auto job = [&] {
+        return std::make_unique<IndexBuildJob>([&](std::optional<SQLite::Database>&) {
+            out.stepsBeforeTheJob = out.steps;
+            out.jobSawItBuilding = index->status() == Status::building;
+        });
+    };
+    index = std::make_unique<GivingSearchIndex>(
+        [&] {
+            worker.postIdle(std::make_unique<IndexBuildJob>([&](std::optional<SQLite::Database>& connection) {
+                index->step(*connection);
+                ++out.steps;
+                if (out.steps == queueAfterStep) {
+                    reached.release();
+                    queued.acquire();
+                }
+                if (index->status() != Status::building)
+                    finished.release();
+            }));
+        },
+        [&] {
+            if (++checks == queueAtCheck)
+                worker.post(job());
+            return worker.hasQueued();
+        });
+    index->setStepSize(size);
+    worker.post(std::make_unique<IndexBuildJob>([&](std::optional<SQLite::Database>& connection) {
+        connection.emplace(church.toStdString(), SQLite::OPEN_READWRITE);
+        index->open(*connection, church);
+    }));
+    if (queueAfterStep > 0) {
+        ASSERT_TRUE(reached.tryAcquire(1, 20000)) << "the build never reached step " << queueAfterStep;
+        worker.post(job());
+        queued.release();
+    }
+    ASSERT_TRUE(finished.tryAcquire(1, 60000)) << "the index was not built";
+    ASSERT_EQ(index->status(), Status::ready);
+    QSemaphore searched;
+    worker.post(std::make_unique<IndexBuildJob>([&](std::optional<SQLite::Database>& connection) {
+        for (const char* term : {"SMITH", "PMT/2024", "MP-42X", "000", "S", "%", "ZZQX"})
+            for (const auto status : {GivingSearchIndex::StatusFilter::any, GivingSearchIndex::StatusFilter::voided})
+                out.searches << index->search(*connection, QString::fromUtf8(term), status, 3, 40);
+        searched.release();
+    }));
+    ASSERT_TRUE(searched.tryAcquire(1, 20000));
+}
+
+// A build in steps of one gift, or in steps a waiting job cuts short, gives the very index one
+// statement over all the gifts gives (every text, every trigram where it stands, every answer),
+// and a job queued while it runs is taken up at the end of the step under way, not after the build.
+TEST_F(GivingSearchTest, ABuildInStepsGivesTheSameIndexAndLetsAQueuedJobRunBetweenItsSteps)
+{
+    constexpr int gifts = 400;
+    writeChurch(gifts);
+    const auto copy = [&](const char* name) {
+        const QString to = path(QString::fromLatin1(name));
+        EXPECT_TRUE(QFile::copy(pathFor(QString::fromLatin1(kTenant)), to));
+        return to;
+    };
+    const QString whole = copy("whole.db");
+    SteppedIndexBuild inOne;
+    buildStepped(whole, {.rowsPerRun = 1000000, .budgetMs = 3600000}, 0, 0, inOne);
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(inOne.steps, 1);
+    const QStringList entries = indexEntriesOf(GivingSearchIndex::pathFor(whole));
+    EXPECT_GT(entries.size(), gifts * 20);
+
+    struct Case {
+        const char* what;
+        const char* file;
+        GivingSearchIndex::StepSize size;
+        int queueAfterStep;
+        int queueAtCheck;
+        int stepsBeforeTheJob;
+    };
+    const Case cases[] = {
+        // One gift a step; the job is queued between the 3rd and the 4th.
+        {"one gift a step", "one-a-step.db", {.rowsPerRun = 1, .budgetMs = 0}, 3, 0, 3},
+        // Steps of an hour; the job comes after the 5th gift of the first: that step ends there.
+        {"a step cut short", "cut-short.db", {.rowsPerRun = 1, .budgetMs = 3600000}, 0, 5, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = copy(c.file);
+        SteppedIndexBuild stepped;
+        buildStepped(file, c.size, c.queueAfterStep, c.queueAtCheck, stepped);
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ(stepped.stepsBeforeTheJob, c.stepsBeforeTheJob);
+        EXPECT_TRUE(stepped.jobSawItBuilding);
+        EXPECT_GT(stepped.steps, c.stepsBeforeTheJob) << "the build went on after the job";
+        if (c.size.budgetMs == 0) {
+            EXPECT_GT(stepped.steps, gifts);
+        }
+        EXPECT_EQ(indexEntriesOf(GivingSearchIndex::pathFor(file)), entries);
+        ASSERT_EQ(stepped.searches.size(), inOne.searches.size());
+        for (qsizetype i = 0; i < inOne.searches.size(); ++i) {
+            ASSERT_TRUE(inOne.searches.at(i).has_value() && stepped.searches.at(i).has_value()) << "search " << i;
+            EXPECT_EQ(stepped.searches.at(i)->total, inOne.searches.at(i)->total) << "search " << i;
+            EXPECT_EQ(stepped.searches.at(i)->ids, inOne.searches.at(i)->ids) << "search " << i;
+        }
+    }
 }
 
 }  // namespace
