@@ -1,6 +1,6 @@
 #pragma once
 // A composition root for the QML tests and screenshot pages of the data screen and the
-// connection card: while it lives it is the run's scope, over church files in a temporary
+// connection card: its pages take their contexts from it (contextFor), over church files in a temporary
 // directory, in-memory stores and a test church server with its sign-in and sync routes.
 // QML: import SolvendaraTest; DataTestScope { id: scope }.
 #include <QObject>

@@ -14,9 +14,9 @@ TestCase {
     readonly property var everyRight: ({ canViewMembers: true, canViewGiving: true, canRecordGiving: true, canEditMembers: true,
                                          canManageGroups: true, canRecordAttendance: true })
 
-    Component { id: homeComponent; HomePage { width: 1000; height: 800 } }
-    Component { id: communityComponent; CommunityPage { width: 950; height: 800 } }
-    Component { id: groupComponent; GroupDetailPage { width: 800; height: 700 } }
+    Component { id: homeComponent; HomeScreen { width: 1000; height: 800 } }
+    Component { id: communityComponent; CommunityScreen { width: 950; height: 800 } }
+    Component { id: groupComponent; GroupDetailScreen { width: 800; height: 700 } }
 
     function test_homeLoadsOverTheDemoChurch() {
         screenData.setUp({ rights: everyRight })

@@ -11,9 +11,9 @@ TestCase {
     visible: true
     when: windowShown
 
-    Component { id: givingComponent; GivingPage { width: 1000; height: 800 } }
-    Component { id: formComponent; ContributionFormPage { width: 1000; height: 800 } }
-    Component { id: detailComponent; ContributionDetailPage { width: 1000; height: 800 } }
+    Component { id: givingComponent; GivingScreen { width: 1000; height: 800 } }
+    Component { id: formComponent; ContributionFormScreen { width: 1000; height: 800 } }
+    Component { id: detailComponent; ContributionDetailScreen { width: 1000; height: 800 } }
 
     function initTestCase() {
         testKit.openDemoChurch()

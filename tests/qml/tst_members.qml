@@ -11,9 +11,9 @@ TestCase {
     visible: true
     when: windowShown
 
-    Component { id: listComponent; MembersPage { width: 1000; height: 800 } }
-    Component { id: profileComponent; MemberProfilePage { width: 1000; height: 800 } }
-    Component { id: formComponent; MemberFormPage { width: 1000; height: 800 } }
+    Component { id: listComponent; MembersScreen { width: 1000; height: 800 } }
+    Component { id: profileComponent; MemberDetailScreen { width: 1000; height: 800 } }
+    Component { id: formComponent; MemberFormScreen { width: 1000; height: 800 } }
     Component { id: pickerComponent; MemberPickerSheet {} }
     Component { id: buttonKeys; ButtonKeys {} }
 

@@ -84,8 +84,8 @@ StackView {
 
     Screens { id: screens }
 
-    Component { id: notFoundPage; NotFoundPage {} }
-    Component { id: placeholderPage; PlaceholderPage {} }
+    Component { id: notFoundPage; NotFoundScreen {} }
+    Component { id: placeholderPage; PlaceholderScreen {} }
 
     // Once the window has drawn its first frame, the screens a start leads to are read in
     // the background, while the splash shows.

@@ -2,7 +2,7 @@ import QtQuick
 import Solvendara
 
 // Each route's screen by its name in the route table; a screen not built yet is shown by
-// the caller's fallback (PlaceholderPage). Every screen takes `route`: the router's entry
+// the caller's fallback (PlaceholderScreen). Every screen takes `route`: the router's entry
 // with "screen", "path", "location", "page" and "arguments". (An instance, not a singleton:
 // a singleton of the module that names the module's types makes a cyclic import.)
 //
@@ -28,19 +28,19 @@ QtObject {
         "DocumentsScreen": "../features/documents/DocumentsScreen.qml",
         "PlatformScreen": "../features/platform/PlatformScreen.qml",
         "UsersScreen": "../features/users/UsersScreen.qml",
-        "GivingScreen": "../features/giving/GivingPage.qml",
-        "ContributionFormScreen": "../features/giving/ContributionFormPage.qml",
-        "ContributionDetailScreen": "../features/giving/ContributionDetailPage.qml",
+        "GivingScreen": "../features/giving/GivingScreen.qml",
+        "ContributionFormScreen": "../features/giving/ContributionFormScreen.qml",
+        "ContributionDetailScreen": "../features/giving/ContributionDetailScreen.qml",
         "ImportScreen": "../features/data/ImportScreen.qml",
         "ExportsScreen": "../features/exports/ExportsScreen.qml",
-        "MembersScreen": "../features/members/MembersPage.qml",
-        "MemberDetailScreen": "../features/members/MemberProfilePage.qml",
-        "MemberFormScreen": "../features/members/MemberFormPage.qml",
+        "MembersScreen": "../features/members/MembersScreen.qml",
+        "MemberDetailScreen": "../features/members/MemberDetailScreen.qml",
+        "MemberFormScreen": "../features/members/MemberFormScreen.qml",
         "DataScreen": "../features/data/DataScreen.qml",
         "ProfileScreen": "../features/profile/ProfileScreen.qml",
-        "HomeScreen": "../features/home/HomePage.qml",
-        "CommunityScreen": "../features/community/CommunityPage.qml",
-        "GroupDetailScreen": "../features/community/GroupDetailPage.qml",
+        "HomeScreen": "../features/home/HomeScreen.qml",
+        "CommunityScreen": "../features/community/CommunityScreen.qml",
+        "GroupDetailScreen": "../features/community/GroupDetailScreen.qml",
         "AppShell": "../features/shell/AppShell.qml"
     })
 

@@ -3,6 +3,6 @@ import Solvendara
 
 ScreenData {
     options: ({ rights: { canViewMembers: true, canViewGiving: true, canRecordGiving: true, canEditMembers: true, canManageGroups: true, canRecordAttendance: true } })
-    page: Component { CommunityPage { context: screenData.contextFor("CommunityScreen") } }
+    page: Component { CommunityScreen { context: screenData.contextFor("CommunityScreen") } }
     tab: 2
 }

@@ -3,6 +3,6 @@ import Solvendara
 
 ScreenData {
     options: ({ rights: { canViewMembers: true }, services: "empty" })
-    page: Component { CommunityPage { context: screenData.contextFor("CommunityScreen") } }
+    page: Component { CommunityScreen { context: screenData.contextFor("CommunityScreen") } }
     tab: 1
 }

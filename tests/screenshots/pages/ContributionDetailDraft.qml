@@ -3,5 +3,5 @@ import Solvendara
 
 DemoChurchScreen {
     makeRoute: () => ({ screen: "ContributionDetailScreen", arguments: { id: String(testKit.demoGift("draft")) } })
-    screen: Component { ContributionDetailPage { context: testKit.contextFor("ContributionDetailScreen") } }
+    screen: Component { ContributionDetailScreen { context: testKit.contextFor("ContributionDetailScreen") } }
 }

@@ -3,5 +3,5 @@ import Solvendara
 
 DemoChurchScreen {
     makeRoute: () => ({ screen: "ContributionDetailScreen", arguments: { id: String(testKit.demoGift("voided")) } })
-    screen: Component { ContributionDetailPage { context: testKit.contextFor("ContributionDetailScreen") } }
+    screen: Component { ContributionDetailScreen { context: testKit.contextFor("ContributionDetailScreen") } }
 }

@@ -9,7 +9,7 @@ DemoChurchScreen {
     property int giver: ContributionFormViewModel.Visitor
 
     makeRoute: () => ({ screen: "ContributionFormScreen", page: "modal", arguments: {} })
-    screen: Component { ContributionFormPage { context: testKit.contextFor("ContributionFormScreen") } }
+    screen: Component { ContributionFormScreen { context: testKit.contextFor("ContributionFormScreen") } }
     onReady: item => {
         item.model.giverKind = root.giver
         if (root.giver === ContributionFormViewModel.Visitor)

@@ -3,5 +3,5 @@ import Solvendara
 
 DemoChurchScreen {
     makeRoute: () => ({ screen: "ContributionFormScreen", page: "modal", arguments: { member: String(testKit.demoMember()) } })
-    screen: Component { ContributionFormPage { context: testKit.contextFor("ContributionFormScreen") } }
+    screen: Component { ContributionFormScreen { context: testKit.contextFor("ContributionFormScreen") } }
 }

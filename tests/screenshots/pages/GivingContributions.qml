@@ -3,5 +3,5 @@ import Solvendara
 
 DemoChurchScreen {
     route: ({ screen: "GivingScreen", arguments: {} })
-    screen: Component { GivingPage { context: testKit.contextFor("GivingScreen") } }
+    screen: Component { GivingScreen { context: testKit.contextFor("GivingScreen") } }
 }

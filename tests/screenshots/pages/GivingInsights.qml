@@ -3,6 +3,6 @@ import Solvendara
 
 DemoChurchScreen {
     route: ({ screen: "GivingScreen", arguments: {} })
-    screen: Component { GivingPage { context: testKit.contextFor("GivingScreen") } }
+    screen: Component { GivingScreen { context: testKit.contextFor("GivingScreen") } }
     onReady: item => item.currentTab = 2
 }

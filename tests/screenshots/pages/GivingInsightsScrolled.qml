@@ -22,7 +22,7 @@ Item {
     DemoChurchScreen {
         anchors.fill: parent
         route: ({ screen: "GivingScreen", arguments: {} })
-        screen: Component { GivingPage { context: testKit.contextFor("GivingScreen") } }
+        screen: Component { GivingScreen { context: testKit.contextFor("GivingScreen") } }
         onReady: item => { item.currentTab = 2; root.page = item }
     }
 

@@ -3,6 +3,6 @@ import Solvendara
 
 ScreenData {
     options: ({ rights: { canViewMembers: true, canViewGiving: true, canRecordGiving: true, canEditMembers: true, canManageGroups: true, canRecordAttendance: true } })
-    page: Component { HomePage { context: screenData.contextFor("HomeScreen") } }
+    page: Component { HomeScreen { context: screenData.contextFor("HomeScreen") } }
     tab: 0
 }

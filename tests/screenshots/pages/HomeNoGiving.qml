@@ -3,6 +3,6 @@ import Solvendara
 
 ScreenData {
     options: ({ rights: { canViewMembers: true }, dashboard: "noGiving" })
-    page: Component { HomePage { context: screenData.contextFor("HomeScreen") } }
+    page: Component { HomeScreen { context: screenData.contextFor("HomeScreen") } }
     tab: 0
 }

@@ -8,9 +8,9 @@ Item {
 
     property string screen: "list"
 
-    Component { id: listPage; MembersPage { context: testKit.contextFor("MembersScreen") } }
-    Component { id: profilePage; MemberProfilePage { context: testKit.contextFor("MemberDetailScreen"); route: { "arguments": { "id": "1" } } } }
-    Component { id: formPage; MemberFormPage { context: testKit.contextFor("MemberFormScreen"); route: { "arguments": {} } } }
+    Component { id: listPage; MembersScreen { context: testKit.contextFor("MembersScreen") } }
+    Component { id: profilePage; MemberDetailScreen { context: testKit.contextFor("MemberDetailScreen"); route: { "arguments": { "id": "1" } } } }
+    Component { id: formPage; MemberFormScreen { context: testKit.contextFor("MemberFormScreen"); route: { "arguments": {} } } }
     Component { id: pickerPage; Item { MemberPickerSheet { id: sheet; model: testKit.memberPicker(); Component.onCompleted: open() } } }
 
     Loader {

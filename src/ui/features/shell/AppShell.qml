@@ -94,7 +94,7 @@ Rectangle {
 
     Component {
         id: placeholder
-        PlaceholderPage {}
+        PlaceholderScreen {}
     }
 
     SoftShadow {

@@ -61,14 +61,14 @@ Rectangle {
                 }
 
                 Skeleton {
-                    visible: vm.usersLoading
+                    visible: vm.usersState === UsersViewModel.Loading
                     width: parent.width
                     height: 220
                 }
 
                 ErrorState {
                     objectName: "users-error"
-                    visible: !vm.usersLoading && vm.usersError.length > 0
+                    visible: vm.usersState === UsersViewModel.Error
                     width: parent.width
                     message: vm.usersError
                     retry: () => vm.retryUsers()
@@ -76,7 +76,7 @@ Rectangle {
 
                 AppCard {
                     objectName: "user-rows"
-                    visible: !vm.usersLoading && vm.usersError.length === 0
+                    visible: vm.usersState === UsersViewModel.Data || vm.usersState === UsersViewModel.Empty
                     width: parent.width
                     padding: 0
                     topPadding: 4
@@ -148,21 +148,21 @@ Rectangle {
                 }
 
                 Skeleton {
-                    visible: vm.rolesLoading
+                    visible: vm.rolesState === UsersViewModel.Loading
                     width: parent.width
                     height: 120
                 }
 
                 ErrorState {
                     objectName: "roles-error"
-                    visible: !vm.rolesLoading && vm.rolesError.length > 0
+                    visible: vm.rolesState === UsersViewModel.Error
                     width: parent.width
                     message: vm.rolesError
                 }
 
                 AppCard {
                     objectName: "role-rows"
-                    visible: !vm.rolesLoading && vm.rolesError.length === 0
+                    visible: vm.rolesState === UsersViewModel.Data || vm.rolesState === UsersViewModel.Empty
                     width: parent.width
                     padding: 0
                     topPadding: 4

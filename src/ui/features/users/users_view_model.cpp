@@ -70,9 +70,26 @@ bool UsersViewModel::canManage() const
     return m_context.isComplete() && m_context.permissions->read().canManageUsers;
 }
 
-bool UsersViewModel::usersLoading() const
+namespace {
+
+// A list's state as the screen shows it: its failure hides its rows, as a retry replaces them.
+template <typename T>
+UsersViewModel::State listStateOf(const AsyncValue<QList<T>>& list)
 {
-    return m_context.isComplete() && m_context.users->state().isLoading() && !m_context.users->state().hasValue();
+    if (list.isLoading() && !list.hasValue())
+        return UsersViewModel::State::Loading;
+    if (!list.errorText().isEmpty())
+        return UsersViewModel::State::Error;
+    if (!list.hasValue())
+        return UsersViewModel::State::Loading;
+    return list.value().isEmpty() ? UsersViewModel::State::Empty : UsersViewModel::State::Data;
+}
+
+}  // namespace
+
+UsersViewModel::State UsersViewModel::usersState() const
+{
+    return m_context.isComplete() ? listStateOf(m_context.users->state()) : State::Loading;
 }
 
 QString UsersViewModel::usersError() const
@@ -103,9 +120,9 @@ void UsersViewModel::showRows()
     m_roleRows->setRows(roles);
 }
 
-bool UsersViewModel::rolesLoading() const
+UsersViewModel::State UsersViewModel::rolesState() const
 {
-    return m_context.isComplete() && m_context.roles->state().isLoading() && !m_context.roles->state().hasValue();
+    return m_context.isComplete() ? listStateOf(m_context.roles->state()) : State::Loading;
 }
 
 QString UsersViewModel::rolesError() const

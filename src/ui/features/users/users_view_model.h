@@ -25,17 +25,22 @@ class UsersViewModel : public QObject {
     // What the page was handed; the screen starts when it arrives.
     Q_PROPERTY(UsersContextHolder* context READ contextHolder WRITE setContextHolder REQUIRED)
     Q_PROPERTY(bool canManage READ canManage NOTIFY changed)
-    Q_PROPERTY(bool usersLoading READ usersLoading NOTIFY changed)
+    // Each list's own: a spinner, its failure with a retry, or its rows.
+    Q_PROPERTY(State usersState READ usersState NOTIFY changed)
     Q_PROPERTY(QString usersError READ usersError NOTIFY changed)
     // Each "userName", "subtitle" and "inactive".
     Q_PROPERTY(MapRowsModel* users READ usersModel CONSTANT)
-    Q_PROPERTY(bool rolesLoading READ rolesLoading NOTIFY changed)
+    Q_PROPERTY(State rolesState READ rolesState NOTIFY changed)
     Q_PROPERTY(QString rolesError READ rolesError NOTIFY changed)
     // Each "name", "subtitle" and "iconName".
     Q_PROPERTY(MapRowsModel* roles READ rolesModel CONSTANT)
     Q_PROPERTY(bool showAddButton READ showAddButton NOTIFY changed)
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
 public:
+    // Loading until the list first loads; Empty for a list that came back with nothing.
+    enum class State { Loading, Error, Empty, Data };
+    Q_ENUM(State)
+
     // Made by QML: shows nothing until its context is set.
     explicit UsersViewModel(QObject* parent = nullptr);
     explicit UsersViewModel(UsersContext context, QObject* parent = nullptr);
@@ -45,11 +50,11 @@ public:
     void setContextHolder(UsersContextHolder* holder);
 
     bool canManage() const;
-    bool usersLoading() const;
+    State usersState() const;
     QString usersError() const;
     MapRowsModel* usersModel() const { return m_users; }
     QVariantList users() const { return m_users->rows(); }
-    bool rolesLoading() const;
+    State rolesState() const;
     QString rolesError() const;
     MapRowsModel* rolesModel() const { return m_roleRows; }
     QVariantList roles() const { return m_roleRows->rows(); }

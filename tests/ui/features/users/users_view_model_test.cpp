@@ -120,7 +120,7 @@ protected:
     static void loaded(UsersViewModel& vm)
     {
         QTest::qWait(0);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !vm.usersLoading() && !vm.rolesLoading() && !vm.refreshing(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return vm.usersState() != UsersViewModel::State::Loading && vm.rolesState() != UsersViewModel::State::Loading && !vm.refreshing(); }, 10000));
     }
 
     static QStringList names(const QVariantList& rows, const char* key)
@@ -156,7 +156,7 @@ TEST_F(UsersScopeTest, UntilTheRolesHaveLoadedThereIsNoButtonAndTapsDoNothing)
     signInDemo();
     SheetAnswers answers(scope->sheetsProvider());
     auto vm = screen();
-    ASSERT_TRUE(vm->rolesLoading());
+    ASSERT_EQ(vm->rolesState(), UsersViewModel::State::Loading);
     EXPECT_FALSE(vm->showAddButton());
     vm->addUser();
     vm->editUser(0);
@@ -192,6 +192,8 @@ TEST_F(UsersScopeTest, FailedListsOfferARetryForTheUsersOnlyAndKeepTheButtonAway
     loaded(*vm);
     EXPECT_FALSE(vm->usersError().isEmpty());
     EXPECT_FALSE(vm->rolesError().isEmpty());
+    EXPECT_EQ(vm->usersState(), UsersViewModel::State::Error);
+    EXPECT_EQ(vm->rolesState(), UsersViewModel::State::Error);
     EXPECT_TRUE(vm->users().isEmpty());
     EXPECT_FALSE(vm->showAddButton()) << "failed roles keep the button away, even with a list kept";
 
@@ -199,6 +201,7 @@ TEST_F(UsersScopeTest, FailedListsOfferARetryForTheUsersOnlyAndKeepTheButtonAway
     vm->retryUsers();
     loaded(*vm);
     EXPECT_TRUE(vm->usersError().isEmpty());
+    EXPECT_EQ(vm->usersState(), UsersViewModel::State::Data);
     EXPECT_FALSE(vm->rolesError().isEmpty()) << "the retry is the users' only";
     vm->refresh();
     loaded(*vm);

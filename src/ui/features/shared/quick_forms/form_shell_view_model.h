@@ -32,8 +32,8 @@ class DataVersion;
 class Sheets;
 class Toaster;
 
-// What the quick forms stand on. The openers make it from the run's scope; tests make
-// their own.
+// What the quick forms stand on. The application makes it (formContextOf) and hands it to
+// the openers; tests make their own.
 struct FormContext {
     // The repository at the moment of a save.
     std::function<std::shared_ptr<ChurchRepository>()> repository;
